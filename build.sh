@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# Tonmarr: set up, build, run and test on Debian 12.
+#
+#   ./build.sh run     install what is missing, build, and start Tonmarr
+#   ./build.sh test    install what is missing, build, and run every test
+#   ./build.sh build   install what is missing and build
+#   ./build.sh bench   build and run the benchmarks
+#
+# TONMARR_BUILD_DIR chooses the build folder (default: ./build).
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+BUILD="${TONMARR_BUILD_DIR:-$ROOT/build}"
+JOBS="$(nproc)"
+
+PACKAGES=(
+    build-essential cmake ninja-build pkg-config ccache git
+    juce-modules-source juce-tools
+    libasound2-dev libjack-jackd2-dev libcurl4-gnutls-dev libfreetype-dev libfontconfig1-dev
+    libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev libgl-dev
+    libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev
+    libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
+    libunwind-dev nlohmann-json3-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    fonts-noto-core xdg-utils shared-mime-info desktop-file-utils
+    xvfb xauth x11-utils jackd2
+)
+
+log() { printf '== %s\n' "$*"; }
+
+install_packages() {
+    local missing=()
+    for p in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+
+    log "installing: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    # jackd2 asks about real-time priority; the default answer is fine.
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+configure_and_build() {
+    export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
+    if [ ! -f "$BUILD/CMakeCache.txt" ]; then
+        cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    fi
+    cmake --build "$BUILD" -j "$JOBS" "$@"
+}
+
+# Starts a private X server when none is reachable; sets DISPLAY.
+XVFB_PID=""
+start_xvfb() {
+    if [ "${1:-}" != "always" ] && [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+        return 0
+    fi
+    local n
+    for n in $(seq 90 140); do
+        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
+    done
+    Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+    XVFB_PID=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 1 100); do
+        xdpyinfo >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    echo "Xvfb did not start" >&2
+    return 1
+}
+
+# Starts a JACK server with the dummy driver under a private name.
+JACK_PID=""
+start_jack() {
+    export JACK_DEFAULT_SERVER="tonmarr-test-$$"
+    export JACK_NO_AUDIO_RESERVATION=1
+    jackd --no-realtime -d dummy -r 48000 -p 128 >"$BUILD/jackd.log" 2>&1 &
+    JACK_PID=$!
+    if ! timeout 20 jack_wait -w >/dev/null 2>&1; then
+        echo "the JACK dummy server did not start; see $BUILD/jackd.log" >&2
+        return 1
+    fi
+}
+
+cleanup() {
+    [ -n "$JACK_PID" ] && kill "$JACK_PID" 2>/dev/null && wait "$JACK_PID" 2>/dev/null
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
+    return 0
+}
+trap cleanup EXIT
+
+install_desktop_files() {
+    [ -x "$ROOT/tools/install-desktop.sh" ] && "$ROOT/tools/install-desktop.sh" "$BUILD/bin/Tonmarr" || true
+}
+
+case "${1:-}" in
+    run)
+        install_packages
+        configure_and_build --target Tonmarr
+        install_desktop_files
+        start_xvfb
+        "$BUILD/bin/Tonmarr"
+        ;;
+    build)
+        install_packages
+        configure_and_build
+        ;;
+    test)
+        install_packages
+        configure_and_build
+        start_xvfb always
+        start_jack
+        # Tests never touch the player's own profile.
+        TEST_HOME="$(mktemp -d /tmp/tonmarr-test-home.XXXXXX)"
+        export HOME="$TEST_HOME" XDG_CONFIG_HOME="$TEST_HOME/.config" XDG_DATA_HOME="$TEST_HOME/.local/share"
+        status=0
+        (cd "$BUILD" && ctest --output-on-failure --timeout 900 -j "$JOBS") || status=$?
+        rm -rf "$TEST_HOME"
+        exit $status
+        ;;
+    bench)
+        install_packages
+        configure_and_build --target tonmarr_bench
+        "$BUILD/bench/tonmarr_bench"
+        ;;
+    *)
+        sed -n '2,9p' "$0"
+        exit 2
+        ;;
+esac

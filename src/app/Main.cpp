@@ -1,0 +1,3 @@
+#include "app/StrumhallApplication.h"
+
+START_JUCE_APPLICATION (StrumhallApplication)

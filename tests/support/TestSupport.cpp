@@ -1,0 +1,103 @@
+#include "support/TestSupport.h"
+#include <gtest/gtest.h>
+#include <cstdlib>
+
+namespace testsupport
+{
+juce::File fixture (const juce::String& name)
+{
+    return juce::File (TONMARR_FIXTURES_DIR).getChildFile (name + ".vst3");
+}
+
+juce::File fxBundle()      { return juce::File (TONMARR_FX_BUNDLE); }
+juce::File appExecutable() { return juce::File (TONMARR_APP_EXECUTABLE); }
+
+juce::OwnedArray<juce::PluginDescription> scan (const juce::File& bundle)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, bundle.getFullPathName());
+    return found;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::File& bundle, double sampleRate,
+                                                       int blockSize, bool prepare)
+{
+    auto found = scan (bundle);
+
+    if (found.isEmpty())
+    {
+        ADD_FAILURE() << "no plug-in found in " << bundle.getFullPathName();
+        return {};
+    }
+
+    juce::VST3PluginFormat format;
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*found[0], sampleRate, blockSize, error);
+
+    if (instance == nullptr)
+    {
+        ADD_FAILURE() << "could not create " << bundle.getFullPathName() << ": " << error;
+        return {};
+    }
+
+    if (prepare)
+    {
+        instance->enableAllBuses();
+        instance->prepareToPlay (sampleRate, blockSize);
+    }
+
+    return instance;
+}
+
+bool pumpUntil (const std::function<bool()>& done, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
+    return true;
+}
+
+void pump (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+ScopedEnv::ScopedEnv (const char* n, const juce::String& value) : name (n)
+{
+    if (auto* old = std::getenv (n))
+    {
+        hadValue = true;
+        oldValue = old;
+    }
+
+    ::setenv (n, value.toRawUTF8(), 1);
+}
+
+ScopedEnv::~ScopedEnv()
+{
+    if (hadValue)
+        ::setenv (name.c_str(), oldValue.c_str(), 1);
+    else
+        ::unsetenv (name.c_str());
+}
+
+TempFolder::TempFolder()
+    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                  .getNonexistentChildFile ("tonmarr-test", {}, false))
+{
+    folder.createDirectory();
+}
+
+TempFolder::~TempFolder()
+{
+    folder.deleteRecursively();
+}
+}

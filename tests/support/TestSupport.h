@@ -1,0 +1,54 @@
+#pragma once
+
+// Shared helpers for the tests: the test plug-in kit, temporary folders,
+// environment overrides and pumping the message loop.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <functional>
+#include <memory>
+
+namespace testsupport
+{
+    // The bundle of a test plug-in, e.g. fixture ("TonmarrTestGain").
+    juce::File fixture (const juce::String& name);
+    juce::File fxBundle();
+    juce::File appExecutable();
+
+    // Scans one bundle with JUCE's VST3 format. Empty when nothing was found.
+    juce::OwnedArray<juce::PluginDescription> scan (const juce::File& bundle);
+
+    // Scans and creates the first plug-in of a bundle, prepared for playing.
+    // Returns null (and records a test failure) when that does not work.
+    std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::File& bundle,
+                                                           double sampleRate = 48000.0,
+                                                           int blockSize = 128,
+                                                           bool prepare = true);
+
+    // Runs the message loop until the predicate holds or the time runs out.
+    bool pumpUntil (const std::function<bool()>& done, int timeoutMs);
+    void pump (int milliseconds);
+
+    // Sets an environment variable for the lifetime of the object.
+    class ScopedEnv
+    {
+    public:
+        ScopedEnv (const char* name, const juce::String& value);
+        ~ScopedEnv();
+    private:
+        std::string name;
+        bool hadValue = false;
+        std::string oldValue;
+    };
+
+    // A fresh folder under the system temporary folder, deleted at the end.
+    class TempFolder
+    {
+    public:
+        TempFolder();
+        ~TempFolder();
+        const juce::File& get() const { return folder; }
+        juce::File operator/ (const juce::String& child) const { return folder.getChildFile (child); }
+    private:
+        juce::File folder;
+    };
+}
