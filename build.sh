@@ -23,7 +23,7 @@ PACKAGES=(
     libunwind-dev nlohmann-json3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-noto-core xdg-utils shared-mime-info desktop-file-utils
-    xvfb xauth x11-utils jackd2
+    xvfb xauth x11-utils xdotool jackd2
 )
 
 log() { printf '== %s\n' "$*"; }
