@@ -1,5 +1,6 @@
 #include "app/LaunchGuard.h"
 #include "app/ProfileStore.h"
+#include "platform/SafeFile.h"
 
 #include <cstring>
 #include <fcntl.h>
@@ -207,11 +208,11 @@ int beginLaunch()
 
     if (marker.existsAsFile())
     {
-        const auto text = ProfileStore::readSmallTextFile (marker);
+        const auto text = SafeFile::readMarker (marker);
         count = juce::jmax (isWholeInteger (text) ? text.getIntValue() : 0, 0) + 1;
     }
 
-    ProfileStore::writeSmallTextFile (marker, juce::String (count));
+    SafeFile::writeMarker (marker, juce::String (count));
     return count;
 }
 
@@ -233,7 +234,7 @@ int decideSafeMode (bool shiftHeld, const juce::String& commandLine, int launchC
 
 void beginSessionRestore()
 {
-    ProfileStore::writeSmallTextFile (dataRootFile ("session_restore.pending"),
+    SafeFile::writeMarker (dataRootFile ("session_restore.pending"),
                                       "Last-session restore in progress.");
 }
 
