@@ -16,6 +16,21 @@ void normalise (std::vector<float>& buffer, float target)
         for (auto& s : buffer)
             s *= target / peak;
 }
+
+// A sine whose frequency falls by a factor every sample, down to a floor.
+struct FallingTone
+{
+    double frequency, factor, lowest, rate;
+    double phase = 0.0;
+
+    double next()
+    {
+        const double value = std::sin (phase);
+        phase += twoPi * frequency / rate;
+        frequency = juce::jmax (frequency * factor, lowest);
+        return value;
+    }
+};
 }
 
 Metronome::Metronome()
@@ -138,16 +153,13 @@ void Metronome::synthDrums (std::vector<float>& accent, std::vector<float>& norm
     // Snare-like accent: a falling tone and smoothed noise.
     {
         juce::Random random (334462);
-        double frequency = 205.0, phase = 0.0;
+        FallingTone falling { 205.0, 0.9992, 150.0, sampleRate };
         float smoothed = 0.0f;
 
         for (int i = 0; i < clickLength; ++i)
         {
             const float t = (float) i / (float) clickLength;
-            const double tone = std::sin (phase);
-            phase += twoPi * frequency / sampleRate;
-            frequency = juce::jmax (frequency * 0.9992, 150.0);
-
+            const double tone = falling.next();
             const float w = 2.0f * random.nextFloat() - 1.0f;
             smoothed = 0.45f * w + 0.55f * smoothed;
 
@@ -160,15 +172,12 @@ void Metronome::synthDrums (std::vector<float>& accent, std::vector<float>& norm
     // Kick-like normal beat.
     {
         juce::Random random (11025);
-        double frequency = 130.0, phase = 0.0;
+        FallingTone falling { 130.0, 0.9988, 42.0, sampleRate };
 
         for (int i = 0; i < clickLength; ++i)
         {
             const float t = (float) i / (float) clickLength;
-            const double tone = std::sin (phase);
-            phase += twoPi * frequency / sampleRate;
-            frequency = juce::jmax (frequency * 0.9988, 42.0);
-
+            const double tone = falling.next();
             const float w = 2.0f * random.nextFloat() - 1.0f;
 
             normal[(size_t) i] = (float) (std::sin (i * twoPi * 1800.0 / sampleRate) * std::exp (-55.0 * t) * 0.25

@@ -80,6 +80,16 @@ private:
 struct RangeCase { double rate; double hz; int note; };
 
 class TunerRangeTest : public ::testing::TestWithParam<RangeCase> {};
+
+// A tuner prepared at 48 kHz with its feeder.
+class TunerEngineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { tuner.prepare (48000.0); }
+
+    TunerEngine tuner;
+    ToneFeeder feeder { tuner, 48000.0 };
+};
 }
 
 TEST_P (TunerRangeTest, DetectsNoteAndCentsAcrossTheGuitarRange)
@@ -118,11 +128,8 @@ INSTANTIATE_TEST_SUITE_P (Range, TunerRangeTest, ::testing::Values (
     [] (const auto& info) { return juce::String ((int) info.param.rate).toStdString() + "Hz_"
                                    + juce::String (info.param.hz, 0).replaceCharacter ('.', '_').toStdString() + "Hz"; });
 
-TEST (TunerEngineTest, NoiseAndSilenceGiveNoNote)
+TEST_F (TunerEngineTest, NoiseAndSilenceGiveNoNote)
 {
-    TunerEngine tuner;
-    tuner.prepare (48000.0);
-    ToneFeeder feeder (tuner, 48000.0);
 
     for (int i = 0; i < 12; ++i)
     {
@@ -142,25 +149,22 @@ TEST (TunerEngineTest, NoiseAndSilenceGiveNoNote)
     EXPECT_EQ (tuner.getNote(), -1);
 }
 
-TEST (TunerEngineTest, PitchAboveTheRangeIsNoNoteNotALowerOctave)
+TEST_F (TunerEngineTest, PitchAboveTheRangeIsNoNoteNotALowerOctave)
 {
     for (double hz : { 1300.0, 1500.0, 1760.0, 2400.0 })
     {
-        TunerEngine tuner;
-        tuner.prepare (48000.0);
-        ToneFeeder feeder (tuner, 48000.0);
+        TunerEngine fresh;
+        fresh.prepare (48000.0);
+        ToneFeeder freshFeeder (fresh, 48000.0);
 
         for (int i = 0; i < 6; ++i)
         {
-            feeder.analyseTone (hz);
-            EXPECT_FALSE (tuner.hasPitch()) << hz << " Hz read as note " << tuner.getNote();
+            freshFeeder.analyseTone (hz);
+            EXPECT_FALSE (fresh.hasPitch()) << hz << " Hz read as note " << fresh.getNote();
         }
     }
 
     // A locked note followed by a pitch above the range counts misses and clears.
-    TunerEngine tuner;
-    tuner.prepare (48000.0);
-    ToneFeeder feeder (tuner, 48000.0);
     feeder.analyseTone (440.0, 3);
     ASSERT_EQ (tuner.getNote(), 69);
 
@@ -170,11 +174,8 @@ TEST (TunerEngineTest, PitchAboveTheRangeIsNoNoteNotALowerOctave)
     EXPECT_EQ (tuner.getNote(), -1);
 }
 
-TEST (TunerEngineTest, ResumingAfterIdleShowsNoStaleNote)
+TEST_F (TunerEngineTest, ResumingAfterIdleShowsNoStaleNote)
 {
-    TunerEngine tuner;
-    tuner.prepare (48000.0);
-    ToneFeeder feeder (tuner, 48000.0);
 
     feeder.analyseTone (440.0, 3);
     ASSERT_EQ (tuner.getNote(), 69);
@@ -192,11 +193,8 @@ TEST (TunerEngineTest, ResumingAfterIdleShowsNoStaleNote)
     EXPECT_EQ (tuner.getNote(), 64);
 }
 
-TEST (TunerEngineTest, MissesKeepTheNoteNineTimesAndClearOnTheTenth)
+TEST_F (TunerEngineTest, MissesKeepTheNoteNineTimesAndClearOnTheTenth)
 {
-    TunerEngine tuner;
-    tuner.prepare (48000.0);
-    ToneFeeder feeder (tuner, 48000.0);
     feeder.analyseTone (196.0, 3);
     ASSERT_EQ (tuner.getNote(), 55);
     const float lastCents = tuner.getCents();
@@ -223,11 +221,8 @@ TEST (TunerEngineTest, MissesKeepTheNoteNineTimesAndClearOnTheTenth)
     EXPECT_TRUE (tuner.hasPitch());
 }
 
-TEST (TunerEngineTest, HysteresisHoldsANoteUpToSixtyCents)
+TEST_F (TunerEngineTest, HysteresisHoldsANoteUpToSixtyCents)
 {
-    TunerEngine tuner;
-    tuner.prepare (48000.0);
-    ToneFeeder feeder (tuner, 48000.0);
     feeder.analyseTone (440.0, 3);
     ASSERT_EQ (tuner.getNote(), 69);
 
@@ -242,10 +237,8 @@ TEST (TunerEngineTest, HysteresisHoldsANoteUpToSixtyCents)
     EXPECT_NEAR (tuner.getCents(), -39.0f, 1.5f);
 }
 
-TEST (TunerEngineTest, ReferenceAndCentOffset)
+TEST_F (TunerEngineTest, ReferenceAndCentOffset)
 {
-    TunerEngine tuner;
-    tuner.prepare (48000.0);
 
     tuner.setReferenceHz (432.0f);
     EXPECT_FLOAT_EQ (tuner.getReferenceHz(), 432.0f);
@@ -259,7 +252,6 @@ TEST (TunerEngineTest, ReferenceAndCentOffset)
     EXPECT_FLOAT_EQ (tuner.getCentOffset(), 50.0f);
     tuner.setCentOffset (10.0f);
 
-    ToneFeeder feeder (tuner, 48000.0);
     feeder.analyseTone (440.0, 8);
     EXPECT_EQ (tuner.getNote(), 69);
     EXPECT_NEAR (tuner.getCents(), -10.0f, 1.0f);
@@ -272,7 +264,7 @@ TEST (TunerEngineTest, ReferenceAndCentOffset)
     EXPECT_TRUE (tuner.isInTune());
 }
 
-TEST (TunerEngineTest, NoteNamesAndOctaves)
+TEST_F (TunerEngineTest, NoteNamesAndOctaves)
 {
     EXPECT_EQ (TunerEngine::noteName (61), juce::String::fromUTF8 ("D\xe2\x99\xad"));
     EXPECT_EQ (TunerEngine::noteName (69), "A");
@@ -284,13 +276,13 @@ TEST (TunerEngineTest, NoteNamesAndOctaves)
     EXPECT_EQ (TunerEngine::octaveOf (200), 0);
 }
 
-TEST (TunerEngineTest, NothingBeforePrepare)
+TEST_F (TunerEngineTest, NothingBeforePrepare)
 {
-    TunerEngine tuner;
+    TunerEngine unprepared;
     std::vector<float> block (8192, 0.5f);
-    tuner.feed (block.data(), (int) block.size());
-    tuner.analyse();
-    EXPECT_EQ (tuner.getNote(), -1);
+    unprepared.feed (block.data(), (int) block.size());
+    unprepared.analyse();
+    EXPECT_EQ (unprepared.getNote(), -1);
 }
 
 namespace
@@ -326,20 +318,20 @@ double measuredFrequency (const std::vector<float>& signal, double rate)
 }
 }
 
-TEST (TunerEngineTest, ReferenceToneFrequencyAndOffset)
+TEST_F (TunerEngineTest, ReferenceToneFrequencyAndOffset)
 {
     struct Case { int note; float offset; double rate; };
 
     for (auto c : { Case { 69, 0.0f, 48000.0 }, Case { 69, 10.0f, 48000.0 }, Case { 40, 0.0f, 44100.0 },
                     Case { 84, -20.0f, 48000.0 }, Case { 31, 0.0f, 96000.0 } })
     {
-        TunerEngine tuner;
-        tuner.prepare (c.rate);
-        tuner.setCentOffset (c.offset);
-        tuner.setDroneNote (c.note);
-        tuner.setDroneOn (true);
+        TunerEngine engine;
+        engine.prepare (c.rate);
+        engine.setCentOffset (c.offset);
+        engine.setDroneNote (c.note);
+        engine.setDroneOn (true);
 
-        const auto tone = renderDrone (tuner, 6 * 4096);
+        const auto tone = renderDrone (engine, 6 * 4096);
         const double expected = 440.0 * std::pow (2.0, (c.note - 69 + c.offset / 100.0) / 12.0);
 
         EXPECT_NEAR (measuredFrequency (tone, c.rate), expected, expected * 0.0005) << "note " << c.note;
@@ -352,10 +344,8 @@ TEST (TunerEngineTest, ReferenceToneFrequencyAndOffset)
     }
 }
 
-TEST (TunerEngineTest, ReferenceToneFadesInAndOut)
+TEST_F (TunerEngineTest, ReferenceToneFadesInAndOut)
 {
-    TunerEngine tuner;
-    tuner.prepare (48000.0);
 
     // Nothing is added while off.
     auto silent = renderDrone (tuner, 512);
