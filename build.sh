@@ -11,7 +11,10 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 BUILD="${TONMARR_BUILD_DIR:-$ROOT/build}"
+# A JUCE module unit takes up to 1.5 GB to compile: keep the jobs within memory.
+mem_jobs=$(( $(awk '/MemAvailable/ {print $2}' /proc/meminfo) / 1500000 ))
 JOBS="$(nproc)"
+[ "$mem_jobs" -ge 1 ] && [ "$mem_jobs" -lt "$JOBS" ] && JOBS=$mem_jobs
 
 PACKAGES=(
     build-essential cmake ninja-build pkg-config ccache git
@@ -23,7 +26,7 @@ PACKAGES=(
     libunwind-dev nlohmann-json3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-noto-core xdg-utils shared-mime-info desktop-file-utils
-    xvfb xauth x11-utils jackd2
+    xvfb xauth x11-utils xdotool jackd2
 )
 
 log() { printf '== %s\n' "$*"; }
@@ -44,7 +47,8 @@ install_packages() {
 }
 
 configure_and_build() {
-    export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
+    # Cache hits across checkouts in different folders.
+    export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
     if [ ! -f "$BUILD/CMakeCache.txt" ]; then
         cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
     fi

@@ -15,11 +15,14 @@ namespace
 {
 Window findWindowNamed (Display* display, Window root, const char* name)
 {
-    char* windowName = nullptr;
-    if (XFetchName (display, root, &windowName) && windowName != nullptr)
+    // JUCE stores the title as UTF-8 text, which XFetchName does not return.
+    XTextProperty property {};
+    if (XGetWMName (display, root, &property) && property.value != nullptr)
     {
-        const bool match = std::strcmp (windowName, name) == 0;
-        XFree (windowName);
+        const bool match = property.format == 8
+                        && std::strlen (name) == property.nitems
+                        && std::memcmp (property.value, name, property.nitems) == 0;
+        XFree (property.value);
         if (match)
             return root;
     }
@@ -39,17 +42,29 @@ Window findWindowNamed (Display* display, Window root, const char* name)
     return found;
 }
 
-void sendClose (Display* display, Window window)
+// Clicks the close button at the right end of the window's own title bar,
+// as a player would (there is no window manager under Xvfb).
+void clickClose (Display* display, Window window)
 {
-    XEvent event {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom (display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = (long) XInternAtom (display, "WM_DELETE_WINDOW", False);
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent (display, window, False, NoEventMask, &event);
-    XFlush (display);
+    XWindowAttributes attributes {};
+    XGetWindowAttributes (display, window, &attributes);
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child);
+
+    const auto cx = std::to_string (x + attributes.width - 12);
+    const auto cy = std::to_string (y + 12);
+
+    if (const pid_t pid = fork(); pid == 0)
+    {
+        ::execlp ("xdotool", "xdotool", "mousemove", cx.c_str(), cy.c_str(), "click", "1", (char*) nullptr);
+        ::_exit (127);
+    }
+    else if (pid > 0)
+    {
+        int status = 0;
+        ::waitpid (pid, &status, 0);
+    }
 }
 }
 
@@ -94,7 +109,7 @@ TEST (AppLaunchGui, WindowOpensAndClosingItQuits)
     XGetWindowAttributes (display, window, &attributes);
     EXPECT_EQ (attributes.map_state, IsViewable);
 
-    sendClose (display, window);
+    clickClose (display, window);
 
     pid_t done = 0;
     for (int i = 0; i < 200 && done == 0; ++i)

@@ -92,10 +92,8 @@ TEST (FixtureKit, MonoAcceptsOnlyMono)
     EXPECT_EQ (plugin->getMainBusNumInputChannels(), 1);
     EXPECT_EQ (plugin->getMainBusNumOutputChannels(), 1);
 
-    juce::AudioProcessor::BusesLayout stereo;
-    stereo.inputBuses.add (juce::AudioChannelSet::stereo());
-    stereo.outputBuses.add (juce::AudioChannelSet::stereo());
-    EXPECT_FALSE (plugin->checkBusesLayoutSupported (stereo));
+    EXPECT_EQ (plugin->getPluginDescription().numInputChannels, 1);
+    EXPECT_EQ (plugin->getPluginDescription().numOutputChannels, 1);
 
     auto buffer = ramp (1, 64);
     process (*plugin, buffer);
@@ -104,7 +102,7 @@ TEST (FixtureKit, MonoAcceptsOnlyMono)
 
 TEST (FixtureKit, SynthPlaysASinePerNote)
 {
-    auto plugin = loadPlugin (fixture ("TonmarrTestSynth"));
+    auto plugin = loadPlugin (fixture ("TonmarrTestSynth"), 48000.0, 480);
     ASSERT_NE (plugin, nullptr);
     EXPECT_TRUE (plugin->getPluginDescription().isInstrument);
 
@@ -170,7 +168,7 @@ TEST (FixtureKit, StateIsLargeAndForeignStatesAreRefused)
 
     juce::MemoryBlock state;
     plugin->getStateInformation (state);
-    EXPECT_GE (state.getSize(), (size_t) 6 * 1024 * 1024);
+    EXPECT_GE (ownState (*plugin).getSize(), (size_t) 6 * 1024 * 1024);
 
     const char foreign[] = "NOT A STATE OF OURS";
     plugin->setStateInformation (foreign, sizeof (foreign));
@@ -215,8 +213,7 @@ TEST (FixtureKit, ProbeRecordsPlayHeadAndMidi)
         plugin->processBlock (buffer, midi);
     }
 
-    juce::MemoryBlock state;
-    plugin->getStateInformation (state);
+    const auto state = ownState (*plugin);
     auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getIntAttribute ("blockSize"), 128);

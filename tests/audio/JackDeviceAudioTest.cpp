@@ -27,6 +27,7 @@ TEST (JackDeviceAudio, DummyServerRunsTheCallback)
     } counter;
 
     juce::AudioDeviceManager manager;
+    manager.getAvailableDeviceTypes(); // creates the device types
     manager.setCurrentAudioDeviceType ("JACK", true);
     ASSERT_NE (manager.getCurrentDeviceTypeObject(), nullptr);
 

@@ -16,7 +16,7 @@ TEST (FxBundle, ScansAsAStereoEffectAndPassesAudioUnchanged)
     EXPECT_EQ (found[0]->name, "Tonmarr FX");
     EXPECT_FALSE (found[0]->isInstrument);
 
-    auto fx = loadPlugin (bundle);
+    auto fx = loadPlugin (bundle, 48000.0, 256);
     ASSERT_NE (fx, nullptr);
     EXPECT_EQ (fx->getMainBusNumInputChannels(), 2);
     EXPECT_EQ (fx->getMainBusNumOutputChannels(), 2);

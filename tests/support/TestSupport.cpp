@@ -50,6 +50,18 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::File& bundle,
     return instance;
 }
 
+juce::MemoryBlock ownState (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock wrapped, own;
+    plugin.getStateInformation (wrapped);
+
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (wrapped.getData(), (int) wrapped.getSize()))
+        if (auto* component = xml->getChildByName ("IComponent"))
+            own.fromBase64Encoding (component->getAllSubText());
+
+    return own;
+}
+
 bool pumpUntil (const std::function<bool()>& done, int timeoutMs)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;

@@ -24,6 +24,9 @@ namespace testsupport
                                                            int blockSize = 128,
                                                            bool prepare = true);
 
+    // The plug-in's own state block, without the wrapper JUCE's VST3 host adds.
+    juce::MemoryBlock ownState (juce::AudioPluginInstance& plugin);
+
     // Runs the message loop until the predicate holds or the time runs out.
     bool pumpUntil (const std::function<bool()>& done, int timeoutMs);
     void pump (int milliseconds);
