@@ -340,6 +340,27 @@ TEST (MetronomeTest, GridRestartStartsTheBeatWhereTheClickStarts)
     expectOutput (rig, expected);
 }
 
+TEST (MetronomeTest, RestartCutsTheClickAndMovesTheGridToTheNextBlock)
+{
+    Rig rig (48000.0, 60000);
+    rig.metronome.setSound (Metronome::click);
+    rig.metronome.setPlaying (true, false);
+    rig.run (3000, { 400 });
+
+    rig.metronome.restart();
+    EXPECT_EQ (rig.metronome.getCurrentBeat(), -1);
+    rig.run (60000, { 400 });
+
+    const auto& accent = rig.metronome.getAccentClick (0);
+    Expected expected (60000);
+    expected.add (0, std::vector<float> (accent.begin(), accent.begin() + 3000), 1.0f);
+    expected.add (3000, accent, 1.0f);
+    expected.add (27000, rig.metronome.getNormalClick (0), 1.0f);
+    expected.add (51000, rig.metronome.getNormalClick (0), 1.0f);
+    expectOutput (rig, expected);
+    EXPECT_EQ (rig.beats.back(), 2);
+}
+
 TEST (MetronomeTest, JamCountInClicksTheDrumsAccentOnItsOwnGrid)
 {
     // Click on, sound Cowbell, swing on: the looper counts in for two beats
@@ -351,14 +372,16 @@ TEST (MetronomeTest, JamCountInClicksTheDrumsAccentOnItsOwnGrid)
     rig.metronome.setCountInRunning (true);
     rig.metronome.setPlaying (true, false);
 
-    const int block = 480;
+    // Blocks of 700: the count-in ends 400 samples into the block at 47600,
+    // on the third beat, which already plays the chosen sound.
+    const int block = 700;
     bool first = true;
     while (rig.position < 110000)
     {
         const bool inCountIn = rig.position < 48000;
-        rig.metronome.setJamCountIn (inCountIn ? block : 0, inCountIn, first);
+        rig.metronome.setJamCountIn (juce::jlimit (0, block, 48000 - rig.position), inCountIn, first);
         first = false;
-        rig.run (rig.position + block, { block });
+        rig.run (std::min (110000, rig.position + block), { block });
     }
 
     const auto& m = rig.metronome;
