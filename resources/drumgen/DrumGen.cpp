@@ -273,22 +273,23 @@ double peakFor (Instrument instrument)
     }
 }
 
-// Normalises to the given peak and fades the last 5 ms out.
-void finish (std::vector<double>& samples, double peak, double rate)
+// Normalises to the given peak and lets the last third of the sample die
+// away on a half cosine, so that no tail ends abruptly.
+void finish (std::vector<double>& samples, double peak)
 {
     double largest = 0.0;
     for (double s : samples)
         largest = std::max (largest, std::abs (s));
 
     const double scale = largest > 1e-9 ? peak / largest : 0.0;
-    const size_t fade = std::min (samples.size(), (size_t) (0.005 * rate));
+    const size_t fadeStart = samples.size() * 2 / 3;
+    const double fadeLength = (double) (samples.size() - fadeStart);
 
     for (size_t i = 0; i < samples.size(); ++i)
     {
         double s = samples[i] * scale;
-        const size_t fromEnd = samples.size() - 1 - i;
-        if (fromEnd < fade)
-            s *= (double) fromEnd / (double) fade;
+        if (i >= fadeStart)
+            s *= 0.5 * (1.0 + std::cos (pi * (double) (i - fadeStart) / fadeLength));
         samples[i] = s;
     }
 }
@@ -410,7 +411,7 @@ int main (int argc, char** argv)
         // The instrument joins the seed so that no two instruments share noise.
         const auto variation = variationFor (recipe.slot, recipe.kitSeed * 16u + (uint32_t) recipe.instrument);
         auto samples = synthesise (recipe.instrument, *recipe.character, variation);
-        finish (samples, peakFor (recipe.instrument) * variation.level, recipe.character->sampleRate);
+        finish (samples, peakFor (recipe.instrument) * variation.level);
 
         if (! writeWav24 (folder + "/" + name, samples, recipe.character->sampleRate))
         {
