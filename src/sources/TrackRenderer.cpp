@@ -5,13 +5,15 @@
 namespace
 {
 // The interpolation kernel: a Kaiser-windowed sinc over this many zero
-// crossings on each side, tabulated at this many points per crossing.
+// crossings on each side.
 constexpr int kernelZeroCrossings = 20;
-constexpr int kernelResolution = 512;
 constexpr double kernelBeta = 8.0;
 // The sinc's cut-off as a fraction of the lower of the two Nyquist
 // frequencies; with this kernel length the stop band starts just below it.
 constexpr double passBand = 0.85;
+// Fractional positions between two samples are tabulated at this many
+// phases and interpolated linearly between neighbouring phases.
+constexpr int kernelPhases = 256;
 
 double besselI0 (double x)
 {
@@ -30,28 +32,18 @@ double besselI0 (double x)
     return sum;
 }
 
-const std::vector<float>& kernelTable()
+// The kernel at x zero crossings from its centre.
+double kernelValue (double x)
 {
-    static const std::vector<float> table = []
-    {
-        const int size = kernelZeroCrossings * kernelResolution;
-        std::vector<float> t ((size_t) size + 2, 0.0f);
-        const auto norm = besselI0 (kernelBeta);
+    const auto ax = std::abs (x);
 
-        for (int k = 0; k <= size; ++k)
-        {
-            const auto x = (double) k / kernelResolution;
-            const auto u = x / kernelZeroCrossings;
-            const auto sinc = k == 0 ? 1.0 : std::sin (juce::MathConstants<double>::pi * x) / (juce::MathConstants<double>::pi * x);
-            const auto window = besselI0 (kernelBeta * std::sqrt (juce::jmax (0.0, 1.0 - u * u))) / norm;
-            t[(size_t) k] = (float) (sinc * window);
-        }
+    if (ax >= kernelZeroCrossings)
+        return 0.0;
 
-        t[(size_t) size] = 0.0f;
-        return t;
-    }();
-
-    return table;
+    const auto u = ax / kernelZeroCrossings;
+    const auto pix = juce::MathConstants<double>::pi * ax;
+    const auto sinc = ax < 1.0e-12 ? 1.0 : std::sin (pix) / pix;
+    return sinc * besselI0 (kernelBeta * std::sqrt (1.0 - u * u)) / besselI0 (kernelBeta);
 }
 
 bool cancelled (const std::atomic<bool>& cancel)
@@ -150,17 +142,24 @@ bool TrackRenderer::resample (const juce::AudioBuffer<float>& source, double fac
     if (n <= 0)
         return true;
 
-    const auto& table = kernelTable();
-    const float* kernel = table.data();
-    const int kernelEnd = kernelZeroCrossings * kernelResolution;
-
     // Kernel width follows the lower Nyquist frequency: reading faster
     // (factor above 1) narrows the pass band by the factor.
     const double scale = juce::jmin (1.0, 1.0 / factor);
     const double crossingsPerSample = passBand * scale;
-    const double halfWidth = kernelZeroCrossings / crossingsPerSample;
-    const double step = crossingsPerSample * kernelResolution;
-    const auto gain = (float) crossingsPerSample;
+    const int half = (int) std::ceil (kernelZeroCrossings / crossingsPerSample) + 1;
+    const int taps = 2 * half;
+
+    // One row of taps per phase (plus the next whole sample as the last row):
+    // row p, tap t weighs the source sample (half - 1 - t) samples before the
+    // output position when that lies p / phases past a whole sample.
+    std::vector<float> bank ((size_t) (kernelPhases + 1) * (size_t) taps);
+
+    for (int p = 0; p <= kernelPhases; ++p)
+        for (int t = 0; t < taps; ++t)
+        {
+            const double distance = (double) p / kernelPhases + (half - 1 - t);
+            bank[(size_t) p * (size_t) taps + (size_t) t] = (float) (crossingsPerSample * kernelValue (distance * crossingsPerSample));
+        }
 
     const float* in0 = source.getReadPointer (0);
     const float* in1 = source.getReadPointer (source.getNumChannels() > 1 ? 1 : 0);
@@ -173,28 +172,49 @@ bool TrackRenderer::resample (const juce::AudioBuffer<float>& source, double fac
             return false;
 
         const double centre = j * factor;
-        const int first = juce::jmax (0, (int) std::ceil (centre - halfWidth));
-        const int last = juce::jmin (n - 1, (int) std::floor (centre + halfWidth));
+        const auto whole = (juce::int64) centre;
+        const double phase = (centre - (double) whole) * kernelPhases;
+        const int p = juce::jmin ((int) phase, kernelPhases - 1);
+        const auto f = (float) (phase - p);
+        const float* k0 = bank.data() + (size_t) p * (size_t) taps;
+        const float* k1 = k0 + taps;
+        const auto first = whole - half + 1;
 
-        float acc0 = 0.0f, acc1 = 0.0f;
-        double x = (centre - first) * step;
+        // Two dot products over neighbouring phases, blended by the fraction.
+        float a0 = 0.0f, b0 = 0.0f, a1 = 0.0f, b1 = 0.0f;
 
-        for (int i = first; i <= last; ++i, x -= step)
+        if (first >= 0 && first + taps <= n)
         {
-            const double ax = std::abs (x);
-            const int k = (int) ax;
+            const float* x0 = in0 + first;
+            const float* x1 = in1 + first;
 
-            if (k >= kernelEnd)
-                continue;
+            for (int t = 0; t < taps; ++t)
+            {
+                a0 += k0[t] * x0[t];
+                b0 += k1[t] * x0[t];
+                a1 += k0[t] * x1[t];
+                b1 += k1[t] * x1[t];
+            }
+        }
+        else
+        {
+            // Near the ends: samples outside the source count as silence.
+            for (int t = 0; t < taps; ++t)
+            {
+                const auto i = first + t;
 
-            const auto frac = (float) (ax - k);
-            const float w = kernel[k] + (kernel[k + 1] - kernel[k]) * frac;
-            acc0 += w * in0[i];
-            acc1 += w * in1[i];
+                if (i < 0 || i >= n)
+                    continue;
+
+                a0 += k0[t] * in0[i];
+                b0 += k1[t] * in0[i];
+                a1 += k0[t] * in1[i];
+                b1 += k1[t] * in1[i];
+            }
         }
 
-        out0[j] = acc0 * gain;
-        out1[j] = acc1 * gain;
+        out0[j] = a0 + (b0 - a0) * f;
+        out1[j] = a1 + (b1 - a1) * f;
     }
 
     return true;
