@@ -1,4 +1,6 @@
 #include "sources/WaveformCache.h"
+#include "platform/DataRoot.h"
+#include "platform/SafeFile.h"
 #include <algorithm>
 
 namespace
@@ -11,12 +13,22 @@ constexpr int headerBytes = 52;
 constexpr int maxChannels = 8;
 }
 
+WaveformCache::WaveformCache()
+    : WaveformCache (defaultFolder())
+{
+}
+
 WaveformCache::WaveformCache (const juce::File& cacheFolder)
     : juce::AudioThumbnailCache (4), folder (cacheFolder)
 {
 }
 
 WaveformCache::~WaveformCache() = default;
+
+juce::File WaveformCache::defaultFolder()
+{
+    return DataRoot::get().getChildFile ("Cache").getChildFile ("Waveforms");
+}
 
 juce::File WaveformCache::thumbFile (juce::int64 hashCode) const
 {
@@ -83,25 +95,16 @@ void WaveformCache::saveNewlyFinishedThumbnail (const juce::AudioThumbnailBase& 
 {
     const auto file = thumbFile (hashCode);
 
-    if (! folder.createDirectory())
+    if (folder.createDirectory().failed())
         return;
 
-    juce::TemporaryFile temp (file);
+    juce::MemoryOutputStream data;
+    thumbnail.saveTo (data);
 
-    {
-        juce::FileOutputStream out (temp.getFile(), 16384);
-
-        if (! out.openedOk())
-            return;
-
-        thumbnail.saveTo (out);
-        out.flush();
-
-        if (out.getStatus().failed())
-            return;
-    }
-
-    if (! temp.overwriteTargetFileWithTemporary())
+    // Written to a temporary file that then replaces the old one, so a failed
+    // save leaves the previous cache file as it was.
+    if (data.getDataSize() > (size_t) maxFileBytes
+        || SafeFile::write (file, data.getData(), data.getDataSize()).isNotEmpty())
         return;
 
     prune();

@@ -8,10 +8,13 @@
 class WaveformCache : public juce::AudioThumbnailCache
 {
 public:
-    // folder: where the ".thumb" files live (the data root's Cache/Waveforms).
+    // The files live in the data root's Cache/Waveforms folder...
+    WaveformCache();
+    // ...or in the given folder.
     explicit WaveformCache (const juce::File& folder);
     ~WaveformCache() override;
 
+    static juce::File defaultFolder();
     juce::File thumbFile (juce::int64 hashCode) const;
 
     bool loadNewThumb (juce::AudioThumbnailBase& thumbnail, juce::int64 hashCode) override;

@@ -40,6 +40,10 @@ TEST (WaveformCache, NamesFilesByTheHashInHex)
     EXPECT_EQ (cache.thumbFile (0).getFileName(), "0.thumb");
     EXPECT_EQ (cache.thumbFile (-1).getFileName(), "ffffffffffffffff.thumb");
     EXPECT_EQ (cache.thumbFile (0x1234abcdLL).getParentDirectory(), temp.get());
+
+    // By default under the data root.
+    ScopedEnv config ("XDG_CONFIG_HOME", temp.get().getFullPathName());
+    EXPECT_EQ (WaveformCache().thumbFile (255), temp / "Tonmarr/Cache/Waveforms/ff.thumb");
 }
 
 TEST (WaveformCache, SavedThumbnailsLoadBackAndMissesReportFalse)
