@@ -87,6 +87,34 @@ bool waitForLoad (PracticePlayer& player)
 {
     return pumpUntil ([&] { player.pollLoad(); return ! player.isLoading(); }, 60000);
 }
+
+// A player on made-up files whose opening waits at a closed gate.
+class PracticePlayerGatedLoading : public ::testing::Test
+{
+protected:
+    void SetUp() override { synthetic.gate.reset(); }
+    void TearDown() override { synthetic.gate.signal(); }
+
+    // Loads and waits until the job's thread has reached the gate.
+    void loadHeld (const juce::String& name)
+    {
+        const int before = synthetic.calls.load();
+        player.load (temp / name, 1.0, 0);
+        ASSERT_TRUE (pumpUntil ([&] { return synthetic.calls.load() == before + 1; }, 10000));
+    }
+
+    // Every reader is gone and nothing more is published.
+    void expectQuietAfterwards()
+    {
+        ASSERT_TRUE (pumpUntil ([&] { player.pollLoad(); return synthetic.liveReaders.load() == 0; }, 10000));
+        pump (100);
+        EXPECT_FALSE (player.pollLoad());
+    }
+
+    TempFolder temp;
+    SyntheticFiles synthetic;
+    PracticePlayer player { synthetic.factory() };
+};
 }
 
 TEST (PracticePlayerLoading, LoadsAFileInTheBackgroundAndHandsItToTheAudioThread)
@@ -201,19 +229,13 @@ TEST (PracticePlayerLoading, RefusesTracksBeyondTheMemoryBudgetBeforeAllocating)
     EXPECT_LE (PracticePlayer::MemoryBudget::defaultLimit(), (juce::int64) 3 * 1024 * 1024 * 1024);
 }
 
-TEST (PracticePlayerLoading, CancelledLoadsAreNeverPublishedAndAFourthWaitsForAThread)
+TEST_F (PracticePlayerGatedLoading, CancelledLoadsAreNeverPublishedAndAFourthWaitsForAThread)
 {
-    TempFolder temp;
-    SyntheticFiles synthetic;
-    PracticePlayer player (synthetic.factory());
-
     // Three loads whose jobs hang in opening the file; each new load cancels
     // and retires the one before.
-    synthetic.gate.reset();
-    player.load (temp / "1s", 1.0, 0);
-    player.load (temp / "2s", 1.0, 0);
-    player.load (temp / "3s", 1.0, 0);
-    ASSERT_TRUE (pumpUntil ([&] { return synthetic.calls.load() == 3; }, 10000));
+    loadHeld ("1s");
+    loadHeld ("2s");
+    loadHeld ("3s");
 
     // The fourth request waits: three cancelled jobs are still running.
     player.load (temp / "4s", 1.0, 0);
@@ -229,28 +251,19 @@ TEST (PracticePlayerLoading, CancelledLoadsAreNeverPublishedAndAFourthWaitsForAT
     EXPECT_DOUBLE_EQ (player.getDurationSeconds(), 4.0);
 
     // Nothing of the cancelled jobs arrives later.
-    ASSERT_TRUE (pumpUntil ([&] { player.pollLoad(); return synthetic.liveReaders.load() == 0; }, 10000));
-    pump (100);
-    EXPECT_FALSE (player.pollLoad());
+    expectQuietAfterwards();
     EXPECT_DOUBLE_EQ (player.getDurationSeconds(), 4.0);
 }
 
-TEST (PracticePlayerLoading, UnloadDuringALoadPublishesNothing)
+TEST_F (PracticePlayerGatedLoading, UnloadDuringALoadPublishesNothing)
 {
-    TempFolder temp;
-    SyntheticFiles synthetic;
-    PracticePlayer player (synthetic.factory());
-
-    synthetic.gate.reset();
-    player.load (temp / "2s", 1.0, 0);
-    ASSERT_TRUE (pumpUntil ([&] { return synthetic.calls.load() == 1; }, 10000));
+    loadHeld ("2s");
     player.unload();
     EXPECT_FALSE (player.isLoading());
 
     synthetic.gate.signal();
-    ASSERT_TRUE (pumpUntil ([&] { return synthetic.finished.load() == 1 && synthetic.liveReaders.load() == 0; }, 10000));
-    pump (100);
-    EXPECT_FALSE (player.pollLoad());
+    ASSERT_TRUE (pumpUntil ([&] { return synthetic.finished.load() == 1; }, 10000));
+    expectQuietAfterwards();
     EXPECT_DOUBLE_EQ (player.getDurationSeconds(), 0.0);
     EXPECT_EQ (player.getLastError(), juce::String());
 
