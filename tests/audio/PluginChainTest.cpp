@@ -699,3 +699,29 @@ TEST (PluginChain, SceneSwitchDucksTheChain)
     idle->fadeOutAndWait();
     EXPECT_LT (juce::Time::getMillisecondCounter() - idleStart, 30u);
 }
+
+TEST (PluginChain, AdoptedSlotsArePreparedAndTheKeysTailStopsItsNotes)
+{
+    auto chain = makeChain (PluginChain::keys);
+    PresetSlot synth;
+    synth.description = kit().get ("TonmarrTestSynth");
+    synth.midiRouted = true;
+    ASSERT_TRUE (chain->restoreSlot (kit().formats, synth, {}, false, {}).loaded);
+
+    juce::MidiBuffer device;
+    device.addEvent (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 127), 0);
+    ASSERT_GT (run (*chain, 0.0f, &device).getMagnitude (0, blockSize), 0.1f);
+    ASSERT_GT (run (*chain, 0.0f).getMagnitude (0, blockSize), 0.1f);   // the note is held
+
+    // A staging chain never prepared: its slots are prepared on the way in.
+    PluginChain staging (PluginChain::keys);
+    staging.setPluginLookup (PluginChain::lookupIn (kit().known));
+    ASSERT_TRUE (staging.restoreSlot (kit().formats, synth, {}, false, {}).loaded);
+    EXPECT_FALSE (staging.isSlotPrepared (0));
+    chain->adoptSlotsFrom (staging);
+    EXPECT_TRUE (chain->isSlotPrepared (0));
+    EXPECT_EQ (staging.getNumSlots(), 0);
+
+    // The outgoing instrument got notes-off: nothing rings into the new rig.
+    EXPECT_EQ (run (*chain, 0.0f).getMagnitude (0, blockSize), 0.0f);
+}
