@@ -184,6 +184,9 @@ protected:
         display = XOpenDisplay (nullptr);
         ASSERT_NE (display, nullptr) << "no X display";
 
+        // Windows of other programs may vanish while the tree is walked.
+        XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+
         // A window manager would have made these atoms; JUCE only looks them up.
         XInternAtom (display, "WM_PROTOCOLS", False);
         XInternAtom (display, "WM_DELETE_WINDOW", False);
