@@ -6,6 +6,7 @@
 #include "app/UiSettings.h"
 #include "audio/PluginScanWorker.h"
 #include "practice/LaunchRequest.h"
+#include "rig/PresetLibrary.h"
 #include "ui/MainComponent.h"
 #include "ui/MainWindow.h"
 #include "ui/StrumhallLookAndFeel.h"
@@ -69,6 +70,7 @@ void StrumhallApplication::initialise (const juce::String& commandLine)
 
     juce::String migrationError;
     const bool migrationSucceeded = ProfileStore::migrateActiveProfileToDefault (migrationError);
+    PresetLibrary::setActiveFolderProvider ([] { return ProfileStore::getActiveProfileFolder(); });
 
     LaunchGuard::installCrashMarker();
     Diagnostics::start ("Tonmarr", versionText);
