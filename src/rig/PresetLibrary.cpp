@@ -256,7 +256,7 @@ PresetLibrary::Merge PresetLibrary::readMergeFromDisk() const
 
     for (auto* e : root->getChildWithTagNameIterator ("PRESET"))
     {
-        const auto name = e->getStringAttribute ("name");
+        const auto name = e->getStringAttribute ("name").trim();
         onDisk.add (name);
 
         if (presets.size() + merge.added.size() >= maxPresets
@@ -265,7 +265,7 @@ PresetLibrary::Merge PresetLibrary::readMergeFromDisk() const
 
         Preset p;
 
-        if (! readPresetElement (*e, p) || p.name.isEmpty() || p.name != name)
+        if (! readPresetElement (*e, p) || p.name.isEmpty())
             continue;
 
         merge.added.add (std::move (p));
