@@ -1,5 +1,7 @@
 #include "app/LaunchGuard.h"
 #include "app/ProfileStore.h"
+#include "platform/FaultGuard.h"
+#include "platform/SafeFile.h"
 
 #include <cstring>
 #include <fcntl.h>
@@ -30,7 +32,6 @@ namespace
     char markerText[markerTextBytes] = {};
     char mapsChunk[mapsChunkBytes] = {};
     char mapsLine[moduleBytes + 128] = {};
-    alignas (16) char alternateStack[128 * 1024];
     struct sigaction previousActions[sizeof (fatalSignals) / sizeof (fatalSignals[0])] {};
 
     struct TextBuilder
@@ -144,6 +145,9 @@ namespace
 
     void crashFilter (int signalNumber, siginfo_t* info, void* context)
     {
+        // A fault inside a guarded plug-in call is the guard's, not a crash.
+        FaultGuard::returnToGuardIfInside (signalNumber);
+
         if (markerPath[0] != 0)
         {
             findModule (faultingInstruction (info, context));
@@ -207,11 +211,11 @@ int beginLaunch()
 
     if (marker.existsAsFile())
     {
-        const auto text = ProfileStore::readSmallTextFile (marker);
+        const auto text = SafeFile::readMarker (marker);
         count = juce::jmax (isWholeInteger (text) ? text.getIntValue() : 0, 0) + 1;
     }
 
-    ProfileStore::writeSmallTextFile (marker, juce::String (count));
+    SafeFile::writeMarker (marker, juce::String (count));
     return count;
 }
 
@@ -233,7 +237,7 @@ int decideSafeMode (bool shiftHeld, const juce::String& commandLine, int launchC
 
 void beginSessionRestore()
 {
-    ProfileStore::writeSmallTextFile (dataRootFile ("session_restore.pending"),
+    SafeFile::writeMarker (dataRootFile ("session_restore.pending"),
                                       "Last-session restore in progress.");
 }
 
@@ -256,10 +260,7 @@ void installCrashMarker()
     std::strcpy (markerPath, path.toRawUTF8());
 
     // The handler must run even when the fault is a stack overflow.
-    stack_t stack {};
-    stack.ss_sp = alternateStack;
-    stack.ss_size = sizeof (alternateStack);
-    ::sigaltstack (&stack, nullptr);
+    FaultGuard::prepareThread();
 
     for (size_t i = 0; i < sizeof (fatalSignals) / sizeof (fatalSignals[0]); ++i)
     {

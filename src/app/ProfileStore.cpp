@@ -1,5 +1,6 @@
 #include "app/ProfileStore.h"
 #include "app/Diagnostics.h"
+#include "platform/SafeFile.h"
 
 #include <atomic>
 
@@ -39,7 +40,7 @@ juce::File getDefaultMediaFolder()
 
 juce::File resolveDataRoot()
 {
-    const auto appData = getUserAppDataFolder().getChildFile ("Tonmarr");
+    const auto appData = DataRoot::get();
     const auto documents = getDefaultMediaFolder();
 
     if (documents.getChildFile ("Profiles").isDirectory()
@@ -98,7 +99,7 @@ juce::String getActiveProfileName()
 {
     ensureProfiles();
 
-    const auto name = readSmallTextFile (getDataRoot().getChildFile ("active_profile.txt"));
+    const auto name = SafeFile::readMarker (getDataRoot().getChildFile ("active_profile.txt"));
 
     if (isValidProfileName (name) && getProfilesFolder().getChildFile (name).isDirectory())
         return name;
@@ -108,7 +109,7 @@ juce::String getActiveProfileName()
 
 void setActiveProfileName (const juce::String& profileName)
 {
-    if (! writeSmallTextFile (getDataRoot().getChildFile ("active_profile.txt"), profileName))
+    if (SafeFile::writeMarker (getDataRoot().getChildFile ("active_profile.txt"), profileName).isNotEmpty())
         Diagnostics::log ("Could not save the active profile name.");
 }
 
@@ -171,22 +172,6 @@ bool runAutomaticBackup (juce::String& error, bool force)
     return true;
 }
 
-juce::String readSmallTextFile (const juce::File& file)
-{
-    return file.existsAsFile() ? file.loadFileAsString().trim() : juce::String();
-}
-
-bool writeSmallTextFile (const juce::File& file, const juce::String& text)
-{
-    if (! file.getParentDirectory().createDirectory())
-        return false;
-
-    juce::TemporaryFile temp (file);
-    if (! temp.getFile().replaceWithText (text, false, false, nullptr))
-        return false;
-
-    return temp.overwriteTargetFileWithTemporary();
-}
 }
 
 juce::File readConfiguredMediaFolder()
@@ -233,10 +218,10 @@ void recordAppLocation (const juce::File& executable)
     const auto root = getSharedDataRoot();
     const auto record = root.getChildFile ("app_location.txt");
 
-    if (ProfileStore::readSmallTextFile (record) == executable.getFullPathName())
+    if (SafeFile::readMarker (record) == executable.getFullPathName())
         return;
 
     root.createDirectory();
-    if (! ProfileStore::writeSmallTextFile (record, executable.getFullPathName()))
+    if (SafeFile::writeMarker (record, executable.getFullPathName()).isNotEmpty())
         Diagnostics::log ("Could not record the Tonmarr location for Tonmarr FX.");
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/SharedDataRoot.h"
+#include "platform/DataRoot.h"
 
 // The data root, the profile folders and the media root. Message thread
 // (getDataRoot and getSharedDataRoot also from workers); never the audio thread.
@@ -52,11 +53,6 @@ namespace ProfileStore
 
     // The daily backup of the profile; force makes one even when today's exists.
     bool runAutomaticBackup (juce::String& error, bool force);
-
-    // A small text file (markers, names): read whole and trimmed; written
-    // whole through a temporary file that then replaces it.
-    juce::String readSmallTextFile (const juce::File& file);
-    bool writeSmallTextFile (const juce::File& file, const juce::String& text);
 }
 
 // The media root named in storage.xml, or an empty File.

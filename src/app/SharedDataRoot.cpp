@@ -1,18 +1,9 @@
 #include "app/SharedDataRoot.h"
-
-#include <cstdlib>
+#include "platform/DataRoot.h"
 
 juce::File getUserAppDataFolder()
 {
-    // JUCE reads XDG_CONFIG_HOME only from user-dirs.dirs, never from the environment.
-    if (const char* configHome = std::getenv ("XDG_CONFIG_HOME"))
-    {
-        const auto path = juce::String::fromUTF8 (configHome);
-        if (juce::File::isAbsolutePath (path))
-            return juce::File (path);
-    }
-
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+    return DataRoot::configHome();
 }
 
 juce::File getUserDocumentsFolder()
@@ -22,7 +13,7 @@ juce::File getUserDocumentsFolder()
 
 juce::File getSharedDataRoot()
 {
-    const auto appData = getUserAppDataFolder().getChildFile ("Tonmarr");
+    const auto appData = DataRoot::get();
     const auto documents = getUserDocumentsFolder().getChildFile ("Tonmarr");
 
     if (! appData.getChildFile ("Profiles").isDirectory()

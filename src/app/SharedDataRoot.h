@@ -6,7 +6,7 @@
 // Tonmarr FX. Nothing here moves or creates anything.
 
 // The user's application-data folder: $XDG_CONFIG_HOME when it names an
-// absolute folder, else JUCE's user application-data folder (~/.config).
+// absolute folder, else ~/.config.
 juce::File getUserAppDataFolder();
 
 // The user's Documents folder (the XDG documents folder, else ~/Documents).

@@ -5,20 +5,19 @@
 #include "app/ShutdownLog.h"
 #include "app/UiSettings.h"
 #include "audio/PluginScanWorker.h"
+#include "platform/KeyboardState.h"
+#include "platform/SingleInstance.h"
 #include "practice/LaunchRequest.h"
 #include "rig/PresetLibrary.h"
 #include "ui/MainComponent.h"
 #include "ui/MainWindow.h"
 #include "ui/StrumhallLookAndFeel.h"
 
+#include <cstdio>
+
 namespace
 {
     const char* const versionText = "1.1.2";
-
-    bool isShiftHeld()
-    {
-        return false;
-    }
 
     void showOkMessage (juce::MessageBoxIconType icon, const juce::String& title,
                         const juce::String& message, juce::Component* associated)
@@ -44,6 +43,7 @@ StrumhallApplication::~StrumhallApplication()
     lookAndFeel.reset();
     queuedCommandLines.takeAll();
     scanWorker.reset();
+    singleInstance.reset();
 }
 
 const juce::String StrumhallApplication::getApplicationName()    { return "TONMARR"; }
@@ -51,8 +51,9 @@ const juce::String StrumhallApplication::getApplicationVersion() { return versio
 
 bool StrumhallApplication::moreThanOneInstanceAllowed()
 {
-    // Scan children never hand themselves over to the running program.
-    return isPluginScannerCommandLine (getCommandLineParameters());
+    // JUCE's own detection is shared by all users and hands nothing over on
+    // Linux: initialise does it per user. Scan children never hand themselves over.
+    return true;
 }
 
 void StrumhallApplication::initialise (const juce::String& commandLine)
@@ -68,6 +69,23 @@ void StrumhallApplication::initialise (const juce::String& commandLine)
         return;
     }
 
+    singleInstance = std::make_unique<SingleInstance>();
+    const auto instance = singleInstance->start (commandLine, [this] (const juce::String& line)
+    {
+        anotherInstanceStarted (line);
+    });
+
+    if (! instance.isFirst)
+    {
+        // The running instance has the command line now (or could not take it).
+        if (instance.error.isNotEmpty())
+            std::fprintf (stderr, "%s\n", instance.error.toRawUTF8());
+
+        singleInstance.reset();
+        quit();
+        return;
+    }
+
     juce::String migrationError;
     const bool migrationSucceeded = ProfileStore::migrateActiveProfileToDefault (migrationError);
     PresetLibrary::setActiveFolderProvider ([] { return ProfileStore::getActiveProfileFolder(); });
@@ -76,8 +94,11 @@ void StrumhallApplication::initialise (const juce::String& commandLine)
     Diagnostics::start ("Tonmarr", versionText);
     recordAppLocation (juce::File ("/proc/self/exe").getLinkedTarget());
 
+    if (instance.error.isNotEmpty())
+        Diagnostics::log ("Later starts cannot hand over their command line: " + instance.error);
+
     const int launchCount = LaunchGuard::beginLaunch();
-    const int reason = LaunchGuard::decideSafeMode (isShiftHeld(), commandLine, launchCount);
+    const int reason = LaunchGuard::decideSafeMode (KeyboardState::isShiftDown(), commandLine, launchCount);
 
     if (reason != LaunchGuard::noSafeMode)
     {
@@ -170,7 +191,7 @@ void StrumhallApplication::handleCommandLine (const juce::String& commandLine)
 
 void StrumhallApplication::shutdown()
 {
-    if (scanWorker != nullptr)
+    if (scanWorker != nullptr || singleInstance == nullptr)
         return;
 
     ShutdownLog::begin (ProfileStore::getDataRoot().getChildFile ("Logs").getChildFile ("shutdown.log"));
@@ -197,5 +218,6 @@ void StrumhallApplication::shutdown()
 
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     lookAndFeel.reset();
+    singleInstance.reset();
     ShutdownLog::step ("shutdown finished; JUCE closes the message loop next");
 }

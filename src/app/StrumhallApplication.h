@@ -6,6 +6,7 @@
 
 class MainWindow;
 class PluginScanWorker;
+class SingleInstance;
 class StrumhallLookAndFeel;
 
 // The application object. In a plug-in scan child it builds only the scan
@@ -35,6 +36,7 @@ private:
     static void runDailyBackupCheck (juce::Component::SafePointer<MainWindow> window, bool migrationSucceeded);
 
     std::unique_ptr<PluginScanWorker> scanWorker;
+    std::unique_ptr<SingleInstance> singleInstance;
     bool ready = false;
     CommandLineQueue queuedCommandLines;
     std::unique_ptr<StrumhallLookAndFeel> lookAndFeel;

@@ -1,5 +1,6 @@
 #include "app/UiSettings.h"
 #include "app/ProfileStore.h"
+#include "platform/SafeFile.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -25,7 +26,7 @@ namespace
             return;
 
         xml->setAttribute (key, value);
-        ProfileStore::writeSmallTextFile (UiSettings::getFile(), xml->toString());
+        SafeFile::writeText (UiSettings::getFile(), xml->toString());
     }
 }
 

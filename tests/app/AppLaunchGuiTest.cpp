@@ -315,3 +315,62 @@ TEST_F (AppLaunchGui, AScanChildWithoutItsParentEndsWithAnError)
     EXPECT_FALSE ((home / ".config/Tonmarr/Logs").exists());
     EXPECT_FALSE ((home / ".config/Tonmarr/launch.pending").exists());
 }
+
+TEST_F (AppLaunchGui, ASecondStartHandsItsCommandLineToTheFirst)
+{
+    TempFolder home;
+    AppRun first (home.get(), {});
+    const auto window = first.waitForWindow (display);
+    ASSERT_NE (window, 0u);
+    ASSERT_TRUE (pumpUntil ([&] { return first.logText().contains ("Daily backup checked in "); }, 20000));
+
+    const juce::String practiceFile = "/home/p/My Songs/a.tonmarr-practice";
+    {
+        AppRun second (home.get(), { "--practice-file", practiceFile.toStdString() });
+        ASSERT_TRUE (second.waitForExit());
+        EXPECT_TRUE (second.exitedCleanly());
+    }
+    {
+        AppRun invalid (home.get(), { "--practice-file", "relative.tonmarr-practice" });
+        ASSERT_TRUE (invalid.waitForExit());
+        EXPECT_TRUE (invalid.exitedCleanly());
+    }
+
+    EXPECT_TRUE (pumpUntil ([&] { return first.logText().contains ("handed over, but nothing here opens it yet: " + practiceFile); }, 20000))
+        << first.logText();
+    EXPECT_FALSE (first.logText().contains ("relative.tonmarr-practice"));
+    EXPECT_FALSE (first.hasExited());
+
+    // Only the first run started and quits: one "Started" line, one shutdown.
+    EXPECT_EQ (first.logText().indexOf ("Started Tonmarr"), first.logText().lastIndexOf ("Started Tonmarr"));
+    EXPECT_FALSE (first.dataRoot().getChildFile ("Logs/shutdown.log").exists());
+
+    sendClose (display, window);
+    ASSERT_TRUE (first.waitForExit());
+    EXPECT_TRUE (first.exitedCleanly());
+    EXPECT_TRUE (first.dataRoot().getChildFile ("Logs/shutdown.log").existsAsFile());
+}
+
+TEST_F (AppLaunchGui, AFailedProfileSwitchIsShownAndSkipsTheDailyBackupCheck)
+{
+    TempFolder home;
+    (home / ".config/Tonmarr/Profiles/Stage").createDirectory();
+    (home / ".config/Tonmarr/active_profile.txt").replaceWithText ("Stage");
+
+    AppRun run (home.get(), {});
+    const auto window = run.waitForWindow (display);
+    ASSERT_NE (window, 0u);
+
+    Window alert = 0;
+    for (int i = 0; i < 200 && alert == 0; ++i)
+    {
+        alert = findWindow (display, DefaultRootWindow (display), "Could not switch to Default", run.pid);
+        if (alert == 0)
+            ::usleep (50000);
+    }
+    EXPECT_NE (alert, 0u);
+
+    ASSERT_TRUE (pumpUntil ([&] { return run.logText().contains ("Main window shown"); }, 20000));
+    pump (500);
+    EXPECT_FALSE (run.logText().contains ("Daily backup checked"));
+}
