@@ -15,7 +15,7 @@ MainWindow::MainWindow()
     if (UiSettings::getAlwaysOnTop())
         setAlwaysOnTop (true);
 
-    auto* content = new MainComponent (true);
+    auto* content = new MainComponent (engine, pluginManager, true);
     baseWidth = juce::jmax (content->getWidth(), 1);
     baseHeight = juce::jmax (content->getHeight(), 1);
     setContentOwned (content, false);
@@ -49,7 +49,12 @@ void MainWindow::beginStartup (std::function<void()> continuation)
         if (content == nullptr || ! content->isDeferredStartPending())
             return;
 
-        // The audio device is opened here once the audio engine is part of the window.
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        window->engine.start();
+        Diagnostics::log ("Audio initialized in "
+                          + juce::String (juce::Time::getMillisecondCounterHiRes() - started, 6, false).trimCharactersAtEnd ("0").trimCharactersAtEnd (".")
+                          + " ms");
+
         content->beginSessionRestore ([window, continuation]
         {
             if (window != nullptr)
