@@ -11,9 +11,9 @@ namespace
     constexpr int viewWidth = 580;
     constexpr int margin = 16;
     constexpr int gap = 12;
-    constexpr int headerHeight = 112;
-    constexpr int presetBarHeight = 104;
-    constexpr int chainPanelHeight = 300;
+    constexpr int headerHeight = 124;
+    constexpr int presetBarHeight = 132;
+    constexpr int chainPanelHeight = 280;
     const juce::Colour transparent { 0x00000000 };
 
     void setTransparentPad (juce::TextButton& b)

@@ -212,5 +212,7 @@ private:
     std::unique_ptr<juce::BubbleMessageComponent> controlSetNotice;
     bool sceneFadeActive = false;
 
+    friend class MainComponentInspector;   // tests look at the members in place
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };
