@@ -21,6 +21,13 @@ namespace
         b.setColour (juce::TextButton::buttonColourId, transparent);
         b.setColour (juce::TextButton::buttonOnColourId, transparent);
     }
+
+    void setCaption (juce::TextButton& b, const juce::String& text, const juce::String& componentID, bool toggles)
+    {
+        b.setButtonText (text);
+        b.setComponentID (componentID);
+        b.setClickingTogglesState (toggles);
+    }
 }
 
 //==============================================================================
@@ -42,12 +49,12 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
       presetLibrary (ProfileStore::getActiveProfileFolder()),
       sessionWriter (std::make_unique<SessionWriter>())
 {
-    // 1. Device changes; opaque, takes the keyboard.
+    // Device changes; opaque, takes the keyboard.
     engine.getDeviceManager().addChangeListener (this);
     setOpaque (true);
     setWantsKeyboardFocus (true);
 
-    // 2. Logo.
+    // Logo.
     logoLabel.setText (logoImage.isValid() ? juce::String() : juce::String ("TONMARR"), juce::dontSendNotification);
     logoLabel.setJustificationType (juce::Justification::centred);
     logoLabel.setFont (uiFont (22.0f, juce::Font::bold));
@@ -56,13 +63,13 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
     logoLabel.addMouseListener (this, false);
     addAndMakeVisible (logoLabel);
 
-    // 3. Header analyser.
+    // Header analyser.
     spectrumView = std::make_unique<SpectrumView>();
     addChildComponent (*spectrumView);
     spectrumView->setVisible (UiSettings::getHeaderAnalyzer());
     logoLabel.setVisible (! spectrumView->isVisible());
 
-    // 4. Audio device link.
+    // Audio device link.
     styleHeaderButton (audioStatusButton);
     audioStatusButton.setComponentID ("statusDeviceLink");
     audioStatusButton.setTooltip ("Audio settings");
@@ -72,7 +79,7 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
     audioStatusButton.setColour (juce::TextButton::textColourOnId, Palette::accent);
     addAndMakeVisible (audioStatusButton);
 
-    // 5. Update link, hidden until an update is known.
+    // Update link, hidden until an update is known.
     styleHeaderButton (updateButton);
     updateButton.setComponentID ("statusDeviceLink");
     updateButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
@@ -90,7 +97,7 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
         });
     }
 
-    // 6. Tool buttons and their panels.
+    // Tool buttons and their panels.
     const std::tuple<juce::TextButton*, const char*, const char*, juce::Component*> tools[] = {
         { &metronomeButton, "toolMetronome", "Metronome", &metronomePanel },
         { &tunerButton, "toolTuner", "Tuner", &tunerPanel },
@@ -105,7 +112,7 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
         addChildComponent (*panel);
     }
 
-    // 7. Mode switch.
+    // Mode switch.
     styleModeButton (playButton, "PLAY");
     styleModeButton (practiceButton, "PRACTICE");
     styleModeButton (jamButton, "JAM");
@@ -123,10 +130,10 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
         addAndMakeVisible (*button);
     }
 
-    // 8. The Jam view and its library.
+    // The Jam view and its library.
     addChildComponent (jamView);
 
-    // 9. Pin and settings.
+    // Pin and settings.
     styleIconButton (pinButton, "toolPin");
     pinButton.setClickingTogglesState (true);
     pinButton.setTooltip ("Always on top");
@@ -135,31 +142,26 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
     settingsButton.setTooltip ("Settings");
     addAndMakeVisible (settingsButton);
 
-    // 11. INPUT caption.
+    // INPUT caption.
     inputLabel.setText ("INPUT", juce::dontSendNotification);
     inputLabel.setJustificationType (juce::Justification::centred);
     inputLabel.setFont (headingFont (11.0f, juce::Font::bold));
     inputLabel.setColour (juce::Label::textColourId, Palette::textSecondary);
     addAndMakeVisible (inputLabel);
 
-    // 12. OUTPUT caption and mute LED.
-    styleHeaderButton (outputMuteLabel);
-    outputMuteLabel.setButtonText ("OUTPUT");
-    outputMuteLabel.setComponentID ("controlMuteLabel");
-    outputMuteLabel.setClickingTogglesState (true);
-    outputMuteLabel.setTooltip ("Mute output");
-    outputMuteLabel.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    setTransparentPad (outputMuteLabel);
-    addAndMakeVisible (outputMuteLabel);
-    styleHeaderButton (outputMuteLed);
-    outputMuteLed.setComponentID ("controlMuteLed");
-    outputMuteLed.setClickingTogglesState (true);
-    outputMuteLed.setTooltip ("Mute output");
-    outputMuteLed.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    setTransparentPad (outputMuteLed);
-    addAndMakeVisible (outputMuteLed);
+    // OUTPUT caption and mute LED.
+    for (auto& [button, text, id] : { std::tuple<juce::TextButton*, const char*, const char*> { &outputMuteLabel, "OUTPUT", "controlMuteLabel" },
+                                      std::tuple<juce::TextButton*, const char*, const char*> { &outputMuteLed, "", "controlMuteLed" } })
+    {
+        styleHeaderButton (*button);
+        setCaption (*button, text, id, true);
+        button->setTooltip ("Mute output");
+        button->setMouseCursor (juce::MouseCursor::PointingHandCursor);
+        setTransparentPad (*button);
+        addAndMakeVisible (*button);
+    }
 
-    // 13. Gain knobs, 0 dB in the middle of the travel.
+    // Gain knobs, 0 dB in the middle of the travel.
     const std::tuple<juce::Slider*, double, double, const char*> knobs[] = {
         { &inputGainSlider, -24.0, 24.0, "Input" },
         { &outputGainSlider, -60.0, 12.0, "Output" },
@@ -177,26 +179,24 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
         addAndMakeVisible (*knob);
     }
 
-    // 14. Meters; the right ones show with a second channel.
+    // Meters; the right ones show with a second channel.
     addAndMakeVisible (inputMeterLeft);
     addAndMakeVisible (outputMeterLeft);
     addChildComponent (inputMeterRight);
     addChildComponent (outputMeterRight);
 
-    // 15. PRESET / SETLIST switch.
+    // PRESET / SETLIST switch.
     for (auto& [button, text] : { std::pair<juce::TextButton*, const char*> { &presetToggle, "PRESET" },
                                   std::pair<juce::TextButton*, const char*> { &setlistToggle, "SETLIST" } })
     {
         styleHeaderButton (*button);
-        button->setButtonText (text);
-        button->setComponentID ("modeToggle");
-        button->setClickingTogglesState (true);
+        setCaption (*button, text, "modeToggle", true);
         button->setRadioGroupId (1);
         setTransparentPad (*button);
         addAndMakeVisible (*button);
     }
 
-    // 16. Preset name and the song stepping buttons.
+    // Preset name and the song stepping buttons.
     styleHeaderButton (presetNameButton);
     presetNameButton.setComponentID ("presetName");
     presetNameButton.setColour (juce::TextButton::buttonColourId, Palette::panel);
@@ -212,7 +212,7 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
     setlistExpandButton.setClickingTogglesState (true);
     addChildComponent (setlistExpandButton);
 
-    // 17. Songs of the current setlist.
+    // Songs of the current setlist.
     setlistSongList.setModel (&setlistSongListModel);
     setlistSongList.setRowHeight (30);
     setlistSongList.setOutlineThickness (1);
@@ -221,7 +221,7 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
     setlistSongList.setColour (juce::ListBox::outlineColourId, Palette::outline);
     addChildComponent (setlistSongList);
 
-    // 18. Save, browse, revert.
+    // Save, browse, revert.
     styleIconButton (savePresetButton, "presetSave");
     styleIconButton (browsePresetsButton, "presetBrowse");
     styleIconButton (revertPresetButton, "presetRevert");
@@ -229,7 +229,7 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
     addAndMakeVisible (browsePresetsButton);
     addAndMakeVisible (revertPresetButton);
 
-    // 19. Scene bar.
+    // Scene bar.
     for (int i = 0; i < 4; ++i)
     {
         auto& b = sceneButtons[i];
@@ -254,7 +254,7 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
                                "To start a scene again from A, right-click A > Copy to scene.");
     addAndMakeVisible (addSceneButton);
 
-    // 20. Setlist selection and the preset bar mode.
+    // Setlist selection and the preset bar mode.
     currentSetlist = setlistManager.getSelectedSetlist();
     currentSong = setlistManager.getSelectedSong();
     setlistMode = UiSettings::getSetlistMode() && juce::isPositiveAndBelow (currentSetlist, setlistManager.getNumSetlists());
@@ -262,7 +262,7 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
     presetNameButton.setButtonText ("No preset");
     presetNameButton.getProperties().set (StyleProperty::placeholder, true);
 
-    // 22. Signal-chain header.
+    // Signal-chain header.
     signalChainLabel.setText ("SIGNAL CHAIN", juce::dontSendNotification);
     signalChainLabel.setFont (headingFont (12.0f, juce::Font::bold));
     signalChainLabel.setColour (juce::Label::textColourId, Palette::textSecondary);
@@ -271,8 +271,7 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
                                     std::tuple<juce::TextButton*, const char*, const char*> { &keysTabButton, "KEYS", "Show the keys chain" } })
     {
         styleHeaderButton (*tab);
-        tab->setButtonText (text);
-        tab->setComponentID ("rigTab");
+        setCaption (*tab, text, "rigTab", false);
         tab->setTooltip (tip);
         addAndMakeVisible (*tab);
     }
@@ -281,13 +280,11 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
                                std::pair<juce::TextButton*, const char*> { &keysPathDot, "keys" } })
     {
         styleHeaderButton (*dot);
-        dot->setButtonText (text);
-        dot->setComponentID ("rigPathDot");
-        dot->setClickingTogglesState (true);
+        setCaption (*dot, text, "rigPathDot", true);
         addAndMakeVisible (*dot);
     }
 
-    // 23. Plug-in manager button and the guitar chain.
+    // Plug-in manager button and the guitar chain.
     styleIconButton (managePluginsButton, "managePlugins");
     managePluginsButton.setTooltip ("Manage and scan plugins");
     addAndMakeVisible (managePluginsButton);
@@ -295,7 +292,7 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
     guitarChainViewport.setScrollBarsShown (true, false);
     addAndMakeVisible (guitarChainViewport);
 
-    // 24. Keys rig controls, hidden while the keys rig is off.
+    // Keys rig controls, hidden while the keys rig is off.
     styleGainKnob (keysLevelSlider);
     keysLevelSlider.setRange (-60.0, 12.0, 0.1);
     keysLevelSlider.setSkewFactorFromMidPoint (0.0);
@@ -314,7 +311,7 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
     keysChainViewport.setScrollBarsShown (true, false);
     addChildComponent (keysChainViewport);
 
-    // 25, 26. Without a deferred start the session is restored here.
+    // Without a deferred start the session is restored here.
     if (! deferredStart)
         restoreLastSession();
 
@@ -327,26 +324,26 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
         });
     }
 
-    // 28. Mouse listeners for the right-click menus.
+    // Mouse listeners for the right-click menus.
     for (auto* c : mouseWatchedComponents())
         if (c != &logoLabel)
             c->addMouseListener (this, c == &metronomePanel || c == &recorderPanel || c == &jamView);
 
-    // 29. The 30 Hz timer.
+    // The 30 Hz timer.
     startTimerHz (30);
 
-    // 30. Panel states.
+    // Panel states.
     metronomePanel.setExpanded (UiSettings::getMetronomeExpanded());
     batchingPanelChanges = true;
     tunerPanel.setExpanded (UiSettings::getTunerExpanded());
     recorderPanel.setExpanded (UiSettings::getRecorderExpanded());
     batchingPanelChanges = false;
 
-    // 32. Mode.
+    // Mode.
     mode = jamViewVisible ? 2 : 0;
     styleModeButtons();
 
-    // 33, 34.
+    // Mini view, window size, and the start-up gate.
     miniMode = UiSettings::getMiniMode();
     updateWindowSize();
 
@@ -356,7 +353,7 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
 
 MainComponent::~MainComponent()
 {
-    // 1. A running preset write: waited for, but not for ever.
+    // A running preset write: waited for, but not for ever.
     if (presetWriteTask != nullptr)
     {
         const auto start = juce::Time::getMillisecondCounter();
@@ -381,27 +378,27 @@ MainComponent::~MainComponent()
         presetWriteTask.reset();
     }
 
-    // 2.
+    // Listeners and the Feedback window.
     updateChecker.removeChangeListener (this);
     engine.getDeviceManager().removeChangeListener (this);
     feedbackWindow.reset();
 
-    // 4.
+    // The session restore has not crashed.
     if (LaunchGuard::isSessionRestorePending())
         LaunchGuard::endSessionRestore();
 
-    // 6. The Practice window; the view is not deleted with it.
+    // The Practice window; the view is not deleted with it.
     if (practiceWindow != nullptr)
     {
         practiceWindow->clearContentComponent();
         practiceWindow.reset();
     }
 
-    // 8.
+    // Mouse listeners.
     for (auto* c : mouseWatchedComponents())
         c->removeMouseListener (this);
 
-    // 9.
+    // The Jam window.
     if (jamWindow != nullptr)
     {
         jamWindow->clearContentComponent();
@@ -410,7 +407,7 @@ MainComponent::~MainComponent()
 
     stopTimer();
 
-    // 10. The last session save; the writer thread drains its queue before it ends.
+    // The last session save; the writer thread drains its queue before it ends.
     queueSessionSave();
 }
 

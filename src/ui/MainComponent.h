@@ -72,9 +72,6 @@ public:
     void beginStateLoad() noexcept                         { ++stateLoadsInProgress; }
     void endStateLoad() noexcept                           { --stateLoadsInProgress; }
 
-    // How long the destructor waits for a running preset write.
-    static constexpr int presetWriteWaitMs = 10000;
-
     class SceneBarButton : public juce::TextButton
     {
     public:
@@ -126,6 +123,7 @@ private:
     PresetLibrary presetLibrary;
     std::unique_ptr<SessionWriter> sessionWriter;
     std::unique_ptr<PresetWriteTask> presetWriteTask;
+    int presetWriteWaitMs = 10000;   // the destructor's wait for a running write
     juce::String presetWriteName;
     bool presetWriteSelects = false;
     SetlistManager setlistManager;

@@ -75,6 +75,16 @@ public:
         return list;
     }
 
+    // Starts a preset write that cannot finish until release is signalled.
+    static void startStuckPresetWrite (MainComponent& m, juce::WaitableEvent& release, int waitMs)
+    {
+        m.presetWriteWaitMs = waitMs;
+        m.sessionWriter->postPresetWrite ([&release] { release.wait (-1); });
+        m.presetWriteTask = std::make_unique<PresetWriteTask> (Preset(), std::make_unique<PresetLibrary> (juce::File(), false),
+                                                               *m.sessionWriter, nullptr);
+        m.presetWriteTask->start();
+    }
+
     static juce::Component* member (MainComponent& m, const std::string& name)
     {
         for (auto& [n, c] : members (m))
@@ -278,4 +288,21 @@ TEST (MainComponentGui, TheStartUpTextCoversThePresetBarUntilTheStartUpEnds)
     shot = m.createComponentSnapshot (m.getLocalBounds(), true, 1.0f);
     EXPECT_EQ (shot.getPixelAt (area.getX() + 6, area.getY() + 4), Palette::panel);
     EXPECT_TRUE (nameButton->isEnabled());
+}
+
+TEST (MainComponentGui, AStuckPresetWriteDoesNotHoldTheQuitForEver)
+{
+    juce::WaitableEvent release;
+    {
+        Window w (false);
+        MainComponentInspector::startStuckPresetWrite (*w.component, release, 300);
+
+        const auto started = juce::Time::getMillisecondCounter();
+        w.component.reset();
+        EXPECT_LT (juce::Time::getMillisecondCounter() - started, 60000u);
+    }
+
+    // The abandoned write may still end; nothing it uses was freed.
+    release.signal();
+    testsupport::pump (200);
 }
