@@ -8,6 +8,7 @@
 #include "platform/KeyboardState.h"
 #include "platform/SingleInstance.h"
 #include "practice/LaunchRequest.h"
+#include "rig/PresetLibrary.h"
 #include "ui/MainComponent.h"
 #include "ui/MainWindow.h"
 #include "ui/StrumhallLookAndFeel.h"
@@ -87,6 +88,7 @@ void StrumhallApplication::initialise (const juce::String& commandLine)
 
     juce::String migrationError;
     const bool migrationSucceeded = ProfileStore::migrateActiveProfileToDefault (migrationError);
+    PresetLibrary::setActiveFolderProvider ([] { return ProfileStore::getActiveProfileFolder(); });
 
     LaunchGuard::installCrashMarker();
     Diagnostics::start ("Tonmarr", versionText);

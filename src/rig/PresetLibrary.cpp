@@ -256,7 +256,7 @@ PresetLibrary::Merge PresetLibrary::readMergeFromDisk() const
 
     for (auto* e : root->getChildWithTagNameIterator ("PRESET"))
     {
-        const auto name = e->getStringAttribute ("name");
+        const auto name = e->getStringAttribute ("name").trim();
         onDisk.add (name);
 
         if (presets.size() + merge.added.size() >= maxPresets
@@ -265,7 +265,7 @@ PresetLibrary::Merge PresetLibrary::readMergeFromDisk() const
 
         Preset p;
 
-        if (! readPresetElement (*e, p) || p.name.isEmpty() || p.name != name)
+        if (! readPresetElement (*e, p) || p.name.isEmpty())
             continue;
 
         merge.added.add (std::move (p));
@@ -452,15 +452,7 @@ std::unique_ptr<PresetLibrary> PresetLibrary::clone() const
 {
     auto copy = std::make_unique<PresetLibrary> (getLibraryFile().getParentDirectory(), false);
     copy->presets = presets;
-    copy->groups = groups;
-    copy->favourites = favourites;
-    copy->recents = recents;
-    copy->deletedNames = deletedNames;
-    copy->touchedNames = touchedNames;
-    copy->diskNames = diskNames;
-    copy->ungroupedLabel = ungroupedLabel;
-    copy->writable = writable;
-    copy->snapshot = snapshot;
+    copy->copyListsFrom (*this);
     copy->textCache = textCache;
     return copy;
 }
@@ -469,6 +461,11 @@ void PresetLibrary::adoptContentFrom (PresetLibrary& other)
 {
     presets = std::move (other.presets);
     other.presets.clear();
+    copyListsFrom (other);
+}
+
+void PresetLibrary::copyListsFrom (const PresetLibrary& other)
+{
     groups = other.groups;
     favourites = other.favourites;
     recents = other.recents;
@@ -540,27 +537,19 @@ juce::Array<int> PresetLibrary::getPresetsInGroup (const juce::String& group) co
     return result;
 }
 
-juce::Array<int> PresetLibrary::getFavouriteIndexes() const
+juce::Array<int> PresetLibrary::indexesOf (const juce::StringArray& names) const
 {
     juce::Array<int> result;
 
-    for (const auto& n : favourites)
+    for (const auto& n : names)
         if (const auto i = indexOfPreset (n); i >= 0)
             result.add (i);
 
     return result;
 }
 
-juce::Array<int> PresetLibrary::getRecentIndexes() const
-{
-    juce::Array<int> result;
-
-    for (const auto& n : recents)
-        if (const auto i = indexOfPreset (n); i >= 0)
-            result.add (i);
-
-    return result;
-}
+juce::Array<int> PresetLibrary::getFavouriteIndexes() const  { return indexesOf (favourites); }
+juce::Array<int> PresetLibrary::getRecentIndexes() const     { return indexesOf (recents); }
 
 bool PresetLibrary::isFavourite (int index) const
 {

@@ -114,6 +114,11 @@ private:
         std::vector<Entry> entries;
     };
 
+    // For each name, the index of the first preset of that name; names
+    // without a preset are skipped.
+    juce::Array<int> indexesOf (const juce::StringArray& names) const;
+    // Everything but the presets, the folder, the cache and the revision.
+    void copyListsFrom (const PresetLibrary& other);
     Undo makeUndo() const;
     void restore (const Undo& undo);
     bool saveOrUndo (const Undo& undo);

@@ -350,3 +350,27 @@ TEST_F (AppLaunchGui, ASecondStartHandsItsCommandLineToTheFirst)
     EXPECT_TRUE (first.exitedCleanly());
     EXPECT_TRUE (first.dataRoot().getChildFile ("Logs/shutdown.log").existsAsFile());
 }
+
+TEST_F (AppLaunchGui, AFailedProfileSwitchIsShownAndSkipsTheDailyBackupCheck)
+{
+    TempFolder home;
+    (home / ".config/Tonmarr/Profiles/Stage").createDirectory();
+    (home / ".config/Tonmarr/active_profile.txt").replaceWithText ("Stage");
+
+    AppRun run (home.get(), {});
+    const auto window = run.waitForWindow (display);
+    ASSERT_NE (window, 0u);
+
+    Window alert = 0;
+    for (int i = 0; i < 200 && alert == 0; ++i)
+    {
+        alert = findWindow (display, DefaultRootWindow (display), "Could not switch to Default", run.pid);
+        if (alert == 0)
+            ::usleep (50000);
+    }
+    EXPECT_NE (alert, 0u);
+
+    ASSERT_TRUE (pumpUntil ([&] { return run.logText().contains ("Main window shown"); }, 20000));
+    pump (500);
+    EXPECT_FALSE (run.logText().contains ("Daily backup checked"));
+}

@@ -3,6 +3,7 @@
 // another process's writes and the text cache behind the saves.
 
 #include "rig/PresetLibrary.h"
+#include "platform/UserLock.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
 #include <csignal>
@@ -303,6 +304,46 @@ TEST_F (LibraryTest, FailedSavesUndoTheEdit)
     file.deleteRecursively();
     file.replaceWithText (good);
     EXPECT_TRUE (lib.removePreset (0));
+}
+
+TEST_F (LibraryTest, SaveGivesUpWhenAnotherProcessHoldsTheLock)
+{
+    PresetLibrary lib (folder);
+    ASSERT_GE (lib.savePreset (makePreset ("Before")), 0);
+    const auto before = file.loadFileAsString();
+
+    int ready[2];
+    ASSERT_EQ (::pipe (ready), 0);
+    const auto child = ::fork();
+    ASSERT_GE (child, 0);
+
+    if (child == 0)
+    {
+        UserLock held (UserLock::presetLibrary);
+        const bool entered = held.enter (1000).isEmpty();
+        [[maybe_unused]] auto n = ::write (ready[1], entered ? "1" : "0", 1);
+        ::sleep (30);
+        ::_exit (0);
+    }
+
+    char answer = 0;
+    ASSERT_EQ (::read (ready[0], &answer, 1), 1);
+    ASSERT_EQ (answer, '1');
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_EQ (lib.savePreset (makePreset ("Blocked")), -1);
+    const auto waited = juce::Time::getMillisecondCounterHiRes() - start;
+    EXPECT_GE (waited, 4900.0);
+    EXPECT_LT (waited, 20000.0);
+    EXPECT_FALSE (lib.getLastSaveError().isEmpty());
+    EXPECT_EQ (presetNames (lib), juce::StringArray ({ "Before" }));
+    EXPECT_EQ (file.loadFileAsString(), before);
+
+    ::kill (child, SIGKILL);
+    ::waitpid (child, nullptr, 0);
+    ::close (ready[0]);
+    ::close (ready[1]);
+    EXPECT_GE (lib.savePreset (makePreset ("Blocked")), 0);
 }
 
 TEST_F (LibraryTest, MergeKeepsTheOtherSidesPresetsAndNeverRevivesADeletedOne)
