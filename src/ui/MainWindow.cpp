@@ -2,9 +2,11 @@
 #include "ui/MainComponent.h"
 #include "app/Diagnostics.h"
 #include "app/UiSettings.h"
+#include "app/ProfileStore.h"
 
 MainWindow::MainWindow()
-    : juce::DocumentWindow ("Tonmarr", juce::Colour (0xff0a0e14), juce::DocumentWindow::allButtons, true)
+    : juce::DocumentWindow ("Tonmarr", juce::Colour (0xff0a0e14), juce::DocumentWindow::allButtons, true),
+      engine (ProfileStore::getActiveProfileFolder())
 {
     setUsingNativeTitleBar (false);
     setTitleBarHeight (titleBarHeight);
@@ -51,9 +53,9 @@ void MainWindow::beginStartup (std::function<void()> continuation)
 
         const auto started = juce::Time::getMillisecondCounterHiRes();
         window->engine.start();
-        Diagnostics::log ("Audio initialized in "
-                          + juce::String (juce::Time::getMillisecondCounterHiRes() - started, 6, false).trimCharactersAtEnd ("0").trimCharactersAtEnd (".")
-                          + " ms");
+        char elapsed[32];
+        std::snprintf (elapsed, sizeof (elapsed), "%g", juce::Time::getMillisecondCounterHiRes() - started);
+        Diagnostics::log ("Audio initialized in " + juce::String (elapsed) + " ms");
 
         content->beginSessionRestore ([window, continuation]
         {

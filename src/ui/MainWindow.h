@@ -49,7 +49,7 @@ private:
     void layoutContent();
     void showStep (std::function<void()> continuation);
 
-    AudioEngine engine;
+    AudioEngine engine;   // on the active profile's audio settings
     PluginManager pluginManager;
     int baseWidth = 700, baseHeight = 640;
     float scale = 1.0f, requestedScale = 1.0f;

@@ -2,6 +2,7 @@
 // destroyed in their fixed order, and it draws in the palette with its captions.
 
 #include "ui/MainComponent.h"
+#include "app/ProfileStore.h"
 #include "ui/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
 #include "support/TestSupport.h"
@@ -111,7 +112,7 @@ namespace
         }
 
         StrumhallLookAndFeel lookAndFeel;
-        AudioEngine engine;
+        AudioEngine engine { ProfileStore::getActiveProfileFolder() };
         PluginManager plugins;
         std::unique_ptr<MainComponent> component;
     };
