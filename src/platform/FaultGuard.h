@@ -1,0 +1,83 @@
+#pragma once
+
+#include <atomic>
+#include <csetjmp>
+#include <csignal>
+#include <utility>
+
+// Runs code that may crash (a hosted plug-in) so that a SIGSEGV, SIGBUS, SIGFPE
+// or SIGILL inside it returns control to the caller instead of ending the
+// process.
+//
+// Each thread keeps a chain of guard frames. The fault handlers run on an
+// alternate signal stack (so a stack overflow is caught as well) and
+// siglongjmp back into the innermost frame of the faulting thread. A fault
+// outside every frame goes on to the handler that was installed before ours.
+//
+// After a fault the code that faulted may have left its locks and memory in
+// any state: the caller marks the object as never to be called, released or
+// deleted again.
+class FaultGuard
+{
+public:
+    // call() returns this when the callable threw a C++ exception.
+    static constexpr int cxxException = -1;
+
+    // Runs fn() inside a guard on the calling thread. Returns 0 when it
+    // returned normally, the signal number when it faulted, cxxException when
+    // it threw. Takes no locks and allocates nothing once the thread is
+    // prepared (the first call on a thread prepares it). Guards nest.
+    template <typename Fn>
+    static int call (Fn&& fn) noexcept
+    {
+        Frame frame;
+        enter (frame);
+
+        if (sigsetjmp (frame.jump, 1) != 0)
+        {
+            const int signal = frame.signal;
+            leave (frame);
+            return signal;
+        }
+
+        try
+        {
+            std::forward<Fn> (fn)();
+        }
+        catch (...)
+        {
+            leave (frame);
+            return cxxException;
+        }
+
+        leave (frame);
+        return 0;
+    }
+
+    // Installs the alternate signal stack on the calling thread, unless the
+    // thread already has one. Returns false when that failed.
+    static bool prepareThread() noexcept;
+
+    // Installs the fault handlers once per process; later calls do nothing.
+    static void installHandlers() noexcept;
+
+    // For a crash handler installed after ours: when the calling thread is
+    // inside a guard, jumps back into it and does not return.
+    static void returnToGuardIfInside (int signal) noexcept;
+
+    // True when the calling thread is inside a guard.
+    static bool isInsideGuard() noexcept;
+
+private:
+    struct Frame
+    {
+        sigjmp_buf jump;
+        volatile int signal = 0;
+        Frame* previous = nullptr;
+    };
+
+    static void enter (Frame&) noexcept;
+    static void leave (Frame&) noexcept;
+
+    FaultGuard() = delete;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+#include <functional>
+
+// Opens links, files, folders and mail links with the desktop's own handler
+// (xdg-open, xdg-email). The opener is started with an argument vector, no
+// shell, its descriptors above stderr closed and in a session of its own; the
+// text reaches it unchanged as one argument. Callers check links before they
+// come here; text holding control characters is refused anyway.
+//
+// Each call returns an error text when the opener could not be started, empty
+// otherwise; the optional completion later reports how the opener ended
+// (empty when it succeeded), on the message thread.
+class Launcher
+{
+public:
+    using Completion = std::function<void (const juce::String& error)>;
+
+    static juce::String openLink (const juce::String& link, Completion done = {});
+    static juce::String openMail (const juce::String& mailtoLink, Completion done = {});
+    static juce::String openFile (const juce::File& file, Completion done = {});
+    static juce::String openFolder (const juce::File& folder, Completion done = {});
+
+    // Opens the folder that holds the file or folder.
+    static juce::String reveal (const juce::File& item, Completion done = {});
+
+    // Starts program (looked up on PATH) with the arguments; the building block
+    // of the calls above.
+    static juce::String run (const juce::String& program, const juce::StringArray& arguments, Completion done = {});
+
+    // True for text that may be handed to an opener: not empty, no control
+    // characters, not starting with '-' (it would read as an option).
+    static bool isAcceptableText (const juce::String& text);
+
+private:
+    Launcher() = delete;
+};

@@ -1,0 +1,156 @@
+#include "platform/SafeFile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+    juce::String failure (const juce::String& what, const juce::File& file, int error)
+    {
+        return what + " " + file.getFullPathName() + ": " + juce::String (juce::CharPointer_UTF8 (std::strerror (error)));
+    }
+
+    bool writeAll (int fd, const char* data, size_t size)
+    {
+        while (size > 0)
+        {
+            const auto written = ::write (fd, data, size);
+
+            if (written < 0)
+            {
+                if (errno == EINTR)
+                    continue;
+
+                return false;
+            }
+
+            data += written;
+            size -= (size_t) written;
+        }
+
+        return true;
+    }
+
+    int syncFolder (const juce::File& folder)
+    {
+        const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+        if (fd < 0)
+            return errno;
+
+        const int result = ::fsync (fd) == 0 ? 0 : errno;
+        ::close (fd);
+        return result;
+    }
+}
+
+juce::String SafeFile::write (const juce::File& target, const void* data, size_t numBytes)
+{
+    if (target == juce::File())
+        return "Could not write a file without a name";
+
+    const auto folder = target.getParentDirectory();
+
+    if (! folder.isDirectory())
+    {
+        const auto created = folder.createDirectory();
+
+        if (created.failed())
+            return "Could not create the folder " + folder.getFullPathName() + ": " + created.getErrorMessage();
+    }
+
+    if (target.isDirectory())
+        return "Could not write " + target.getFullPathName() + ": it is a folder";
+
+    // Hidden, unique and in the same folder, so the rename stays on one file
+    // system. Created like any new file (the umask applies).
+    static std::atomic<juce::uint32> counter { 0 };
+    juce::Random random;
+    std::string temporary;
+    int fd = -1;
+
+    for (int attempt = 0; attempt < 64 && fd < 0; ++attempt)
+    {
+        const auto suffix = juce::String::toHexString (random.nextInt64() ^ (juce::int64) ++counter);
+        temporary = folder.getChildFile ("." + target.getFileName() + ".tmp-" + suffix).getFullPathName().toStdString();
+        fd = ::open (temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+
+    if (fd < 0)
+        return failure ("Could not write", target, errno);
+
+    auto fail = [&] (int error)
+    {
+        ::close (fd);
+        ::unlink (temporary.c_str());
+        return failure ("Could not write", target, error);
+    };
+
+    // The replacement keeps the old file's permissions.
+    struct stat existing {};
+
+    if (::stat (target.getFullPathName().toRawUTF8(), &existing) == 0)
+        ::fchmod (fd, existing.st_mode & 07777);
+
+    if (! writeAll (fd, static_cast<const char*> (data), numBytes))
+        return fail (errno);
+
+    if (::fsync (fd) != 0)
+        return fail (errno);
+
+    if (::close (fd) != 0)
+    {
+        const int error = errno;
+        ::unlink (temporary.c_str());
+        return failure ("Could not write", target, error);
+    }
+
+    if (::rename (temporary.c_str(), target.getFullPathName().toRawUTF8()) != 0)
+    {
+        const int error = errno;
+        ::unlink (temporary.c_str());
+        return failure ("Could not replace", target, error);
+    }
+
+    if (const int error = syncFolder (folder))
+        return failure ("Could not sync the folder of", target, error);
+
+    return {};
+}
+
+juce::String SafeFile::writeText (const juce::File& target, const juce::String& text)
+{
+    const char* utf8 = text.toRawUTF8();
+    return write (target, utf8, std::strlen (utf8));
+}
+
+juce::String SafeFile::writeMarker (const juce::File& target, const juce::String& value)
+{
+    return writeText (target, value);
+}
+
+juce::String SafeFile::readMarker (const juce::File& source, size_t maxBytes)
+{
+    if (! source.existsAsFile() || (juce::uint64) source.getSize() > (juce::uint64) maxBytes)
+        return {};
+
+    juce::FileInputStream in (source);
+
+    if (! in.openedOk())
+        return {};
+
+    juce::MemoryBlock bytes;
+    in.readIntoMemoryBlock (bytes, (ssize_t) maxBytes + 1);
+
+    if (bytes.getSize() > maxBytes)
+        return {};
+
+    return bytes.toString().trim();
+}

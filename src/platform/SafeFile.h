@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Whole-file writes that never leave a half-written file behind: the data goes
+// to a temporary file beside the target, is flushed to disk and then renamed
+// over the target, and the folder itself is synced so the rename survives a
+// power loss. Errors come back as a text naming the file, empty on success.
+class SafeFile
+{
+public:
+    // Replaces the file with these bytes, creating its folder first.
+    static juce::String write (const juce::File& target, const void* data, size_t numBytes);
+
+    // Replaces the file with the text in UTF-8, exactly as given.
+    static juce::String writeText (const juce::File& target, const juce::String& text);
+
+    // Small marker files hold their value alone, with no line end.
+    static juce::String writeMarker (const juce::File& target, const juce::String& value);
+
+    // The marker's value, trimmed; empty when the file is missing, unreadable
+    // or larger than maxBytes.
+    static juce::String readMarker (const juce::File& source, size_t maxBytes = 4096);
+
+private:
+    SafeFile() = delete;
+};

@@ -1,0 +1,151 @@
+#include "platform/Launcher.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using testsupport::ScopedEnv;
+using testsupport::TempFolder;
+
+namespace
+{
+    // Stand-ins for xdg-open and xdg-email on PATH that record their
+    // arguments, one per NUL-ended record, and end with STUB_EXIT.
+    struct StubOpeners
+    {
+        TempFolder temp;
+        juce::File record = temp / "arguments";
+        std::unique_ptr<ScopedEnv> path, recordEnv;
+
+        StubOpeners()
+        {
+            for (auto name : { "xdg-open", "xdg-email" })
+            {
+                const auto stub = temp / ("bin/" + juce::String (name));
+                stub.getParentDirectory().createDirectory();
+                stub.replaceWithText ("#!/bin/sh\n"
+                                      "printf '%s\\0' \"$(basename \"$0\")\" \"$#\" \"$@\" > \"$STUB_RECORD\"\n"
+                                      "exit \"${STUB_EXIT:-0}\"\n", false, false, "\n");
+                ::chmod (stub.getFullPathName().toRawUTF8(), 0755);
+            }
+
+            path = std::make_unique<ScopedEnv> ("PATH", (temp / "bin").getFullPathName() + ":/usr/bin:/bin");
+            recordEnv = std::make_unique<ScopedEnv> ("STUB_RECORD", record.getFullPathName());
+        }
+
+        // Program name, argument count, then the arguments.
+        juce::StringArray recorded() const
+        {
+            juce::MemoryBlock bytes;
+            record.loadFileAsData (bytes);
+            juce::StringArray parts;
+            const char* p = static_cast<const char*> (bytes.getData());
+            const char* end = p + bytes.getSize();
+
+            while (p < end)
+            {
+                const auto length = std::strlen (p);
+                parts.add (juce::String::fromUTF8 (p, (int) length));
+                p += length + 1;
+            }
+
+            return parts;
+        }
+    };
+
+    juce::StringArray oneArgument (const juce::String& program, const juce::String& argument)
+    {
+        juce::StringArray expected;
+        expected.add (program);
+        expected.add ("1");
+        expected.add (argument);
+        return expected;
+    }
+
+    // Runs an opening call and waits for its completion.
+    juce::String openAndWait (const std::function<juce::String (Launcher::Completion)>& open)
+    {
+        bool finished = false;
+        juce::String outcome;
+        const auto started = open ([&] (const juce::String& error) { outcome = error; finished = true; });
+
+        if (started.isNotEmpty())
+            return "not started: " + started;
+
+        if (! testsupport::pumpUntil ([&] { return finished; }, 20000))
+            return "no completion";
+
+        return outcome;
+    }
+}
+
+TEST (LauncherTest, TextReachesTheOpenerUnchangedAsOneArgument)
+{
+    StubOpeners stubs;
+    TempFolder files;
+    const auto marker = files / "ran";
+
+    const auto link = "https://example.com/a?q=$(touch " + marker.getFullPathName() + ")&b='x'\"y\"`touch "
+                    + marker.getFullPathName() + "`;echo $HOME | cat";
+    ASSERT_EQ (openAndWait ([&] (auto done) { return Launcher::openLink (link, done); }), "");
+    EXPECT_EQ (stubs.recorded(), oneArgument ("xdg-open", link));
+    EXPECT_FALSE (marker.exists()) << "no shell ran the text";
+
+    const auto mail = juce::String ("mailto:ann@example.com?subject=Tonmarr crash&body=see \"log\"");
+    ASSERT_EQ (openAndWait ([&] (auto done) { return Launcher::openMail (mail, done); }), "");
+    EXPECT_EQ (stubs.recorded(), oneArgument ("xdg-email", mail));
+
+    const auto file = files / "Riffs/my riff $(x).wav";
+    file.create();
+    ASSERT_EQ (openAndWait ([&] (auto done) { return Launcher::openFile (file, done); }), "");
+    EXPECT_EQ (stubs.recorded(), oneArgument ("xdg-open", file.getFullPathName()));
+
+    ASSERT_EQ (openAndWait ([&] (auto done) { return Launcher::reveal (file, done); }), "");
+    EXPECT_EQ (stubs.recorded(), oneArgument ("xdg-open", file.getParentDirectory().getFullPathName()));
+
+    ASSERT_EQ (openAndWait ([&] (auto done) { return Launcher::openFolder (files.get(), done); }), "");
+    EXPECT_EQ (stubs.recorded(), oneArgument ("xdg-open", files.get().getFullPathName()));
+}
+
+TEST (LauncherTest, AFailingOrMissingOpenerIsReported)
+{
+    StubOpeners stubs;
+
+    {
+        ScopedEnv failing ("STUB_EXIT", "4");
+        const auto error = openAndWait ([] (auto done) { return Launcher::openLink ("https://example.com", done); });
+        EXPECT_TRUE (error.contains ("https://example.com") && error.contains ("4")) << error;
+    }
+
+    {
+        ScopedEnv noOpeners ("PATH", (stubs.temp / "nothing-here").getFullPathName());
+        const auto error = Launcher::openLink ("https://example.com");
+        EXPECT_TRUE (error.contains ("xdg-open")) << error;
+    }
+}
+
+TEST (LauncherTest, TextWithControlCharactersOrMissingItemsIsRefused)
+{
+    StubOpeners stubs;
+    TempFolder temp;
+
+    const juce::String refused[] = {
+        "https://example.com/\nrm -rf ~",
+        "https://example.com/\r",
+        juce::String ("https://example.com/") + juce::String::charToString (0x7f),
+        juce::String ("https://example.com/") + juce::String::charToString (0x85),
+        "--help",
+        "",
+    };
+
+    for (auto& text : refused)
+        EXPECT_NE (Launcher::openLink (text), "") << text.quoted();
+
+    EXPECT_NE (Launcher::openMail ("https://not-mail.example.com"), "");
+    EXPECT_NE (Launcher::openFile (temp / "missing.wav"), "");
+    EXPECT_NE (Launcher::openFolder (temp / "missing"), "");
+    EXPECT_NE (Launcher::reveal (temp / "missing.wav"), "");
+
+    testsupport::pump (200);
+    EXPECT_FALSE (stubs.record.exists()) << "no opener was started";
+}

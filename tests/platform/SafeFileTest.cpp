@@ -1,0 +1,72 @@
+#include "platform/SafeFile.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using testsupport::TempFolder;
+
+TEST (SafeFileTest, WritesWholeFilesIntoNewFoldersAndLeavesNoTemporaryFile)
+{
+    TempFolder temp;
+    const auto target = temp / "a/b/library.xml";
+
+    ASSERT_EQ (SafeFile::writeText (target, "first"), "");
+    ASSERT_EQ (SafeFile::writeText (target, juce::String::fromUTF8 ("zweite F\xc3\xbc" "llung")), "");
+
+    EXPECT_EQ (target.loadFileAsString(), juce::String::fromUTF8 ("zweite F\xc3\xbc" "llung"));
+    EXPECT_EQ (target.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories
+                                                                  | juce::File::ignoreHiddenFiles, "*"), 1);
+    EXPECT_EQ (target.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+}
+
+TEST (SafeFileTest, AReplacedFileKeepsItsPermissions)
+{
+    TempFolder temp;
+    const auto target = temp / "private.txt";
+    ASSERT_TRUE (target.replaceWithText ("old"));
+    ::chmod (target.getFullPathName().toRawUTF8(), 0640);
+
+    ASSERT_EQ (SafeFile::writeText (target, "new"), "");
+
+    struct stat info {};
+    ASSERT_EQ (::stat (target.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0640u);
+}
+
+TEST (SafeFileTest, MarkersHoldTheValueAloneAndAreTrimmedWhenRead)
+{
+    TempFolder temp;
+    const auto marker = temp / "active_profile.txt";
+
+    ASSERT_EQ (SafeFile::writeMarker (marker, "Default"), "");
+    EXPECT_EQ (marker.getSize(), 7);
+    EXPECT_EQ (SafeFile::readMarker (marker), "Default");
+
+    marker.replaceWithText ("  Default \r\n");
+    EXPECT_EQ (SafeFile::readMarker (marker), "Default");
+
+    EXPECT_EQ (SafeFile::readMarker (temp / "missing.txt"), "");
+
+    marker.replaceWithText (juce::String::repeatedString ("x", 5000));
+    EXPECT_EQ (SafeFile::readMarker (marker), "") << "larger than the limit";
+}
+
+TEST (SafeFileTest, FailuresNameTheFileAndLeaveTheOldContents)
+{
+    TempFolder temp;
+    const auto blocker = temp / "blocker";
+    ASSERT_TRUE (blocker.replaceWithText ("a file where a folder should be"));
+
+    const auto underFile = blocker.getChildFile ("x.txt");
+    const auto error = SafeFile::writeText (underFile, "text");
+    EXPECT_TRUE (error.contains (blocker.getFullPathName())) << error;
+
+    const auto folder = temp / "folder";
+    folder.getChildFile ("inside").create();
+    const auto folderError = SafeFile::writeText (folder, "text");
+    EXPECT_TRUE (folderError.contains (folder.getFullPathName())) << folderError;
+    EXPECT_TRUE (folder.getChildFile ("inside").existsAsFile());
+
+    EXPECT_EQ (blocker.loadFileAsString(), "a file where a folder should be");
+}
