@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class MainWindow;
+class PluginScanWorker;
 
 // The application object: builds the main window at start and tears it down at quit.
 class StrumhallApplication : public juce::JUCEApplication
@@ -21,6 +22,7 @@ public:
 
 private:
     std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<PluginScanWorker> scanWorker; // only in a plug-in scan child
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StrumhallApplication)
 };
