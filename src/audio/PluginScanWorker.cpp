@@ -66,7 +66,11 @@ bool PluginScanWorker::startFromCommandLine (const juce::String& commandLine)
         return false;
 
     installScannerFaultHandlers();
-    return initialiseFromCommandLine (commandLine.trim(), pluginScannerProcessId);
+
+    // The library wants its own argument first.
+    const auto prefix = "--" + juce::String (pluginScannerProcessId) + ":";
+    return initialiseFromCommandLine (commandLine.fromFirstOccurrenceOf (prefix, true, false).unquoted(),
+                                      pluginScannerProcessId);
 }
 
 juce::MemoryBlock PluginScanWorker::scanRequest (const juce::MemoryBlock& request)

@@ -34,7 +34,8 @@ public:
         // How long one file may take before its child is ended and the file skipped.
         int answerTimeoutMs = 60000;
 
-        // Called at the first file scanned: the launch has come far enough to count as good.
+        // Called at the first file scanned: the launch has come far enough to count
+    // as good. ScanHooks::applicationOptions wires these to the application.
         std::function<void()> onFirstScan;
 
         // The activity named in crash reports; an empty text clears it.

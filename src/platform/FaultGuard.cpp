@@ -1,6 +1,7 @@
 #include "platform/FaultGuard.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <signal.h>
 #include <sys/mman.h>

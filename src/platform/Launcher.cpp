@@ -1,4 +1,5 @@
 #include "platform/Launcher.h"
+#include "platform/PosixIo.h"
 
 #include <cerrno>
 #include <csignal>
@@ -113,7 +114,7 @@ juce::String Launcher::run (const juce::String& program, const juce::StringArray
     posix_spawnattr_destroy (&attributes);
 
     if (error != 0)
-        return "Could not start " + program + ": " + juce::String (juce::CharPointer_UTF8 (std::strerror (error)));
+        return "Could not start " + program + ": " + PosixIo::describe (error);
 
     // Reap it without holding up the caller.
     std::thread ([pid, program, done = std::move (done)]() mutable

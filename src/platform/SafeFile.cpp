@@ -1,4 +1,5 @@
 #include "platform/SafeFile.h"
+#include "platform/PosixIo.h"
 
 #include <atomic>
 #include <cerrno>
@@ -11,28 +12,7 @@ namespace
 {
     juce::String failure (const juce::String& what, const juce::File& file, int error)
     {
-        return what + " " + file.getFullPathName() + ": " + juce::String (juce::CharPointer_UTF8 (std::strerror (error)));
-    }
-
-    bool writeAll (int fd, const char* data, size_t size)
-    {
-        while (size > 0)
-        {
-            const auto written = ::write (fd, data, size);
-
-            if (written < 0)
-            {
-                if (errno == EINTR)
-                    continue;
-
-                return false;
-            }
-
-            data += written;
-            size -= (size_t) written;
-        }
-
-        return true;
+        return what + " " + file.getFullPathName() + ": " + PosixIo::describe (error);
     }
 
     int syncFolder (const juce::File& folder)
@@ -99,7 +79,7 @@ juce::String SafeFile::write (const juce::File& target, const void* data, size_t
     if (::stat (target.getFullPathName().toRawUTF8(), &existing) == 0)
         ::fchmod (fd, existing.st_mode & 07777);
 
-    if (! writeAll (fd, static_cast<const char*> (data), numBytes))
+    if (! PosixIo::writeAll (fd, data, numBytes))
         return fail (errno);
 
     if (::fsync (fd) != 0)

@@ -1,4 +1,5 @@
 #include "platform/SingleInstance.h"
+#include "platform/PosixIo.h"
 #include "platform/DataRoot.h"
 
 #include <atomic>
@@ -21,11 +22,6 @@ namespace
     constexpr char answerByte = 'k';
     constexpr size_t maxMessageBytes = (size_t) SingleInstance::maxCommandLineLength * 4;
 
-    juce::String errorText (int error)
-    {
-        return juce::String (juce::CharPointer_UTF8 (std::strerror (error)));
-    }
-
     // Makes sure the folder exists, is ours, is no symbolic link and is
     // private. Empty on success.
     juce::String securePrivateFolder (const juce::File& folder)
@@ -36,18 +32,18 @@ namespace
             folder.getParentDirectory().createDirectory();
 
         if (::mkdir (path.toRawUTF8(), 0700) != 0 && errno != EEXIST)
-            return "Could not create the folder " + path + ": " + errorText (errno);
+            return "Could not create the folder " + path + ": " + PosixIo::describe (errno);
 
         struct stat info {};
 
         if (::lstat (path.toRawUTF8(), &info) != 0)
-            return "Could not read the folder " + path + ": " + errorText (errno);
+            return "Could not read the folder " + path + ": " + PosixIo::describe (errno);
 
         if (! S_ISDIR (info.st_mode) || info.st_uid != ::getuid())
             return "The folder " + path + " does not belong to this user";
 
         if ((info.st_mode & 077) != 0 && ::chmod (path.toRawUTF8(), 0700) != 0)
-            return "Could not make the folder " + path + " private: " + errorText (errno);
+            return "Could not make the folder " + path + " private: " + PosixIo::describe (errno);
 
         return {};
     }
@@ -104,26 +100,6 @@ namespace
         return true;
     }
 
-    bool sendAll (int fd, const void* data, size_t size)
-    {
-        auto* bytes = static_cast<const char*> (data);
-
-        while (size > 0)
-        {
-            const auto n = ::send (fd, bytes, size, MSG_NOSIGNAL);
-
-            if (n < 0 && errno == EINTR)
-                continue;
-
-            if (n <= 0)
-                return false;
-
-            bytes += n;
-            size -= (size_t) n;
-        }
-
-        return true;
-    }
 }
 
 //==============================================================================
@@ -230,7 +206,7 @@ struct SingleInstance::Listener
                 receiver->handler (line);
         });
 
-        sendAll (client, &answerByte, 1);
+        PosixIo::writeAll (client, &answerByte, 1, true);
     }
 };
 
@@ -282,7 +258,7 @@ SingleInstance::Result SingleInstance::start (const juce::String& commandLine, H
     if (fd < 0)
     {
         result.isFirst = true;
-        result.error = "Could not open " + lockPath + ": " + errorText (errno);
+        result.error = "Could not open " + lockPath + ": " + PosixIo::describe (errno);
         return result;
     }
 
@@ -313,7 +289,7 @@ SingleInstance::Result SingleInstance::start (const juce::String& commandLine, H
              || ::listen (l->socketFd, 8) != 0
              || ::pipe2 (l->wakeFds, O_CLOEXEC) != 0)
         {
-            result.error = "Could not listen on " + socketFile.getFullPathName() + ": " + errorText (errno);
+            result.error = "Could not listen on " + socketFile.getFullPathName() + ": " + PosixIo::describe (errno);
             return result;
         }
 
@@ -329,7 +305,7 @@ SingleInstance::Result SingleInstance::start (const juce::String& commandLine, H
     if (lockError != EWOULDBLOCK)
     {
         result.isFirst = true;
-        result.error = "Could not lock " + lockPath + ": " + errorText (lockError);
+        result.error = "Could not lock " + lockPath + ": " + PosixIo::describe (lockError);
         return result;
     }
 
@@ -380,7 +356,7 @@ SingleInstance::Result SingleInstance::start (const juce::String& commandLine, H
                                       (unsigned char) (length >> 8), (unsigned char) length };
     char answer = 0;
 
-    if (sendAll (client, header, sizeof (header)) && sendAll (client, utf8, length)
+    if (PosixIo::writeAll (client, header, sizeof (header), true) && PosixIo::writeAll (client, utf8, length, true)
          && readExactly (client, &answer, 1, answerTimeoutMs) && answer == answerByte)
         result.handedOver = true;
     else

@@ -1,4 +1,5 @@
 #include "platform/Trash.h"
+#include "platform/PosixIo.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -10,11 +11,6 @@
 
 namespace
 {
-    juce::String errorText (int error)
-    {
-        return juce::String (juce::CharPointer_UTF8 (std::strerror (error)));
-    }
-
     // Percent-encodes the path's bytes, leaving '/' and the unreserved characters.
     juce::String encodePath (const juce::String& path)
     {
@@ -43,25 +39,6 @@ namespace
         char text[32];
         std::strftime (text, sizeof (text), "%Y-%m-%dT%H:%M:%S", &local);
         return text;
-    }
-
-    bool writeAll (int fd, const char* data, size_t size)
-    {
-        while (size > 0)
-        {
-            const auto n = ::write (fd, data, size);
-
-            if (n < 0 && errno == EINTR)
-                continue;
-
-            if (n <= 0)
-                return false;
-
-            data += n;
-            size -= (size_t) n;
-        }
-
-        return true;
     }
 
     bool makePrivateFolder (const juce::File& folder)
@@ -122,7 +99,7 @@ juce::String Trash::moveToTrash (const juce::File& item)
                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
 
         if (infoFd < 0 && errno != EEXIST)
-            return "Could not move " + path + " to the Trash: " + errorText (errno);
+            return "Could not move " + path + " to the Trash: " + PosixIo::describe (errno);
     }
 
     if (infoFd < 0)
@@ -131,7 +108,7 @@ juce::String Trash::moveToTrash (const juce::File& item)
     const auto infoFile = infos.getChildFile (chosen + ".trashinfo");
     const auto destination = files.getChildFile (chosen);
     const auto record = "[Trash Info]\nPath=" + encodePath (path) + "\nDeletionDate=" + localTimeStamp() + "\n";
-    const bool written = writeAll (infoFd, record.toRawUTF8(), std::strlen (record.toRawUTF8())) && ::fsync (infoFd) == 0;
+    const bool written = PosixIo::writeAll (infoFd, record.toRawUTF8(), std::strlen (record.toRawUTF8())) && ::fsync (infoFd) == 0;
     ::close (infoFd);
 
     auto undo = [&] (const juce::String& reason)
@@ -147,7 +124,7 @@ juce::String Trash::moveToTrash (const juce::File& item)
         return {};
 
     if (errno != EXDEV)
-        return undo (errorText (errno));
+        return undo (PosixIo::describe (errno));
 
     // Another file system: copy, and remove the original only once the copy is whole.
     const bool isFolder = S_ISDIR (info.st_mode);

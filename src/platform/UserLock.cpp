@@ -1,4 +1,5 @@
 #include "platform/UserLock.h"
+#include "platform/PosixIo.h"
 #include "platform/DataRoot.h"
 
 #include <cerrno>
@@ -41,11 +42,6 @@ namespace
         return name.isNotEmpty() && name.length() <= 100
             && name.containsOnly ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-.")
             && ! name.startsWithChar ('.');
-    }
-
-    juce::String errorText (int error)
-    {
-        return juce::String (juce::CharPointer_UTF8 (std::strerror (error)));
     }
 }
 
@@ -106,13 +102,13 @@ juce::String UserLock::enter (int timeoutMs)
     }
 
     if (::mkdir (folder.getFullPathName().toRawUTF8(), 0700) != 0 && errno != EEXIST)
-        return giveUp ("Could not create the folder " + folder.getFullPathName() + ": " + errorText (errno));
+        return giveUp ("Could not create the folder " + folder.getFullPathName() + ": " + PosixIo::describe (errno));
 
     const auto path = getLockFile().getFullPathName();
     const int file = ::open (path.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
 
     if (file < 0)
-        return giveUp ("Could not open the lock file " + path + ": " + errorText (errno));
+        return giveUp ("Could not open the lock file " + path + ": " + PosixIo::describe (errno));
 
     for (;;)
     {
@@ -127,7 +123,7 @@ juce::String UserLock::enter (int timeoutMs)
         if (error != EWOULDBLOCK && error != EINTR)
         {
             ::close (file);
-            return giveUp ("Could not lock " + path + ": " + errorText (error));
+            return giveUp ("Could not lock " + path + ": " + PosixIo::describe (error));
         }
 
         if (Clock::now() >= deadline)

@@ -1,17 +1,166 @@
 #include "ui/MainWindow.h"
+#include "ui/MainComponent.h"
+#include "app/Diagnostics.h"
+#include "app/UiSettings.h"
 
 MainWindow::MainWindow()
-    : juce::DocumentWindow ("Tonmarr", juce::Colour (0xff0a0e14), juce::DocumentWindow::allButtons)
+    : juce::DocumentWindow ("Tonmarr", juce::Colour (0xff0a0e14), juce::DocumentWindow::allButtons, true)
 {
     setUsingNativeTitleBar (false);
+    setTitleBarHeight (titleBarHeight);
+    setTitleBarTextCentred (false);
     setResizable (false, false);
-    setSize (700, 640 + getTitleBarHeight());
+    juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
+
+    if (UiSettings::getAlwaysOnTop())
+        setAlwaysOnTop (true);
+
+    auto* content = new MainComponent (true);
+    baseWidth = juce::jmax (content->getWidth(), 1);
+    baseHeight = juce::jmax (content->getHeight(), 1);
+    setContentOwned (content, false);
+    applyUiScale (requestedScale, false);
+
+    applyUiScale (UiSettings::getScale(), false);
     centreWithSize (getWidth(), getHeight());
+    setOpaque (true);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    clearContentComponent();
+}
+
+MainComponent* MainWindow::getMainComponent() const
+{
+    return dynamic_cast<MainComponent*> (getContentComponent());
+}
+
+void MainWindow::beginStartup (std::function<void()> continuation)
+{
+    juce::Component::SafePointer<MainWindow> window (this);
+
+    juce::Timer::callAfterDelay (100, [window, continuation]
+    {
+        if (window == nullptr)
+            return;
+
+        auto* content = window->getMainComponent();
+        if (content == nullptr || ! content->isDeferredStartPending())
+            return;
+
+        // The audio device is opened here once the audio engine is part of the window.
+        content->beginSessionRestore ([window, continuation]
+        {
+            if (window != nullptr)
+                window->showStep (continuation);
+        });
+    });
+}
+
+void MainWindow::showStep (std::function<void()> continuation)
+{
+    if (! isVisible())
+    {
+        setVisible (true);
+        toFront (true);
+    }
+
+    Diagnostics::log ("Main window shown");
+
+    if (auto* content = getMainComponent())
+        content->showJamWindowAtStartup();
+
+    juce::Component::SafePointer<MainWindow> window (this);
+    juce::Timer::callAfterDelay (400, [window]
+    {
+        if (window != nullptr)
+            if (auto* content = window->getMainComponent())
+                if (! content->isDeferredStartPending())
+                    content->showStartupPrompts();
+    });
+
+    if (continuation != nullptr)
+        continuation();
+}
+
+void MainWindow::applyUiScale (float newScale, bool store)
+{
+    requestedScale = clampUiScale (newScale);
+    scale = clampUiScale (juce::jmin (requestedScale, defaultUiScaleFor (baseWidth, baseHeight)));
+
+    if (store)
+        UiSettings::setScale (scale);
+
+    const juce::ScopedValueSetter<bool> applying (applyingScale, true);
+    layoutContent();
+    setBounds (getX(), getY(),
+               juce::jmax (1, juce::roundToInt ((float) baseWidth * scale)),
+               juce::jmax (1, juce::roundToInt ((float) baseHeight * scale)) + titleBarHeight);
+}
+
+void MainWindow::layoutContent()
+{
+    auto* content = getContentComponent();
+    if (content == nullptr)
+        return;
+
+    if (juce::approximatelyEqual (scale, 1.0f))
+        content->setTransform ({});
+    else
+        content->setTransform (juce::AffineTransform::scale (scale, scale, 0.0f, (float) titleBarHeight));
+
+    content->setBounds (0, titleBarHeight, baseWidth, baseHeight);
+}
+
+void MainWindow::resized()
+{
+    const int wantedWidth = juce::jmax (1, juce::roundToInt ((float) baseWidth * scale));
+    const int wantedHeight = juce::jmax (1, juce::roundToInt ((float) baseHeight * scale)) + titleBarHeight;
+
+    if (! applyingScale && (getWidth() != wantedWidth || getHeight() != wantedHeight))
+    {
+        const juce::ScopedValueSetter<bool> applying (applyingScale, true);
+        setSize (wantedWidth, wantedHeight);
+    }
+
+    juce::DocumentWindow::resized();
+    layoutContent();
+}
+
+void MainWindow::showAndActivate()
+{
+    if (isVisible())
+        return;
+
+    setVisible (true);
+    toFront (true);
+}
+
+void MainWindow::bringToFront()
+{
+    if (isMinimised())
+        setMinimised (false);
+
+    setVisible (true);
+    toFront (true);
+}
+
+bool MainWindow::keyPressed (const juce::KeyPress& key)
+{
+    // A key that reached a focused child has already been offered to the content.
+    if (auto* content = getContentComponent())
+        if (! content->hasKeyboardFocus (true))
+            return content->keyPressed (key);
+
+    return false;
+}
 
 void MainWindow::closeButtonPressed()
 {
     juce::JUCEApplication::getInstance()->systemRequestedQuit();
+}
+
+void updateStartupStatusText (const juce::String&)
+{
 }

@@ -1,16 +1,54 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
 
-// The application's only top-level document window.
+class MainComponent;
+
+// The application's only top-level document window. It is built hidden and
+// shown by its start-up chain.
 class MainWindow : public juce::DocumentWindow
 {
 public:
     MainWindow();
     ~MainWindow() override;
 
+    // Arms the start-up chain: 100 ms later the session is restored, then
+    // the window is shown and the continuation runs once. Nothing runs when
+    // the window is deleted in between.
+    void beginStartup (std::function<void()> continuation);
+
+    float getUiScale() const noexcept   { return scale; }
+
+    // Applies a UI scale (limited to 0.75 .. 1.75 and to the display); with
+    // store it is written to the UI settings.
+    void applyUiScale (float newScale, bool store);
+
+    // When the window is hidden: shows it and brings it to the front.
+    void showAndActivate();
+
+    // Un-minimises, shows and brings the window to the front with focus.
+    void bringToFront();
+
+    MainComponent* getMainComponent() const;
+
     void closeButtonPressed() override;
+    void resized() override;
+    bool keyPressed (const juce::KeyPress&) override;
+    juce::BorderSize<int> getBorderThickness() override   { return {}; }
+
+    static constexpr int titleBarHeight = 32;
 
 private:
+    void layoutContent();
+    void showStep (std::function<void()> continuation);
+
+    int baseWidth = 700, baseHeight = 640;
+    float scale = 1.0f, requestedScale = 1.0f;
+    bool applyingScale = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };
+
+// Start-up progress text for a status label; the window shows none.
+void updateStartupStatusText (const juce::String& text);

@@ -1,31 +1,67 @@
-// The application as a player starts it: its window appears, and closing the
-// window quits the program cleanly.
+// The application as a player starts it: its window appears, closing the
+// window quits the program in its fixed order, and safe mode is chosen from
+// the command line or after failed launches. Each run has its own home.
 
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace testsupport;
 
 namespace
 {
-Window findWindowNamed (Display* display, Window root, const char* name)
+long windowPid (Display* display, Window window)
 {
-    // JUCE stores the title as UTF-8 text, which XFetchName does not return.
-    XTextProperty property {};
-    if (XGetWMName (display, root, &property) && property.value != nullptr)
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    long pid = -1;
+
+    if (XGetWindowProperty (display, window, XInternAtom (display, "_NET_WM_PID", False), 0, 1, False,
+                            XA_CARDINAL, &type, &format, &count, &after, &data) == Success
+        && data != nullptr)
     {
-        const bool match = property.format == 8
-                        && std::strlen (name) == property.nitems
-                        && std::memcmp (property.value, name, property.nitems) == 0;
-        XFree (property.value);
-        if (match)
-            return root;
+        if (count == 1 && format == 32)
+            pid = *reinterpret_cast<long*> (data);
+        XFree (data);
     }
+
+    return pid;
+}
+
+// WM_NAME in whatever text encoding the window set it.
+juce::String windowName (Display* display, Window window)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    juce::String name;
+
+    if (XGetWindowProperty (display, window, XA_WM_NAME, 0, 1024, False, AnyPropertyType,
+                            &type, &format, &count, &after, &data) == Success
+        && data != nullptr)
+    {
+        if (format == 8)
+            name = juce::String::fromUTF8 ((const char*) data, (int) count);
+        XFree (data);
+    }
+
+    return name;
+}
+
+// The window with this title that belongs to the process.
+Window findWindow (Display* display, Window root, const char* name, pid_t pid)
+{
+    if (windowName (display, root) == name && windowPid (display, root) == pid)
+        return root;
 
     Window parent, rootReturn, *children = nullptr;
     unsigned int count = 0;
@@ -34,7 +70,7 @@ Window findWindowNamed (Display* display, Window root, const char* name)
     if (XQueryTree (display, root, &rootReturn, &parent, &children, &count))
     {
         for (unsigned int i = 0; i < count && found == 0; ++i)
-            found = findWindowNamed (display, children[i], name);
+            found = findWindow (display, children[i], name, pid);
         if (children != nullptr)
             XFree (children);
     }
@@ -42,91 +78,299 @@ Window findWindowNamed (Display* display, Window root, const char* name)
     return found;
 }
 
-// Clicks the close button at the right end of the window's own title bar,
-// as a player would (there is no window manager under Xvfb).
-void clickClose (Display* display, Window window)
+void sendClose (Display* display, Window window)
 {
-    XWindowAttributes attributes {};
-    XGetWindowAttributes (display, window, &attributes);
-    int x = 0, y = 0;
-    Window child;
-    XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child);
-
-    const auto cx = std::to_string (x + attributes.width - 12);
-    const auto cy = std::to_string (y + 12);
-
-    if (const pid_t pid = fork(); pid == 0)
-    {
-        ::execlp ("xdotool", "xdotool", "mousemove", cx.c_str(), cy.c_str(), "click", "1", (char*) nullptr);
-        ::_exit (127);
-    }
-    else if (pid > 0)
-    {
-        int status = 0;
-        ::waitpid (pid, &status, 0);
-    }
-}
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom (display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = (long) XInternAtom (display, "WM_DELETE_WINDOW", False);
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent (display, window, False, NoEventMask, &event);
+    XFlush (display);
 }
 
-TEST (AppLaunchGui, WindowOpensAndClosingItQuits)
+// One run of the program with a private home folder.
+class AppRun
 {
-    Display* display = XOpenDisplay (nullptr);
-    ASSERT_NE (display, nullptr) << "no X display";
-
-    TempFolder home;
-    const auto exe = appExecutable();
-    ASSERT_TRUE (exe.existsAsFile());
-
-    const pid_t pid = fork();
-    ASSERT_GE (pid, 0);
-
-    if (pid == 0)
+public:
+    AppRun (const juce::File& homeFolder, std::vector<std::string> args)
+        : home (homeFolder)
     {
-        ::setenv ("HOME", home.get().getFullPathName().toRawUTF8(), 1);
-        ::setenv ("XDG_CONFIG_HOME", (home / ".config").getFullPathName().toRawUTF8(), 1);
-        ::execl (exe.getFullPathName().toRawUTF8(), "Tonmarr", (char*) nullptr);
-        ::_exit (127);
+        const auto exe = appExecutable().getFullPathName().toStdString();
+        pid = fork();
+
+        if (pid == 0)
+        {
+            ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+            ::setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+            ::setenv ("XDG_RUNTIME_DIR", home.getFullPathName().toRawUTF8(), 1);
+
+            std::vector<char*> argv { const_cast<char*> ("Tonmarr") };
+            for (auto& a : args)
+                argv.push_back (a.data());
+            argv.push_back (nullptr);
+
+            ::execv (exe.c_str(), argv.data());
+            ::_exit (127);
+        }
     }
 
-    Window window = 0;
-    for (int i = 0; i < 300 && window == 0; ++i)
+    ~AppRun()
     {
-        window = findWindowNamed (display, DefaultRootWindow (display), "Tonmarr");
-        if (window == 0)
+        if (pid > 0 && ! exited)
+        {
+            ::kill (pid, SIGKILL);
+            ::waitpid (pid, &status, 0);
+        }
+    }
+
+    Window waitForWindow (Display* display, int timeoutMs = 20000)
+    {
+        Window window = 0;
+        for (int waited = 0; waited < timeoutMs && window == 0 && ! hasExited(); waited += 50)
+        {
+            window = findWindow (display, DefaultRootWindow (display), "Tonmarr", pid);
+
+            // The window exists hidden until the start-up chain shows it.
+            XWindowAttributes attributes {};
+            if (window != 0 && (! XGetWindowAttributes (display, window, &attributes) || attributes.map_state != IsViewable))
+                window = 0;
+
+            if (window == 0)
+                ::usleep (50000);
+        }
+        return window;
+    }
+
+    bool hasExited()
+    {
+        if (! exited && ::waitpid (pid, &status, WNOHANG) == pid)
+            exited = true;
+        return exited;
+    }
+
+    bool waitForExit (int timeoutMs = 20000)
+    {
+        for (int waited = 0; waited < timeoutMs && ! hasExited(); waited += 50)
             ::usleep (50000);
+        return exited;
     }
 
+    bool exitedCleanly() const   { return exited && WIFEXITED (status) && WEXITSTATUS (status) == 0; }
+    int rawStatus() const        { return status; }
+    int exitCode() const         { return exited && WIFEXITED (status) ? WEXITSTATUS (status) : -1; }
+
+    juce::File dataRoot() const  { return home.getChildFile (".config/Tonmarr"); }
+    juce::String logText() const { return dataRoot().getChildFile ("Logs/tonmarr.log").loadFileAsString(); }
+
+    pid_t pid = -1;
+
+private:
+    juce::File home;
     int status = 0;
-    if (window == 0)
+    bool exited = false;
+};
+
+class AppLaunchGui : public testing::Test
+{
+protected:
+    void SetUp() override
     {
-        ::kill (pid, SIGKILL);
-        ::waitpid (pid, &status, 0);
-        XCloseDisplay (display);
-        FAIL() << "the window titled Tonmarr did not appear";
+        display = XOpenDisplay (nullptr);
+        ASSERT_NE (display, nullptr) << "no X display";
+
+        // A window manager would have made these atoms; JUCE only looks them up.
+        XInternAtom (display, "WM_PROTOCOLS", False);
+        XInternAtom (display, "WM_DELETE_WINDOW", False);
+        XInternAtom (display, "WM_TAKE_FOCUS", False);
+        XSync (display, False);
+        ASSERT_TRUE (appExecutable().existsAsFile());
     }
 
-    XWindowAttributes attributes {};
-    XGetWindowAttributes (display, window, &attributes);
-    EXPECT_EQ (attributes.map_state, IsViewable);
-
-    clickClose (display, window);
-
-    pid_t done = 0;
-    for (int i = 0; i < 200 && done == 0; ++i)
+    void TearDown() override
     {
-        done = ::waitpid (pid, &status, WNOHANG);
-        if (done == 0)
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    // Starts the program, waits for its window and closes it again.
+    void runUntilClosed (AppRun& run)
+    {
+        const auto window = run.waitForWindow (display);
+        ASSERT_NE (window, 0u) << "the window titled Tonmarr did not appear";
+
+        // The window is shown before the application is ready; wait for that too.
+        ASSERT_TRUE (pumpUntil ([&] { return run.logText().contains ("Daily backup checked in "); }, 20000));
+
+        sendClose (display, window);
+        ASSERT_TRUE (run.waitForExit()) << "the program did not quit after its window was closed";
+        EXPECT_TRUE (run.exitedCleanly()) << "status " << run.rawStatus();
+    }
+
+    Display* display = nullptr;
+};
+}
+
+TEST_F (AppLaunchGui, WindowOpensAndClosingItQuitsInOrder)
+{
+    TempFolder home;
+    {
+        AppRun run (home.get(), {});
+        runUntilClosed (run);
+        if (HasFatalFailure())
+            return;
+
+        const auto log = run.logText();
+        for (auto* expected : { "Started Tonmarr 1.1.2", "Startup ready", "Main window shown",
+                                "Shutdown: closing the main window", "Closed normally" })
+            EXPECT_TRUE (log.contains (expected)) << expected << "\n" << log;
+        EXPECT_LT (log.indexOf ("Started Tonmarr"), log.indexOf ("Main window shown"));
+        EXPECT_FALSE (log.contains ("Safe mode"));
+
+        // A normal quit counts the launch as good.
+        EXPECT_FALSE (run.dataRoot().getChildFile ("launch.pending").exists());
+        EXPECT_EQ (run.dataRoot().getChildFile ("app_location.txt").loadFileAsString(),
+                   appExecutable().getLinkedTarget().getFullPathName());
+        EXPECT_TRUE (run.dataRoot().getChildFile ("Profiles/Default").isDirectory());
+
+        juce::StringArray lines;
+        run.dataRoot().getChildFile ("Logs/shutdown.log").readLines (lines);
+        lines.removeEmptyStrings();
+
+        const char* const steps[] = {
+            "shutdown started",
+            "main window closed (audio device and plugins released)",
+            "app log closed",
+            "shutdown finished; JUCE closes the message loop next",
+            "application object destroyed",
+            "exit handlers ran; static teardown and shared library unload next",
+        };
+
+        ASSERT_EQ (lines.size(), 7) << lines.joinIntoString ("\n");
+        EXPECT_TRUE (lines[0].matchesWildcard ("Tonmarr quit at *-*-* *:*:*", false)) << lines[0];
+
+        for (int i = 0; i < 6; ++i)
+        {
+            const auto& line = lines[i + 1];
+            EXPECT_TRUE (line.endsWith (juce::String (" ms  ") + steps[i])) << line;
+            EXPECT_EQ (line.indexOf (" ms  "), 9) << line;   // "%9.1f ms  "
+        }
+    }
+
+    // The second run rotates the first run's log.
+    AppRun second (home.get(), {});
+    runUntilClosed (second);
+    const auto previous = second.dataRoot().getChildFile ("Logs/tonmarr-previous.log").loadFileAsString();
+    EXPECT_TRUE (previous.contains ("Closed normally"));
+    EXPECT_EQ (second.logText().indexOf ("Started Tonmarr"), second.logText().lastIndexOf ("Started Tonmarr"));
+}
+
+TEST_F (AppLaunchGui, SafeModeOnRequestAndAfterFailedLaunches)
+{
+    {
+        TempFolder home;
+        AppRun run (home.get(), { "--safe-mode" });
+        runUntilClosed (run);
+        EXPECT_TRUE (run.logText().contains ("Safe mode requested"));
+    }
+    {
+        // Two launches before this one never counted as good.
+        TempFolder home;
+        (home / ".config/Tonmarr/launch.pending").create();
+        (home / ".config/Tonmarr/launch.pending").replaceWithText ("1");
+        AppRun run (home.get(), {});
+        runUntilClosed (run);
+        EXPECT_TRUE (run.logText().contains ("Safe mode after 2 failed launches"));
+        EXPECT_FALSE (run.dataRoot().getChildFile ("launch.pending").exists());
+    }
+    {
+        // One failed launch is not enough.
+        TempFolder home;
+        (home / ".config/Tonmarr/launch.pending").create();
+        (home / ".config/Tonmarr/launch.pending").replaceWithText ("0");
+        AppRun run (home.get(), { "--safe-mode", "--other" });
+        runUntilClosed (run);
+        EXPECT_FALSE (run.logText().contains ("Safe mode"));
+    }
+}
+
+TEST_F (AppLaunchGui, AKilledLaunchStaysCounted)
+{
+    TempFolder home;
+    AppRun run (home.get(), {});
+    ASSERT_NE (run.waitForWindow (display), 0u);
+    ::kill (run.pid, SIGKILL);
+    run.waitForExit();
+    EXPECT_EQ ((home / ".config/Tonmarr/launch.pending").loadFileAsString(), "0");
+}
+
+TEST_F (AppLaunchGui, AScanChildWithoutItsParentEndsWithAnError)
+{
+    TempFolder home;
+    AppRun run (home.get(), { "--TonmarrPluginScanner:tonmarr-test-pipe" });
+    ASSERT_TRUE (run.waitForExit());
+    EXPECT_EQ (run.exitCode(), 1);
+    EXPECT_FALSE ((home / ".config/Tonmarr/Logs").exists());
+    EXPECT_FALSE ((home / ".config/Tonmarr/launch.pending").exists());
+}
+
+TEST_F (AppLaunchGui, ASecondStartHandsItsCommandLineToTheFirst)
+{
+    TempFolder home;
+    AppRun first (home.get(), {});
+    const auto window = first.waitForWindow (display);
+    ASSERT_NE (window, 0u);
+    ASSERT_TRUE (pumpUntil ([&] { return first.logText().contains ("Daily backup checked in "); }, 20000));
+
+    const juce::String practiceFile = "/home/p/My Songs/a.tonmarr-practice";
+    {
+        AppRun second (home.get(), { "--practice-file", practiceFile.toStdString() });
+        ASSERT_TRUE (second.waitForExit());
+        EXPECT_TRUE (second.exitedCleanly());
+    }
+    {
+        AppRun invalid (home.get(), { "--practice-file", "relative.tonmarr-practice" });
+        ASSERT_TRUE (invalid.waitForExit());
+        EXPECT_TRUE (invalid.exitedCleanly());
+    }
+
+    EXPECT_TRUE (pumpUntil ([&] { return first.logText().contains ("handed over, but nothing here opens it yet: " + practiceFile); }, 20000))
+        << first.logText();
+    EXPECT_FALSE (first.logText().contains ("relative.tonmarr-practice"));
+    EXPECT_FALSE (first.hasExited());
+
+    // Only the first run started and quits: one "Started" line, one shutdown.
+    EXPECT_EQ (first.logText().indexOf ("Started Tonmarr"), first.logText().lastIndexOf ("Started Tonmarr"));
+    EXPECT_FALSE (first.dataRoot().getChildFile ("Logs/shutdown.log").exists());
+
+    sendClose (display, window);
+    ASSERT_TRUE (first.waitForExit());
+    EXPECT_TRUE (first.exitedCleanly());
+    EXPECT_TRUE (first.dataRoot().getChildFile ("Logs/shutdown.log").existsAsFile());
+}
+
+TEST_F (AppLaunchGui, AFailedProfileSwitchIsShownAndSkipsTheDailyBackupCheck)
+{
+    TempFolder home;
+    (home / ".config/Tonmarr/Profiles/Stage").createDirectory();
+    (home / ".config/Tonmarr/active_profile.txt").replaceWithText ("Stage");
+
+    AppRun run (home.get(), {});
+    const auto window = run.waitForWindow (display);
+    ASSERT_NE (window, 0u);
+
+    Window alert = 0;
+    for (int i = 0; i < 200 && alert == 0; ++i)
+    {
+        alert = findWindow (display, DefaultRootWindow (display), "Could not switch to Default", run.pid);
+        if (alert == 0)
             ::usleep (50000);
     }
+    EXPECT_NE (alert, 0u);
 
-    if (done == 0)
-    {
-        ::kill (pid, SIGKILL);
-        ::waitpid (pid, &status, 0);
-    }
-
-    XCloseDisplay (display);
-    ASSERT_NE (done, 0) << "the program did not quit after its window was closed";
-    ASSERT_TRUE (WIFEXITED (status));
-    EXPECT_EQ (WEXITSTATUS (status), 0);
+    ASSERT_TRUE (pumpUntil ([&] { return run.logText().contains ("Main window shown"); }, 20000));
+    pump (500);
+    EXPECT_FALSE (run.logText().contains ("Daily backup checked"));
 }

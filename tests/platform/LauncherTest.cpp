@@ -67,7 +67,12 @@ namespace
     {
         bool finished = false;
         juce::String outcome;
-        const auto started = open ([&] (const juce::String& error) { outcome = error; finished = true; });
+        const auto started = open ([&] (const juce::String& error)
+        {
+            EXPECT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
+            outcome = error;
+            finished = true;
+        });
 
         if (started.isNotEmpty())
             return "not started: " + started;

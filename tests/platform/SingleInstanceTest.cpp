@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <filesystem>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -168,4 +170,41 @@ TEST (SingleInstanceTest, AnotherUserIsRefusedAndRunsItsOwnInstance)
 
     // The child left its socket behind, which JUCE's recursive delete does not remove.
     std::filesystem::remove_all (theirs.getFullPathName().toStdString());
+}
+
+TEST (SingleInstanceTest, ARunningInstanceThatDoesNotAnswerIsReported)
+{
+    TempFolder temp;
+    const auto folder = temp / "tonmarr";
+    folder.createDirectory();
+    ::chmod (folder.getFullPathName().toRawUTF8(), 0700);
+
+    // Someone holds the instance lock but listens nowhere.
+    const int lockFd = ::open (folder.getChildFile ("instance.lock").getFullPathName().toRawUTF8(), O_RDWR | O_CREAT, 0600);
+    ASSERT_EQ (::flock (lockFd, LOCK_EX), 0);
+
+    SingleInstance unreachable (folder);
+    auto result = unreachable.start ("--safe-mode", [] (const juce::String&) {});
+    EXPECT_FALSE (result.isFirst);
+    EXPECT_FALSE (result.handedOver);
+    EXPECT_NE (result.error, "");
+
+    // Now it listens but never answers.
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy (address.sun_path, folder.getChildFile ("instance.socket").getFullPathName().toRawUTF8(),
+                  sizeof (address.sun_path) - 1);
+    const int mute = ::socket (AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ (::bind (mute, (const sockaddr*) &address, sizeof (address)), 0);
+    ASSERT_EQ (::listen (mute, 4), 0);
+
+    SingleInstance silent (folder);
+    result = silent.start ("--safe-mode", [] (const juce::String&) {});
+    EXPECT_FALSE (result.isFirst);
+    EXPECT_FALSE (result.handedOver);
+    EXPECT_TRUE (result.error.contains ("did not answer")) << result.error;
+
+    ::close (mute);
+    ::unlink (address.sun_path);
+    ::close (lockFd);
 }

@@ -1,0 +1,40 @@
+#include "AppTestHome.h"
+
+#include <gtest/gtest.h>
+#include <cstdlib>
+
+namespace
+{
+    juce::File& homeFolder()
+    {
+        static juce::File folder;
+        return folder;
+    }
+
+    class PrivateHome : public testing::Environment
+    {
+    public:
+        void SetUp() override
+        {
+            homeFolder() = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                               .getNonexistentChildFile ("tonmarr-app-home", {}, false);
+            homeFolder().createDirectory();
+            ::setenv ("HOME", homeFolder().getFullPathName().toRawUTF8(), 1);
+            ::setenv ("XDG_CONFIG_HOME", homeFolder().getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+        }
+
+        void TearDown() override
+        {
+            homeFolder().deleteRecursively();
+        }
+    };
+
+    [[maybe_unused]] auto* const environment = testing::AddGlobalTestEnvironment (new PrivateHome);
+}
+
+namespace apptest
+{
+    juce::File home()            { return homeFolder(); }
+    juce::File dataRoot()        { return home().getChildFile (".config/Tonmarr"); }
+    juce::File documentsRoot()   { return home().getChildFile ("Documents/Tonmarr"); }
+}

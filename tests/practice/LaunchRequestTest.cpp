@@ -1,0 +1,49 @@
+// The launch command-line grammar.
+
+#include "practice/LaunchRequest.h"
+
+#include <gtest/gtest.h>
+
+TEST (LaunchRequest, ParsesCommandLines)
+{
+    struct Case { juce::String line; int kind; const char* text; };
+    const Case cases[] = {
+        { "", LaunchRequest::none, "" },
+        { "   ", LaunchRequest::none, "" },
+        { "--practice-file /home/p/Songs/a.tonmarr-practice", LaunchRequest::file, "/home/p/Songs/a.tonmarr-practice" },
+        { "--practice-file \"/home/p/My Songs/a.TONMARR-PRACTICE\"", LaunchRequest::file, "/home/p/My Songs/a.TONMARR-PRACTICE" },
+        { "--practice-file two words", LaunchRequest::invalid, "" },
+        { "--practice-file", LaunchRequest::invalid, "" },
+        { "--practice-file relative/a.tonmarr-practice", LaunchRequest::invalid, "" },
+        { "--practice-file /home/CON/a.tonmarr-practice", LaunchRequest::invalid, "" },
+        { "--practice-file /home/p/COM1.tonmarr-practice", LaunchRequest::invalid, "" },
+        { "/home/p/a.tonmarr-practice", LaunchRequest::file, "/home/p/a.tonmarr-practice" },
+        { "/home/p/a.pdf", LaunchRequest::none, "" },
+        { "--whatever", LaunchRequest::none, "" },
+        { "one two", LaunchRequest::invalid, "" },
+        { "tonmarr://nothing-known", LaunchRequest::invalid, "" },
+        { "--practice-url tonmarr://nothing-known", LaunchRequest::invalid, "" },
+        { "--practice-file /home/p/a*b.tonmarr-practice", LaunchRequest::invalid, "" },
+        { "/home/p/a?b.tonmarr-practice", LaunchRequest::none, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto request = parseLaunchCommandLine (c.line);
+        EXPECT_EQ (request.kind, c.kind) << c.line;
+        EXPECT_EQ (request.text, juce::String (c.text)) << c.line;
+    }
+}
+
+TEST (LaunchRequest, LengthLimits)
+{
+    const juce::String path = "/" + juce::String::repeatedString ("p", 1006) + ".tonmarr-practice";
+    ASSERT_EQ (path.length(), 1024);
+    EXPECT_TRUE (isValidPracticeFilePath (path));
+    EXPECT_FALSE (isValidPracticeFilePath ("/p" + path));
+
+    // 12064 characters are still parsed; one more is invalid.
+    const auto line = juce::String::repeatedString (" ", 12064 - path.length()) + path;
+    EXPECT_EQ (parseLaunchCommandLine (line).kind, LaunchRequest::file);
+    EXPECT_EQ (parseLaunchCommandLine (" " + line).kind, LaunchRequest::invalid);
+}
