@@ -6,7 +6,8 @@
 
 MainWindow::MainWindow()
     : juce::DocumentWindow ("Tonmarr", juce::Colour (0xff0a0e14), juce::DocumentWindow::allButtons, true),
-      engine (ProfileStore::getActiveProfileFolder())
+      engine (ProfileStore::getActiveProfileFolder()),
+      pluginManager (ProfileStore::getActiveProfileFolder(), ProfileStore::getDataRoot())
 {
     setUsingNativeTitleBar (false);
     setTitleBarHeight (titleBarHeight);

@@ -113,7 +113,7 @@ namespace
 
         StrumhallLookAndFeel lookAndFeel;
         AudioEngine engine { ProfileStore::getActiveProfileFolder() };
-        PluginManager plugins;
+        PluginManager plugins { ProfileStore::getActiveProfileFolder(), ProfileStore::getDataRoot() };
         std::unique_ptr<MainComponent> component;
     };
 
