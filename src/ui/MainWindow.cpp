@@ -2,9 +2,12 @@
 #include "ui/MainComponent.h"
 #include "app/Diagnostics.h"
 #include "app/UiSettings.h"
+#include "app/ProfileStore.h"
 
 MainWindow::MainWindow()
-    : juce::DocumentWindow ("Tonmarr", juce::Colour (0xff0a0e14), juce::DocumentWindow::allButtons, true)
+    : juce::DocumentWindow ("Tonmarr", juce::Colour (0xff0a0e14), juce::DocumentWindow::allButtons, true),
+      engine (ProfileStore::getActiveProfileFolder()),
+      pluginManager (ProfileStore::getActiveProfileFolder(), ProfileStore::getDataRoot())
 {
     setUsingNativeTitleBar (false);
     setTitleBarHeight (titleBarHeight);
@@ -15,7 +18,7 @@ MainWindow::MainWindow()
     if (UiSettings::getAlwaysOnTop())
         setAlwaysOnTop (true);
 
-    auto* content = new MainComponent (true);
+    auto* content = new MainComponent (engine, pluginManager, true);
     baseWidth = juce::jmax (content->getWidth(), 1);
     baseHeight = juce::jmax (content->getHeight(), 1);
     setContentOwned (content, false);
@@ -53,7 +56,12 @@ void MainWindow::beginStartup (std::function<void()> continuation)
         if (content == nullptr || ! content->isDeferredStartPending())
             return;
 
-        // The audio device is opened here once the audio engine is part of the window.
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        window->engine.start();
+        char elapsed[32];
+        std::snprintf (elapsed, sizeof (elapsed), "%g", juce::Time::getMillisecondCounterHiRes() - started);
+        Diagnostics::log ("Audio initialized in " + juce::String (elapsed) + " ms");
+
         content->beginSessionRestore ([window, continuation]
         {
             if (window != nullptr)

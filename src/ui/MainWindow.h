@@ -3,6 +3,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 
+#include "audio/AudioEngine.h"
+#include "audio/PluginManager.h"
+
 class MainComponent;
 
 // The application's only top-level document window. It is built hidden and
@@ -39,6 +42,9 @@ public:
 
     MainComponent* getMainComponent() const;
 
+    AudioEngine& getAudioEngine() noexcept       { return engine; }
+    PluginManager& getPluginManager() noexcept   { return pluginManager; }
+
     void closeButtonPressed() override;
     void resized() override;
     void paint (juce::Graphics&) override;
@@ -70,6 +76,8 @@ private:
     void layoutContent();
     void showStep (std::function<void()> continuation);
 
+    AudioEngine engine;   // on the active profile's audio settings
+    PluginManager pluginManager;
     int baseWidth = 700, baseHeight = 640;
     float scale = 1.0f, requestedScale = 1.0f;
     bool applyingScale = false;

@@ -1,0 +1,151 @@
+// One 128-sample block through the engine's device callback: with empty
+// chains, with eight hosted gain plug-ins, and the same eight-slot chain on
+// its own, so that the engine's overhead shows against the chain alone. The
+// "budget_percent" counter is the block's share of its real-time budget at 48 kHz
+// (128 / 48000 s = 2.67 ms).
+
+#include "audio/AudioEngine.h"
+#include <benchmark/benchmark.h>
+#include <chrono>
+
+namespace
+{
+    constexpr int blockSize = 128;
+    constexpr double budgetSeconds = blockSize / 48000.0;
+
+    // Stands for the audio interface: stereo in and out at 48 kHz.
+    class BenchDevice : public juce::AudioIODevice
+    {
+    public:
+        BenchDevice() : AudioIODevice ("Bench", "Bench") { channels.setRange (0, 2, true); }
+
+        juce::StringArray getOutputChannelNames() override { return { "1", "2" }; }
+        juce::StringArray getInputChannelNames() override { return { "1", "2" }; }
+        juce::Array<double> getAvailableSampleRates() override { return { 48000.0 }; }
+        juce::Array<int> getAvailableBufferSizes() override { return { blockSize }; }
+        int getDefaultBufferSize() override { return blockSize; }
+        juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override { return {}; }
+        void close() override {}
+        bool isOpen() override { return true; }
+        void start (juce::AudioIODeviceCallback*) override {}
+        void stop() override {}
+        bool isPlaying() override { return true; }
+        juce::String getLastError() override { return {}; }
+        int getCurrentBufferSizeSamples() override { return blockSize; }
+        double getCurrentSampleRate() override { return 48000.0; }
+        int getCurrentBitDepth() override { return 32; }
+        juce::BigInteger getActiveOutputChannels() const override { return channels; }
+        juce::BigInteger getActiveInputChannels() const override { return channels; }
+        int getOutputLatencyInSamples() override { return 0; }
+        int getInputLatencyInSamples() override { return 0; }
+
+    private:
+        juce::BigInteger channels;
+    };
+
+    // Fills the chain with gain plug-ins; an error text, empty on success.
+    std::string addGains (PluginChain& chain, juce::AudioPluginFormatManager& formats,
+                          juce::KnownPluginList& known, int count)
+    {
+        juce::OwnedArray<juce::PluginDescription> found;
+        juce::VST3PluginFormat().findAllTypesForFile (
+            found, juce::File (TONMARR_FIXTURES_DIR).getChildFile ("TonmarrTestGain.vst3").getFullPathName());
+
+        if (found.isEmpty())
+            return "test gain plug-in not built";
+
+        known.addType (*found[0]);
+        chain.setPluginLookup (PluginChain::lookupIn (known));
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto error = chain.insertPlugin (*found[0], formats, {}, false, -1);
+            if (error.isNotEmpty())
+                return error.toStdString();
+        }
+
+        return {};
+    }
+
+    template <typename Block>
+    void measure (benchmark::State& state, Block&& block)
+    {
+        double total = 0.0;
+
+        for (auto _ : state)
+        {
+            const auto start = std::chrono::steady_clock::now();
+            block();
+            const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+            state.SetIterationTime (seconds);
+            total += seconds;
+        }
+
+        if (state.iterations() > 0)
+            state.counters["budget_percent"] = 100.0 * total / (double) state.iterations() / budgetSeconds;
+    }
+}
+
+static void BM_EngineCallbackBlock (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    juce::AudioPluginFormatManager formats;
+    formats.addFormat (new juce::VST3PluginFormat());
+    juce::KnownPluginList known;
+
+    AudioEngine engine { juce::File::getSpecialLocation (juce::File::tempDirectory) };
+    const auto slots = (int) state.range (0);
+
+    if (const auto error = addGains (engine.getGuitarChain(), formats, known, slots); ! error.empty())
+    {
+        state.SkipWithError (error.c_str());
+        return;
+    }
+
+    BenchDevice device;
+    engine.audioDeviceAboutToStart (&device);
+    engine.setOutputMuted (false);
+
+    juce::AudioBuffer<float> in (2, blockSize), out (2, blockSize);
+    for (int i = 0; i < blockSize; ++i)
+        in.setSample (0, i, 0.1f * std::sin ((float) i * 0.1f));
+
+    measure (state, [&]
+    {
+        engine.audioDeviceIOCallbackWithContext (in.getArrayOfReadPointers(), 2, out.getArrayOfWritePointers(),
+                                                 2, blockSize, {});
+        benchmark::DoNotOptimize (out.getReadPointer (0));
+    });
+
+    engine.audioDeviceStopped();
+}
+BENCHMARK (BM_EngineCallbackBlock)->Arg (0)->Arg (8)->UseManualTime()->Unit (benchmark::kMicrosecond);
+
+static void BM_ChainAloneBlock (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    juce::AudioPluginFormatManager formats;
+    formats.addFormat (new juce::VST3PluginFormat());
+    juce::KnownPluginList known;
+
+    PluginChain chain (PluginChain::guitar);
+    chain.prepareToPlay (48000.0, blockSize, 2);
+
+    if (const auto error = addGains (chain, formats, known, (int) state.range (0)); ! error.empty())
+    {
+        state.SkipWithError (error.c_str());
+        return;
+    }
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+
+    measure (state, [&]
+    {
+        for (int i = 0; i < blockSize; ++i)
+            buffer.setSample (0, i, 0.1f * std::sin ((float) i * 0.1f));
+        chain.process (buffer, midi, nullptr);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    });
+}
+BENCHMARK (BM_ChainAloneBlock)->Arg (8)->UseManualTime()->Unit (benchmark::kMicrosecond);

@@ -1,0 +1,28 @@
+#pragma once
+
+// What the spectrum view reads of the sound: the guitar path and the keys
+// path, each mono after the output gain, in rings the audio thread writes
+// without a lock while the view is shown. A torn read only shows as a brief
+// glitch in the display.
+
+#include <atomic>
+
+class AnalyserTap
+{
+public:
+    static constexpr int ringSize = 8192;
+    enum Path { guitarPath = 0, keysPath = 1 };
+
+    float rings[2][ringSize] {};
+    int writePositions[2] {};
+    std::atomic<double> sampleRate { 48000.0 };
+    std::atomic<bool> enabled { false };
+
+    // Audio thread.
+    void push (int path, float value) noexcept
+    {
+        auto& pos = writePositions[path];
+        rings[path][pos] = value;
+        pos = (pos + 1) % ringSize;
+    }
+};

@@ -1,0 +1,690 @@
+#include "audio/AudioEngine.h"
+#include "platform/SafeFile.h"
+
+namespace
+{
+    const char* const settingsFileName = "audio_settings.xml";
+    constexpr juce::int64 maxSettingsFileBytes = 1024 * 1024;
+
+    struct DeviceNames
+    {
+        juce::String type, input, output;
+
+        bool operator== (const DeviceNames& other) const
+        {
+            return type == other.type && input == other.input && output == other.output;
+        }
+    };
+
+    DeviceNames readDeviceNames (const juce::XmlElement& state)
+    {
+        DeviceNames names;
+        names.type = state.getStringAttribute ("deviceType");
+        const auto single = state.getStringAttribute ("audioDeviceName");
+
+        if (single.isNotEmpty())
+        {
+            names.input = names.output = single;
+        }
+        else
+        {
+            names.input = state.getStringAttribute ("audioInputDeviceName");
+            names.output = state.getStringAttribute ("audioOutputDeviceName");
+        }
+
+        return names;
+    }
+
+    // Log lines from the device thread are written on the message thread.
+    void postLog (const juce::String& text)
+    {
+        juce::MessageManager::callAsync ([text] { juce::Logger::writeToLog (text); });
+    }
+
+    float peakOf (const float* samples, int numSamples) noexcept
+    {
+        if (samples == nullptr || numSamples < 1)
+            return 0.0f;
+
+        const auto range = juce::FloatVectorOperations::findMinAndMax (samples, numSamples);
+        return juce::jmax (-range.getStart(), range.getEnd());
+    }
+
+    // Times the shutdown steps into the log.
+    struct ShutdownTimer
+    {
+        bool active;
+        double last = juce::Time::getMillisecondCounterHiRes();
+
+        void step (const char* name)
+        {
+            if (! active)
+                return;
+
+            const auto now = juce::Time::getMillisecondCounterHiRes();
+            juce::Logger::writeToLog ("Shutdown: " + juce::String (name) + " ("
+                                      + juce::String (now - last, 1) + " ms)");
+            last = now;
+        }
+    };
+}
+
+//==============================================================================
+AudioEngine::AudioEngine (const juce::File& folder)
+    : profileFolder (folder)
+{
+}
+
+AudioEngine::~AudioEngine()
+{
+    ShutdownTimer timer { started || guitarChain.getNumSlots() > 0 || keysChain.getNumSlots() > 0 };
+
+    if (started)
+    {
+        deviceManager.removeChangeListener (this);
+        writeAudioSettings();
+        deviceManager.removeAudioCallback (this);
+        timer.step ("audio callback removed");
+        deviceManager.closeAudioDevice();
+        timer.step ("audio device closed");
+    }
+
+    guitarChain.setPlayHead (nullptr);
+    keysChain.setPlayHead (nullptr);
+    guitarChain.releaseAllPlugins();
+    keysChain.releaseAllPlugins();
+    timer.step ("plugins released");
+
+    started = false;
+    running = false;
+}
+
+juce::File AudioEngine::getSettingsFile() const
+{
+    return profileFolder.getChildFile (settingsFileName);
+}
+
+float AudioEngine::dbToGain (float dB) noexcept
+{
+    return dB <= -100.0f ? 0.0f : std::pow (10.0f, dB / 20.0f);
+}
+
+//==============================================================================
+void AudioEngine::start()
+{
+    if (started)
+        return;
+
+    if (! sourcesRegistered)
+    {
+        // The sources of the practice tools join here, ahead of the chime, as
+        // they are built: metronome, recorder, jam looper, backing track.
+        auxMixer.add (&timerChime);
+        sourcesRegistered = true;
+    }
+
+    guitarChain.setPlayHead (&transport);
+    keysChain.setPlayHead (&transport);
+
+    deviceManager.addAudioCallback (this);
+    deviceManager.addChangeListener (this);
+    started = true;
+
+    auto state = readSettingsFile();
+    initialiseDevice (state.get(), state == nullptr);
+}
+
+void AudioEngine::reloadAudioSettings()
+{
+    keptDeviceState.reset();
+    lastDeviceIdentity = {};
+
+    auto state = readSettingsFile();
+    initialiseDevice (state.get(), false);
+}
+
+void AudioEngine::initialiseDevice (const juce::XmlElement* state, bool withPreferredSetup)
+{
+    // JUCE makes its device types on first use.
+    deviceManager.getAvailableDeviceTypes();
+
+    juce::AudioDeviceManager::AudioDeviceSetup preferred;
+    preferred.sampleRate = 48000.0;
+    preferred.bufferSize = 128;
+
+    if (state == nullptr)
+    {
+        // JACK is the low-latency choice; ALSA is what JUCE would pick first.
+        for (auto* type : deviceManager.getAvailableDeviceTypes())
+        {
+            if (type->getTypeName() == "JACK" && ! type->getDeviceNames (false).isEmpty())
+                deviceManager.setCurrentAudioDeviceType ("JACK", false);
+        }
+    }
+
+    auto error = deviceManager.initialise (1, 2, state, true, {},
+                                           withPreferredSetup ? &preferred : nullptr);
+
+    // A saved state that names no device opens nothing without an error:
+    // fall back to the defaults as for a missing one.
+    if (error.isEmpty() && state != nullptr && deviceManager.getCurrentAudioDevice() == nullptr)
+        error = deviceManager.initialise (1, 2, nullptr, true, {}, &preferred);
+
+    if (error.isNotEmpty())
+        reportDeviceError (error);
+
+    settingsSavable = error.isEmpty();
+}
+
+void AudioEngine::saveAudioSettings()
+{
+    writeAudioSettings();
+}
+
+std::unique_ptr<juce::XmlElement> AudioEngine::readSettingsFile()
+{
+    const auto file = getSettingsFile();
+
+    if (! file.existsAsFile())
+        return {};
+
+    std::unique_ptr<juce::XmlElement> xml;
+
+    if (file.getSize() <= maxSettingsFileBytes)
+        xml = juce::XmlDocument::parse (file);
+
+    if (xml != nullptr && xml->hasTagName ("DEVICESETUP"))
+        return xml;
+
+    // Set the unreadable file aside so that saving the defaults loses nothing.
+    auto aside = file.getSiblingFile ("audio_settings_unreadable.xml");
+    if (aside.exists())
+        aside = file.getSiblingFile ("audio_settings_unreadable-"
+                                     + juce::Time::getCurrentTime().formatted ("%Y-%m-%d-%H%M%S") + ".xml");
+
+    if (file.moveFileTo (aside))
+    {
+        juce::Logger::writeToLog ("Audio settings unreadable; set aside as " + aside.getFileName());
+    }
+    else
+    {
+        settingsFileBlocked = true;
+        juce::Logger::writeToLog ("Audio settings unreadable and could not be set aside; they will not be overwritten");
+    }
+
+    return {};
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> AudioEngine::currentDeviceState() const
+{
+    if (auto state = deviceManager.createStateXml())
+        return state;
+
+    // The device manager keeps no state for a device opened with default
+    // settings: describe it in the same form.
+    auto* device = deviceManager.getCurrentAudioDevice();
+    if (device == nullptr)
+        return {};
+
+    const auto setup = deviceManager.getAudioDeviceSetup();
+    auto state = std::make_unique<juce::XmlElement> ("DEVICESETUP");
+    state->setAttribute ("deviceType", deviceManager.getCurrentAudioDeviceType());
+    state->setAttribute ("audioOutputDeviceName", setup.outputDeviceName);
+    state->setAttribute ("audioInputDeviceName", setup.inputDeviceName);
+    state->setAttribute ("audioDeviceRate", device->getCurrentSampleRate());
+    state->setAttribute ("audioDeviceBufferSize", device->getCurrentBufferSizeSamples());
+
+    if (! setup.useDefaultInputChannels)
+        state->setAttribute ("audioDeviceInChans", setup.inputChannels.toString (2));
+    if (! setup.useDefaultOutputChannels)
+        state->setAttribute ("audioDeviceOutChans", setup.outputChannels.toString (2));
+
+    return state;
+}
+
+void AudioEngine::refreshSavedDeviceState()
+{
+    auto current = currentDeviceState();
+    if (current == nullptr)
+        return;
+
+    const auto now = readDeviceNames (*current);
+    const auto identity = now.type + "\n" + now.input + "\n" + now.output;
+    const bool changed = identity != lastDeviceIdentity;
+    lastDeviceIdentity = identity;
+
+    auto* type = deviceManager.getCurrentDeviceTypeObject();
+
+    if (keptDeviceState == nullptr || type == nullptr)
+    {
+        keptDeviceState = std::move (current);
+        return;
+    }
+
+    // Same interface: the player changed its rate or buffer size.
+    if (readDeviceNames (*keptDeviceState) == now)
+    {
+        keptDeviceState = std::move (current);
+        return;
+    }
+
+    if (! changed)
+        return;
+
+    if (isDeviceStateAvailable (*keptDeviceState))
+    {
+        keptDeviceState = std::move (current);
+        return;
+    }
+
+    // The kept interface is gone and the defaults are open: that is the
+    // device manager's fallback, and the preferred interface stays remembered.
+    const auto inputs = type->getDeviceNames (true);
+    const auto outputs = type->getDeviceNames (false);
+    const auto defaultInput = inputs[type->getDefaultDeviceIndex (true)];
+    const auto defaultOutput = outputs[type->getDefaultDeviceIndex (false)];
+
+    if (now.input == defaultInput && now.output == defaultOutput)
+        return;
+
+    keptDeviceState = std::move (current);
+}
+
+bool AudioEngine::isDeviceStateAvailable (const juce::XmlElement& state)
+{
+    const auto names = readDeviceNames (state);
+
+    for (auto* type : deviceManager.getAvailableDeviceTypes())
+    {
+        if (type->getTypeName() != names.type)
+            continue;
+
+        auto listed = [&]
+        {
+            if (names.input.isNotEmpty() && ! type->getDeviceNames (true).contains (names.input))
+                return false;
+
+            return names.output.isEmpty() || type->getDeviceNames (false).contains (names.output);
+        };
+
+        if (listed())
+            return true;
+
+        // ALSA keeps its list from the last scan and sends no hot-plug notice,
+        // so look again. JACK's scan opens and closes a client of its own,
+        // which can deadlock inside libjack while our client runs; its list
+        // is refreshed by the device manager.
+        if (type->getTypeName() == "JACK")
+            return false;
+
+        type->scanForDevices();
+        return listed();
+    }
+
+    return false;
+}
+
+bool AudioEngine::hasSavedDeviceState()
+{
+    refreshSavedDeviceState();
+    return keptDeviceState != nullptr;
+}
+
+bool AudioEngine::isSavedDeviceAvailable()
+{
+    refreshSavedDeviceState();
+    return keptDeviceState != nullptr && isDeviceStateAvailable (*keptDeviceState);
+}
+
+bool AudioEngine::isOnFallbackDevice()
+{
+    refreshSavedDeviceState();
+
+    if (keptDeviceState == nullptr || deviceManager.getCurrentAudioDevice() == nullptr)
+        return false;
+
+    const auto kept = readDeviceNames (*keptDeviceState);
+    const auto setup = deviceManager.getAudioDeviceSetup();
+
+    return ! (deviceManager.getCurrentAudioDeviceType() == kept.type
+              && setup.inputDeviceName == kept.input
+              && setup.outputDeviceName == kept.output);
+}
+
+bool AudioEngine::hasNonMicrophoneInput()
+{
+    refreshSavedDeviceState();
+    return keptDeviceState != nullptr
+        && ! readDeviceNames (*keptDeviceState).input.containsIgnoreCase ("microphone");
+}
+
+juce::String AudioEngine::getSavedDeviceName()
+{
+    refreshSavedDeviceState();
+
+    if (keptDeviceState == nullptr)
+        return {};
+
+    const auto names = readDeviceNames (*keptDeviceState);
+    return names.output.isNotEmpty() ? names.output : names.input;
+}
+
+juce::String AudioEngine::getLastDeviceError() const
+{
+    const juce::ScopedLock sl (lock);
+    return lastDeviceError;
+}
+
+void AudioEngine::writeAudioSettings()
+{
+    if (! settingsSavable || settingsFileBlocked || deviceManager.getCurrentAudioDevice() == nullptr)
+        return;
+
+    refreshSavedDeviceState();
+
+    if (keptDeviceState == nullptr)
+        return;
+
+    const auto error = SafeFile::writeText (getSettingsFile(), keptDeviceState->toString());
+
+    if (error.isNotEmpty())
+        juce::Logger::writeToLog ("Audio settings not saved: " + error);
+}
+
+void AudioEngine::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    if (running.load() && deviceManager.getCurrentAudioDevice() != nullptr)
+        settingsSavable = true;
+
+    writeAudioSettings();
+}
+
+void AudioEngine::reportDeviceError (const juce::String& text)
+{
+    running = false;
+    {
+        const juce::ScopedLock sl (lock);
+        lastDeviceError = text;
+    }
+    sendChangeMessage();
+    postLog ("Audio device error: " + text);
+}
+
+//==============================================================================
+void AudioEngine::setGuitarBypassed (bool shouldBeBypassed)
+{
+    if (guitarBypassed.exchange (shouldBeBypassed) == shouldBeBypassed)
+        return;
+
+    guitarResetRequested.store (true);
+    guitarChain.requestReset();
+    delayResetRequest.store (true);
+}
+
+void AudioEngine::setKeysEnabled (bool shouldBeEnabled)
+{
+    if (keysEnabled.exchange (shouldBeEnabled) != shouldBeEnabled)
+        delayResetRequest.store (true);
+}
+
+float AudioEngine::getInputLevel (int channel) const noexcept
+{
+    return channel == 0 || channel == 1 ? inputPeaks[channel].load() : 0.0f;
+}
+
+float AudioEngine::getOutputLevel (int channel) const noexcept
+{
+    return channel == 0 || channel == 1 ? outputPeaks[channel].load() : 0.0f;
+}
+
+//==============================================================================
+void AudioEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
+{
+    const int ins = device->getActiveInputChannels().countNumberOfSetBits();
+    const int outs = device->getActiveOutputChannels().countNumberOfSetBits();
+    numInputChannels = ins;
+    numOutputChannels = outs;
+
+    const int channels = juce::jmax (2, ins, outs);
+    const int block = juce::jmax (1, device->getCurrentBufferSizeSamples());
+    const int ringLength = block + maxLatencyDelay + 1;
+
+    auto size = [] (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
+    {
+        if (buffer.getNumChannels() != numChannels || buffer.getNumSamples() != numSamples)
+            buffer.setSize (numChannels, numSamples);
+        buffer.clear();
+    };
+
+    size (workBuffer, channels, block);
+    size (keysBuffer, 2, block);
+    size (bypassScratch, channels, block);
+    size (guitarRing, 2, ringLength);
+    size (keysRing, 2, ringLength);
+    guitarRingPosition = keysRingPosition = 0;
+
+    for (auto* midi : { &guitarChainMidi, &guitarDeviceMidi, &keysDeviceMidi, &keysChainMidi })
+        midi->ensureSize (midiBufferBytes);
+
+    const double rate = device->getCurrentSampleRate();
+    transport.prepare (rate);
+    auxMixer.prepare (rate, block, channels);
+    guitarChain.prepareToPlay (rate, block, channels);
+    keysChain.prepareToPlay (rate, block, 2);
+
+    if (tunerFeed != nullptr)
+        tunerFeed->prepare (rate);
+
+    analyserTap.sampleRate = rate;
+
+    running = true;
+    {
+        const juce::ScopedLock sl (lock);
+        lastDeviceError = {};
+    }
+    sendChangeMessage();
+}
+
+void AudioEngine::audioDeviceStopped()
+{
+    running = false;
+    sendChangeMessage();
+    guitarChain.releaseResources();
+    keysChain.releaseResources();
+}
+
+void AudioEngine::audioDeviceError (const juce::String& errorMessage)
+{
+    reportDeviceError (errorMessage);
+}
+
+//==============================================================================
+void AudioEngine::applyLatencyDelay (juce::AudioBuffer<float>& buffer, juce::AudioBuffer<float>& ring,
+                                     int& writePosition, int numSamples, int delay) noexcept
+{
+    const int length = ring.getNumSamples();
+
+    if (length <= 0)
+        return;
+
+    delay = juce::jlimit (0, juce::jmin (length - 1, maxLatencyDelay), delay);
+    const int channels = juce::jmin (buffer.getNumChannels(), ring.getNumChannels(), 2);
+    int p = writePosition;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const int readPosition = (p + length - delay) % length;
+
+        for (int c = 0; c < channels; ++c)
+        {
+            auto* ringData = ring.getWritePointer (c);
+            auto* data = buffer.getWritePointer (c);
+            ringData[p] = data[i];
+            data[i] = ringData[readPosition];
+        }
+
+        if (++p == length)
+            p = 0;
+    }
+
+    writePosition = p;
+}
+
+void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputs, int numIn,
+                                                    float* const* outputs, int numOut, int n,
+                                                    const juce::AudioIODeviceCallbackContext&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    numInputChannels = numIn;
+    numOutputChannels = numOut;
+
+    const int W = workBuffer.getNumChannels();
+
+    if (W == 0 || n > workBuffer.getNumSamples() || n < 0)
+    {
+        for (int o = 0; o < numOut; ++o)
+            if (outputs[o] != nullptr)
+                juce::FloatVectorOperations::clear (outputs[o], n);
+
+        outputPeaks[0] = 0.0f;
+        outputPeaks[1] = 0.0f;
+        return;
+    }
+
+    // Views of the first n samples; no allocation for up to 32 channels.
+    juce::AudioBuffer<float> work (workBuffer.getArrayOfWritePointers(), W, n);
+
+    for (int c = 0; c < W; ++c)
+    {
+        if (c < numIn && inputs[c] != nullptr)
+            work.copyFrom (c, 0, inputs[c], n);
+        else
+            work.clear (c, 0, n);
+    }
+
+    if (numIn == 1 && W >= 2)
+        work.copyFrom (1, 0, work, 0, 0, n);
+
+    const float inLeft = numIn > 0 ? peakOf (work.getReadPointer (0), n) : 0.0f;
+    const float inRight = numIn >= 2 ? peakOf (work.getReadPointer (1), n) : 0.0f;
+    inputPeaks[0] = inLeft;
+    inputPeaks[1] = inRight;
+
+    work.applyGain (inputGain.load());
+
+    if (tunerFeed != nullptr)
+        tunerFeed->feed (work.getReadPointer (W >= 2 && inRight > inLeft ? 1 : 0), n);
+
+    // Guitar chain.
+    guitarChainMidi.clear();
+    guitarDeviceMidi.clear();
+
+    const bool bypassed = guitarBypassed.load();
+    const bool resetDue = guitarResetRequested.exchange (false);
+
+    if (! bypassed)
+    {
+        guitarChain.process (work, guitarChainMidi, &guitarDeviceMidi);
+    }
+    else if (resetDue)
+    {
+        // Run once on a copy so that the plug-ins get their notes-off while
+        // the player hears the dry signal.
+        for (int c = 0; c < W; ++c)
+            bypassScratch.copyFrom (c, 0, work, c, 0, n);
+
+        guitarChain.process (work, guitarChainMidi, nullptr);
+
+        for (int c = 0; c < W; ++c)
+            work.copyFrom (c, 0, bypassScratch, c, 0, n);
+    }
+
+    work.applyGain (guitarGain.load());
+
+    if (delayResetRequest.exchange (false))
+    {
+        guitarRing.clear();
+        keysRing.clear();
+        guitarRingPosition = keysRingPosition = 0;
+    }
+
+    const bool keysOn = keysEnabled.load();
+    const int guitarLatency = keysOn && ! bypassed ? guitarChain.getLatencySamples() : 0;
+    const int keysLatency = keysOn ? keysChain.getLatencySamples() : 0;
+
+    applyLatencyDelay (work, guitarRing, guitarRingPosition, n, juce::jmax (0, keysLatency - guitarLatency));
+
+    const bool tapOn = analyserTap.enabled.load();
+    const float outGain = outputGain.load();
+
+    if (tapOn)
+    {
+        const auto* left = work.getReadPointer (0);
+        const auto* right = W >= 2 ? work.getReadPointer (1) : nullptr;
+
+        for (int i = 0; i < n; ++i)
+            analyserTap.push (AnalyserTap::guitarPath,
+                              right != nullptr ? (left[i] + right[i]) * 0.5f * outGain : left[i] * outGain);
+    }
+
+    // Keys chain.
+    keysDeviceMidi.clear();
+    bool keysRan = false;
+
+    if (keysOn)
+    {
+        juce::AudioBuffer<float> keys (keysBuffer.getArrayOfWritePointers(), 2, n);
+        keys.clear();
+        keysChainMidi.clear();
+        keysChain.process (keys, keysChainMidi, &keysDeviceMidi);
+        keysRan = true;
+
+        applyLatencyDelay (keys, keysRing, keysRingPosition, n, juce::jmax (0, guitarLatency - keysLatency));
+
+        const float kg = keysGain.load();
+        for (int c = 0; c < juce::jmin (W, 2); ++c)
+            work.addFrom (c, 0, keys, c, 0, n, kg);
+
+        if (tapOn)
+        {
+            const auto* left = keys.getReadPointer (0);
+            const auto* right = keys.getReadPointer (1);
+            for (int i = 0; i < n; ++i)
+                analyserTap.push (AnalyserTap::keysPath, (left[i] + right[i]) * 0.5f * outGain * kg);
+        }
+    }
+
+    if (tapOn && ! keysRan)
+        for (int i = 0; i < n; ++i)
+            analyserTap.push (AnalyserTap::keysPath, 0.0f);
+
+    work.applyGain (outGain);
+
+    if (outputCapture != nullptr)
+        outputCapture->captureOutput (work.getArrayOfReadPointers(), W, n, transport);
+
+    auxMixer.render (work.getArrayOfWritePointers(), W, n, &transport);
+
+    const bool silent = outputMuted.load() || tunerMute.load();
+
+    for (int o = 0; o < numOut; ++o)
+    {
+        if (outputs[o] == nullptr)
+            continue;
+
+        if (silent || o >= W)
+            juce::FloatVectorOperations::clear (outputs[o], n);
+        else
+            juce::FloatVectorOperations::copy (outputs[o], work.getReadPointer (o), n);
+    }
+
+    if (! outputMuted.load() && tunerFeed != nullptr)
+        tunerFeed->renderDrone (outputs, numOut, n);
+
+    outputPeaks[0] = numOut >= 1 ? peakOf (outputs[0], n) : 0.0f;
+    outputPeaks[1] = numOut >= 2 ? peakOf (outputs[1], n) : 0.0f;
+
+    transport.advance (n);
+}

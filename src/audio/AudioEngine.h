@@ -1,0 +1,170 @@
+#pragma once
+
+// The application's one audio object: it opens the audio interface, remembers
+// the preferred one in audio_settings.xml, and runs the device callback that
+// takes the guitar through the guitar chain, mixes in the latency-aligned keys
+// chain and the auxiliary sources, and feeds the meters, the tuner and the
+// spectrum analyser.
+
+#include "audio/AnalyserTap.h"
+#include "audio/AuxMixer.h"
+#include "audio/PluginChain.h"
+#include "audio/TimerChime.h"
+#include "audio/Transport.h"
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <atomic>
+
+class AudioEngine : public juce::AudioIODeviceCallback,
+                    public juce::ChangeBroadcaster,
+                    private juce::ChangeListener
+{
+public:
+    // The tuner's side of the callback: it hears the louder input after the
+    // input gain and adds its reference tone to the outputs.
+    class TunerFeed
+    {
+    public:
+        virtual ~TunerFeed() = default;
+        virtual void prepare (double sampleRate) = 0;
+        virtual void feed (const float* samples, int numSamples) = 0;
+        virtual void renderDrone (float* const* outputs, int numOutputs, int numSamples) = 0;
+    };
+
+    // Takes the rig after the output gain, before the auxiliary sources (the
+    // recorder's and the jam looper's input).
+    class OutputCapture
+    {
+    public:
+        virtual ~OutputCapture() = default;
+        virtual void captureOutput (const float* const* channels, int numChannels, int numSamples,
+                                    Transport& transport) = 0;
+    };
+
+    static constexpr int maxLatencyDelay = 32768;
+    static constexpr int midiBufferBytes = 32768;
+
+    // The profile folder holds audio_settings.xml.
+    explicit AudioEngine (const juce::File& profileFolder);
+    ~AudioEngine() override;
+
+    //==============================================================================
+    // Message thread
+    void start();
+    void reloadAudioSettings();
+    void saveAudioSettings();
+
+    bool hasSavedDeviceState();
+    bool isSavedDeviceAvailable();
+    bool isOnFallbackDevice();
+    bool hasNonMicrophoneInput();
+    juce::String getSavedDeviceName();
+    juce::String getLastDeviceError() const;
+
+    juce::File getSettingsFile() const;
+
+    void setInputGainDb (float dB)      { inputGain.store (dbToGain (dB)); }
+    void setOutputGainDb (float dB)     { outputGain.store (dbToGain (dB)); }
+    void setGuitarGainDb (float dB)     { guitarGain.store (dbToGain (dB)); }
+    void setKeysGainDb (float dB)       { keysGain.store (dbToGain (dB)); }
+    float getInputGain() const noexcept  { return inputGain.load(); }
+    float getOutputGain() const noexcept { return outputGain.load(); }
+    float getGuitarGain() const noexcept { return guitarGain.load(); }
+    float getKeysGain() const noexcept   { return keysGain.load(); }
+
+    void setGuitarBypassed (bool shouldBeBypassed);
+    bool isGuitarBypassed() const noexcept { return guitarBypassed.load(); }
+    void setKeysEnabled (bool shouldBeEnabled);
+    bool isKeysEnabled() const noexcept { return keysEnabled.load(); }
+    void setOutputMuted (bool shouldBeMuted)  { outputMuted.store (shouldBeMuted); }
+    bool isOutputMuted() const noexcept       { return outputMuted.load(); }
+    void setTunerMute (bool shouldBeMuted)    { tunerMute.store (shouldBeMuted); }
+
+    // Set before start(); not owned.
+    void setTunerFeed (TunerFeed* feed)             { tunerFeed = feed; }
+    void setOutputCapture (OutputCapture* capture)  { outputCapture = capture; }
+
+    //==============================================================================
+    // Any thread
+    float getInputLevel (int channel) const noexcept;
+    float getOutputLevel (int channel) const noexcept;
+    int getNumInputChannels() const noexcept  { return numInputChannels.load(); }
+    int getNumOutputChannels() const noexcept { return numOutputChannels.load(); }
+    bool isRunning() const noexcept           { return running.load(); }
+
+    juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
+    PluginChain& getGuitarChain() noexcept                { return guitarChain; }
+    Transport& getTransport() noexcept                    { return transport; }
+
+    //==============================================================================
+    // Delays the first two channels of a buffer through a ring by up to
+    // maxLatencyDelay samples (and less than the ring's length).
+    static void applyLatencyDelay (juce::AudioBuffer<float>& buffer, juce::AudioBuffer<float>& ring,
+                                   int& writePosition, int numSamples, int delay) noexcept;
+
+    // Device callbacks.
+    void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs,
+                                           float* const* outputs, int numOutputs, int numSamples,
+                                           const juce::AudioIODeviceCallbackContext& context) override;
+    void audioDeviceAboutToStart (juce::AudioIODevice* device) override;
+    void audioDeviceStopped() override;
+    void audioDeviceError (const juce::String& errorMessage) override;
+
+private:
+    static float dbToGain (float dB) noexcept;
+
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void reportDeviceError (const juce::String& text);
+    std::unique_ptr<juce::XmlElement> readSettingsFile();
+    void initialiseDevice (const juce::XmlElement* state, bool withPreferredSetup);
+    std::unique_ptr<juce::XmlElement> currentDeviceState() const;
+    void refreshSavedDeviceState();
+    bool isDeviceStateAvailable (const juce::XmlElement& state);
+    void writeAudioSettings();
+
+    juce::File profileFolder;
+
+    juce::AudioDeviceManager deviceManager;
+    std::unique_ptr<juce::XmlElement> keptDeviceState;
+    juce::String lastDeviceIdentity;
+
+    std::atomic<float> inputGain { 1.0f }, outputGain { 1.0f }, guitarGain { 1.0f }, keysGain { 1.0f };
+    std::atomic<bool> guitarBypassed { false }, keysEnabled { false };
+    std::atomic<bool> outputMuted { true }, running { false };
+
+    juce::CriticalSection lock;
+    juce::String lastDeviceError;
+
+    bool started = false, sourcesRegistered = false, settingsSavable = false;
+    // The settings file failed to load and could not be set aside: never overwrite it.
+    bool settingsFileBlocked = false;
+
+    std::atomic<bool> tunerMute { false };
+    std::atomic<int> numInputChannels { 0 }, numOutputChannels { 0 };
+    std::atomic<float> inputPeaks[2] {}, outputPeaks[2] {};
+
+    // The audio work area, sized at device start.
+    juce::AudioBuffer<float> workBuffer, keysBuffer, bypassScratch, guitarRing, keysRing;
+    int guitarRingPosition = 0, keysRingPosition = 0;
+    std::atomic<bool> delayResetRequest { false };
+    std::atomic<bool> guitarResetRequested { false };
+    juce::MidiBuffer guitarChainMidi, guitarDeviceMidi, keysDeviceMidi, keysChainMidi;
+
+    PluginChain guitarChain { PluginChain::guitar };
+
+public:
+    PluginChain keysChain { PluginChain::keys };
+
+private:
+    Transport transport;
+    AuxMixer auxMixer;
+
+    TunerFeed* tunerFeed = nullptr;
+    OutputCapture* outputCapture = nullptr;
+
+public:
+    AnalyserTap analyserTap;
+    TimerChime timerChime;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioEngine)
+};

@@ -1,0 +1,339 @@
+// The engine on the JACK server the test command starts: a client of the
+// test's own plays into the application's input and listens to its outputs.
+
+#include "audio/AudioEngine.h"
+#include "support/TestSupport.h"
+#include <gtest/gtest.h>
+#include <jack/jack.h>
+#include <atomic>
+#include <cmath>
+#include <vector>
+
+using namespace testsupport;
+
+namespace
+{
+    // One JACK client: an output port that plays a sine or a single impulse,
+    // and two input ports recorded into preallocated memory.
+    class Probe
+    {
+    public:
+        explicit Probe (const char* name)
+        {
+            jack_status_t status {};
+            client = jack_client_open (name, JackNoStartServer, &status);
+            if (client == nullptr)
+                return;
+
+            out = jack_port_register (client, "out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+            ins[0] = jack_port_register (client, "in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+            ins[1] = jack_port_register (client, "in_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+            for (auto& r : recorded)
+                r.assign (capacity, 0.0f);
+            jack_set_process_callback (client, &Probe::processCallback, this);
+            jack_activate (client);
+        }
+
+        ~Probe()
+        {
+            if (client != nullptr)
+            {
+                jack_deactivate (client);
+                jack_client_close (client);
+            }
+        }
+
+        bool isOpen() const { return client != nullptr; }
+
+        // Connects this client's output to the port, and the port's outputs to our inputs.
+        bool feed (const juce::String& destination)
+        {
+            return jack_connect (client, jack_port_name (out), destination.toRawUTF8()) == 0;
+        }
+
+        bool listen (const juce::String& source, int input)
+        {
+            return jack_connect (client, source.toRawUTF8(), jack_port_name (ins[input])) == 0;
+        }
+
+        void playSine (float amplitude, double hz) { sineHz = hz; sineAmplitude = amplitude; }
+        void sendImpulse() { impulseRequest = true; }
+
+        void record()
+        {
+            recording = false;
+            count = 0;
+            recording = true;
+        }
+
+        bool hasRecorded (int frames) const { return count.load() >= frames; }
+        const std::vector<float>& samples (int input) const { return recorded[input]; }
+        int recordedFrames() const { return count.load(); }
+        juce::int64 recordStart() const { return firstFrame.load(); }
+        juce::int64 impulseFrame() const { return impulseAt.load(); }
+
+        static constexpr int capacity = 48000 * 2;
+
+    private:
+        static int processCallback (jack_nframes_t n, void* self)
+        {
+            static_cast<Probe*> (self)->process ((int) n);
+            return 0;
+        }
+
+        void process (int n)
+        {
+            auto* o = static_cast<float*> (jack_port_get_buffer (out, (jack_nframes_t) n));
+            const auto frameTime = (juce::int64) jack_last_frame_time (client);
+            const double rate = jack_get_sample_rate (client);
+
+            for (int i = 0; i < n; ++i)
+                o[i] = sineAmplitude.load() * (float) std::sin (2.0 * juce::MathConstants<double>::pi * sineHz.load()
+                                                                 * (double) (phase + i) / rate);
+            phase += n;
+
+            if (impulseRequest.exchange (false))
+            {
+                // Recording starts with the impulse's own cycle.
+                o[0] = 1.0f;
+                impulseAt = frameTime;
+                count = 0;
+                recording = true;
+            }
+
+            if (recording.load())
+            {
+                int c = count.load();
+                if (c == 0)
+                    firstFrame = frameTime;
+
+                const int take = juce::jmin (n, capacity - c);
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    auto* in = static_cast<const float*> (jack_port_get_buffer (ins[ch], (jack_nframes_t) n));
+                    std::copy (in, in + take, recorded[ch].begin() + c);
+                }
+                count = c + take;
+            }
+        }
+
+        jack_client_t* client = nullptr;
+        jack_port_t* out = nullptr;
+        jack_port_t* ins[2] {};
+        std::vector<float> recorded[2];
+        std::atomic<int> count { 0 };
+        std::atomic<bool> recording { false }, impulseRequest { false };
+        std::atomic<juce::int64> firstFrame { 0 }, impulseAt { -1 };
+        std::atomic<float> sineAmplitude { 0.0f };
+        std::atomic<double> sineHz { 440.0 };
+        juce::int64 phase = 0;
+    };
+
+    // The application's JACK client: the one that owns the engine's ports.
+    juce::String appPort (AudioEngine& engine, bool input, int number)
+    {
+        juce::ignoreUnused (engine);
+        return juce::String ("JUCEJack:") + (input ? "in_" : "out_") + juce::String (number);
+    }
+
+    // Plug-ins are created only from the scanned list, as in the application.
+    void insert (PluginChain& chain, const juce::File& bundle, juce::AudioPluginFormatManager& formats)
+    {
+        static juce::KnownPluginList known;
+        auto found = scan (bundle);
+        ASSERT_FALSE (found.isEmpty());
+        known.addType (*found[0]);
+        chain.setPluginLookup (PluginChain::lookupIn (known));
+        ASSERT_EQ (chain.insertPlugin (*found[0], formats, {}, false, -1), "");
+    }
+
+    float peak (const std::vector<float>& samples, int from, int to)
+    {
+        float p = 0.0f;
+        for (int i = from; i < to; ++i)
+            p = juce::jmax (p, std::abs (samples[(size_t) i]));
+        return p;
+    }
+
+    bool openOnJack (AudioEngine& engine)
+    {
+        engine.start();
+        return pumpUntil ([&] { return engine.isRunning(); }, 10000)
+            && engine.getDeviceManager().getCurrentAudioDeviceType() == "JACK";
+    }
+}
+
+TEST (AudioEngineAudio, SineThroughTheGuitarChainAtTheFixtureGain)
+{
+    TempFolder profile;
+    juce::AudioPluginFormatManager formats;
+    formats.addDefaultFormats();
+
+    AudioEngine engine (profile.get());
+    insert (engine.getGuitarChain(), fixture ("TonmarrTestGain"), formats);   // gain 0.5
+    ASSERT_TRUE (openOnJack (engine)) << engine.getLastDeviceError();
+
+    auto* device = engine.getDeviceManager().getCurrentAudioDevice();
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (device->getCurrentSampleRate(), 48000.0);
+    EXPECT_EQ (device->getCurrentBufferSizeSamples(), 128);
+    EXPECT_EQ (device->getActiveInputChannels().countNumberOfSetBits(), 1);
+    EXPECT_EQ (device->getActiveOutputChannels().countNumberOfSetBits(), 2);
+
+    Probe probe ("tonmarr-test-probe");
+    ASSERT_TRUE (probe.isOpen());
+    ASSERT_TRUE (probe.feed (appPort (engine, true, 1)));
+    ASSERT_TRUE (probe.listen (appPort (engine, false, 1), 0));
+    ASSERT_TRUE (probe.listen (appPort (engine, false, 2), 1));
+    probe.playSine (0.4f, 1000.0);
+
+    // Muted until the session says otherwise: the meters see the input only.
+    probe.record();
+    ASSERT_TRUE (pumpUntil ([&] { return probe.hasRecorded (9600); }, 10000));
+    EXPECT_EQ (peak (probe.samples (0), 0, 9600), 0.0f);
+    EXPECT_NEAR (engine.getInputLevel (0), 0.4f, 0.01f);
+    EXPECT_EQ (engine.getInputLevel (1), 0.0f);
+    EXPECT_EQ (engine.getOutputLevel (0), 0.0f);
+
+    engine.setOutputMuted (false);
+    pump (200);
+    probe.record();
+    ASSERT_TRUE (pumpUntil ([&] { return probe.hasRecorded (9600); }, 10000));
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_NEAR (peak (probe.samples (ch), 1000, 9600), 0.2f, 0.005f) << ch;
+    EXPECT_NEAR (engine.getOutputLevel (0), 0.2f, 0.01f);
+    EXPECT_NEAR (engine.getOutputLevel (1), 0.2f, 0.01f);
+
+    // The analyser tap follows the blocks while enabled.
+    engine.analyserTap.enabled = true;
+    const int before = engine.analyserTap.writePositions[0];
+    pump (300);
+    EXPECT_NE (engine.analyserTap.writePositions[0], before);
+    float tapPeak = 0.0f;
+    for (float v : engine.analyserTap.rings[0])
+        tapPeak = juce::jmax (tapPeak, std::abs (v));
+    EXPECT_NEAR (tapPeak, 0.2f, 0.005f);
+
+    // The tuner mute silences the outputs; the meters read what went out.
+    engine.setTunerMute (true);
+    pump (200);
+    probe.record();
+    ASSERT_TRUE (pumpUntil ([&] { return probe.hasRecorded (4800); }, 10000));
+    EXPECT_EQ (peak (probe.samples (0), 0, 4800), 0.0f);
+    EXPECT_EQ (engine.getOutputLevel (0), 0.0f);
+    EXPECT_NEAR (engine.getInputLevel (0), 0.4f, 0.01f);
+}
+
+TEST (AudioEngineAudio, RoundTripAddsOnlyThePluginLatency)
+{
+    // Frames from an impulse at the application's input to its output, seen
+    // by one client that feeds and listens: JACK itself may add whole periods
+    // (the loop through the test client), the application nothing.
+    auto roundTrip = [] (int fixtureLatency) -> int
+    {
+        TempFolder profile;
+        juce::AudioPluginFormatManager formats;
+        formats.addDefaultFormats();
+        AudioEngine engine (profile.get());
+
+        if (fixtureLatency > 0)
+        {
+            ScopedEnv latency ("TONMARR_FIXTURE_LATENCY", juce::String (fixtureLatency));
+            insert (engine.getGuitarChain(), fixture ("TonmarrTestLatency"), formats);
+        }
+
+        if (! openOnJack (engine))
+            return -100;
+        engine.setOutputMuted (false);
+
+        Probe probe ("tonmarr-test-loop");
+        if (! probe.feed (appPort (engine, true, 1)) || ! probe.listen (appPort (engine, false, 1), 0))
+            return -200;
+
+        pump (300);
+        probe.sendImpulse();
+        if (! pumpUntil ([&] { return probe.hasRecorded (24000); }, 10000))
+            return -300;
+
+        const auto& got = probe.samples (0);
+        for (int i = 0; i < probe.recordedFrames(); ++i)
+            if (got[(size_t) i] > 0.5f)
+                return i;
+        return -400;
+    };
+
+    const int period = 128;
+    const int plain = roundTrip (0);
+    ASSERT_GE (plain, 0);
+    EXPECT_EQ (plain % period, 0) << plain;
+    EXPECT_LE (plain, 2 * period);
+
+    const int withFixture = roundTrip (200);
+    ASSERT_GE (withFixture, 0);
+    EXPECT_EQ (withFixture % period, 200 % period) << withFixture;
+    EXPECT_LE (withFixture, 200 + 2 * period);
+    EXPECT_GE (withFixture, 200);
+}
+
+TEST (AudioEngineAudio, SettingsFileRemembersTheDevice)
+{
+    TempFolder profile;
+    const auto file = profile / "audio_settings.xml";
+
+    {
+        AudioEngine engine (profile.get());
+        ASSERT_TRUE (openOnJack (engine));
+        EXPECT_FALSE (engine.isOnFallbackDevice());
+    }
+
+    ASSERT_TRUE (file.existsAsFile()) << "written at shutdown";
+    auto xml = juce::XmlDocument::parse (file);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("deviceType"), "JACK");
+    EXPECT_EQ (xml->getIntAttribute ("audioDeviceRate"), 48000);
+    EXPECT_EQ (xml->getIntAttribute ("audioDeviceBufferSize"), 128);
+    const auto outputName = xml->getStringAttribute ("audioOutputDeviceName");
+    EXPECT_FALSE (outputName.isEmpty());
+
+    {
+        AudioEngine engine (profile.get());
+        ASSERT_TRUE (openOnJack (engine));
+        EXPECT_TRUE (engine.hasSavedDeviceState());
+        EXPECT_TRUE (engine.isSavedDeviceAvailable());
+        EXPECT_FALSE (engine.isOnFallbackDevice());
+        EXPECT_EQ (engine.getSavedDeviceName(), outputName);
+        EXPECT_TRUE (engine.hasNonMicrophoneInput());
+        EXPECT_EQ (engine.getDeviceManager().getAudioDeviceSetup().outputDeviceName, outputName);
+    }
+
+    // An unreadable file is set aside and the defaults are used; so is a
+    // state that names no device.
+    for (const char* text : { "not a device setup {", "<DEVICESETUP deviceType=\"JACK\"/>" })
+    {
+        ASSERT_TRUE (file.replaceWithText (text));
+        {
+            AudioEngine engine (profile.get());
+            ASSERT_TRUE (openOnJack (engine)) << text;
+            EXPECT_EQ (engine.getDeviceManager().getCurrentAudioDevice()->getCurrentSampleRate(), 48000.0);
+        }
+        ASSERT_NE (juce::XmlDocument::parse (file), nullptr) << text;
+    }
+    const auto aside = profile / "audio_settings_unreadable.xml";
+    ASSERT_TRUE (aside.existsAsFile());
+    EXPECT_EQ (aside.loadFileAsString(), "not a device setup {");
+
+    // A saved device that is not there: the defaults open, the file keeps it.
+    auto missing = juce::XmlDocument::parse (file);
+    missing->setAttribute ("audioOutputDeviceName", "Interface Gone");
+    missing->setAttribute ("audioInputDeviceName", "Microphone (Interface Gone)");
+    ASSERT_TRUE (missing->writeTo (file));
+    {
+        AudioEngine engine (profile.get());
+        ASSERT_TRUE (openOnJack (engine));
+        EXPECT_TRUE (engine.isOnFallbackDevice());
+        EXPECT_FALSE (engine.isSavedDeviceAvailable());
+        EXPECT_EQ (engine.getSavedDeviceName(), "Interface Gone");
+        EXPECT_FALSE (engine.hasNonMicrophoneInput());
+    }
+    EXPECT_EQ (juce::XmlDocument::parse (file)->getStringAttribute ("audioOutputDeviceName"), "Interface Gone");
+}

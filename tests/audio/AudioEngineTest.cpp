@@ -1,0 +1,297 @@
+// The engine's callback driven block by block on a device of the test's own,
+// with real plug-ins of the test kit in its chains.
+
+#include "audio/AudioEngine.h"
+#include "support/TestSupport.h"
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+
+namespace
+{
+    class FakeDevice : public juce::AudioIODevice
+    {
+    public:
+        FakeDevice (int ins, int outs, int block) : AudioIODevice ("Fake", "Fake"), block (block)
+        {
+            inputs.setRange (0, ins, true);
+            outputs.setRange (0, outs, true);
+        }
+
+        juce::StringArray getOutputChannelNames() override { return {}; }
+        juce::StringArray getInputChannelNames() override { return {}; }
+        juce::Array<double> getAvailableSampleRates() override { return { 48000.0 }; }
+        juce::Array<int> getAvailableBufferSizes() override { return { block }; }
+        int getDefaultBufferSize() override { return block; }
+        juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override { return {}; }
+        void close() override {}
+        bool isOpen() override { return true; }
+        void start (juce::AudioIODeviceCallback*) override {}
+        void stop() override {}
+        bool isPlaying() override { return true; }
+        juce::String getLastError() override { return {}; }
+        int getCurrentBufferSizeSamples() override { return block; }
+        double getCurrentSampleRate() override { return 48000.0; }
+        int getCurrentBitDepth() override { return 32; }
+        juce::BigInteger getActiveOutputChannels() const override { return outputs; }
+        juce::BigInteger getActiveInputChannels() const override { return inputs; }
+        int getOutputLatencyInSamples() override { return 0; }
+        int getInputLatencyInSamples() override { return 0; }
+
+    private:
+        int block;
+        juce::BigInteger inputs, outputs;
+    };
+
+    // A stand-in tuner: remembers what it was fed and plays a constant tone.
+    struct ToneTuner : AudioEngine::TunerFeed
+    {
+        void prepare (double) override {}
+        void feed (const float* samples, int n) override { lastFed = n > 0 ? samples[0] : 0.0f; }
+        void renderDrone (float* const* outs, int numOuts, int n) override
+        {
+            for (int o = 0; o < numOuts; ++o)
+                if (outs[o] != nullptr)
+                    for (int i = 0; i < n; ++i)
+                        outs[o][i] += 0.25f;
+        }
+        float lastFed = 0.0f;
+    };
+
+    struct Capture : AudioEngine::OutputCapture
+    {
+        void captureOutput (const float* const* channels, int, int n, Transport&) override
+        {
+            captured = n > 0 ? channels[0][0] : 0.0f;
+        }
+        float captured = -1.0f;
+    };
+
+    // Drives the callback with given inputs, block by block.
+    struct Rig
+    {
+        Rig (int ins, int outs, int block = 128)
+            : device (ins, outs, block), in ((juce::jmax (1, ins)), block), out (juce::jmax (1, outs), block),
+              numIns (ins), numOuts (outs)
+        {
+        }
+
+        void start (AudioEngine& engine) { engine.audioDeviceAboutToStart (&device); }
+
+        void run (AudioEngine& engine, int n)
+        {
+            out.clear();
+            engine.audioDeviceIOCallbackWithContext (in.getArrayOfReadPointers(), numIns,
+                                                     out.getArrayOfWritePointers(), numOuts, n, {});
+        }
+
+        FakeDevice device;
+        juce::AudioBuffer<float> in, out;
+        int numIns, numOuts;
+    };
+
+    // Plug-ins are created only from the scanned list, as in the application.
+    void insert (PluginChain& chain, const juce::File& bundle, juce::AudioPluginFormatManager& formats)
+    {
+        static juce::KnownPluginList known;
+        auto found = scan (bundle);
+        ASSERT_FALSE (found.isEmpty());
+        known.addType (*found[0]);
+        chain.setPluginLookup (PluginChain::lookupIn (known));
+        ASSERT_EQ (chain.insertPlugin (*found[0], formats, {}, false, -1), "");
+    }
+}
+
+TEST (AudioEngine, GainsInDecibels)
+{
+    TempFolder profile;
+    AudioEngine engine (profile.get());
+
+    const std::pair<float, float> table[] = { { -100.0f, 0.0f }, { -120.0f, 0.0f }, { -99.9f, 1.0116e-5f },
+                                              { 0.0f, 1.0f }, { 6.0f, 1.99526f } };
+    for (auto [dB, gain] : table)
+    {
+        engine.setOutputGainDb (dB);
+        EXPECT_NEAR (engine.getOutputGain(), gain, gain * 1.0e-3f + 1.0e-9f) << dB;
+    }
+
+    engine.setInputGainDb (-6.0f);
+    engine.setGuitarGainDb (-100.0f);
+    engine.setKeysGainDb (0.0f);
+    EXPECT_NEAR (engine.getInputGain(), 0.501187f, 1.0e-5f);
+    EXPECT_EQ (engine.getGuitarGain(), 0.0f);
+    EXPECT_EQ (engine.getKeysGain(), 1.0f);
+    EXPECT_TRUE (engine.isOutputMuted()); // until the session decides
+}
+
+TEST (AudioEngine, MonoInputReachesBothOutputsAndMeters)
+{
+    TempFolder profile;
+    AudioEngine engine (profile.get());
+    Rig rig (1, 2);
+    rig.start (engine);
+    engine.setOutputMuted (false);
+    engine.setInputGainDb (-6.0206f);
+
+    for (int i = 0; i < 128; ++i)
+        rig.in.setSample (0, i, i == 5 ? -0.8f : 0.1f);
+
+    rig.run (engine, 128);
+    EXPECT_FLOAT_EQ (engine.getInputLevel (0), 0.8f);   // before the input gain
+    EXPECT_EQ (engine.getInputLevel (1), 0.0f);
+    EXPECT_EQ (engine.getInputLevel (2), 0.0f);
+    EXPECT_NEAR (rig.out.getSample (0, 5), -0.4f, 1.0e-4f);
+    EXPECT_NEAR (rig.out.getSample (1, 5), -0.4f, 1.0e-4f);
+    EXPECT_NEAR (engine.getOutputLevel (0), 0.4f, 1.0e-4f);
+    EXPECT_NEAR (engine.getOutputLevel (1), 0.4f, 1.0e-4f);
+    EXPECT_EQ (engine.getNumInputChannels(), 1);
+    EXPECT_EQ (engine.getNumOutputChannels(), 2);
+
+    // A block longer than prepared: silence, input meters keep their values.
+    juce::AudioBuffer<float> bigIn (1, 256), bigOut (2, 256);
+    bigIn.clear();
+    bigOut.clear();
+    for (int i = 0; i < 256; ++i)
+        bigOut.setSample (0, i, 1.0f);
+    engine.audioDeviceIOCallbackWithContext (bigIn.getArrayOfReadPointers(), 1, bigOut.getArrayOfWritePointers(),
+                                             2, 256, {});
+    EXPECT_EQ (bigOut.getMagnitude (0, 256), 0.0f);
+    EXPECT_FLOAT_EQ (engine.getInputLevel (0), 0.8f);
+    EXPECT_EQ (engine.getOutputLevel (0), 0.0f);
+}
+
+TEST (AudioEngine, MutesTunerToneAndCaptureOrder)
+{
+    TempFolder profile;
+    AudioEngine engine (profile.get());
+    ToneTuner tuner;
+    Capture capture;
+    engine.setTunerFeed (&tuner);
+    engine.setOutputCapture (&capture);
+
+    Rig rig (2, 2);
+    rig.start (engine);
+    rig.in.clear();
+    for (int i = 0; i < 128; ++i)
+    {
+        rig.in.setSample (0, i, 0.1f);
+        rig.in.setSample (1, i, -0.3f);   // the louder side feeds the tuner
+    }
+
+    struct Case { bool outputMuted, tunerMute; float expected; };
+    const Case cases[] = {
+        { false, false, 0.1f + 0.25f },   // signal plus reference tone
+        { false, true, 0.25f },           // tuner mute: the tone alone
+        { true, false, 0.0f },            // output mute silences the tone too
+        { true, true, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        engine.setOutputMuted (c.outputMuted);
+        engine.setTunerMute (c.tunerMute);
+        rig.run (engine, 128);
+        EXPECT_NEAR (rig.out.getSample (0, 10), c.expected, 1.0e-5f) << c.outputMuted << c.tunerMute;
+        EXPECT_NEAR (engine.getOutputLevel (0), std::abs (c.expected), 1.0e-5f);
+        EXPECT_FLOAT_EQ (tuner.lastFed, -0.3f);
+    }
+
+    // The capture hears the rig after the output gain and before the chime.
+    engine.setOutputMuted (false);
+    engine.setTunerMute (false);
+    engine.setOutputGainDb (-6.0206f);
+    engine.timerChime.requestChime();
+    rig.run (engine, 128);
+    EXPECT_NEAR (capture.captured, 0.05f, 1.0e-5f);
+}
+
+TEST (AudioEngine, AnalyserTapTakesBothPathsAfterTheOutputGain)
+{
+    TempFolder profile;
+    AudioEngine engine (profile.get());
+    Rig rig (2, 2);
+    rig.start (engine);
+    for (int i = 0; i < 128; ++i)
+    {
+        rig.in.setSample (0, i, 0.2f);
+        rig.in.setSample (1, i, 0.6f);
+    }
+
+    rig.run (engine, 128);
+    EXPECT_EQ (engine.analyserTap.writePositions[0], 0);   // off until the view shows
+
+    engine.analyserTap.enabled = true;
+    engine.setOutputGainDb (-6.0206f);
+    rig.run (engine, 128);
+    EXPECT_EQ (engine.analyserTap.writePositions[0], 128);
+    EXPECT_EQ (engine.analyserTap.writePositions[1], 128);
+    EXPECT_NEAR (engine.analyserTap.rings[0][7], 0.2f, 1.0e-5f);   // (0.2 + 0.6) / 2 x 0.5
+    EXPECT_EQ (engine.analyserTap.rings[1][7], 0.0f);
+    EXPECT_EQ (engine.analyserTap.sampleRate.load(), 48000.0);
+}
+
+TEST (AudioEngine, LatencyDelayIsCappedAt32768)
+{
+    juce::AudioBuffer<float> ring (2, 128 + 32769), block (2, 128);
+    ring.clear();
+    int position = 0;
+    int found = -1;
+
+    for (int b = 0; b < 300 && found < 0; ++b)
+    {
+        block.clear();
+        if (b == 0)
+            block.setSample (1, 0, 1.0f);
+        AudioEngine::applyLatencyDelay (block, ring, position, 128, 40000);
+        for (int i = 0; i < 128; ++i)
+            if (block.getSample (1, i) == 1.0f)
+                found = b * 128 + i;
+    }
+
+    EXPECT_EQ (found, 32768);
+}
+
+TEST (AudioEngine, KeysRigAlignsTheGuitarPathToTheKeysLatency)
+{
+    TempFolder profile;
+    juce::AudioPluginFormatManager formats;
+    formats.addDefaultFormats();
+
+    AudioEngine engine (profile.get());
+    {
+        ScopedEnv latency ("TONMARR_FIXTURE_LATENCY", "256");
+        insert (engine.getGuitarChain(), fixture ("TonmarrTestLatency"), formats);
+    }
+    {
+        ScopedEnv latency ("TONMARR_FIXTURE_LATENCY", "1024");
+        insert (engine.keysChain, fixture ("TonmarrTestSynth"), formats);
+        insert (engine.keysChain, fixture ("TonmarrTestLatency"), formats);
+    }
+
+    Rig rig (1, 2);
+    rig.start (engine);
+    engine.setOutputMuted (false);
+
+    auto impulseArrival = [&]
+    {
+        for (int b = 0; b < 40; ++b)
+        {
+            rig.in.clear();
+            if (b == 0)
+                rig.in.setSample (0, 0, 1.0f);
+            rig.run (engine, 128);
+            for (int i = 0; i < 128; ++i)
+                if (rig.out.getSample (0, i) > 0.5f)
+                    return b * 128 + i;
+        }
+        return -1;
+    };
+
+    EXPECT_EQ (impulseArrival(), 256);    // keys off: the guitar chain's own latency only
+
+    engine.setKeysEnabled (true);
+    EXPECT_EQ (impulseArrival(), 1024);   // delayed by 1024 - 256 more
+
+    engine.setGuitarBypassed (true);
+    EXPECT_EQ (impulseArrival(), 1024);   // dry guitar, delayed by the whole keys latency
+}
