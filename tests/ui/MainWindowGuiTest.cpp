@@ -46,15 +46,19 @@ TEST_F (MainWindowGui, ScaleFromTheSettingsIsLimitedToTheDisplay)
     MainWindow window;
     EXPECT_FALSE (window.isVisible());
 
-    const auto limit = juce::jmin (1.75f, defaultUiScaleFor (580, 640));
+    // The base size is the main component's unscaled size.
+    auto* content = window.getContentComponent();
+    ASSERT_NE (content, nullptr);
+    const auto baseWidth = content->getWidth(), baseHeight = content->getHeight();
+    const auto limit = juce::jmin (1.75f, defaultUiScaleFor (baseWidth, baseHeight));
     EXPECT_FLOAT_EQ (window.getUiScale(), limit);
-    EXPECT_EQ (window.getWidth(), juce::roundToInt (580 * limit));
-    EXPECT_EQ (window.getHeight(), juce::roundToInt (640 * limit) + MainWindow::titleBarHeight);
+    EXPECT_EQ (window.getWidth(), juce::roundToInt (baseWidth * limit));
+    EXPECT_EQ (window.getHeight(), juce::roundToInt (baseHeight * limit) + MainWindow::titleBarHeight);
 
     window.applyUiScale (0.5f, true);
     EXPECT_FLOAT_EQ (window.getUiScale(), 0.75f);
     EXPECT_FLOAT_EQ (UiSettings::getScale(), 0.75f);
-    EXPECT_EQ (window.getHeight(), 480 + MainWindow::titleBarHeight);
+    EXPECT_EQ (window.getHeight(), juce::roundToInt (baseHeight * 0.75f) + MainWindow::titleBarHeight);
 }
 
 TEST_F (MainWindowGui, StartupChainShowsTheWindowAndCallsTheContinuationOnce)
