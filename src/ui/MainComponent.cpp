@@ -1,4 +1,5 @@
 #include "ui/MainComponent.h"
+#include "ui/MainWindow.h"
 #include "ui/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
 #include "app/Diagnostics.h"
@@ -560,6 +561,25 @@ void MainComponent::parentHierarchyChanged()
 }
 
 //==============================================================================
+void MainComponent::setMiniMode (bool shouldBeMini)
+{
+    if (miniMode == shouldBeMini)
+        return;
+
+    miniMode = shouldBeMini;
+    juce::Logger::writeToLog (miniMode ? "Mini mode" : "Full view");
+
+    // The mini view keeps the header without the mode switch.
+    for (auto* b : { &playButton, &practiceButton, &jamButton })
+        b->setVisible (! miniMode);
+
+    updateWindowSize();
+    repaint();
+
+    if (auto* window = findParentComponentOfClass<MainWindow>())
+        window->updateMiniViewButton();
+}
+
 void MainComponent::updateWindowSize()
 {
     sizingWindow = true;

@@ -58,6 +58,13 @@ public:
 
     int getMode() const noexcept   { return mode; }
 
+    // The mini view shows the rig alone; the window asks for it.
+    bool isMiniMode() const noexcept   { return miniMode; }
+    void setMiniMode (bool shouldBeMini);
+
+    // The main window was moved by its header: windows that follow it move too.
+    void noteMainWindowMoved() {}
+
     void resized() override;
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
