@@ -1,4 +1,5 @@
 #include "audio/AudioEngine.h"
+#include "audio/ExtraAudioFormats.h"
 #include "platform/SafeFile.h"
 
 namespace
@@ -71,7 +72,8 @@ namespace
 
 //==============================================================================
 AudioEngine::AudioEngine (const juce::File& folder)
-    : profileFolder (folder)
+    : profileFolder (folder),
+      practicePlayer (PracticePlayer::makeReaderFactory (registerAudioFormats))
 {
 }
 
@@ -117,8 +119,9 @@ void AudioEngine::start()
 
     if (! sourcesRegistered)
     {
-        // The sources of the practice tools join here, ahead of the chime, as
-        // they are built: metronome, recorder, jam looper, backing track.
+        // The recorder and the jam looper join after the metronome.
+        auxMixer.add (&metronome);
+        auxMixer.add (&practicePlayer);
         auxMixer.add (&timerChime);
         sourcesRegistered = true;
     }
@@ -473,8 +476,7 @@ void AudioEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
     guitarChain.prepareToPlay (rate, block, channels);
     keysChain.prepareToPlay (rate, block, 2);
 
-    if (tunerFeed != nullptr)
-        tunerFeed->prepare (rate);
+    tuner.prepare (rate);
 
     analyserTap.sampleRate = rate;
 
@@ -574,8 +576,7 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputs, 
 
     work.applyGain (inputGain.load());
 
-    if (tunerFeed != nullptr)
-        tunerFeed->feed (work.getReadPointer (W >= 2 && inRight > inLeft ? 1 : 0), n);
+    tuner.feed (work.getReadPointer (W >= 2 && inRight > inLeft ? 1 : 0), n);
 
     // Guitar chain.
     guitarChainMidi.clear();
@@ -680,8 +681,8 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputs, 
             juce::FloatVectorOperations::copy (outputs[o], work.getReadPointer (o), n);
     }
 
-    if (! outputMuted.load() && tunerFeed != nullptr)
-        tunerFeed->renderDrone (outputs, numOut, n);
+    if (! outputMuted.load())
+        tuner.renderDrone (outputs, numOut, n);
 
     outputPeaks[0] = numOut >= 1 ? peakOf (outputs[0], n) : 0.0f;
     outputPeaks[1] = numOut >= 2 ? peakOf (outputs[1], n) : 0.0f;

@@ -43,21 +43,6 @@ namespace
         juce::BigInteger inputs, outputs;
     };
 
-    // A stand-in tuner: remembers what it was fed and plays a constant tone.
-    struct ToneTuner : AudioEngine::TunerFeed
-    {
-        void prepare (double) override {}
-        void feed (const float* samples, int n) override { lastFed = n > 0 ? samples[0] : 0.0f; }
-        void renderDrone (float* const* outs, int numOuts, int n) override
-        {
-            for (int o = 0; o < numOuts; ++o)
-                if (outs[o] != nullptr)
-                    for (int i = 0; i < n; ++i)
-                        outs[o][i] += 0.25f;
-        }
-        float lastFed = 0.0f;
-    };
-
     struct Capture : AudioEngine::OutputCapture
     {
         void captureOutput (const float* const* channels, int, int n, Transport&) override
@@ -164,45 +149,50 @@ TEST (AudioEngine, MutesTunerToneAndCaptureOrder)
 {
     TempFolder profile;
     AudioEngine engine (profile.get());
-    ToneTuner tuner;
     Capture capture;
-    engine.setTunerFeed (&tuner);
     engine.setOutputCapture (&capture);
 
     Rig rig (2, 2);
     rig.start (engine);
-    rig.in.clear();
     for (int i = 0; i < 128; ++i)
     {
         rig.in.setSample (0, i, 0.1f);
-        rig.in.setSample (1, i, -0.3f);   // the louder side feeds the tuner
+        rig.in.setSample (1, i, 0.1f);
     }
 
-    struct Case { bool outputMuted, tunerMute; float expected; };
-    const Case cases[] = {
-        { false, false, 0.1f + 0.25f },   // signal plus reference tone
-        { false, true, 0.25f },           // tuner mute: the tone alone
-        { true, false, 0.0f },            // output mute silences the tone too
-        { true, true, 0.0f },
+    // What reaches output 0, as: signal only, tone only, both, or silence.
+    auto outputPeakWith = [&] (bool outputMuted, bool tunerMute, bool drone)
+    {
+        engine.setOutputMuted (outputMuted);
+        engine.setTunerMute (tunerMute);
+        engine.getTuner().setDroneOn (drone);
+        float peak = 0.0f;
+        for (int b = 0; b < 40; ++b)
+        {
+            rig.run (engine, 128);
+            peak = juce::jmax (peak, rig.out.getMagnitude (0, 0, 128));
+        }
+        EXPECT_NEAR (engine.getOutputLevel (0), rig.out.getMagnitude (0, 0, 128), 1.0e-6f);
+        return peak;
     };
 
-    for (const auto& c : cases)
-    {
-        engine.setOutputMuted (c.outputMuted);
-        engine.setTunerMute (c.tunerMute);
-        rig.run (engine, 128);
-        EXPECT_NEAR (rig.out.getSample (0, 10), c.expected, 1.0e-5f) << c.outputMuted << c.tunerMute;
-        EXPECT_NEAR (engine.getOutputLevel (0), std::abs (c.expected), 1.0e-5f);
-        EXPECT_FLOAT_EQ (tuner.lastFed, -0.3f);
-    }
+    EXPECT_NEAR (outputPeakWith (false, false, false), 0.1f, 1.0e-6f);
+    EXPECT_EQ (outputPeakWith (false, true, false), 0.0f);       // tuner mute
+    const float tone = outputPeakWith (false, true, true);         // the reference tone alone
+    EXPECT_GT (tone, 0.01f);
+    EXPECT_GT (outputPeakWith (false, false, true), tone);        // tone on top of the signal
+    EXPECT_EQ (outputPeakWith (true, false, true), 0.0f);         // output mute silences the tone too
+    EXPECT_EQ (outputPeakWith (true, true, true), 0.0f);
 
     // The capture hears the rig after the output gain and before the chime.
+    engine.getTuner().setDroneOn (false);
     engine.setOutputMuted (false);
     engine.setTunerMute (false);
     engine.setOutputGainDb (-6.0206f);
     engine.timerChime.requestChime();
     rig.run (engine, 128);
     EXPECT_NEAR (capture.captured, 0.05f, 1.0e-5f);
+    EXPECT_GT (rig.out.getMagnitude (0, 0, 128), 0.05f);
 }
 
 TEST (AudioEngine, AnalyserTapTakesBothPathsAfterTheOutputGain)
