@@ -1,5 +1,6 @@
 #include "audio/AudioEngine.h"
 #include "audio/ExtraAudioFormats.h"
+#include "app/Diagnostics.h"
 #include "platform/SafeFile.h"
 
 namespace
@@ -39,7 +40,7 @@ namespace
     // Log lines from the device thread are written on the message thread.
     void postLog (const juce::String& text)
     {
-        juce::MessageManager::callAsync ([text] { juce::Logger::writeToLog (text); });
+        juce::MessageManager::callAsync ([text] { Diagnostics::log (text); });
     }
 
     float peakOf (const float* samples, int numSamples) noexcept
@@ -63,7 +64,7 @@ namespace
                 return;
 
             const auto now = juce::Time::getMillisecondCounterHiRes();
-            juce::Logger::writeToLog ("Shutdown: " + juce::String (name) + " ("
+            Diagnostics::log ("Shutdown: " + juce::String (name) + " ("
                                       + juce::String (now - last, 1) + " ms)");
             last = now;
         }
@@ -207,12 +208,12 @@ std::unique_ptr<juce::XmlElement> AudioEngine::readSettingsFile()
 
     if (file.moveFileTo (aside))
     {
-        juce::Logger::writeToLog ("Audio settings unreadable; set aside as " + aside.getFileName());
+        Diagnostics::log ("Audio settings unreadable; set aside as " + aside.getFileName());
     }
     else
     {
         settingsFileBlocked = true;
-        juce::Logger::writeToLog ("Audio settings unreadable and could not be set aside; they will not be overwritten");
+        Diagnostics::log ("Audio settings unreadable and could not be set aside; they will not be overwritten");
     }
 
     return {};
@@ -392,7 +393,7 @@ void AudioEngine::writeAudioSettings()
     const auto error = SafeFile::writeText (getSettingsFile(), keptDeviceState->toString());
 
     if (error.isNotEmpty())
-        juce::Logger::writeToLog ("Audio settings not saved: " + error);
+        Diagnostics::log ("Audio settings not saved: " + error);
 }
 
 void AudioEngine::changeListenerCallback (juce::ChangeBroadcaster*)

@@ -1,10 +1,12 @@
 #include "ui/MainWindow.h"
 #include "ui/MainComponent.h"
 #include "app/Diagnostics.h"
+#include "app/ProfileStore.h"
 #include "app/UiSettings.h"
 
 MainWindow::MainWindow()
-    : juce::DocumentWindow ("Tonmarr", juce::Colour (0xff0a0e14), juce::DocumentWindow::allButtons, true)
+    : juce::DocumentWindow ("Tonmarr", juce::Colour (0xff0a0e14), juce::DocumentWindow::allButtons, true),
+      audioEngine (ProfileStore::getActiveProfileFolder())
 {
     setUsingNativeTitleBar (false);
     setTitleBarHeight (titleBarHeight);
@@ -49,11 +51,20 @@ void MainWindow::beginStartup (std::function<void()> continuation)
         if (content == nullptr || ! content->isDeferredStartPending())
             return;
 
-        // The audio device is opened here once the audio engine is part of the window.
+        const auto audioStart = juce::Time::getMillisecondCounterHiRes();
+        window->audioEngine.start();
+        Diagnostics::log ("Audio initialized in "
+                          + juce::String (juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - audioStart))
+                          + " ms");
+
         content->beginSessionRestore ([window, continuation]
         {
-            if (window != nullptr)
-                window->showStep (continuation);
+            if (window == nullptr)
+                return;
+
+            // The session decision: the restored rig may be heard.
+            window->audioEngine.setOutputMuted (false);
+            window->showStep (continuation);
         });
     });
 }

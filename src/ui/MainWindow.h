@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/AudioEngine.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 
@@ -31,6 +32,7 @@ public:
     void bringToFront();
 
     MainComponent* getMainComponent() const;
+    AudioEngine& getAudioEngine() noexcept   { return audioEngine; }
 
     void closeButtonPressed() override;
     void resized() override;
@@ -40,6 +42,9 @@ public:
     static constexpr int titleBarHeight = 32;
 
 private:
+    // Built before the main component and destroyed after it.
+    AudioEngine audioEngine;
+
     void layoutContent();
     void showStep (std::function<void()> continuation);
 
