@@ -2,6 +2,8 @@
 // with real plug-ins of the test kit in its chains.
 
 #include "audio/AudioEngine.h"
+#include "support/FakeAudioDevice.h"
+#include "audio/InsertFixture.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
 
@@ -9,40 +11,6 @@ using namespace testsupport;
 
 namespace
 {
-    class FakeDevice : public juce::AudioIODevice
-    {
-    public:
-        FakeDevice (int ins, int outs, int block) : AudioIODevice ("Fake", "Fake"), block (block)
-        {
-            inputs.setRange (0, ins, true);
-            outputs.setRange (0, outs, true);
-        }
-
-        juce::StringArray getOutputChannelNames() override { return {}; }
-        juce::StringArray getInputChannelNames() override { return {}; }
-        juce::Array<double> getAvailableSampleRates() override { return { 48000.0 }; }
-        juce::Array<int> getAvailableBufferSizes() override { return { block }; }
-        int getDefaultBufferSize() override { return block; }
-        juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override { return {}; }
-        void close() override {}
-        bool isOpen() override { return true; }
-        void start (juce::AudioIODeviceCallback*) override {}
-        void stop() override {}
-        bool isPlaying() override { return true; }
-        juce::String getLastError() override { return {}; }
-        int getCurrentBufferSizeSamples() override { return block; }
-        double getCurrentSampleRate() override { return 48000.0; }
-        int getCurrentBitDepth() override { return 32; }
-        juce::BigInteger getActiveOutputChannels() const override { return outputs; }
-        juce::BigInteger getActiveInputChannels() const override { return inputs; }
-        int getOutputLatencyInSamples() override { return 0; }
-        int getInputLatencyInSamples() override { return 0; }
-
-    private:
-        int block;
-        juce::BigInteger inputs, outputs;
-    };
-
     struct Capture : AudioEngine::OutputCapture
     {
         void captureOutput (const float* const* channels, int, int n, Transport&) override
@@ -70,21 +38,11 @@ namespace
                                                      out.getArrayOfWritePointers(), numOuts, n, {});
         }
 
-        FakeDevice device;
+        FakeAudioDevice device;
         juce::AudioBuffer<float> in, out;
         int numIns, numOuts;
     };
 
-    // Plug-ins are created only from the scanned list, as in the application.
-    void insert (PluginChain& chain, const juce::File& bundle, juce::AudioPluginFormatManager& formats)
-    {
-        static juce::KnownPluginList known;
-        auto found = scan (bundle);
-        ASSERT_FALSE (found.isEmpty());
-        known.addType (*found[0]);
-        chain.setPluginLookup (PluginChain::lookupIn (known));
-        ASSERT_EQ (chain.insertPlugin (*found[0], formats, {}, false, -1), "");
-    }
 }
 
 TEST (AudioEngine, GainsInDecibels)
