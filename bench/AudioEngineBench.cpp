@@ -88,6 +88,8 @@ static void BM_EngineCallbackBlock (benchmark::State& state)
         benchmark::DoNotOptimize (out.getReadPointer (0));
     });
 
+    // 0.1 through eight gains of 0.5: a sign that every slot ran.
+    state.counters["output_peak"] = out.getMagnitude (0, 0, blockSize);
     engine.audioDeviceStopped();
 }
 BENCHMARK (BM_EngineCallbackBlock)->Arg (0)->Arg (8)->UseManualTime()->Unit (benchmark::kMicrosecond);
