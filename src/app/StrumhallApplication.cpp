@@ -82,6 +82,7 @@ void StrumhallApplication::initialise (const juce::String& commandLine)
             std::fprintf (stderr, "%s\n", instance.error.toRawUTF8());
 
         singleInstance.reset();
+        setApplicationReturnValue (instance.handedOver ? 0 : 1);
         quit();
         return;
     }

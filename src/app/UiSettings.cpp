@@ -56,6 +56,24 @@ void setAlwaysOnTop (bool onTop)
 {
     writeSetting ("alwaysOnTop", onTop);
 }
+
+static bool readFlag (const char* key, bool fallback)
+{
+    return readSettings()->getBoolAttribute (key, fallback);
+}
+
+bool getMiniMode()                 { return readFlag ("miniMode", false); }
+bool getMetronomeVisible()         { return readFlag ("metronomeVisible", false); }
+bool getMetronomeExpanded()        { return readFlag ("metronomeExpanded", false); }
+bool getTunerVisible()             { return readFlag ("tunerVisible", false); }
+bool getTunerExpanded()            { return readFlag ("tunerExpanded", false); }
+bool getTunerMute()                { return readFlag ("tunerMute", true); }
+bool getRecorderVisible()          { return readFlag ("recorderVisible", false); }
+bool getRecorderExpanded()         { return readFlag ("recorderExpanded", false); }
+bool getRiffVisible()              { return readFlag ("riffVisible", false); }
+bool getSetlistMode()              { return readFlag ("setlistMode", false); }
+bool getShowPluginSceneLetters()   { return readFlag ("showPluginSceneLetters", true); }
+bool getHeaderAnalyzer()           { return readFlag ("headerAnalyzer", false); }
 }
 
 float clampUiScale (float scale)

@@ -12,6 +12,20 @@ namespace UiSettings
     bool getAlwaysOnTop();
     void setAlwaysOnTop (bool onTop);
 
+    // Panel and view states of the main window.
+    bool getMiniMode();
+    bool getMetronomeVisible();
+    bool getMetronomeExpanded();
+    bool getTunerVisible();
+    bool getTunerExpanded();
+    bool getTunerMute();
+    bool getRecorderVisible();
+    bool getRecorderExpanded();
+    bool getRiffVisible();
+    bool getSetlistMode();
+    bool getShowPluginSceneLetters();
+    bool getHeaderAnalyzer();
+
     juce::File getFile();
 }
 

@@ -1,37 +1,514 @@
 #include "ui/MainComponent.h"
+#include "ui/Palette.h"
+#include "ui/StrumhallLookAndFeel.h"
 #include "app/Diagnostics.h"
+#include "app/LaunchGuard.h"
+#include "app/ProfileStore.h"
+#include "app/UiSettings.h"
 
-MainComponent::MainComponent (bool deferred)
-    : deferredStart (deferred)
+namespace
 {
-    setSize (580, 640);
-    setOpaque (true);
+    constexpr int viewWidth = 580;
+    constexpr int margin = 16;
+    constexpr int gap = 12;
+    constexpr int headerHeight = 124;
+    constexpr int presetBarHeight = 132;
+    constexpr int chainPanelHeight = 280;
+    const juce::Colour transparent { 0x00000000 };
 
-    if (! deferredStart)
-        finishStartup();
+    void setTransparentPad (juce::TextButton& b)
+    {
+        b.setColour (juce::TextButton::buttonColourId, transparent);
+        b.setColour (juce::TextButton::buttonOnColourId, transparent);
+    }
+
+    void setCaption (juce::TextButton& b, const juce::String& text, const juce::String& componentID, bool toggles)
+    {
+        b.setButtonText (text);
+        b.setComponentID (componentID);
+        b.setClickingTogglesState (toggles);
+    }
 }
 
-MainComponent::~MainComponent() = default;
-
-void MainComponent::beginSessionRestore (std::function<void()> continuation)
+//==============================================================================
+void MainComponent::SceneBarButton::mouseUp (const juce::MouseEvent& e)
 {
-    if (restoreBegun)
+    // A right-button release opens the scene menu elsewhere; it never clicks.
+    if (e.mods.isPopupMenu())
         return;
 
-    restoreBegun = true;
-    startupContinuation = std::move (continuation);
+    juce::TextButton::mouseUp (e);
+}
 
-    // No rig exists to restore yet, in safe mode or not.
+//==============================================================================
+MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, bool deferred)
+    : engine (audioEngine),
+      pluginManager (plugins),
+      updateChecker ([] {}, "1.1.2"),
+      deferredStart (deferred),
+      presetLibrary (ProfileStore::getActiveProfileFolder()),
+      sessionWriter (std::make_unique<SessionWriter>())
+{
+    // Device changes; opaque, takes the keyboard.
+    engine.getDeviceManager().addChangeListener (this);
+    setOpaque (true);
+    setWantsKeyboardFocus (true);
+
+    // Logo.
+    logoLabel.setText (logoImage.isValid() ? juce::String() : juce::String ("TONMARR"), juce::dontSendNotification);
+    logoLabel.setJustificationType (juce::Justification::centred);
+    logoLabel.setFont (uiFont (22.0f, juce::Font::bold));
+    logoLabel.setColour (juce::Label::textColourId, Palette::textPrimary);
+    logoLabel.setInterceptsMouseClicks (true, false);
+    logoLabel.addMouseListener (this, false);
+    addAndMakeVisible (logoLabel);
+
+    // Header analyser.
+    spectrumView = std::make_unique<SpectrumView>();
+    addChildComponent (*spectrumView);
+    spectrumView->setVisible (UiSettings::getHeaderAnalyzer());
+    logoLabel.setVisible (! spectrumView->isVisible());
+
+    // Audio device link.
+    styleHeaderButton (audioStatusButton);
+    audioStatusButton.setComponentID ("statusDeviceLink");
+    audioStatusButton.setTooltip ("Audio settings");
+    audioStatusButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    setTransparentPad (audioStatusButton);
+    audioStatusButton.setColour (juce::TextButton::textColourOffId, Palette::textSecondary);
+    audioStatusButton.setColour (juce::TextButton::textColourOnId, Palette::accent);
+    addAndMakeVisible (audioStatusButton);
+
+    // Update link, hidden until an update is known.
+    styleHeaderButton (updateButton);
+    updateButton.setComponentID ("statusDeviceLink");
+    updateButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    setTransparentPad (updateButton);
+    updateButton.setColour (juce::TextButton::textColourOffId, Palette::accent);
+    updateButton.setColour (juce::TextButton::textColourOnId, Palette::textPrimary);
+    addChildComponent (updateButton);
+    updateChecker.addChangeListener (this);
+    {
+        juce::Component::SafePointer<MainComponent> self (this);
+        juce::Timer::callAfterDelay (10000, [self]
+        {
+            if (self != nullptr)
+                self->updateChecker.checkIfDue (juce::Time::getCurrentTime());
+        });
+    }
+
+    // Tool buttons and their panels.
+    const std::tuple<juce::TextButton*, const char*, const char*, juce::Component*> tools[] = {
+        { &metronomeButton, "toolMetronome", "Metronome", &metronomePanel },
+        { &tunerButton, "toolTuner", "Tuner", &tunerPanel },
+        { &recorderButton, "toolRecorder", "Recorder", &recorderPanel },
+    };
+    for (auto& [button, id, tip, panel] : tools)
+    {
+        styleIconButton (*button, id);
+        button->setClickingTogglesState (true);
+        button->setTooltip (tip);
+        addAndMakeVisible (*button);
+        addChildComponent (*panel);
+    }
+
+    // Mode switch.
+    styleModeButton (playButton, "PLAY");
+    styleModeButton (practiceButton, "PRACTICE");
+    styleModeButton (jamButton, "JAM");
+    const std::tuple<juce::TextButton*, const char*, int, const char*> modes[] = {
+        { &playButton, "play", 127928, "Play: presets and signal chain" },
+        { &practiceButton, "practice", 9835, "Practice songs, backing tracks, section loops and scenes" },
+        { &jamButton, "jam", 128257, "Jam: looper, drums, and riff library" },
+    };
+    for (auto& [button, icon, glyph, tip] : modes)
+    {
+        button->getProperties().set (StyleProperty::modeIcon, icon);
+        button->getProperties().set (StyleProperty::glyph, glyph);
+        button->getProperties().set ("glyphFont", "Segoe UI Symbol");
+        button->setTooltip (tip);
+        addAndMakeVisible (*button);
+    }
+
+    // The Jam view and its library.
+    addChildComponent (jamView);
+
+    // Pin and settings.
+    styleIconButton (pinButton, "toolPin");
+    pinButton.setClickingTogglesState (true);
+    pinButton.setTooltip ("Always on top");
+    addAndMakeVisible (pinButton);
+    styleIconButton (settingsButton, "toolSettings");
+    settingsButton.setTooltip ("Settings");
+    addAndMakeVisible (settingsButton);
+
+    // INPUT caption.
+    inputLabel.setText ("INPUT", juce::dontSendNotification);
+    inputLabel.setJustificationType (juce::Justification::centred);
+    inputLabel.setFont (headingFont (11.0f, juce::Font::bold));
+    inputLabel.setColour (juce::Label::textColourId, Palette::textSecondary);
+    addAndMakeVisible (inputLabel);
+
+    // OUTPUT caption and mute LED.
+    for (auto& [button, text, id] : { std::tuple<juce::TextButton*, const char*, const char*> { &outputMuteLabel, "OUTPUT", "controlMuteLabel" },
+                                      std::tuple<juce::TextButton*, const char*, const char*> { &outputMuteLed, "", "controlMuteLed" } })
+    {
+        styleHeaderButton (*button);
+        setCaption (*button, text, id, true);
+        button->setTooltip ("Mute output");
+        button->setMouseCursor (juce::MouseCursor::PointingHandCursor);
+        setTransparentPad (*button);
+        addAndMakeVisible (*button);
+    }
+
+    // Gain knobs, 0 dB in the middle of the travel.
+    const std::tuple<juce::Slider*, double, double, const char*> knobs[] = {
+        { &inputGainSlider, -24.0, 24.0, "Input" },
+        { &outputGainSlider, -60.0, 12.0, "Output" },
+    };
+    for (auto& [knob, low, high, name] : knobs)
+    {
+        styleGainKnob (*knob);
+        knob->setRange (low, high, 0.1);
+        knob->setSkewFactorFromMidPoint (0.0);
+        knob->setValue (0.0, juce::sendNotificationAsync);
+        knob->setTextValueSuffix (" dB");
+        knob->setNumDecimalPlacesToDisplay (1);
+        knob->setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::altModifier);
+        knob->setName (name);
+        addAndMakeVisible (*knob);
+    }
+
+    // Meters; the right ones show with a second channel.
+    addAndMakeVisible (inputMeterLeft);
+    addAndMakeVisible (outputMeterLeft);
+    addChildComponent (inputMeterRight);
+    addChildComponent (outputMeterRight);
+
+    // PRESET / SETLIST switch.
+    for (auto& [button, text] : { std::pair<juce::TextButton*, const char*> { &presetToggle, "PRESET" },
+                                  std::pair<juce::TextButton*, const char*> { &setlistToggle, "SETLIST" } })
+    {
+        styleHeaderButton (*button);
+        setCaption (*button, text, "modeToggle", true);
+        button->setRadioGroupId (1);
+        setTransparentPad (*button);
+        addAndMakeVisible (*button);
+    }
+
+    // Preset name and the song stepping buttons.
+    styleHeaderButton (presetNameButton);
+    presetNameButton.setComponentID ("presetName");
+    presetNameButton.setColour (juce::TextButton::buttonColourId, Palette::panel);
+    addAndMakeVisible (presetNameButton);
+    styleIconButton (previousSongButton, "presetPrev");
+    previousSongButton.setTooltip ("Previous song");
+    addChildComponent (previousSongButton);
+    styleIconButton (nextSongButton, "presetNext");
+    nextSongButton.setTooltip ("Next song");
+    addChildComponent (nextSongButton);
+    styleIconButton (setlistExpandButton, "setlistExpand");
+    setlistExpandButton.setTooltip ("Expand setlist");
+    setlistExpandButton.setClickingTogglesState (true);
+    addChildComponent (setlistExpandButton);
+
+    // Songs of the current setlist.
+    setlistSongList.setModel (&setlistSongListModel);
+    setlistSongList.setRowHeight (30);
+    setlistSongList.setOutlineThickness (1);
+    setlistSongList.getViewport()->setScrollBarsShown (false, false);
+    setlistSongList.setColour (juce::ListBox::backgroundColourId, Palette::panel);
+    setlistSongList.setColour (juce::ListBox::outlineColourId, Palette::outline);
+    addChildComponent (setlistSongList);
+
+    // Save, browse, revert.
+    styleIconButton (savePresetButton, "presetSave");
+    styleIconButton (browsePresetsButton, "presetBrowse");
+    styleIconButton (revertPresetButton, "presetRevert");
+    addAndMakeVisible (savePresetButton);
+    addAndMakeVisible (browsePresetsButton);
+    addAndMakeVisible (revertPresetButton);
+
+    // Scene bar.
+    for (int i = 0; i < 4; ++i)
+    {
+        auto& b = sceneButtons[i];
+        b.setClickingTogglesState (false);
+        b.setColour (juce::TextButton::buttonColourId, Palette::panel);
+        b.setColour (juce::TextButton::textColourOffId, Palette::textPrimary);
+        b.setButtonText (juce::String::charToString ((juce::juce_wchar) ('A' + i)));
+        b.setComponentID ("sceneLetter");
+        b.getProperties().set (StyleProperty::sceneIndex, i);
+        b.getProperties().set (StyleProperty::sceneBar, true);
+        b.getProperties().set (StyleProperty::sceneActive, i == activeScene);
+        b.setWantsKeyboardFocus (false);
+        addAndMakeVisible (b);
+    }
+    addSceneButton.setColour (juce::TextButton::buttonColourId, Palette::panel);
+    addSceneButton.setColour (juce::TextButton::textColourOffId, Palette::textPrimary);
+    addSceneButton.setButtonText ("+");
+    addSceneButton.setComponentID ("addScene");
+    addSceneButton.setWantsKeyboardFocus (false);
+    addSceneButton.setTooltip ("Add a scene. It starts as a copy of scene A, then keeps its own settings for every plugin. "
+                               "A plugin's row shows a scene's letter when it differs from A. "
+                               "To start a scene again from A, right-click A > Copy to scene.");
+    addAndMakeVisible (addSceneButton);
+
+    // Setlist selection and the preset bar mode.
+    currentSetlist = setlistManager.getSelectedSetlist();
+    currentSong = setlistManager.getSelectedSong();
+    setlistMode = UiSettings::getSetlistMode() && juce::isPositiveAndBelow (currentSetlist, setlistManager.getNumSetlists());
+    (setlistMode ? setlistToggle : presetToggle).setToggleState (true, juce::dontSendNotification);
+    presetNameButton.setButtonText ("No preset");
+    presetNameButton.getProperties().set (StyleProperty::placeholder, true);
+
+    // Signal-chain header.
+    signalChainLabel.setText ("SIGNAL CHAIN", juce::dontSendNotification);
+    signalChainLabel.setFont (headingFont (12.0f, juce::Font::bold));
+    signalChainLabel.setColour (juce::Label::textColourId, Palette::textSecondary);
+    addAndMakeVisible (signalChainLabel);
+    for (auto& [tab, text, tip] : { std::tuple<juce::TextButton*, const char*, const char*> { &guitarTabButton, "GUITAR", "Show the guitar chain" },
+                                    std::tuple<juce::TextButton*, const char*, const char*> { &keysTabButton, "KEYS", "Show the keys chain" } })
+    {
+        styleHeaderButton (*tab);
+        setCaption (*tab, text, "rigTab", false);
+        tab->setTooltip (tip);
+        addAndMakeVisible (*tab);
+    }
+    guitarTabButton.setToggleState (true, juce::dontSendNotification);
+    for (auto& [dot, text] : { std::pair<juce::TextButton*, const char*> { &guitarPathDot, "guitar" },
+                               std::pair<juce::TextButton*, const char*> { &keysPathDot, "keys" } })
+    {
+        styleHeaderButton (*dot);
+        setCaption (*dot, text, "rigPathDot", true);
+        addAndMakeVisible (*dot);
+    }
+
+    // Plug-in manager button and the guitar chain.
+    styleIconButton (managePluginsButton, "managePlugins");
+    managePluginsButton.setTooltip ("Manage and scan plugins");
+    addAndMakeVisible (managePluginsButton);
+    guitarChainViewport.setViewedComponent (&guitarChainView, false);
+    guitarChainViewport.setScrollBarsShown (true, false);
+    addAndMakeVisible (guitarChainViewport);
+
+    // Keys rig controls, hidden while the keys rig is off.
+    styleGainKnob (keysLevelSlider);
+    keysLevelSlider.setRange (-60.0, 12.0, 0.1);
+    keysLevelSlider.setSkewFactorFromMidPoint (0.0);
+    keysLevelSlider.setValue (0.0, juce::dontSendNotification);
+    keysLevelSlider.setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::altModifier);
+    keysLevelSlider.setTooltip ("Instrument level");
+    addAndMakeVisible (keysLevelSlider);
+    keysLevelSlider.setVisible (false);
+    keysMidiButton.setClickingTogglesState (false);
+    keysMidiButton.setColour (juce::TextButton::buttonColourId, Palette::panel);
+    keysMidiButton.setColour (juce::TextButton::textColourOffId, Palette::textPrimary);
+    keysMidiButton.getProperties().set (StyleProperty::dropdown, true);
+    keysMidiButton.setTitle ("Keys MIDI input");
+    addChildComponent (keysMidiButton);
+    keysChainViewport.setViewedComponent (&keysChainView, false);
+    keysChainViewport.setScrollBarsShown (true, false);
+    addChildComponent (keysChainViewport);
+
+    // Without a deferred start the session is restored here.
+    if (! deferredStart)
+        restoreLastSession();
+
+    {
+        juce::Component::SafePointer<MainComponent> self (this);
+        juce::MessageManager::callAsync ([self]
+        {
+            if (self != nullptr && ! self->deferredStart)
+                self->showStartupPrompts();
+        });
+    }
+
+    // Mouse listeners for the right-click menus.
+    for (auto* c : mouseWatchedComponents())
+        if (c != &logoLabel)
+            c->addMouseListener (this, c == &metronomePanel || c == &recorderPanel || c == &jamView);
+
+    // The 30 Hz timer.
+    startTimerHz (30);
+
+    // Panel states.
+    metronomePanel.setExpanded (UiSettings::getMetronomeExpanded());
+    batchingPanelChanges = true;
+    tunerPanel.setExpanded (UiSettings::getTunerExpanded());
+    recorderPanel.setExpanded (UiSettings::getRecorderExpanded());
+    batchingPanelChanges = false;
+
+    // Mode.
+    mode = jamViewVisible ? 2 : 0;
+    styleModeButtons();
+
+    // Mini view, window size, and the start-up gate.
+    miniMode = UiSettings::getMiniMode();
+    updateWindowSize();
+
+    if (deferredStart)
+        setEnabled (false);
+}
+
+MainComponent::~MainComponent()
+{
+    // A running preset write: waited for, but not for ever.
+    if (presetWriteTask != nullptr)
+    {
+        const auto start = juce::Time::getMillisecondCounter();
+        while (presetWriteTask->isRunning()
+               && juce::Time::getMillisecondCounter() - start < (juce::uint32) presetWriteWaitMs)
+        {
+            if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+            else
+                juce::Thread::sleep (20);
+        }
+
+        if (presetWriteTask->isRunning())
+        {
+            // Its write still uses the task's library and the writer thread:
+            // both are left to the end of the process rather than freed under it.
+            Diagnostics::log ("Quit: the preset save did not finish in " + juce::String (presetWriteWaitMs / 1000)
+                              + " s; not waiting for it");
+            presetWriteTask.release();
+            sessionWriter.release();
+        }
+        presetWriteTask.reset();
+    }
+
+    // Listeners and the Feedback window.
+    updateChecker.removeChangeListener (this);
+    engine.getDeviceManager().removeChangeListener (this);
+    feedbackWindow.reset();
+
+    // The session restore has not crashed.
+    if (LaunchGuard::isSessionRestorePending())
+        LaunchGuard::endSessionRestore();
+
+    // The Practice window; the view is not deleted with it.
+    if (practiceWindow != nullptr)
+    {
+        practiceWindow->clearContentComponent();
+        practiceWindow.reset();
+    }
+
+    // Mouse listeners.
+    for (auto* c : mouseWatchedComponents())
+        c->removeMouseListener (this);
+
+    // The Jam window.
+    if (jamWindow != nullptr)
+    {
+        jamWindow->clearContentComponent();
+        jamWindow.reset();
+    }
+
+    stopTimer();
+
+    // The last session save; the writer thread drains its queue before it ends.
+    queueSessionSave();
+}
+
+std::vector<juce::Component*> MainComponent::mouseWatchedComponents()
+{
+    return { &logoLabel, &metronomePanel, &recorderPanel, &jamView, &metronomeButton, &tunerButton,
+             &recorderButton, &practiceButton, &jamButton, &settingsButton, &outputMuteLabel, &outputMuteLed,
+             &presetNameButton, &savePresetButton, &previousSongButton, &nextSongButton,
+             &sceneButtons[0], &sceneButtons[1], &sceneButtons[2], &sceneButtons[3] };
+}
+
+//==============================================================================
+void MainComponent::styleHeaderButton (juce::TextButton& b)
+{
+    b.setClickingTogglesState (false);
+    b.setColour (juce::TextButton::buttonColourId, Palette::panel);
+    b.setColour (juce::TextButton::textColourOffId, Palette::textPrimary);
+}
+
+void MainComponent::styleIconButton (juce::TextButton& b, const juce::String& componentID)
+{
+    styleHeaderButton (b);
+    b.setButtonText ({});
+    b.setComponentID (componentID);
+}
+
+void MainComponent::styleModeButton (juce::TextButton& b, const juce::String& text)
+{
+    styleHeaderButton (b);
+    b.setButtonText (text);
+    b.setComponentID ("appModeLink");
+    b.setClickingTogglesState (true);
+    b.setRadioGroupId (2);
+    setTransparentPad (b);
+    b.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+}
+
+void MainComponent::styleGainKnob (juce::Slider& s)
+{
+    s.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    s.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    s.setRotaryParameters (3.926991f, 8.63938f, true);
+    s.setPopupDisplayEnabled (true, false, this, 2000);
+}
+
+void MainComponent::styleModeButtons()
+{
+    juce::TextButton* buttons[] = { &playButton, &practiceButton, &jamButton };
+    for (int i = 0; i < 3; ++i)
+    {
+        buttons[i]->setToggleState (i == mode, juce::dontSendNotification);
+        buttons[i]->setColour (juce::TextButton::textColourOffId, i == mode ? Palette::accent : Palette::textSecondary);
+        buttons[i]->setColour (juce::TextButton::textColourOnId, Palette::accent);
+    }
+    repaint();
+}
+
+//==============================================================================
+void MainComponent::beginSessionRestore (std::function<void()> continuation)
+{
+    if (std::exchange (restoreStarted, true))
+        return;
+
+    startupContinuation = std::move (continuation);
+    restoreLastSession();
+}
+
+void MainComponent::restoreLastSession()
+{
+    restoreStarted = true;
+    safeModeSession = LaunchGuard::getSafeModeReason() != LaunchGuard::noSafeMode;
+
+    // No rig is restored yet, in safe mode or not: the start-up is done.
     finishStartup();
 }
 
 void MainComponent::finishStartup()
 {
-    deferredStart = false;
+    restoreFinished = true;
+
+    if (std::exchange (deferredStart, false))
+    {
+        setEnabled (true);
+        repaint();
+    }
+
     Diagnostics::log ("Startup ready");
 
     if (auto continuation = std::exchange (startupContinuation, nullptr))
         continuation();
+}
+
+void MainComponent::setStartupStatusText (const juce::String& text)
+{
+    startupStatusText = text;
+    repaint (presetBarArea);
+}
+
+void MainComponent::queueSessionSave()
+{
+    // The rig and its session file arrive with the scene engine.
 }
 
 void MainComponent::handleExternalLink (const juce::String& text)
@@ -41,15 +518,187 @@ void MainComponent::handleExternalLink (const juce::String& text)
     Diagnostics::log ("Link or file handed over, but nothing here opens it yet: " + text);
 }
 
-void MainComponent::showJamWindowAtStartup()
+void MainComponent::showJamWindowAtStartup() {}
+void MainComponent::showStartupPrompts() {}
+
+//==============================================================================
+void MainComponent::parameterValueChanged (int, float)           { countParameterEdit(); }
+void MainComponent::parameterGestureChanged (int, bool)          { countParameterEdit(); }
+
+void MainComponent::countParameterEdit() noexcept
 {
+    // A scene's own state load is not an edit.
+    if (stateLoadsInProgress.load() > 0)
+        return;
+
+    parameterChangeCount.fetch_add (1);
+    parametersTouched.store (true);
 }
 
-void MainComponent::showStartupPrompts()
+void MainComponent::timerCallback()
 {
+    if (deferredStart)
+        return;
+}
+
+void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source == &engine.getDeviceManager())
+    {
+        auto* device = engine.getDeviceManager().getCurrentAudioDevice();
+        audioStatusButton.setButtonText (device != nullptr ? device->getName() : juce::String ("No audio device"));
+    }
+    else if (source == &updateChecker)
+    {
+        updateButton.setVisible (updateChecker.hasUpdate());
+    }
+}
+
+void MainComponent::parentHierarchyChanged()
+{
+    updateWindowSize();
+}
+
+//==============================================================================
+void MainComponent::updateWindowSize()
+{
+    sizingWindow = true;
+    const int height = margin + headerHeight + gap + presetBarHeight + gap + chainPanelHeight + margin;
+    if (getWidth() != viewWidth || getHeight() != height)
+        setSize (viewWidth, height);
+    sizingWindow = false;
+}
+
+void MainComponent::resized()
+{
+    auto area = getLocalBounds().reduced (margin, 0);
+    area.removeFromTop (margin);
+
+    headerArea = area.removeFromTop (headerHeight);
+    area.removeFromTop (gap);
+    presetBarArea = area.removeFromTop (presetBarHeight);
+    area.removeFromTop (gap);
+    chainArea = area.removeFromTop (chainPanelHeight);
+    metronomeArea = tunerArea = recorderArea = practiceArea = {};
+
+    // Header: logo and mode switch on top, the level controls below.
+    {
+        auto h = headerArea.reduced (12, 10);
+        auto top = h.removeFromTop (44);
+        modeSwitchArea = top.removeFromRight (3 * 76);
+        auto modes = modeSwitchArea;
+        for (auto* b : { &playButton, &practiceButton, &jamButton })
+            b->setBounds (modes.removeFromLeft (76).reduced (2, 0));
+        logoLabel.setBounds (top.removeFromLeft (160));
+        if (spectrumView != nullptr)
+            spectrumView->setBounds (logoLabel.getBounds());
+        settingsButton.setBounds (top.removeFromRight (32).withSizeKeepingCentre (32, 32));
+        top.removeFromRight (4);
+        pinButton.setBounds (top.removeFromRight (32).withSizeKeepingCentre (32, 32));
+        audioStatusButton.setBounds (top.reduced (6, 10));
+        updateButton.setBounds (audioStatusButton.getBounds());
+
+        h.removeFromTop (6);
+        auto row = h;
+        auto input = row.removeFromLeft (140);
+        inputLabel.setBounds (input.removeFromTop (16));
+        inputGainSlider.setBounds (input.removeFromLeft (40));
+        input.removeFromLeft (8);
+        inputMeterLeft.setBounds (input.removeFromLeft (8).reduced (0, 4));
+        input.removeFromLeft (2);
+        inputMeterRight.setBounds (input.removeFromLeft (8).reduced (0, 4));
+
+        auto output = row.removeFromLeft (160);
+        auto caption = output.removeFromTop (16);
+        outputMuteLed.setBounds (caption.removeFromLeft (16));
+        outputMuteLabel.setBounds (caption.removeFromLeft (70));
+        outputGainSlider.setBounds (output.removeFromLeft (40));
+        output.removeFromLeft (8);
+        outputMeterLeft.setBounds (output.removeFromLeft (8).reduced (0, 4));
+        output.removeFromLeft (2);
+        outputMeterRight.setBounds (output.removeFromLeft (8).reduced (0, 4));
+
+        auto toolsRow = row.removeFromRight (3 * 40).withSizeKeepingCentre (3 * 40, 36);
+        for (auto* b : { &metronomeButton, &tunerButton, &recorderButton })
+            b->setBounds (toolsRow.removeFromLeft (40).reduced (2, 0));
+    }
+
+    // Preset bar: the switch, the name with its buttons, the scene bar.
+    {
+        auto p = presetBarArea.reduced (12, 10);
+        auto top = p.removeFromTop (22);
+        presetToggle.setBounds (top.removeFromLeft (70));
+        setlistToggle.setBounds (top.removeFromLeft (76));
+        p.removeFromTop (6);
+        auto nameRow = p.removeFromTop (34);
+        for (auto* b : { &revertPresetButton, &browsePresetsButton, &savePresetButton })
+        {
+            b->setBounds (nameRow.removeFromRight (34));
+            nameRow.removeFromRight (4);
+        }
+        previousSongButton.setBounds (nameRow.removeFromLeft (previousSongButton.isVisible() ? 34 : 0));
+        nextSongButton.setBounds (nameRow.removeFromRight (nextSongButton.isVisible() ? 34 : 0));
+        setlistExpandButton.setBounds ({});
+        presetNameButton.setBounds (nameRow);
+        setlistSongList.setBounds ({});
+
+        p.removeFromTop (6);
+        auto scenes = p;
+        const int tile = (scenes.getWidth() - 36 - 4 * 6) / 4;
+        for (auto& b : sceneButtons)
+        {
+            b.setBounds (scenes.removeFromLeft (tile));
+            scenes.removeFromLeft (6);
+        }
+        addSceneButton.setBounds (scenes.removeFromLeft (36));
+    }
+
+    // Signal chain: caption, tabs and the chain view.
+    {
+        auto c = chainArea.reduced (12, 10);
+        auto top = c.removeFromTop (28);
+        signalChainLabel.setBounds (top.removeFromLeft (120));
+        managePluginsButton.setBounds (top.removeFromRight (30));
+        auto tabs = top.removeFromLeft (180);
+        guitarPathDot.setBounds (tabs.removeFromLeft (14));
+        guitarTabButton.setBounds (tabs.removeFromLeft (76));
+        keysPathDot.setBounds (tabs.removeFromLeft (14));
+        keysTabButton.setBounds (tabs.removeFromLeft (60));
+        keysLevelSlider.setBounds (keysLevelSlider.isVisible() ? top.removeFromRight (30) : juce::Rectangle<int>());
+        keysMidiButton.setBounds (keysMidiButton.isVisible() ? top.removeFromRight (120) : juce::Rectangle<int>());
+        c.removeFromTop (6);
+        guitarChainViewport.setBounds (shownChain == 0 ? c : juce::Rectangle<int>());
+        keysChainViewport.setBounds (shownChain == 1 ? c : juce::Rectangle<int>());
+        guitarChainView.setSize (c.getWidth(), guitarChainView.getHeight());
+        keysChainView.setSize (c.getWidth(), keysChainView.getHeight());
+    }
 }
 
 void MainComponent::paint (juce::Graphics& g)
 {
-    g.fillAll (findColour (juce::ResizableWindow::backgroundColourId));
+    g.fillAll (Palette::darkest);
+
+    for (auto r : { headerArea, metronomeArea, tunerArea, recorderArea, presetBarArea, practiceArea, chainArea })
+    {
+        if (r.isEmpty())
+            continue;
+
+        g.setColour (Palette::window);
+        g.fillRoundedRectangle (r.toFloat(), 10.0f);
+        g.setColour (Palette::outline);
+        g.drawRoundedRectangle (r.toFloat().reduced (0.5f), 10.0f, 1.0f);
+    }
+}
+
+void MainComponent::paintOverChildren (juce::Graphics& g)
+{
+    if (! deferredStart || presetBarArea.isEmpty())
+        return;
+
+    // The preset bar is covered while the start-up runs.
+    g.setColour (Palette::window);
+    g.fillRoundedRectangle (presetBarArea.toFloat(), 10.0f);
+    g.setColour (Palette::textSecondary);
+    g.setFont (uiFont (13.0f));
+    g.drawText (startupStatusText, presetBarArea, juce::Justification::centred);
 }

@@ -1,14 +1,45 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+#include <atomic>
 #include <functional>
+#include <vector>
 
-// The content of the main window. With a deferred start it waits for the
-// window's start-up chain to restore the session.
-class MainComponent : public juce::Component
+#include "audio/AudioEngine.h"
+#include "audio/PluginManager.h"
+#include "jam/JamWindow.h"
+#include "jam/RiffManager.h"
+#include "jam/RiffRecorderComponent.h"
+#include "practice/PracticeComponent.h"
+#include "rig/PresetLibrary.h"
+#include "rig/PresetWriteTask.h"
+#include "rig/SessionWriter.h"
+#include "settings/UpdateChecker.h"
+#include "tools/MetronomeComponent.h"
+#include "tools/RecorderComponent.h"
+#include "tools/SetlistManager.h"
+#include "tools/TunerComponent.h"
+#include "ui/LevelMeter.h"
+#include "ui/PluginChainComponent.h"
+#include "ui/SpectrumView.h"
+#include "ui/UtilityWindow.h"
+
+// The content of the main window and the hub of the UI: header, tool panels,
+// preset and scene bar, and the signal-chain panel. Members are declared in
+// the order they are built; they go in the reverse order.
+class MainComponent : public juce::Component,
+                      private juce::Timer,
+                      private juce::ChangeListener,
+                      private juce::AudioProcessorListener,
+                      private juce::AudioProcessorParameter::Listener
 {
 public:
-    explicit MainComponent (bool deferredStart);
+    // With deferredStart the window's start-up chain restores the session and
+    // the component stays disabled until then; without it the constructor
+    // restores the session itself.
+    MainComponent (AudioEngine&, PluginManager&, bool deferredStart);
     ~MainComponent() override;
 
     // Once per deferred start: restores the last session (or the safe-mode
@@ -22,15 +53,164 @@ public:
     void showStartupPrompts();
 
     bool isDeferredStartPending() const noexcept   { return deferredStart; }
+    const juce::String& getStartupStatusText() const noexcept   { return startupStatusText; }
+    void setStartupStatusText (const juce::String& text);
 
+    int getMode() const noexcept   { return mode; }
+
+    void resized() override;
     void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
+    void parentHierarchyChanged() override;
+
+    // Plug-in parameter callbacks, from any thread: they only count edits.
+    void parameterValueChanged (int parameterIndex, float newValue) override;
+    void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
+
+    juce::uint64 getParameterChangeCount() const noexcept   { return parameterChangeCount.load(); }
+    bool wereParametersTouched() const noexcept            { return parametersTouched.load(); }
+    void beginStateLoad() noexcept                         { ++stateLoadsInProgress; }
+    void endStateLoad() noexcept                           { --stateLoadsInProgress; }
+
+    class SceneBarButton : public juce::TextButton
+    {
+    public:
+        void mouseUp (const juce::MouseEvent&) override;
+    };
+
+    class SetlistSongListModel : public juce::ListBoxModel
+    {
+    public:
+        int getNumRows() override   { return 0; }
+        void paintListBoxItem (int, juce::Graphics&, int, int, bool) override {}
+    };
 
 private:
-    void finishStartup();
+    void timerCallback() override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
 
+    void countParameterEdit() noexcept;
+    void finishStartup();
+    void restoreLastSession();
+    void queueSessionSave();
+    void styleModeButton (juce::TextButton&, const juce::String& text);
+    void styleHeaderButton (juce::TextButton&);
+    void styleIconButton (juce::TextButton&, const juce::String& componentID);
+    void styleGainKnob (juce::Slider&);
+    void styleModeButtons();
+    void updateWindowSize();
+    std::vector<juce::Component*> mouseWatchedComponents();
+
+    AudioEngine& engine;
+    PluginManager& pluginManager;
+    std::unique_ptr<UtilityWindow> feedbackWindow;
+    UpdateChecker updateChecker;
+    juce::TextButton updateButton;
     bool deferredStart = false;
-    bool restoreBegun = false;
+    bool restoreStarted = false, restoreFinished = false, startupNoticesPending = true,
+         usingFallbackDevice = false, safeModeSession = false, deviceFallbackShown = false;
+    int startupProgressCount = 0;
+    juce::String startupStatusText { "Starting audio..." };
+    juce::Array<int> pendingBackgroundLoads;
     std::function<void()> startupContinuation;
+    bool presetLoading = false, presetLoadQueued = false;
+    double presetLoadStartedMs = 0.0;
+    int presetLoadScene = -1;
+    juce::StringArray presetLoadMessages;
+    juce::String rememberedPracticePreset;
+    PresetLibrary presetLibrary;
+    std::unique_ptr<SessionWriter> sessionWriter;
+    std::unique_ptr<PresetWriteTask> presetWriteTask;
+    int presetWriteWaitMs = 10000;   // the destructor's wait for a running write
+    juce::String presetWriteName;
+    bool presetWriteSelects = false;
+    SetlistManager setlistManager;
+    RiffManager jamLibrary { juce::File() };
+    juce::Slider inputGainSlider, outputGainSlider;
+    LevelMeter inputMeterLeft, inputMeterRight, outputMeterLeft, outputMeterRight;
+    juce::TextButton settingsButton, pinButton;
+    std::unique_ptr<UtilityWindow> audioSettingsWindow, settingsWindow, aboutWindow, controlsWindow,
+                                   midiDevicesWindow, controllerSetupWindow;
+    juce::TextButton managePluginsButton;
+    std::unique_ptr<UtilityWindow> pluginsWindow, libraryManagerWindow;
+    std::unique_ptr<JamWindow> practiceWindow;
+    std::unique_ptr<PracticeComponent> practiceComponent;
+    std::unique_ptr<SpectrumView> spectrumView;
+    bool practiceWindowHiddenByMinimise = false, practiceWindowDocked = false, practiceWindowPlacing = false;
+    int practiceWindowSide = 0;
+    bool practiceWindowMoved = false;
+    PluginChainComponent guitarChainView;
+    juce::Viewport guitarChainViewport;
+    PluginChainComponent keysChainView;
+    std::vector<PluginChainComponent*> undoOrder;
+    juce::Viewport keysChainViewport;
+    juce::TextButton guitarTabButton, keysTabButton;
+    juce::TextButton guitarPathDot, keysPathDot;
+    int shownChain = 0;
+    juce::Slider keysLevelSlider;
+    bool keysRigOn = false, keysRigMuted = false;
+    float keysLevelDb = 0.0f;
+    juce::String keysMidiDevice;
+    int keysMidiChannel = 0;
+    juce::TextButton keysMidiButton;
+    bool keysRigEnabled = false;
+    juce::TextButton metronomeButton;
+    MetronomeComponent metronomePanel;
+    bool metronomeVisible = false;
+    juce::TextButton tunerButton;
+    TunerComponent tunerPanel;
+    bool tunerVisible = false, miniMode = false;
+    juce::TextButton recorderButton;
+    RecorderComponent recorderPanel;
+    bool recorderVisible = false;
+    RiffRecorderComponent jamView;
+    std::unique_ptr<JamWindow> jamWindow;
+    bool jamWindowHiddenByMinimise = false, jamWindowDocked = false, jamWindowPlacing = false;
+    int jamWindowSide = 0;
+    bool jamWindowMoved = false;
+    std::function<bool()> mouseButtonProbe;
+    bool jamViewVisible = false;
+    juce::TextButton playButton, practiceButton, jamButton;
+    int mode = 0;
+    juce::TextButton presetToggle, setlistToggle;
+    juce::TextButton presetNameButton;
+    juce::TextButton setlistExpandButton, previousSongButton, nextSongButton, savePresetButton,
+                     browsePresetsButton, revertPresetButton;
+    SceneBarButton sceneButtons[4];
+    juce::TextButton addSceneButton;
+    SetlistSongListModel setlistSongListModel;
+    juce::ListBox setlistSongList;
+    bool setlistMode = false, setlistExpanded = false;
+    int selectedPreset = -1;
+    juce::String selectedPresetName;
+    int currentSetlist = -1, currentSong = -1;
+    bool rigModified = false, sizingWindow = false, batchingPanelChanges = false;
+    int detachedMoveTicks = 0;
+    bool detachedWindowsMoving = false;
+    std::atomic<bool> parametersTouched { false };
+    std::atomic<int> stateLoadsInProgress { 0 };
+    std::atomic<juce::uint64> parameterChangeCount { 1 };
+    int activeScene = 0, numScenes = 1;
+    juce::StringArray sceneNames;
+    juce::Label logoLabel;
+    juce::Image logoImage;
+    juce::TextButton audioStatusButton;
+    juce::Label inputLabel;
+    juce::TextButton outputMuteLabel, outputMuteLed;
+    juce::Label signalChainLabel;
+    juce::Rectangle<int> headerArea, modeSwitchArea;
+    bool headerDragActive = false;
+    juce::Rectangle<int> presetBarArea, metronomeArea, tunerArea, recorderArea, practiceArea, chainArea;
+    bool statusBannerShown = false;
+    std::unique_ptr<UtilityWindow> welcomeWindow;
+    juce::StringArray controllersOffered, controllersSeen;
+    bool controllerOfferPending = false;
+    std::unique_ptr<juce::BubbleMessageComponent> controlSetNotice;
+    bool sceneFadeActive = false;
+
+    friend class MainComponentInspector;   // tests look at the members in place
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

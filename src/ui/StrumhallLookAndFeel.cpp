@@ -1,20 +1,426 @@
 #include "ui/StrumhallLookAndFeel.h"
+#include "ui/Palette.h"
+#include "TonmarrBinaryData.h"
 
 namespace
 {
-    const juce::Colour darkest     { 0xff0a0e14 };
-    const juce::Colour window      { 0xff121821 };
-    const juce::Colour panel       { 0xff18202b };
-    const juce::Colour outline     { 0xff212a36 };
-    const juce::Colour textPrimary { 0xffebe8e2 };
-    const juce::Colour accent      { 0xff39b3e6 };
+    constexpr float fontScale = 1.15f;
+
+    bool isTypefaceInstalled (const juce::String& name)
+    {
+        return juce::Font::findAllTypefaceNames().contains (name, false);
+    }
+
+    juce::Typeface::Ptr embeddedTypeface (const char* resourceName)
+    {
+        int size = 0;
+        if (auto* data = TonmarrBinaryData::getNamedResource (resourceName, size))
+            return juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
+        return {};
+    }
+
+    // The body typeface ships with the program; these stand in wherever the
+    // named one is not installed.
+    juce::Typeface::Ptr bodyTypeface (bool bold, bool semiBold)
+    {
+        static const auto regular = embeddedTypeface ("UiFontRegular_ttf");
+        static const auto boldFace = embeddedTypeface ("UiFontBold_ttf");
+        static const auto semi = embeddedTypeface ("UiFontSemiBold_ttf");
+        return semiBold ? semi : (bold ? boldFace : regular);
+    }
+
+    const juce::String bodyName ("Segoe UI");
+    const juce::String headingName ("Bahnschrift");
+
+    struct IdStyle { const char* id; StrumhallLookAndFeel::ButtonStyle style; };
+    using BS = StrumhallLookAndFeel::ButtonStyle;
+
+    const IdStyle idStyles[] = {
+        { "toggleSwitch", BS::toggleSwitch }, { "practiceFit", BS::practiceFit }, { "partName", BS::partName },
+        { "appModeLink", BS::appModeLink }, { "sidebarTab", BS::sidebarTab }, { "rigTab", BS::rigTab },
+        { "rigPathDot", BS::rigPathDot }, { "modeToggle", BS::modeToggle }, { "setlistExpand", BS::setlistExpand },
+        { "controlMuteLabel", BS::controlMuteLabel }, { "controlMuteLed", BS::controlMuteLed },
+        { "statusDeviceLink", BS::statusDeviceLink }, { "pluginPower", BS::pluginPower },
+        { "sceneLetter", BS::sceneLetter }, { "addScene", BS::addScene }, { "recorderRecBtn", BS::recorderRecBtn },
+        { "floatingBarClose", BS::floatingBarClose }, { "moreMenu", BS::moreMenu }, { "jamDrums", BS::jamDrums },
+        { "freeLoopBtn", BS::freeLoopBtn }, { "practiceExplorer", BS::practiceExplorer },
+        { "practiceJournal", BS::practiceJournal }, { "practiceUp", BS::practiceTool },
+        { "practiceDown", BS::practiceTool }, { "practiceDocument", BS::practiceTool },
+        { "practiceMarker", BS::practiceTool }, { "linkLesson", BS::linkBadge }, { "linkTab", BS::linkBadge },
+        { "controlDecrease", BS::controlIcon }, { "controlIncrease", BS::controlIcon },
+        { "controlPrevious", BS::controlIcon }, { "controlNext", BS::controlIcon },
+        { "riffPlayMode", BS::riffPlayMode }, { "presetName", BS::presetName },
+        { "presetSave", BS::iconButton }, { "presetBrowse", BS::iconButton }, { "presetRevert", BS::iconButton },
+        { "presetPrev", BS::iconButton }, { "presetNext", BS::iconButton }, { "managePlugins", BS::iconButton },
+        { "toolMetronome", BS::iconButton }, { "toolTuner", BS::iconButton }, { "toolRecorder", BS::iconButton },
+        { "toolPin", BS::iconButton }, { "toolSettings", BS::iconButton }, { "toolWindowToggle", BS::iconButton },
+        { "metronomePlay", BS::iconButton }, { "tunerMute", BS::iconButton }, { "tunerTone", BS::iconButton },
+        { "recorderFolder", BS::iconButton }, { "practiceSearch", BS::iconButton },
+        { "recorderLoop", BS::iconButton }, { "riffDrums", BS::iconButton }, { "riffLoop", BS::iconButton },
+        { "riffBpmSync", BS::iconButton }, { "riffPlay", BS::iconButton }, { "riffStop", BS::iconButton },
+        { "recorderSave", BS::iconButton }, { "recorderPlay", BS::iconButton }, { "recorderTrash", BS::iconButton },
+        { "riffDubRec", BS::iconButton }, { "riffUndo", BS::iconButton }, { "recorderUndo", BS::iconButton },
+        { "pluginEdit", BS::iconButton },
+    };
+
+    // Styles drawn without the default pad.
+    bool hasNoPad (BS s)
+    {
+        switch (s)
+        {
+            case BS::modeToggle: case BS::setlistExpand: case BS::controlMuteLabel: case BS::controlMuteLed:
+            case BS::statusDeviceLink: case BS::rigPathDot: case BS::appModeLink: case BS::floatingBarClose:
+            case BS::toggleSwitch: case BS::sidebarTab: case BS::partName:
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    juce::Colour propertyColour (const juce::Component& c, const juce::Identifier& name)
+    {
+        return juce::Colour ((juce::uint32) (juce::int64) c.getProperties()[name]);
+    }
 }
 
-StrumhallLookAndFeel::StrumhallLookAndFeel()
-    : juce::LookAndFeel_V4 (juce::LookAndFeel_V4::ColourScheme (window, darkest, panel, outline,
-                                                                 textPrimary, outline, textPrimary,
-                                                                 accent, textPrimary))
+//==============================================================================
+juce::Font uiFont (float size, int styleFlags)
 {
-    setColour (juce::ResizableWindow::backgroundColourId, darkest);
-    setColour (juce::DocumentWindow::textColourId, textPrimary);
+    return juce::Font (bodyName, size * fontScale, styleFlags);
 }
+
+juce::Font headingFont (float size, int styleFlags)
+{
+    static const bool installed = isTypefaceInstalled (headingName);
+    if (! installed)
+        return uiFont (size, styleFlags);
+
+    return juce::Font (headingName, size * fontScale, styleFlags).withExtraKerningFactor (0.06f);
+}
+
+juce::Font semiBoldFont (float size)
+{
+    static const bool installed = isTypefaceInstalled (headingName);
+    if (installed)
+        return juce::Font (headingName, "SemiBold", size * fontScale);
+
+    return juce::Font (bodyName, "Semibold", size * fontScale);
+}
+
+juce::Colour sceneColour (int index)
+{
+    switch (index)
+    {
+        case 0:  return Palette::sceneA;
+        case 1:  return Palette::sceneB;
+        case 2:  return Palette::sceneC;
+        case 3:  return Palette::sceneD;
+        default: return Palette::textSecondary;
+    }
+}
+
+//==============================================================================
+StrumhallLookAndFeel::StrumhallLookAndFeel()
+{
+    using namespace juce;
+    setDefaultSansSerifTypefaceName (bodyName);
+
+    const std::pair<int, Colour> ids[] = {
+        { ResizableWindow::backgroundColourId, Palette::darkest },
+        { TextButton::buttonColourId, Palette::panel },
+        { TextButton::buttonOnColourId, Palette::panel },
+        { TextButton::textColourOffId, Palette::textPrimary },
+        { TextButton::textColourOnId, Palette::textPrimary },
+        { ComboBox::backgroundColourId, Palette::panel },
+        { ComboBox::textColourId, Palette::textPrimary },
+        { ComboBox::outlineColourId, Palette::outline },
+        { ComboBox::arrowColourId, Palette::textSecondary },
+        { PopupMenu::backgroundColourId, Palette::window },
+        { PopupMenu::textColourId, Palette::textPrimary },
+        { PopupMenu::highlightedTextColourId, Palette::textPrimary },
+        { PopupMenu::highlightedBackgroundColourId, Palette::accent.withAlpha (0.3f) },
+        { ListBox::backgroundColourId, Palette::panel },
+        { ListBox::outlineColourId, Palette::outline },
+        { ListBox::textColourId, Palette::textPrimary },
+        { AlertWindow::backgroundColourId, Palette::window },
+        { AlertWindow::textColourId, Palette::textPrimary },
+        { AlertWindow::outlineColourId, Palette::outline },
+        { ProgressBar::backgroundColourId, Palette::panel },
+        { ProgressBar::foregroundColourId, Palette::accent },
+        { TextEditor::backgroundColourId, Palette::panel },
+        { TextEditor::textColourId, Palette::textPrimary },
+        { TextEditor::highlightedTextColourId, Palette::textPrimary },
+        { TextEditor::outlineColourId, Palette::outline },
+        { TextEditor::focusedOutlineColourId, Palette::accent },
+        { TextEditor::highlightColourId, Palette::accent.withAlpha (0.35f) },
+        { Label::textColourId, Palette::textPrimary },
+        { Slider::textBoxTextColourId, Palette::textPrimary },
+        { BubbleComponent::backgroundColourId, Palette::panel },
+        { BubbleComponent::outlineColourId, Palette::outline },
+        { TableHeaderComponent::backgroundColourId, Palette::window },
+        { TableHeaderComponent::textColourId, Palette::textSecondary },
+        { TableHeaderComponent::outlineColourId, Palette::outline },
+        { TableHeaderComponent::highlightColourId, Palette::accent.withAlpha (0.12f) },
+        { ScrollBar::thumbColourId, Palette::textSecondary.withAlpha (0.45f) },
+        { ScrollBar::trackColourId, Colours::transparentBlack },
+        { ScrollBar::backgroundColourId, Colours::transparentBlack },
+    };
+
+    for (auto& [id, colour] : ids)
+        setColour (id, colour);
+
+    drawingKeyHint = false;
+}
+
+StrumhallLookAndFeel::ButtonStyle StrumhallLookAndFeel::buttonStyleFor (const juce::String& componentID)
+{
+    if (componentID.isNotEmpty())
+        for (auto& entry : idStyles)
+            if (componentID == entry.id)
+                return entry.style;
+
+    return ButtonStyle::defaultPad;
+}
+
+StrumhallLookAndFeel::ComboStyle StrumhallLookAndFeel::comboStyleFor (const juce::Component& c)
+{
+    return c.getComponentID() == "jamScene" ? ComboStyle::jamScene : ComboStyle::standard;
+}
+
+bool StrumhallLookAndFeel::flag (const juce::Component& c, const juce::Identifier& name, bool fallback)
+{
+    const auto* v = c.getProperties().getVarPointer (name);
+    return v != nullptr ? (bool) *v : fallback;
+}
+
+int StrumhallLookAndFeel::integer (const juce::Component& c, const juce::Identifier& name, int fallback)
+{
+    const auto* v = c.getProperties().getVarPointer (name);
+    return v != nullptr ? (int) *v : fallback;
+}
+
+juce::String StrumhallLookAndFeel::text (const juce::Component& c, const juce::Identifier& name)
+{
+    return c.getProperties()[name].toString();
+}
+
+juce::Colour StrumhallLookAndFeel::ledColour (const juce::Button& b)
+{
+    switch (buttonStyleFor (b))
+    {
+        case ButtonStyle::controlMuteLed:
+            if (b.getToggleState())           return Palette::red;
+            if (flag (b, StyleProperty::loading)) return Palette::yellow;
+            return Palette::green;
+
+        case ButtonStyle::rigPathDot:
+            return flag (b, StyleProperty::pathMuted) ? Palette::textSecondary : Palette::green;
+
+        case ButtonStyle::sceneLetter:
+            return sceneColour (integer (b, StyleProperty::sceneIndex, -1));
+
+        default:
+            return b.findColour (b.getToggleState() ? juce::TextButton::textColourOnId
+                                                    : juce::TextButton::textColourOffId);
+    }
+}
+
+juce::Typeface::Ptr StrumhallLookAndFeel::getTypefaceForFont (const juce::Font& font)
+{
+    auto name = font.getTypefaceName();
+    if (name == juce::Font::getDefaultSansSerifFontName())
+        name = bodyName;
+
+    static const bool bodyInstalled = isTypefaceInstalled (bodyName);
+
+    if (name == bodyName && ! bodyInstalled)
+    {
+        const auto style = font.getTypefaceStyle().toLowerCase();
+        const bool semi = style.contains ("semi");
+        if (auto face = bodyTypeface (font.isBold() || style.contains ("bold"), semi))
+            return face;
+    }
+
+    return LookAndFeel_V4::getTypefaceForFont (font);
+}
+
+//==============================================================================
+void StrumhallLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& b, const juce::Colour& background,
+                                                 bool highlighted, bool down)
+{
+    const auto style = buttonStyleFor (b);
+    auto area = b.getLocalBounds().toFloat().reduced (0.5f);
+
+    if (style == ButtonStyle::addScene)
+        area = area.reduced (1.0f);
+
+    if (style == ButtonStyle::sceneLetter && flag (b, StyleProperty::sceneBar))
+    {
+        const auto colour = sceneColour (integer (b, StyleProperty::sceneIndex, -1));
+        const bool active = flag (b, StyleProperty::sceneActive);
+        g.setColour (active ? colour : Palette::panel);
+        g.fillRoundedRectangle (area, 6.0f);
+        g.setColour (active ? colour : colour.withAlpha (0.5f));
+        g.drawRoundedRectangle (area, 6.0f, 1.0f);
+        return;
+    }
+
+    if (hasNoPad (style))
+    {
+        if (style == ButtonStyle::appModeLink && b.getToggleState())
+        {
+            g.setColour (Palette::panel);
+            g.fillRoundedRectangle (area, 8.0f);
+        }
+        return;
+    }
+
+    auto fill = background;
+    if (b.getProperties().contains (StyleProperty::stateFill))
+        fill = fill.interpolatedWith (propertyColour (b, StyleProperty::stateFill), 0.3f);
+    if (down)
+        fill = fill.brighter (0.12f);
+    else if (highlighted)
+        fill = fill.brighter (0.06f);
+
+    g.setColour (fill);
+    g.fillRoundedRectangle (area, 6.0f);
+
+    auto outline = Palette::outline;
+    float thickness = 1.0f;
+
+    if (flag (b, StyleProperty::recGlow))
+    {
+        outline = Palette::recordRed;
+        thickness = 1.5f;
+    }
+    else if (flag (b, StyleProperty::glow))
+    {
+        outline = b.getProperties().contains (StyleProperty::glowColour)
+                      ? propertyColour (b, StyleProperty::glowColour) : Palette::accent;
+        thickness = 1.5f;
+    }
+    else if (b.getToggleState() && b.getClickingTogglesState())
+    {
+        outline = Palette::accent;
+    }
+
+    g.setColour (outline);
+    g.drawRoundedRectangle (area, 6.0f, thickness);
+}
+
+juce::Font StrumhallLookAndFeel::getTextButtonFont (juce::TextButton& b, int buttonHeight)
+{
+    if (flag (b, StyleProperty::compactShortcut))
+        return semiBoldFont (12.0f);
+    if (flag (b, StyleProperty::jamControl))
+        return headingFont (14.0f, juce::Font::bold);
+
+    switch (buttonStyleFor (b))
+    {
+        case ButtonStyle::presetName:       return semiBoldFont (14.0f);
+        case ButtonStyle::modeToggle:
+        case ButtonStyle::rigTab:
+        case ButtonStyle::controlMuteLabel: return headingFont (11.0f, juce::Font::bold);
+        case ButtonStyle::appModeLink:      return headingFont (11.0f, juce::Font::bold);
+        case ButtonStyle::sceneLetter:      return headingFont (14.0f, juce::Font::bold);
+        case ButtonStyle::statusDeviceLink: return uiFont (11.0f);
+        default:                            return uiFont (juce::jmin (13.0f, (float) buttonHeight * 0.5f));
+    }
+}
+
+void StrumhallLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& b, bool highlighted, bool down)
+{
+    const auto style = buttonStyleFor (b);
+    auto area = b.getLocalBounds().toFloat();
+
+    switch (style)
+    {
+        case ButtonStyle::controlMuteLed:
+        case ButtonStyle::rigPathDot:
+        {
+            const float d = style == ButtonStyle::rigPathDot ? 6.0f : 8.0f;
+            g.setColour (ledColour (b));
+            g.fillEllipse (juce::Rectangle<float> (d, d).withCentre (area.getCentre()));
+            return;
+        }
+        case ButtonStyle::iconButton:
+        case ButtonStyle::pluginPower:
+        case ButtonStyle::toggleSwitch:
+            if (b.getButtonText().isEmpty())
+                return;
+            break;
+        default:
+            break;
+    }
+
+    auto colour = ledColour (b);
+    if (style == ButtonStyle::sceneLetter && flag (b, StyleProperty::sceneBar) && flag (b, StyleProperty::sceneActive))
+        colour = Palette::darkest;
+    if (flag (b, StyleProperty::glow) || (style == ButtonStyle::partName && flag (b, StyleProperty::current)))
+        colour = Palette::accent;
+    if (flag (b, StyleProperty::placeholder))
+        colour = Palette::textSecondary;
+    if (! b.isEnabled())
+        colour = colour.withMultipliedAlpha (0.5f);
+    if ((highlighted || down) && style == ButtonStyle::statusDeviceLink)
+        colour = colour.brighter (0.35f);
+
+    g.setFont (getTextButtonFont (b, b.getHeight()));
+    auto textArea = area.reduced (6.0f, 0.0f);
+
+    if (style == ButtonStyle::presetName)
+    {
+        const auto subtitle = text (b, StyleProperty::subtitle);
+        const auto suffix = text (b, StyleProperty::accentSuffix);
+
+        if (subtitle.isNotEmpty())
+        {
+            auto top = textArea.removeFromTop (textArea.getHeight() * 0.58f);
+            g.setColour (colour);
+            g.drawFittedText (b.getButtonText(), top.toNearestInt(), juce::Justification::centredBottom, 1);
+            g.setFont (uiFont (11.0f));
+            g.setColour (flag (b, StyleProperty::subtitleWarn) ? Palette::yellow : Palette::textSecondary);
+            g.drawFittedText (subtitle, textArea.toNearestInt(), juce::Justification::centredTop, 1);
+            return;
+        }
+
+        juce::AttributedString s;
+        s.append (b.getButtonText(), g.getCurrentFont(), colour);
+        if (suffix.isNotEmpty())
+            s.append (suffix, g.getCurrentFont(), Palette::accent);
+        s.setJustification (juce::Justification::centred);
+        s.draw (g, textArea);
+        return;
+    }
+
+    if (style == ButtonStyle::modeToggle && text (b, StyleProperty::detail).isNotEmpty())
+    {
+        g.setColour (colour);
+        g.drawFittedText (b.getButtonText() + "  |  " + text (b, StyleProperty::detail),
+                          textArea.toNearestInt(), juce::Justification::centred, 1);
+        return;
+    }
+
+    const bool leftAligned = flag (b, StyleProperty::dropdown) && ! flag (b, StyleProperty::centred);
+    g.setColour (colour);
+    g.drawFittedText (b.getButtonText(), textArea.toNearestInt(),
+                      leftAligned ? juce::Justification::centredLeft : juce::Justification::centred, 1);
+}
+
+juce::Font StrumhallLookAndFeel::getLabelFont (juce::Label& l)
+{
+    return l.getFont();
+}
+
+juce::Font StrumhallLookAndFeel::getComboBoxFont (juce::ComboBox& box)
+{
+    if (flag (box, StyleProperty::nameDropdown))
+        return semiBoldFont (14.0f);
+    return uiFont (13.0f);
+}
+
+juce::Font StrumhallLookAndFeel::getPopupMenuFont()              { return uiFont (13.0f); }
+juce::Font StrumhallLookAndFeel::getAlertWindowTitleFont()       { return headingFont (15.0f, juce::Font::bold); }
+juce::Font StrumhallLookAndFeel::getAlertWindowMessageFont()     { return uiFont (13.0f); }
+juce::Font StrumhallLookAndFeel::getAlertWindowFont()            { return uiFont (12.0f); }

@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -103,6 +104,8 @@ public:
 
         if (pid == 0)
         {
+            // The program never outlives a test that died.
+            ::prctl (PR_SET_PDEATHSIG, SIGKILL);
             ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
             ::setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
             ::setenv ("XDG_RUNTIME_DIR", home.getFullPathName().toRawUTF8(), 1);
@@ -180,6 +183,9 @@ protected:
     {
         display = XOpenDisplay (nullptr);
         ASSERT_NE (display, nullptr) << "no X display";
+
+        // Windows of other programs may vanish while the tree is walked.
+        XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
 
         // A window manager would have made these atoms; JUCE only looks them up.
         XInternAtom (display, "WM_PROTOCOLS", False);

@@ -1,0 +1,309 @@
+// The main component as the main window holds it: its members are built and
+// destroyed in their fixed order, and it draws in the palette with its captions.
+
+#include "ui/MainComponent.h"
+#include "app/ProfileStore.h"
+#include "ui/Palette.h"
+#include "ui/StrumhallLookAndFeel.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <map>
+
+namespace
+{
+    // HOME and XDG_CONFIG_HOME point into one temporary folder for the whole
+    // process, so the data root (decided once) lies there and starts empty.
+    class PrivateHome : public testing::Environment
+    {
+    public:
+        void SetUp() override
+        {
+            home = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                       .getNonexistentChildFile ("tonmarr-ui-home", {}, false);
+            home.createDirectory();
+            ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+            ::setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+        }
+
+        void TearDown() override   { home.deleteRecursively(); }
+
+        juce::File home;
+    };
+
+    [[maybe_unused]] auto* const environment = testing::AddGlobalTestEnvironment (new PrivateHome);
+
+    using Named = std::vector<std::pair<std::string, juce::Component*>>;
+}
+
+class MainComponentInspector
+{
+public:
+    // The component members, in declaration order.
+    static Named members (MainComponent& m)
+    {
+        Named list {
+            { "updateButton", &m.updateButton },
+            { "inputGainSlider", &m.inputGainSlider }, { "outputGainSlider", &m.outputGainSlider },
+            { "inputMeterLeft", &m.inputMeterLeft }, { "inputMeterRight", &m.inputMeterRight },
+            { "outputMeterLeft", &m.outputMeterLeft }, { "outputMeterRight", &m.outputMeterRight },
+            { "settingsButton", &m.settingsButton }, { "pinButton", &m.pinButton },
+            { "managePluginsButton", &m.managePluginsButton },
+            { "spectrumView", m.spectrumView.get() },
+            { "guitarChainView", &m.guitarChainView }, { "guitarChainViewport", &m.guitarChainViewport },
+            { "keysChainView", &m.keysChainView }, { "keysChainViewport", &m.keysChainViewport },
+            { "guitarTabButton", &m.guitarTabButton }, { "keysTabButton", &m.keysTabButton },
+            { "guitarPathDot", &m.guitarPathDot }, { "keysPathDot", &m.keysPathDot },
+            { "keysLevelSlider", &m.keysLevelSlider }, { "keysMidiButton", &m.keysMidiButton },
+            { "metronomeButton", &m.metronomeButton }, { "metronomePanel", &m.metronomePanel },
+            { "tunerButton", &m.tunerButton }, { "tunerPanel", &m.tunerPanel },
+            { "recorderButton", &m.recorderButton }, { "recorderPanel", &m.recorderPanel },
+            { "jamView", &m.jamView },
+            { "playButton", &m.playButton }, { "practiceButton", &m.practiceButton }, { "jamButton", &m.jamButton },
+            { "presetToggle", &m.presetToggle }, { "setlistToggle", &m.setlistToggle },
+            { "presetNameButton", &m.presetNameButton },
+            { "setlistExpandButton", &m.setlistExpandButton }, { "previousSongButton", &m.previousSongButton },
+            { "nextSongButton", &m.nextSongButton }, { "savePresetButton", &m.savePresetButton },
+            { "browsePresetsButton", &m.browsePresetsButton }, { "revertPresetButton", &m.revertPresetButton },
+            { "sceneA", &m.sceneButtons[0] }, { "sceneB", &m.sceneButtons[1] },
+            { "sceneC", &m.sceneButtons[2] }, { "sceneD", &m.sceneButtons[3] },
+            { "addSceneButton", &m.addSceneButton }, { "setlistSongList", &m.setlistSongList },
+            { "logoLabel", &m.logoLabel }, { "audioStatusButton", &m.audioStatusButton },
+            { "inputLabel", &m.inputLabel }, { "outputMuteLabel", &m.outputMuteLabel },
+            { "outputMuteLed", &m.outputMuteLed }, { "signalChainLabel", &m.signalChainLabel },
+        };
+        return list;
+    }
+
+    // Starts a preset write that cannot finish until release is signalled.
+    static void startStuckPresetWrite (MainComponent& m, juce::WaitableEvent& release, int waitMs)
+    {
+        m.presetWriteWaitMs = waitMs;
+        m.sessionWriter->postPresetWrite ([&release] { release.wait (-1); });
+        m.presetWriteTask = std::make_unique<PresetWriteTask> (Preset(), std::make_unique<PresetLibrary> (juce::File(), false),
+                                                               *m.sessionWriter, nullptr);
+        m.presetWriteTask->start();
+    }
+
+    static juce::Component* member (MainComponent& m, const std::string& name)
+    {
+        for (auto& [n, c] : members (m))
+            if (n == name)
+                return c;
+        return nullptr;
+    }
+};
+
+namespace
+{
+    struct Window
+    {
+        Window (bool deferred)
+        {
+            juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+            component = std::make_unique<MainComponent> (engine, plugins, deferred);
+        }
+
+        ~Window()
+        {
+            component.reset();
+            juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        }
+
+        StrumhallLookAndFeel lookAndFeel;
+        AudioEngine engine { ProfileStore::getActiveProfileFolder() };
+        PluginManager plugins { ProfileStore::getActiveProfileFolder(), ProfileStore::getDataRoot() };
+        std::unique_ptr<MainComponent> component;
+    };
+
+    struct DeletionRecorder : juce::ComponentListener
+    {
+        void componentBeingDeleted (juce::Component& c) override   { deleted.push_back (names[&c]); }
+
+        std::map<juce::Component*, std::string> names;
+        std::vector<std::string> deleted;
+    };
+
+    bool near (juce::Colour a, juce::Colour b, int tolerance = 2)
+    {
+        return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
+            && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+    }
+
+    // Pixels inside the area that look like text of this colour over the background.
+    int countPixelsNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
+    {
+        int count = 0;
+        area = area.getIntersection (image.getBounds());
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (near (image.getPixelAt (x, y), colour, tolerance))
+                    ++count;
+        return count;
+    }
+}
+
+TEST (MainComponentGui, ChildrenAreAddedInTheOrderOfTheBuild)
+{
+    Window w (true);
+    auto& m = *w.component;
+
+    const char* addOrder[] = {
+        "logoLabel", "spectrumView", "audioStatusButton", "updateButton",
+        "metronomeButton", "metronomePanel", "tunerButton", "tunerPanel", "recorderButton", "recorderPanel",
+        "playButton", "practiceButton", "jamButton", "jamView", "pinButton", "settingsButton",
+        "inputLabel", "outputMuteLabel", "outputMuteLed", "inputGainSlider", "outputGainSlider",
+        "inputMeterLeft", "outputMeterLeft", "inputMeterRight", "outputMeterRight",
+        "presetToggle", "setlistToggle", "presetNameButton", "previousSongButton", "nextSongButton",
+        "setlistExpandButton", "setlistSongList", "savePresetButton", "browsePresetsButton", "revertPresetButton",
+        "sceneA", "sceneB", "sceneC", "sceneD", "addSceneButton",
+        "signalChainLabel", "guitarTabButton", "keysTabButton", "guitarPathDot", "keysPathDot",
+        "managePluginsButton", "guitarChainViewport", "keysLevelSlider", "keysMidiButton", "keysChainViewport",
+    };
+
+    ASSERT_EQ (m.getNumChildComponents(), (int) std::size (addOrder));
+    for (int i = 0; i < (int) std::size (addOrder); ++i)
+        EXPECT_EQ (m.getChildComponent (i), MainComponentInspector::member (m, addOrder[i])) << "child " << i << " should be " << addOrder[i];
+
+    // Shown and hidden as built; the component waits for the start-up.
+    const char* hidden[] = { "spectrumView", "updateButton", "metronomePanel", "tunerPanel", "recorderPanel", "jamView",
+                             "inputMeterRight", "outputMeterRight", "previousSongButton", "nextSongButton",
+                             "setlistExpandButton", "setlistSongList", "keysLevelSlider", "keysMidiButton",
+                             "keysChainViewport" };
+    for (auto* name : hidden)
+        EXPECT_FALSE (MainComponentInspector::member (m, name)->isVisible()) << name;
+    EXPECT_TRUE (MainComponentInspector::member (m, "presetNameButton")->isVisible());
+    EXPECT_FALSE (m.isEnabled());
+    EXPECT_TRUE (m.isDeferredStartPending());
+    EXPECT_EQ (m.getStartupStatusText(), "Starting audio...");
+    EXPECT_EQ (m.getWidth(), 580);
+}
+
+TEST (MainComponentGui, MembersGoInTheReverseOrderOfTheirDeclaration)
+{
+    Window w (false);
+    DeletionRecorder recorder;
+    std::vector<std::string> expected;
+
+    for (auto& [name, c] : MainComponentInspector::members (*w.component))
+    {
+        ASSERT_NE (c, nullptr) << name;
+        recorder.names[c] = name;
+        c->addComponentListener (&recorder);
+        expected.insert (expected.begin(), name);
+    }
+
+    w.component.reset();
+    EXPECT_EQ (recorder.deleted, expected);
+}
+
+TEST (MainComponentGui, StartsAtOnceWithoutADeferredStartAndWaitsForTheChainWithOne)
+{
+    {
+        Window w (false);
+        EXPECT_TRUE (w.component->isEnabled());
+        EXPECT_FALSE (w.component->isDeferredStartPending());
+    }
+
+    Window w (true);
+    bool continued = false;
+    w.component->beginSessionRestore ([&] { continued = true; });
+    EXPECT_TRUE (continued);
+    EXPECT_TRUE (w.component->isEnabled());
+    EXPECT_FALSE (w.component->isDeferredStartPending());
+
+    // Only once.
+    continued = false;
+    w.component->beginSessionRestore ([&] { continued = true; });
+    EXPECT_FALSE (continued);
+}
+
+TEST (MainComponentGui, ParameterChangesDuringASceneLoadAreNotEdits)
+{
+    Window w (false);
+    auto& m = *w.component;
+    EXPECT_EQ (m.getParameterChangeCount(), 1u);
+    EXPECT_FALSE (m.wereParametersTouched());
+
+    m.beginStateLoad();
+    m.parameterValueChanged (0, 0.5f);
+    m.parameterGestureChanged (0, true);
+    m.endStateLoad();
+    EXPECT_EQ (m.getParameterChangeCount(), 1u);
+    EXPECT_FALSE (m.wereParametersTouched());
+
+    m.parameterValueChanged (0, 0.25f);
+    m.parameterGestureChanged (0, false);
+    EXPECT_EQ (m.getParameterChangeCount(), 3u);
+    EXPECT_TRUE (m.wereParametersTouched());
+}
+
+TEST (MainComponentGui, DrawsInThePaletteWithItsCaptions)
+{
+    Window w (false);
+    auto& m = *w.component;
+    ASSERT_GT (m.getHeight(), 0);
+    const auto shot = m.createComponentSnapshot (m.getLocalBounds(), true, 1.0f);
+
+    auto boundsOf = [&] (const char* name) { return MainComponentInspector::member (m, name)->getBounds(); };
+
+    // The page, a panel, a button pad.
+    EXPECT_EQ (shot.getPixelAt (4, 4), Palette::darkest);
+    const auto header = boundsOf ("logoLabel").getUnion (boundsOf ("playButton"));
+    EXPECT_EQ (shot.getPixelAt (header.getCentreX(), header.getBottom() + 3), Palette::window);
+    const auto name = boundsOf ("presetNameButton");
+    EXPECT_EQ (shot.getPixelAt (name.getX() + 6, name.getY() + 4), Palette::panel);
+
+    // The current mode's caption is in accent, the others are not.
+    EXPECT_GT (countPixelsNear (shot, boundsOf ("playButton"), Palette::accent, 6), 10);
+    EXPECT_EQ (countPixelsNear (shot, boundsOf ("jamButton"), Palette::accent, 6), 0);
+
+    // Captions are drawn: text-coloured pixels where each caption sits.
+    const std::pair<const char*, juce::Colour> captions[] = {
+        { "logoLabel", Palette::textPrimary }, { "inputLabel", Palette::textSecondary },
+        { "outputMuteLabel", Palette::textPrimary }, { "signalChainLabel", Palette::textSecondary },
+        { "guitarTabButton", Palette::textPrimary }, { "presetToggle", Palette::textPrimary },
+        { "practiceButton", Palette::textSecondary }, { "sceneB", Palette::sceneB },
+    };
+    for (auto& [caption, colour] : captions)
+        EXPECT_GT (countPixelsNear (shot, boundsOf (caption), colour, 24), 6) << caption;
+
+    EXPECT_EQ (dynamic_cast<juce::Label*> (MainComponentInspector::member (m, "logoLabel"))->getText(), "TONMARR");
+}
+
+TEST (MainComponentGui, TheStartUpTextCoversThePresetBarUntilTheStartUpEnds)
+{
+    Window w (true);
+    auto& m = *w.component;
+    auto* nameButton = MainComponentInspector::member (m, "presetNameButton");
+    const auto area = nameButton->getBounds();
+
+    auto shot = m.createComponentSnapshot (m.getLocalBounds(), true, 1.0f);
+    EXPECT_EQ (shot.getPixelAt (area.getX() + 6, area.getY() + 4), Palette::window);
+
+    // Clicks do nothing meanwhile.
+    EXPECT_FALSE (nameButton->isEnabled());
+
+    m.beginSessionRestore ({});
+    shot = m.createComponentSnapshot (m.getLocalBounds(), true, 1.0f);
+    EXPECT_EQ (shot.getPixelAt (area.getX() + 6, area.getY() + 4), Palette::panel);
+    EXPECT_TRUE (nameButton->isEnabled());
+}
+
+TEST (MainComponentGui, AStuckPresetWriteDoesNotHoldTheQuitForEver)
+{
+    juce::WaitableEvent release;
+    {
+        Window w (false);
+        MainComponentInspector::startStuckPresetWrite (*w.component, release, 300);
+
+        const auto started = juce::Time::getMillisecondCounter();
+        w.component.reset();
+        EXPECT_LT (juce::Time::getMillisecondCounter() - started, 60000u);
+    }
+
+    // The abandoned write may still end; nothing it uses was freed.
+    release.signal();
+    testsupport::pump (200);
+}
