@@ -43,7 +43,6 @@ namespace
             && name.containsOnly ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-.")
             && ! name.startsWithChar ('.');
     }
-
 }
 
 UserLock::UserLock (const juce::String& lockName)

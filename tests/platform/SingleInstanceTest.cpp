@@ -205,5 +205,6 @@ TEST (SingleInstanceTest, ARunningInstanceThatDoesNotAnswerIsReported)
     EXPECT_TRUE (result.error.contains ("did not answer")) << result.error;
 
     ::close (mute);
+    ::unlink (address.sun_path);
     ::close (lockFd);
 }

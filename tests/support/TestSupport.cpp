@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <stdlib.h>
 
 namespace testsupport
 {
@@ -102,10 +103,15 @@ ScopedEnv::~ScopedEnv()
 }
 
 TempFolder::TempFolder()
-    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("tonmarr-test", {}, false))
 {
-    folder.createDirectory();
+    // mkdtemp: tests run in parallel processes, so the name must be taken atomically.
+    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                       .getChildFile ("tonmarr-test-XXXXXX").getFullPathName().toStdString();
+
+    if (::mkdtemp (pattern.data()) != nullptr)
+        folder = juce::File (pattern);
+    else
+        ADD_FAILURE() << "cannot create a temporary folder";
 }
 
 TempFolder::~TempFolder()

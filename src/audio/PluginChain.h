@@ -1,0 +1,212 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+struct PresetSlot;
+
+// One chain of hosted plug-ins: the guitar chain (effects) or the keys chain
+// (an instrument first, then effects). Edits run on the message thread and do
+// their slow work (create, prepare, release, delete) outside the chain lock;
+// the audio thread only try-locks it. Every call into a plug-in is guarded, and
+// a plug-in that faulted is never called, released or deleted again.
+class PluginChain
+{
+public:
+    enum Kind { guitar = 0, keys = 1 };
+
+    // One position of the chain: a live plug-in, or a placeholder (status set)
+    // that keeps everything needed to save the rig unchanged and load later.
+    struct Slot
+    {
+        Slot() = default;
+        ~Slot();
+
+        std::unique_ptr<juce::AudioPluginInstance> instance;
+        std::atomic<bool> bypassed { false };
+        std::atomic<bool> midiRouted { false };
+        std::atomic<bool> notesOffRequest { false };
+        bool instrument = false;
+        juce::String displayName;
+        juce::String icon;
+        bool prepared = false;
+        int mainBusChannels = 2;
+        std::atomic<bool> crashed { false };
+        bool crashReported = false;
+        std::atomic<bool> faulty { false };
+        bool faultReported = false;
+        juce::String name;
+        juce::PluginDescription description;
+        juce::MemoryBlock savedState;
+        juce::String status;
+
+        JUCE_DECLARE_NON_COPYABLE (Slot)
+    };
+
+    struct RestoreOptions
+    {
+        std::function<bool (const juce::PluginDescription&)> isDisabled;
+        // A non-empty reason means the plug-in is not to be loaded.
+        std::function<juce::String (const juce::PluginDescription&)> preCheck;
+        // The description to load instead of the saved one.
+        std::function<juce::PluginDescription (const juce::PluginDescription&)> resolveDescription;
+        bool deferLoading = false;
+    };
+
+    struct RestoreResult
+    {
+        bool loaded = false;
+        juce::String status;    // the placeholder's status, empty when loaded
+        juce::String message;   // a sentence for the player, empty when none
+    };
+
+    // Finds the scanned entry for a wanted description. Plug-ins are only ever
+    // created from such an entry, never from a path named in a rig file alone.
+    using PluginLookup = std::function<bool (const juce::PluginDescription& wanted,
+                                             juce::PluginDescription& known)>;
+
+    // A lookup over a scanned list: the same identifier, or the same format,
+    // unique id and name. The list must outlive the lookup.
+    static PluginLookup lookupIn (const juce::KnownPluginList& list);
+
+    explicit PluginChain (int kind);
+    ~PluginChain();
+
+    void setPluginLookup (PluginLookup lookup);
+
+    //==============================================================================
+    // Edits (message thread)
+    juce::String insertPlugin (const juce::PluginDescription& description, juce::AudioPluginFormatManager& formats,
+                               const juce::MemoryBlock& state, bool bypassed, int index);
+    void addUnavailableSlot (const juce::PluginDescription& description, const juce::MemoryBlock& state,
+                             bool bypassed, const juce::String& status, int index);
+    RestoreResult restoreSlot (juce::AudioPluginFormatManager& formats, const PresetSlot& presetSlot,
+                               const juce::MemoryBlock& state, bool bypassed, const RestoreOptions& options);
+    juce::String retrySlot (int index, juce::AudioPluginFormatManager& formats);
+    void makeSlotUnavailable (int index, const juce::String& status);
+    void removeSlot (int index);
+    void moveSlot (int from, int to);
+    void releaseAllPlugins();
+
+    void prepareToPlay (double sampleRate, int blockSize, int numChannels);
+    void releaseResources();
+    void setPlayHead (juce::AudioPlayHead* playHead);
+    void copyPrepareSettingsFrom (const PluginChain& other);
+
+    //==============================================================================
+    // Queries and setters (message thread)
+    int getNumSlots() const;
+    juce::AudioPluginInstance* getInstance (int index) const;
+    juce::AudioPluginInstance* getInstanceUnchecked (int index) const;
+    bool getSlotDescription (int index, juce::PluginDescription& out) const;
+    juce::String getSlotTitle (int index) const;
+    juce::String getSlotDisplayName (int index) const;
+    juce::String getSlotIcon (int index) const;
+    juce::String getSlotStatus (int index) const;
+    bool isSlotUnavailable (int index) const;
+    bool isSlotBypassed (int index) const;
+    bool isSlotCrashed (int index) const;
+    bool isSlotFaulty (int index) const;
+    bool isSlotMidiRouted (int index) const;
+    bool isSlotPrepared (int index) const;
+    int getSlotMainBusChannels (int index) const;
+    bool hasInstrument() const;
+    void getSlotState (int index, juce::MemoryBlock& out);
+
+    void setSlotDisplayName (int index, const juce::String& text);
+    void setSlotIcon (int index, const juce::String& id);
+    void setSlotBypassed (int index, bool shouldBeBypassed);
+    void setSlotMidiRouted (int index, bool shouldBeRouted);
+    bool setSlotState (int index, const juce::MemoryBlock& state);
+
+    int getKind() const noexcept                { return kind; }
+    double getSampleRate() const noexcept       { return sampleRate.load(); }
+    int getBlockSize() const noexcept           { return blockSize.load(); }
+    int getNumChannels() const noexcept         { return numChannels.load(); }
+    int getNumTailSlots() const;
+    bool isTailFinished() const noexcept        { return tailFinished.load(); }
+
+    //==============================================================================
+    // Audio thread
+    void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& chainMidi, const juce::MidiBuffer* deviceMidi);
+    int getLatencySamples();
+
+    // Any thread: the next block sends notes-off to every slot.
+    void requestReset() noexcept                { resetPending.store (true); }
+
+    // Message thread: names of slots that crashed / were switched off since the last call.
+    bool takeNewlyCrashedNames (juce::StringArray& out);
+    bool takeNewlyFaultyNames (juce::StringArray& out);
+
+    //==============================================================================
+    // Preset crossfade and scene duck (message thread)
+    void adoptSlotsFrom (PluginChain& staging);
+    void disposeFinishedTail();
+    void fadeOutAndWait();
+    void duck();
+
+private:
+    using SlotList = juce::OwnedArray<Slot>;
+
+    Slot* slotAt (int index) const;
+    int placementIndex (const Slot& slot, int index) const;
+    void insertUnderLock (std::unique_ptr<Slot> slot, int index);
+
+    std::unique_ptr<juce::AudioPluginInstance> createInstance (const juce::PluginDescription& description,
+                                                               juce::AudioPluginFormatManager& formats,
+                                                               juce::String& error);
+    juce::String prepareSlot (Slot& slot);
+    bool setSlotBusLayout (Slot& slot, int inputs, int outputs);
+    static void releaseSlot (Slot& slot);
+    static bool applyState (Slot& slot, const juce::MemoryBlock& state);
+
+    void processSlots (SlotList& list, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& chainMidi,
+                       const juce::MidiBuffer* deviceMidi);
+    bool processSlotMonoAware (Slot& slot, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+    bool processSlotGuarded (Slot& slot, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+    void mixTail (juce::AudioBuffer<float>& buffer);
+    void applyFadeGain (juce::AudioBuffer<float>& buffer);
+    bool takeNewNames (std::atomic<bool>& chainFlag, bool crashedNames, juce::StringArray& out);
+
+    juce::CriticalSection lock;
+    std::atomic<int> lastLatency { 0 };
+    const int kind;
+    SlotList slots;
+    SlotList tailSlots;
+
+    // Crossfade, tail and fade state
+    std::atomic<bool> tailFinished { true };
+    std::atomic<bool> crossfadeRestart { false };
+    int elapsed = 0;
+    int quiet = 0;
+    juce::AudioBuffer<float> tailInput;
+    juce::AudioBuffer<float> tailScratch;
+    juce::MidiBuffer tailMidi;
+    bool tailInputSilent = true;
+    std::atomic<bool> fadeOutRequest { false };
+    std::atomic<bool> fadeOutReached { false };
+    std::atomic<int> duckRequest { 0 };
+    float fadeGain = 1.0f;
+    int duckRemaining = 0;
+
+    juce::AudioPlayHead* playHead = nullptr;
+    juce::MidiBuffer slotMidi;
+    juce::AudioBuffer<float> silentScratch;
+    std::atomic<bool> resetPending { false };
+    std::atomic<bool> crashedFlag { false };
+    std::atomic<bool> faultyFlag { false };
+    std::atomic<double> sampleRate { 0.0 };
+    std::atomic<int> blockSize { 0 };
+    std::atomic<int> numChannels { 0 };
+
+    PluginLookup pluginLookup;
+
+    JUCE_DECLARE_NON_COPYABLE (PluginChain)
+};
+
+// Short status and player's sentence for a plug-in that did not load.
+juce::String getUnavailableStatus (const juce::PluginDescription& description, const juce::String& error);
+juce::String describeUnavailablePlugin (const juce::PluginDescription& description,
+                                        const juce::String& status, const juce::String& error);

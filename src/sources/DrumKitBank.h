@@ -1,0 +1,91 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <array>
+#include <cstdint>
+
+// The sampled drum kits: 5 kits of 8 instruments with up to 3 round-robin
+// samples each, loaded from the embedded WAV resources and resampled to the
+// device rate. Mixes up to 48 voices with a pan per instrument; a closed
+// hi-hat chokes a ringing open hi-hat.
+//
+// No thread and no lock of its own: the owner calls load() from its prepare
+// and everything else from the audio thread.
+class DrumKitBank
+{
+public:
+    enum Instrument
+    {
+        kick = 0, snare, closedHiHat, ride, crash, openHiHat, highTom, floorTom
+    };
+
+    static constexpr int numKits = 5;
+    static constexpr int numInstruments = 8;
+    static constexpr int maxSlots = 3;
+    static constexpr int maxVoices = 48;
+
+    DrumKitBank();
+
+    // Loads and resamples every sample; no audio block may run meanwhile.
+    void load (double sampleRate);
+
+    struct ResourceName
+    {
+        const char* prefix = "";
+        int slots = 0;
+    };
+
+    // The embedded resource of a slot is prefix + "0" + (slot + 1) + "_wav".
+    static ResourceName resourceName (int kit, int instrument);
+
+    // Starts a voice sampleOffset samples after where the next render starts.
+    void trigger (int instrument, int sampleOffset, float gain, bool alternateTom);
+
+    // Adds every voice into channels[c][startIndex .. startIndex + numSamples)
+    // and advances the voices by numSamples.
+    void render (float* const* channels, int numChannels, int numSamples, float level, float pan, int startIndex);
+
+    void clearVoices();
+    void initVoices();
+
+    // True when every slot the current kit lists holds a sample.
+    bool isKitComplete() const;
+
+    // A kit change drops all voices and restarts the round robin.
+    void setCurrentKit (int kit);
+    int getCurrentKit() const                   { return currentKit; }
+
+    const juce::AudioBuffer<float>& getSample (int kit, int instrument, int slot) const;
+    const juce::AudioBuffer<float>& getAlternateLowTom (int kit, int slot) const;
+    int getFadeLength() const                   { return fadeLength; }
+    int getActiveVoiceCount() const;
+
+    static float instrumentPan (int instrument);
+
+    // Pan law of the kit and the metronome: equal power on the first two
+    // channels, 0.7071 on any further one, full level on a single channel.
+    static float channelGain (int channel, int numChannels, float pan);
+
+private:
+    struct Voice
+    {
+        const juce::AudioBuffer<float>* sample = nullptr;
+        int position = 0;       // samples played; negative while the start lies later in the block
+        float gain = 1.0f;
+        float pan = 0.0f;
+        int instrument = 0;
+        int chokeEnd = -1;      // position at which a choke fade starts
+    };
+
+    using Slots = std::array<juce::AudioBuffer<float>, maxSlots>;
+
+    std::array<std::array<Slots, numInstruments>, numKits> kitSamples;
+    std::array<Slots, numKits> alternateLowToms;
+    int currentKit = 0;
+    std::array<uint32_t, numInstruments> roundRobin {};
+    std::array<Voice, maxVoices> voices;
+    int fadeLength = 144;
+    uint32_t stealCounter = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (DrumKitBank)
+};

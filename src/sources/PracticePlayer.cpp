@@ -1,0 +1,452 @@
+#include "sources/PracticePlayer.h"
+#include "sources/TrackRenderer.h"
+#include <cmath>
+
+namespace
+{
+const char* const unreadableText = "Could not read this audio file. Relink a WAV or another supported audio file.";
+const char* const tooLongText = "This file is too long. Import a track under 20 minutes (64 million samples).";
+const char* const undecodableText = "The audio file could not be decoded.";
+const char* const noMemoryText = "Not enough memory to load this track.";
+const char* const cannotStartText = "Could not start loading this track. Close other programs and try again.";
+
+constexpr juce::int64 maxTrackSamples = 64000000;
+constexpr double maxTrackSeconds = 20.0 * 60.0;
+
+// Holds a reservation of the memory budget for the lifetime of a job's buffers.
+class BudgetReservation
+{
+public:
+    BudgetReservation (PracticePlayer::MemoryBudget& b, juce::int64 bytesToReserve)
+        : budget (b), bytes (bytesToReserve), held (budget.tryReserve (bytes)) {}
+
+    ~BudgetReservation()
+    {
+        if (held)
+            budget.release (bytes);
+    }
+
+    bool isHeld() const { return held; }
+
+private:
+    PracticePlayer::MemoryBudget& budget;
+    const juce::int64 bytes;
+    const bool held;
+};
+}
+
+//==============================================================================
+PracticePlayer::MemoryBudget::MemoryBudget (juce::int64 limitBytes) : limit (limitBytes) {}
+
+bool PracticePlayer::MemoryBudget::tryReserve (juce::int64 bytes)
+{
+    auto current = reserved.load();
+
+    for (;;)
+    {
+        if (bytes < 0 || current + bytes > limit)
+            return false;
+
+        if (reserved.compare_exchange_weak (current, current + bytes))
+            return true;
+    }
+}
+
+void PracticePlayer::MemoryBudget::release (juce::int64 bytes)
+{
+    reserved.fetch_sub (bytes);
+}
+
+juce::int64 PracticePlayer::MemoryBudget::defaultLimit()
+{
+    const auto ram = (juce::int64) juce::SystemStats::getMemorySizeInMegabytes() * 1024 * 1024;
+    const juce::int64 cap = (juce::int64) 3 * 1024 * 1024 * 1024;
+    return ram > 0 ? juce::jmin (ram / 4, cap) : cap;
+}
+
+//==============================================================================
+PracticePlayer::PracticePlayer (ReaderFactory factory, juce::int64 memoryBudgetBytes)
+    : readerFactory (factory ? std::move (factory)
+                             : makeReaderFactory ([] (juce::AudioFormatManager& m) { m.registerBasicFormats(); })),
+      memoryBudget (std::make_shared<MemoryBudget> (memoryBudgetBytes > 0 ? memoryBudgetBytes
+                                                                           : MemoryBudget::defaultLimit()))
+{
+}
+
+PracticePlayer::~PracticePlayer()
+{
+    // Every loader thread is joined, so none outlives the player; a cancelled
+    // job stops within one chunk of work.
+    cancelLoad();
+
+    for (auto& job : retiredJobs)
+        if (job->thread.joinable())
+            job->thread.join();
+
+    retiredJobs.clear();
+
+    delete pendingTrack.exchange (nullptr);
+    delete retiredTrack.exchange (nullptr);
+    delete currentTrack;
+    currentTrack = nullptr;
+}
+
+PracticePlayer::ReaderFactory PracticePlayer::makeReaderFactory (std::function<void (juce::AudioFormatManager&)> registerFormats)
+{
+    return [registerFormats] (const juce::File& file) -> std::unique_ptr<juce::AudioFormatReader>
+    {
+        // A manager per call: loader threads never share one.
+        juce::AudioFormatManager manager;
+
+        if (registerFormats)
+            registerFormats (manager);
+
+        return std::unique_ptr<juce::AudioFormatReader> (manager.createReaderFor (file));
+    };
+}
+
+//==============================================================================
+void PracticePlayer::load (const juce::File& file, double tempoRatio, int keySemitones)
+{
+    playing.store (false);
+    cancelLoad();
+    reapJobs();
+
+    lastError = {};
+    duration.store (0.0);
+    position.store (0.0);
+    seekRequest.store (0.0);
+
+    publishEmptyTrack();
+    loading = true;
+
+    LoadRequest request { file, tempoRatio, keySemitones };
+
+    if ((int) retiredJobs.size() < maxRetiredJobs)
+    {
+        if (! startJob (request))
+        {
+            loading = false;
+            lastError = cannotStartText;
+        }
+    }
+    else
+    {
+        pendingRequest = std::make_unique<LoadRequest> (std::move (request));
+    }
+}
+
+bool PracticePlayer::pollLoad()
+{
+    freeRetiredTrack();
+    reapJobs();
+
+    if (! loading)
+        return false;
+
+    if (pendingRequest != nullptr && (int) retiredJobs.size() < maxRetiredJobs)
+    {
+        auto request = std::move (pendingRequest);
+
+        if (! startJob (*request))
+        {
+            loading = false;
+            lastError = cannotStartText;
+            return true;
+        }
+    }
+
+    if (currentJob == nullptr || ! currentJob->state->done.load())
+        return false;
+
+    if (currentJob->thread.joinable())
+        currentJob->thread.join();
+
+    auto result = std::move (currentJob->state->result);
+    loading = false;
+    currentJob.reset();
+
+    if (result == nullptr)
+        return true;
+
+    lastError = result->error;
+    duration.store (result->durationSeconds);
+    delete pendingTrack.exchange (result.release());
+    return true;
+}
+
+void PracticePlayer::unload()
+{
+    playing.store (false);
+    cancelLoad();
+    reapJobs();
+    loading = false;
+    lastError = {};
+    duration.store (0.0);
+    position.store (0.0);
+    seekRequest.store (0.0);
+    publishEmptyTrack();
+    freeRetiredTrack();
+}
+
+void PracticePlayer::cancelLoad()
+{
+    pendingRequest.reset();
+
+    if (currentJob != nullptr)
+    {
+        currentJob->state->cancel.store (true);
+        retiredJobs.push_back (std::move (currentJob));
+    }
+}
+
+void PracticePlayer::reapJobs()
+{
+    for (auto it = retiredJobs.begin(); it != retiredJobs.end();)
+    {
+        auto& job = **it;
+
+        if (job.state->done.load())
+        {
+            // Done is the thread's last act, so this join returns at once.
+            if (job.thread.joinable())
+                job.thread.join();
+
+            it = retiredJobs.erase (it);
+        }
+        else
+        {
+            ++it;
+        }
+    }
+}
+
+bool PracticePlayer::startJob (const LoadRequest& request)
+{
+    try
+    {
+        auto job = std::make_unique<Job>();
+        job->state = std::make_shared<JobState>();
+        job->thread = std::thread (&PracticePlayer::runJob, job->state, request, readerFactory, memoryBudget);
+        currentJob = std::move (job);
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+void PracticePlayer::publishEmptyTrack()
+{
+    delete pendingTrack.exchange (new DecodedTrack());
+}
+
+void PracticePlayer::freeRetiredTrack()
+{
+    delete retiredTrack.exchange (nullptr);
+}
+
+void PracticePlayer::runJob (std::shared_ptr<JobState> state, LoadRequest request, ReaderFactory factory,
+                             std::shared_ptr<MemoryBudget> budget)
+{
+    try
+    {
+        state->result = decodeAndRender (request.file, request.tempoRatio, request.keySemitones,
+                                         state->cancel, factory, *budget);
+    }
+    catch (...)
+    {
+        try
+        {
+            auto track = std::make_unique<DecodedTrack>();
+            track->error = noMemoryText;
+            state->result = std::move (track);
+        }
+        catch (...)
+        {
+            state->result.reset();
+        }
+    }
+
+    state->done.store (true);
+}
+
+std::unique_ptr<DecodedTrack> PracticePlayer::decodeAndRender (const juce::File& file, double tempoRatio, int keySemitones,
+                                                               const std::atomic<bool>& cancel,
+                                                               const ReaderFactory& factory,
+                                                               MemoryBudget& budget)
+{
+    auto track = std::make_unique<DecodedTrack>();
+    auto reader = factory ? factory (file) : nullptr;
+
+    if (reader == nullptr || reader->lengthInSamples < 1 || reader->sampleRate <= 0.0)
+    {
+        track->error = unreadableText;
+        return track;
+    }
+
+    const auto n = reader->lengthInSamples;
+
+    if ((double) n > reader->sampleRate * maxTrackSeconds || n > maxTrackSamples)
+    {
+        track->error = tooLongText;
+        return track;
+    }
+
+    BudgetReservation reservation (budget, TrackRenderer::peakBytes (n, tempoRatio, keySemitones));
+
+    if (! reservation.isHeld())
+    {
+        track->error = noMemoryText;
+        return track;
+    }
+
+    juce::AudioBuffer<float> audio (2, (int) n);
+
+    for (juce::int64 start = 0; start < n; start += readChunkSamples)
+    {
+        if (cancel.load())
+            return nullptr;
+
+        const auto count = (int) juce::jmin ((juce::int64) readChunkSamples, n - start);
+
+        if (! reader->read (&audio, (int) start, count, start, true, true))
+        {
+            track->error = undecodableText;
+            return track;
+        }
+    }
+
+    if (reader->numChannels == 1)
+        audio.copyFrom (1, 0, audio, 0, 0, (int) n);
+
+    track->sampleRate = reader->sampleRate;
+    track->durationSeconds = (double) n / reader->sampleRate;
+    track->tempoRatio = TrackRenderer::clampTempoRatio (tempoRatio);
+    reader.reset();
+
+    if (! TrackRenderer::render (audio, track->tempoRatio, keySemitones, cancel))
+        return nullptr;
+
+    track->audio = std::move (audio);
+    return track;
+}
+
+//==============================================================================
+void PracticePlayer::setLoop (double startSeconds, double endSeconds, bool enabled)
+{
+    loopEnabled.store (false);
+    const auto start = startSeconds > 0.0 ? startSeconds : 0.0;
+    const auto end = endSeconds > 0.0 ? endSeconds : 0.0;
+    loopStart.store (start);
+    loopEnd.store (end);
+    loopEnabled.store (enabled && start < end);
+}
+
+void PracticePlayer::prepare (double sampleRate, int blockSize, int numChannels)
+{
+    deviceRate = sampleRate;
+    const int channels = juce::jlimit (1, 2, numChannels);
+    const int length = juce::jmax (1, blockSize);
+
+    if (tap.getNumChannels() != channels || tap.getNumSamples() != length)
+        tap.setSize (channels, length);
+
+    tap.clear();
+    tapClear = true;
+    tapFilled = false;
+}
+
+void PracticePlayer::render (float* const* channels, int numChannels, int numSamples, Transport*)
+{
+    tapFilled = false;
+
+    if (! tapClear)
+    {
+        tap.clear();
+        tapClear = true;
+    }
+
+    // Hand-over: a new track is taken only once the message thread has freed
+    // the one retired before; the audio thread never allocates or frees.
+    if (retiredTrack.load() == nullptr)
+    {
+        if (auto* next = pendingTrack.exchange (nullptr))
+        {
+            retiredTrack.store (currentTrack);
+            currentTrack = next;
+            playPosition = 0.0;
+        }
+    }
+
+    if (currentTrack == nullptr || currentTrack->audio.getNumSamples() == 0 || channels == nullptr)
+        return;
+
+    const auto& track = *currentTrack;
+    const double rate = track.sampleRate;
+    const double ratio = track.tempoRatio;
+    const int len = track.audio.getNumSamples();
+    const auto toRendered = [rate, ratio] (double seconds) { return seconds * rate / ratio; };
+
+    const auto seekTo = seekRequest.exchange (-1.0);
+
+    if (seekTo >= 0.0)
+        playPosition = toRendered (juce::jmin (track.durationSeconds, seekTo));
+
+    const double a = juce::jlimit (0.0, (double) len, toRendered (loopStart.load()));
+    const double b = juce::jlimit (0.0, (double) len, toRendered (loopEnd.load()));
+    const bool loopActive = loopEnabled.load() && a < b;
+
+    if (playing.load())
+    {
+        const double step = rate / deviceRate;
+        const float level = gain.load();
+        const float* left = track.audio.getReadPointer (0);
+        const float* right = track.audio.getReadPointer (track.audio.getNumChannels() > 1 ? 1 : 0);
+        const int tapChannels = tap.getNumChannels();
+        const int tapLength = tap.getNumSamples();
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            if (loopActive && (playPosition >= b || playPosition < a))
+                playPosition = a + std::fmod (juce::jmax (playPosition - a, 0.0), b - a);
+
+            if (playPosition >= len)
+            {
+                playing.store (false);
+                break;
+            }
+
+            const int idx = (int) playPosition;
+            const int next = juce::jmin (idx + 1, len - 1);
+            const auto f = (float) (playPosition - idx);
+
+            for (int j = 0; j < numChannels; ++j)
+            {
+                if (channels[j] == nullptr)
+                    continue;
+
+                const float* x = j == 0 ? left : right;
+                const float value = (x[idx] + (x[next] - x[idx]) * f) * level;
+                channels[j][i] += value;
+
+                if (j < tapChannels && i < tapLength)
+                {
+                    tap.setSample (j, i, value);
+                    tapClear = false;
+                }
+            }
+
+            tapFilled = true;
+            playPosition += step;
+        }
+    }
+
+    position.store (juce::jmin (ratio * playPosition / rate, track.durationSeconds));
+}
+
+PracticePlayer::Tap PracticePlayer::getTap() const
+{
+    return { tap.getArrayOfReadPointers(), tap.getNumChannels(), tap.getNumSamples(), tapFilled };
+}

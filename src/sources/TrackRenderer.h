@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <atomic>
+
+// The offline key shift and time stretch of a backing track.
+//
+// The key is moved by resampling (a band-limited windowed-sinc interpolator, so
+// raising the key does not fold high content back into the audible band), then
+// the result is stretched to the wanted length by a waveform-similarity
+// overlap-add (WSOLA) with a Hann window. Every step checks the cancel flag at
+// least every 16384 samples of work and returns false when it is set.
+class TrackRenderer
+{
+public:
+    static constexpr double minTempoRatio = 0.5;
+    static constexpr double maxTempoRatio = 1.5;
+    static constexpr int maxKeySemitones = 12;
+
+    static double clampTempoRatio (double ratio);
+    static int clampKey (int semitones);
+    // 2^(key / 12) for the clamped key.
+    static double pitchFactor (int keySemitones);
+
+    // Length of the key-shifted audio for n source samples: max (1, trunc (n / factor)).
+    static int resampledLength (int numSamples, double factor);
+    // Length of the rendered track for n source samples: max (1, trunc (n / ratio)).
+    static int renderedLength (int numSamples, double tempoRatio);
+
+    // The most memory rendering n stereo samples needs at once, in bytes,
+    // including the decoded source.
+    static juce::int64 peakBytes (juce::int64 numSamples, double tempoRatio, int keySemitones);
+
+    // Renders the stereo source in place for the tempo ratio and key (both
+    // clamped). Key 0 at ratio 1.0 leaves the audio untouched.
+    static bool render (juce::AudioBuffer<float>& audio, double tempoRatio, int keySemitones,
+                        const std::atomic<bool>& cancel);
+
+    // Reads the source at factor times its speed (pitch up by the factor,
+    // length divided by it) into dest, low-passed below the new Nyquist
+    // frequency when the factor is above 1.
+    static bool resample (const juce::AudioBuffer<float>& source, double factor,
+                          juce::AudioBuffer<float>& dest, const std::atomic<bool>& cancel);
+
+    // Stretches the stereo input to outputLength samples keeping its pitch.
+    static bool stretch (const juce::AudioBuffer<float>& input, int outputLength,
+                         juce::AudioBuffer<float>& dest, const std::atomic<bool>& cancel);
+
+    static constexpr int cancelCheckInterval = 16384;
+};
