@@ -1,4 +1,5 @@
 #include "app/LaunchGuard.h"
+#include "app/Diagnostics.h"
 #include "app/ProfileStore.h"
 #include "platform/FaultGuard.h"
 #include "platform/SafeFile.h"
@@ -153,7 +154,7 @@ namespace
             findModule (faultingInstruction (info, context));
 
             char code[9] = {};
-            const auto value = LaunchGuard::exceptionCodeForSignal (signalNumber, info != nullptr ? info->si_code : 0);
+            const auto value = LaunchGuard::exceptionCodeForFault (signalNumber, info, context);
             for (int i = 0; i < 8; ++i)
                 code[i] = "0123456789ABCDEF"[(value >> (28 - 4 * i)) & 0xf];
 
@@ -176,6 +177,9 @@ namespace
                     written += (size_t) n;
                 }
                 ::close (fd);
+
+                const Diagnostics::Fault fault { signalNumber, info, context };
+                Diagnostics::writeFailureReport (&fault, nullptr);
             }
         }
 
@@ -328,5 +332,22 @@ uint32_t exceptionCodeForSignal (int signalNumber, int signalCode)
         case SIGFPE:  return signalCode == FPE_INTDIV ? 0xC0000094u : (uint32_t) signalNumber;
         default:      return (uint32_t) signalNumber;
     }
+}
+
+uint32_t exceptionCodeForFault (int signalNumber, const siginfo_t* info, const void* context)
+{
+   #if defined (__x86_64__)
+    if (signalNumber == SIGSEGV && info != nullptr && context != nullptr)
+    {
+        // The guard area sits right below the stack the thread ran out of.
+        const auto stackPointer = (uintptr_t) static_cast<const ucontext_t*> (context)->uc_mcontext.gregs[REG_RSP];
+        const auto address = (uintptr_t) info->si_addr;
+
+        if (address <= stackPointer + 256 && address + 64 * 1024 >= stackPointer)
+            return 0xC00000FDu;
+    }
+   #endif
+
+    return exceptionCodeForSignal (signalNumber, info != nullptr ? info->si_code : 0);
 }
 }
