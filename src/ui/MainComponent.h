@@ -21,6 +21,9 @@ public:
     void showJamWindowAtStartup();
     void showStartupPrompts();
 
+    // Offers the previous run's crash or hang report: mail it or show it.
+    void showCrashReportPrompt (const juce::File& report);
+
     bool isDeferredStartPending() const noexcept   { return deferredStart; }
 
     void paint (juce::Graphics&) override;
