@@ -406,8 +406,8 @@ namespace
     constexpr size_t frameNameBytes = 192;
     constexpr size_t reportPathBytes = PATH_MAX;
     constexpr size_t messageBytes = 512;
-    constexpr int maxModules = 1024;
-    constexpr size_t modulePathPoolBytes = 192 * 1024;
+    constexpr int maxModules = 4096;
+    constexpr size_t modulePathPoolBytes = 512 * 1024;
 
     struct StackCapture
     {
@@ -1156,6 +1156,15 @@ void captureMessageThreadStack()
     }
 }
 
+const char* findModulePath (uintptr_t address, bool rereadMap) noexcept
+{
+    if (rereadMap)
+        readModuleMap (-1);
+
+    const auto* module = findModuleRange (address);
+    return module != nullptr ? reports.modulePaths + module->pathOffset : "";
+}
+
 void forgetPendingReport()
 {
     if (reports.pendingPath[0] != 0)
@@ -1170,6 +1179,10 @@ void writeFailureReport (const Fault* fault, const char* message)
 
     auto& s = state();
     const bool isHang = fault == nullptr && message == nullptr && r.hung;
+
+    // Plug-ins loaded since the last look are in the map now.
+    if (! isHang)
+        readModuleMap (-1);
     const auto freezeBit = isHang ? reportFrozenBit : crashFrozenBit;
     s.activity.flags.fetch_or (freezeBit);
     s.context.flags.fetch_or (freezeBit);

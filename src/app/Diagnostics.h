@@ -101,6 +101,10 @@ namespace Diagnostics
 
     constexpr int maxReportsKept = 10;
 
+    // The path of the shared object or executable mapped at the address, or
+    // "" for none. Async-signal-safe; the text lives until the next call.
+    const char* findModulePath (uintptr_t address, bool rereadMap) noexcept;
+
     //==============================================================================
     // The watchdog's part (called on its thread).
 

@@ -25,14 +25,11 @@ namespace
     constexpr size_t markerPathBytes = PATH_MAX;
     constexpr size_t moduleBytes = 3120;
     constexpr size_t markerTextBytes = 3184;
-    constexpr size_t mapsChunkBytes = 8192;
     constexpr int fatalSignals[] = { SIGSEGV, SIGBUS, SIGILL, SIGFPE };
 
     char markerPath[markerPathBytes] = {};
     char moduleBuffer[moduleBytes] = {};
     char markerText[markerTextBytes] = {};
-    char mapsChunk[mapsChunkBytes] = {};
-    char mapsLine[moduleBytes + 128] = {};
     struct sigaction previousActions[sizeof (fatalSignals) / sizeof (fatalSignals[0])] {};
 
     struct TextBuilder
@@ -48,88 +45,12 @@ namespace
         }
     };
 
-    uintptr_t parseHex (const char*& p) noexcept
-    {
-        uintptr_t value = 0;
-        for (;; ++p)
-        {
-            const char c = *p;
-            if (c >= '0' && c <= '9')      value = value * 16 + (uintptr_t) (c - '0');
-            else if (c >= 'a' && c <= 'f') value = value * 16 + (uintptr_t) (c - 'a' + 10);
-            else                            return value;
-        }
-    }
-
-    // One line of /proc/self/maps: "start-end perms offset dev inode path".
-    bool lineHoldsAddress (const char* line, uintptr_t address, const char*& path) noexcept
-    {
-        const char* p = line;
-        const auto start = parseHex (p);
-        if (*p++ != '-')
-            return false;
-        const auto end = parseHex (p);
-
-        if (address < start || address >= end)
-            return false;
-
-        for (int field = 0; field < 4; ++field)
-        {
-            while (*p == ' ') ++p;
-            while (*p != ' ' && *p != 0) ++p;
-        }
-        while (*p == ' ') ++p;
-
-        path = p;
-        return true;
-    }
-
     // Finds the file mapped at the address with raw reads only.
     void findModule (uintptr_t address) noexcept
     {
         moduleBuffer[0] = 0;
-        const int fd = ::open ("/proc/self/maps", O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return;
-
-        size_t lineLength = 0;
-        bool found = false;
-
-        for (;;)
-        {
-            const auto n = ::read (fd, mapsChunk, sizeof (mapsChunk));
-            if (n <= 0)
-                break;
-
-            for (ssize_t i = 0; i < n && ! found; ++i)
-            {
-                const char c = mapsChunk[i];
-                if (c != '\n')
-                {
-                    if (lineLength + 1 < sizeof (mapsLine))
-                        mapsLine[lineLength++] = c;
-                    continue;
-                }
-
-                mapsLine[lineLength] = 0;
-                lineLength = 0;
-
-                const char* path = nullptr;
-                if (lineHoldsAddress (mapsLine, address, path))
-                {
-                    found = true;
-                    if (path[0] == '/')
-                    {
-                        TextBuilder module { moduleBuffer, sizeof (moduleBuffer) };
-                        module.append (path);
-                    }
-                }
-            }
-
-            if (found)
-                break;
-        }
-
-        ::close (fd);
+        TextBuilder module { moduleBuffer, sizeof (moduleBuffer) };
+        module.append (Diagnostics::findModulePath (address, true));
     }
 
     uintptr_t faultingInstruction (siginfo_t* info, void* context) noexcept
