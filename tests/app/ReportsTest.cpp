@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 #include <chrono>
+#include <stdexcept>
 #include <thread>
+#include <ucontext.h>
 
 using namespace testsupport;
 
@@ -88,16 +90,55 @@ TEST (CrashChild, FaultsOutsideAnyGuard)
     ::_exit (4);
 }
 
-TEST (Reports, CrashOutsideAGuardLeavesMarkerReportAndDump)
+// The same for an exception nobody catches.
+TEST (CrashChild, ThrowsWhereNobodyCatches)
 {
-    TempFolder home;
+    if (std::getenv ("TONMARR_TEST_HOME") == nullptr)
+        GTEST_SKIP() << "runs as the child of Reports.AnUncaughtExceptionLeavesAFailureReport";
+
+    LaunchGuard::installCrashMarker();
+    Diagnostics::start ("Tonmarr", "test");
+    Diagnostics::log ("about to throw");
+
+    std::thread ([] { throw std::runtime_error ("nobody catches this"); }).join();
+    ::_exit (4);
+}
+
+namespace
+{
+    // Runs one of the CrashChild tests in a child process whose home is home.
+    void runCrashChild (const TempFolder& home, const char* test)
     {
         ScopedEnv childHome ("TONMARR_TEST_HOME", home.get().getFullPathName());
         juce::ChildProcess child;
         ASSERT_TRUE (child.start (juce::StringArray { juce::File ("/proc/self/exe").getLinkedTarget().getFullPathName(),
-                                                      "--gtest_filter=CrashChild.FaultsOutsideAnyGuard" }, 0));
+                                                      juce::String ("--gtest_filter=CrashChild.") + test }, 0));
         ASSERT_TRUE (child.waitForProcessToFinish (60000));
     }
+}
+
+TEST (Reports, AnUncaughtExceptionLeavesAFailureReport)
+{
+    TempFolder home;
+    runCrashChild (home, "ThrowsWhereNobodyCatches");
+
+    // A runtime failure is no fault: no crash marker, one report (the abort
+    // that follows writes no second one).
+    const auto dataRoot = home / ".config/Tonmarr";
+    EXPECT_FALSE (dataRoot.getChildFile ("crash_report.txt").exists());
+
+    const auto reports = reportsMatching (dataRoot.getChildFile ("Crash Reports"), "Tonmarr-*.txt");
+    ASSERT_EQ (reports.size(), 1);
+    const auto lines = linesOf (reports[0]);
+    EXPECT_EQ (lines[2], "What happened: std::terminate (unhandled C++ exception)");
+    EXPECT_FALSE (lines[3].endsWith ("(UI thread)")) << lines[3];
+    EXPECT_TRUE (sectionOf (lines, "== LAST ACTIONS ==").joinIntoString ("\n").contains ("about to throw"));
+}
+
+TEST (Reports, CrashOutsideAGuardLeavesMarkerReportAndDump)
+{
+    TempFolder home;
+    runCrashChild (home, "FaultsOutsideAnyGuard");
 
     const auto dataRoot = home / ".config/Tonmarr";
     auto marker = linesOf (dataRoot.getChildFile ("crash_report.txt"));
@@ -305,6 +346,21 @@ TEST (Reports, DiagnosticReportAndMailLink)
     crash.withFileExtension ("dmp").replaceWithText ("dump");
     link = Diagnostics::makeMailLink (crash);
     EXPECT_TRUE (link.contains ("Tonmarr-crash-2024-05-01-120000.txt%20and%20Tonmarr-crash-2024-05-01-120000.dmp")) << link;
+}
+
+TEST (Reports, AFaultJustBelowTheStackPointerIsAStackOverflow)
+{
+    ucontext_t context {};
+    siginfo_t info {};
+    info.si_code = SEGV_MAPERR;
+    context.uc_mcontext.gregs[REG_RSP] = 0x7fff00100000;
+
+    info.si_addr = reinterpret_cast<void*> (0x7fff000ffff8);
+    EXPECT_EQ (LaunchGuard::exceptionCodeForFault (SIGSEGV, &info, &context), 0xC00000FDu);
+
+    info.si_addr = reinterpret_cast<void*> (0x10);
+    EXPECT_EQ (LaunchGuard::exceptionCodeForFault (SIGSEGV, &info, &context), 0xC0000005u);
+    EXPECT_EQ (LaunchGuard::exceptionCodeForFault (SIGBUS, &info, &context), 0xC0000006u);
 }
 
 TEST (Watchdog, TimingOfStallHangAndRecovery)
