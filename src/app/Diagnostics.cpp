@@ -1419,3 +1419,11 @@ void pruneReports()
             dump.deleteFile();
 }
 }
+
+// The runtime calls this for a pure virtual call; its own version would only
+// reach std::terminate and the report would name the wrong failure.
+extern "C" [[noreturn]] void __cxa_pure_virtual()
+{
+    Diagnostics::writeFailureReport (nullptr, "Pure virtual function call");
+    std::abort();
+}

@@ -104,6 +104,23 @@ TEST (CrashChild, ThrowsWhereNobodyCatches)
     ::_exit (4);
 }
 
+// What the compiler's code calls for a pure virtual call.
+extern "C" void __cxa_pure_virtual();
+
+// The same for a pure virtual call.
+TEST (CrashChild, CallsAPureVirtualFunction)
+{
+    if (std::getenv ("TONMARR_TEST_HOME") == nullptr)
+        GTEST_SKIP() << "runs as the child of Reports.AnUncaughtExceptionLeavesAFailureReport";
+
+    LaunchGuard::installCrashMarker();
+    Diagnostics::start ("Tonmarr", "test");
+    Diagnostics::log ("about to throw");
+
+    __cxa_pure_virtual();
+    ::_exit (4);
+}
+
 namespace
 {
     // Runs one of the CrashChild tests in a child process whose home is home.
@@ -119,20 +136,29 @@ namespace
 
 TEST (Reports, AnUncaughtExceptionLeavesAFailureReport)
 {
-    TempFolder home;
-    runCrashChild (home, "ThrowsWhereNobodyCatches");
+    struct Case { const char* child; const char* happened; bool onUiThread; };
+    const Case cases[] = {
+        { "ThrowsWhereNobodyCatches", "What happened: std::terminate (unhandled C++ exception)", false },
+        { "CallsAPureVirtualFunction", "What happened: Pure virtual function call", true },
+    };
 
-    // A runtime failure is no fault: no crash marker, one report (the abort
-    // that follows writes no second one).
-    const auto dataRoot = home / ".config/Tonmarr";
-    EXPECT_FALSE (dataRoot.getChildFile ("crash_report.txt").exists());
+    for (const auto& c : cases)
+    {
+        TempFolder home;
+        runCrashChild (home, c.child);
 
-    const auto reports = reportsMatching (dataRoot.getChildFile ("Crash Reports"), "Tonmarr-*.txt");
-    ASSERT_EQ (reports.size(), 1);
-    const auto lines = linesOf (reports[0]);
-    EXPECT_EQ (lines[2], "What happened: std::terminate (unhandled C++ exception)");
-    EXPECT_FALSE (lines[3].endsWith ("(UI thread)")) << lines[3];
-    EXPECT_TRUE (sectionOf (lines, "== LAST ACTIONS ==").joinIntoString ("\n").contains ("about to throw"));
+        // A runtime failure is no fault: no crash marker, one report (the abort
+        // that follows writes no second one).
+        const auto dataRoot = home / ".config/Tonmarr";
+        EXPECT_FALSE (dataRoot.getChildFile ("crash_report.txt").exists());
+
+        const auto reports = reportsMatching (dataRoot.getChildFile ("Crash Reports"), "Tonmarr-*.txt");
+        ASSERT_EQ (reports.size(), 1) << c.child;
+        const auto lines = linesOf (reports[0]);
+        EXPECT_EQ (lines[2], c.happened);
+        EXPECT_EQ (lines[3].endsWith ("(UI thread)"), c.onUiThread) << lines[3];
+        EXPECT_TRUE (sectionOf (lines, "== LAST ACTIONS ==").joinIntoString ("\n").contains ("about to throw"));
+    }
 }
 
 TEST (Reports, CrashOutsideAGuardLeavesMarkerReportAndDump)
