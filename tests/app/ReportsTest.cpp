@@ -104,6 +104,28 @@ TEST (CrashChild, ThrowsWhereNobodyCatches)
     ::_exit (4);
 }
 
+namespace
+{
+    [[gnu::noinline]] int recurseWithoutEnd (volatile int depth)
+    {
+        volatile char frame[512];
+        frame[0] = (char) depth;
+        return recurseWithoutEnd (depth + 1) + frame[0];
+    }
+}
+
+// The same for a stack overflow on the message thread.
+TEST (CrashChild, OverflowsTheStack)
+{
+    if (std::getenv ("TONMARR_TEST_HOME") == nullptr)
+        GTEST_SKIP() << "runs as the child of Reports.AStackOverflowIsReported";
+
+    LaunchGuard::installCrashMarker();
+    Diagnostics::start ("Tonmarr", "test");
+    FaultGuard::installHandlers();
+    ::_exit (recurseWithoutEnd (0) == 0 ? 4 : 5);
+}
+
 // What the compiler's code calls for a pure virtual call.
 extern "C" void __cxa_pure_virtual();
 
@@ -372,6 +394,23 @@ TEST (Reports, DiagnosticReportAndMailLink)
     crash.withFileExtension ("dmp").replaceWithText ("dump");
     link = Diagnostics::makeMailLink (crash);
     EXPECT_TRUE (link.contains ("Tonmarr-crash-2024-05-01-120000.txt%20and%20Tonmarr-crash-2024-05-01-120000.dmp")) << link;
+}
+
+TEST (Reports, AStackOverflowIsReported)
+{
+    TempFolder home;
+    runCrashChild (home, "OverflowsTheStack");
+
+    const auto dataRoot = home / ".config/Tonmarr";
+    EXPECT_TRUE (dataRoot.getChildFile ("crash_report.txt").loadFileAsString().contains ("\r\ncode=0xC00000FD\r\n"));
+
+    const auto reports = reportsMatching (dataRoot.getChildFile ("Crash Reports"), "Tonmarr-crash-*.txt");
+    ASSERT_EQ (reports.size(), 1);
+    const auto lines = linesOf (reports[0]);
+    EXPECT_EQ (lines[2], "What happened: Stack overflow (0xC00000FD)");
+    const auto stack = sectionOf (lines, "== STACK (module+offset; resolve with the build's debug symbols) ==");
+    EXPECT_EQ (stack.size(), 48);
+    EXPECT_TRUE (stack[stack.size() - 1].contains ("recurseWithoutEnd")) << stack[stack.size() - 1];
 }
 
 TEST (Reports, AFaultJustBelowTheStackPointerIsAStackOverflow)
