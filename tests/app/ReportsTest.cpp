@@ -67,18 +67,26 @@ namespace
     }
 }
 
-// Run only as the child process of the crash test below: sets up the
-// diagnostics and the crash handling as the application does, shows that a
-// fault inside a guard stays the guard's, then faults outside any guard.
-TEST (CrashChild, FaultsOutsideAnyGuard)
+// The CrashChild tests run only as child processes of the Reports tests
+// (runCrashChild): each sets up the diagnostics and the crash handling as the
+// application does and then fails in its own way.
+class CrashChild : public testing::Test
 {
-    if (std::getenv ("TONMARR_TEST_HOME") == nullptr)
-        GTEST_SKIP() << "runs as the child of Reports.CrashOutsideAGuardLeavesMarkerReportAndDump";
+protected:
+    void SetUp() override
+    {
+        if (std::getenv ("TONMARR_TEST_HOME") == nullptr)
+            GTEST_SKIP() << "runs as a child process of a Reports test";
 
-    LaunchGuard::installCrashMarker();
-    Diagnostics::start ("Tonmarr", "test");
-    FaultGuard::installHandlers();
+        LaunchGuard::installCrashMarker();
+        Diagnostics::start ("Tonmarr", "test");
+        FaultGuard::installHandlers();
+    }
+};
 
+// A fault inside a guard stays the guard's; then one outside any guard.
+TEST_F (CrashChild, FaultsOutsideAnyGuard)
+{
     if (FaultGuard::call ([] { readFromAddress0x10(); }) != SIGSEGV)
         ::_exit (3);
 
@@ -91,13 +99,8 @@ TEST (CrashChild, FaultsOutsideAnyGuard)
 }
 
 // The same for an exception nobody catches.
-TEST (CrashChild, ThrowsWhereNobodyCatches)
+TEST_F (CrashChild, ThrowsWhereNobodyCatches)
 {
-    if (std::getenv ("TONMARR_TEST_HOME") == nullptr)
-        GTEST_SKIP() << "runs as the child of Reports.AnUncaughtExceptionLeavesAFailureReport";
-
-    LaunchGuard::installCrashMarker();
-    Diagnostics::start ("Tonmarr", "test");
     Diagnostics::log ("about to throw");
 
     std::thread ([] { throw std::runtime_error ("nobody catches this"); }).join();
@@ -115,14 +118,8 @@ namespace
 }
 
 // The same for a stack overflow on the message thread.
-TEST (CrashChild, OverflowsTheStack)
+TEST_F (CrashChild, OverflowsTheStack)
 {
-    if (std::getenv ("TONMARR_TEST_HOME") == nullptr)
-        GTEST_SKIP() << "runs as the child of Reports.AStackOverflowIsReported";
-
-    LaunchGuard::installCrashMarker();
-    Diagnostics::start ("Tonmarr", "test");
-    FaultGuard::installHandlers();
     ::_exit (recurseWithoutEnd (0) == 0 ? 4 : 5);
 }
 
@@ -130,13 +127,8 @@ TEST (CrashChild, OverflowsTheStack)
 extern "C" void __cxa_pure_virtual();
 
 // The same for a pure virtual call.
-TEST (CrashChild, CallsAPureVirtualFunction)
+TEST_F (CrashChild, CallsAPureVirtualFunction)
 {
-    if (std::getenv ("TONMARR_TEST_HOME") == nullptr)
-        GTEST_SKIP() << "runs as the child of Reports.AnUncaughtExceptionLeavesAFailureReport";
-
-    LaunchGuard::installCrashMarker();
-    Diagnostics::start ("Tonmarr", "test");
     Diagnostics::log ("about to throw");
 
     __cxa_pure_virtual();
