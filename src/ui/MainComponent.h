@@ -52,6 +52,9 @@ public:
     void showJamWindowAtStartup();
     void showStartupPrompts();
 
+    // Offers the previous run's crash or hang report: mail it or show it.
+    void showCrashReportPrompt (const juce::File& report);
+
     bool isDeferredStartPending() const noexcept   { return deferredStart; }
     const juce::String& getStartupStatusText() const noexcept   { return startupStatusText; }
     void setStartupStatusText (const juce::String& text);

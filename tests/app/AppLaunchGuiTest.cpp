@@ -357,6 +357,38 @@ TEST_F (AppLaunchGui, ASecondStartHandsItsCommandLineToTheFirst)
     EXPECT_TRUE (first.dataRoot().getChildFile ("Logs/shutdown.log").existsAsFile());
 }
 
+TEST_F (AppLaunchGui, TheNextStartOffersThePendingCrashReportOnce)
+{
+    TempFolder home;
+    const auto reports = home / ".config/Tonmarr/Crash Reports";
+    reports.createDirectory();
+    const juce::String name ("Tonmarr-crash-2024-05-01-120000");
+    reports.getChildFile (name + ".txt").replaceWithText ("TONMARR CRASH REPORT\r\n");
+    reports.getChildFile ("pending.txt").replaceWithText (name);
+
+    const juce::String offered ("The previous session crashed; report saved as " + name + ".txt");
+
+    for (int run = 0; run < 2; ++run)
+    {
+        AppRun app (home.get(), {});
+        ASSERT_NE (app.waitForWindow (display), 0u);
+        ASSERT_TRUE (pumpUntil ([&] { return app.logText().contains ("Daily backup checked in "); }, 20000));
+
+        if (run == 0)
+        {
+            ASSERT_TRUE (pumpUntil ([&] { return app.logText().contains (offered); }, 10000)) << app.logText();
+            EXPECT_FALSE (reports.getChildFile ("pending.txt").exists());
+            EXPECT_TRUE (reports.getChildFile (name + ".txt").loadFileAsString()
+                             .contains ("== LOG (session that crashed, last lines) =="));
+        }
+        else
+        {
+            pump (1000);
+            EXPECT_FALSE (app.logText().contains (offered));
+        }
+    }
+}
+
 TEST_F (AppLaunchGui, AFailedProfileSwitchIsShownAndSkipsTheDailyBackupCheck)
 {
     TempFolder home;

@@ -16,8 +16,18 @@ namespace
     public:
         void SetUp() override
         {
-            homeFolder() = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                               .getNonexistentChildFile ("tonmarr-app-home", {}, false);
+            // A child process started by a test works in the home its parent chose.
+            if (const char* given = std::getenv ("TONMARR_TEST_HOME"); given != nullptr && given[0] == '/')
+            {
+                ownsHome = false;
+                homeFolder() = juce::File (juce::CharPointer_UTF8 (given));
+            }
+            else
+            {
+                homeFolder() = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                   .getNonexistentChildFile ("tonmarr-app-home", {}, false);
+            }
+
             homeFolder().createDirectory();
             ::setenv ("HOME", homeFolder().getFullPathName().toRawUTF8(), 1);
             ::setenv ("XDG_CONFIG_HOME", homeFolder().getChildFile (".config").getFullPathName().toRawUTF8(), 1);
@@ -25,8 +35,12 @@ namespace
 
         void TearDown() override
         {
-            homeFolder().deleteRecursively();
+            if (ownsHome)
+                homeFolder().deleteRecursively();
         }
+
+    private:
+        bool ownsHome = true;
     };
 
     [[maybe_unused]] auto* const environment = testing::AddGlobalTestEnvironment (new PrivateHome);
