@@ -1,5 +1,6 @@
 #include "app/LaunchGuard.h"
 #include "app/ProfileStore.h"
+#include "platform/FaultGuard.h"
 #include "platform/SafeFile.h"
 
 #include <cstring>
@@ -31,7 +32,6 @@ namespace
     char markerText[markerTextBytes] = {};
     char mapsChunk[mapsChunkBytes] = {};
     char mapsLine[moduleBytes + 128] = {};
-    alignas (16) char alternateStack[128 * 1024];
     struct sigaction previousActions[sizeof (fatalSignals) / sizeof (fatalSignals[0])] {};
 
     struct TextBuilder
@@ -145,6 +145,9 @@ namespace
 
     void crashFilter (int signalNumber, siginfo_t* info, void* context)
     {
+        // A fault inside a guarded plug-in call is the guard's, not a crash.
+        FaultGuard::returnToGuardIfInside (signalNumber);
+
         if (markerPath[0] != 0)
         {
             findModule (faultingInstruction (info, context));
@@ -257,10 +260,7 @@ void installCrashMarker()
     std::strcpy (markerPath, path.toRawUTF8());
 
     // The handler must run even when the fault is a stack overflow.
-    stack_t stack {};
-    stack.ss_sp = alternateStack;
-    stack.ss_size = sizeof (alternateStack);
-    ::sigaltstack (&stack, nullptr);
+    FaultGuard::prepareThread();
 
     for (size_t i = 0; i < sizeof (fatalSignals) / sizeof (fatalSignals[0]); ++i)
     {

@@ -3,6 +3,7 @@
 #include "AppTestHome.h"
 #include "app/LaunchGuard.h"
 #include "app/ProfileStore.h"
+#include "platform/FaultGuard.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -148,4 +149,26 @@ TEST (LaunchGuard, ExceptionCodesOfSignals)
     EXPECT_EQ (LaunchGuard::exceptionCodeForSignal (SIGILL, 0), 0xC000001Du);
     EXPECT_EQ (LaunchGuard::exceptionCodeForSignal (SIGFPE, FPE_INTDIV), 0xC0000094u);
     EXPECT_EQ (LaunchGuard::exceptionCodeForSignal (SIGFPE, FPE_FLTDIV), (uint32_t) SIGFPE);
+}
+
+TEST (LaunchGuard, AFaultInsideAGuardedCallIsNoCrash)
+{
+    const auto crashMarker = marker ("crash_report.txt");
+    crashMarker.deleteFile();
+
+    const pid_t pid = fork();
+    ASSERT_GE (pid, 0);
+
+    if (pid == 0)
+    {
+        FaultGuard::installHandlers();
+        LaunchGuard::installCrashMarker();
+        const int signal = FaultGuard::call ([] { ::raise (SIGSEGV); });
+        ::_exit (signal == SIGSEGV ? 0 : 1);
+    }
+
+    int status = 0;
+    ASSERT_EQ (::waitpid (pid, &status, 0), pid);
+    EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0);
+    EXPECT_FALSE (crashMarker.exists());
 }
