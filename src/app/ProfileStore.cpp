@@ -76,6 +76,15 @@ namespace
         juce::OutputStream& target;
     };
 
+    juce::StringArray bootstrapNotes;
+
+    // The bootstrap runs before the log file opens: its lines wait for it too.
+    void note (const juce::String& text)
+    {
+        Diagnostics::log (text);
+        bootstrapNotes.add (text);
+    }
+
     void installStarterProfile (const juce::File& folder)
     {
         struct Starter { const char* name; const char* data; int size; };
@@ -94,13 +103,13 @@ namespace
 
             if (SafeFile::write (target, starter.data, (size_t) starter.size).isNotEmpty())
             {
-                Diagnostics::log ("Could not write the starter " + juce::String (starter.name));
+                note ("Could not write the starter " + juce::String (starter.name));
                 failed = true;
             }
         }
 
         if (folder.isDirectory() && ! failed)
-            Diagnostics::log ("Installed the starter profile");
+            note ("Installed the starter profile");
     }
 
     bool isReservedDeviceName (const juce::String& stem)
@@ -278,6 +287,13 @@ void ensureProfiles()
         setActiveProfileName ("Default");
 }
 
+juce::StringArray takeBootstrapNotes()
+{
+    auto notes = bootstrapNotes;
+    bootstrapNotes.clear();
+    return notes;
+}
+
 juce::String makeStamp()
 {
     return juce::Time::getCurrentTime().formatted ("%Y-%m-%d-%H%M%S") + "-" + randomHex32().substring (0, 8);
@@ -316,7 +332,7 @@ bool moveProfilesToAppData (const juce::File& from, const juce::File& to, juce::
 
     if (! writeBackupZip (oldProfiles, archive, error))
     {
-        Diagnostics::log ("Could not move the profiles: " + error);
+        note ("Could not move the profiles: " + error);
         return false;
     }
 
@@ -331,7 +347,7 @@ bool moveProfilesToAppData (const juce::File& from, const juce::File& to, juce::
     {
         staging.deleteRecursively();
         error = "Could not copy the profiles to " + to.getFullPathName();
-        Diagnostics::log ("Could not move the profiles: " + error);
+        note ("Could not move the profiles: " + error);
         return false;
     }
 

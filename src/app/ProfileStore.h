@@ -47,6 +47,9 @@ namespace ProfileStore
     // Runs once per process before anything reads a profile file.
     void ensureProfiles();
 
+    // The lines the bootstrap logged so far, for the log file once it is open.
+    juce::StringArray takeBootstrapNotes();
+
     // Moves <Documents>/Tonmarr/Profiles of an older installation into the
     // application-data folder. Returns false with the reason on failure.
     bool moveProfilesToAppData (const juce::File& from, const juce::File& to, juce::String& error);

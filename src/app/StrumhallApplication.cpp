@@ -90,6 +90,8 @@ void StrumhallApplication::initialise (const juce::String& commandLine)
 
     LaunchGuard::installCrashMarker();
     Diagnostics::start ("Tonmarr", versionText);
+    for (const auto& line : ProfileStore::takeBootstrapNotes())
+        Diagnostics::log (line);
     recordAppLocation (juce::File ("/proc/self/exe").getLinkedTarget());
 
     if (instance.error.isNotEmpty())
