@@ -1,4 +1,5 @@
 #include "app/StrumhallApplication.h"
+#include "app/AlertLayout.h"
 #include "app/Diagnostics.h"
 #include "app/LaunchGuard.h"
 #include "app/ProfileStore.h"
@@ -21,13 +22,7 @@ namespace
     void showOkMessage (juce::MessageBoxIconType icon, const juce::String& title,
                         const juce::String& message, juce::Component* associated)
     {
-        auto options = juce::MessageBoxOptions()
-                           .withIconType (icon)
-                           .withTitle (title)
-                           .withMessage (message)
-                           .withButton ("OK")
-                           .withAssociatedComponent (associated);
-        juce::AlertWindow::showAsync (options, nullptr);
+        showOkAlert (icon, title, message, associated, nullptr);
     }
 }
 
