@@ -9,6 +9,7 @@
 #include "platform/KeyboardState.h"
 #include "platform/SingleInstance.h"
 #include "practice/LaunchRequest.h"
+#include "rig/PresetLibrary.h"
 #include "ui/MainComponent.h"
 #include "ui/MainWindow.h"
 #include "ui/StrumhallLookAndFeel.h"
@@ -76,12 +77,14 @@ void StrumhallApplication::initialise (const juce::String& commandLine)
             std::fprintf (stderr, "%s\n", instance.error.toRawUTF8());
 
         singleInstance.reset();
+        setApplicationReturnValue (instance.handedOver ? 0 : 1);
         quit();
         return;
     }
 
     juce::String migrationError;
     const bool migrationSucceeded = ProfileStore::migrateActiveProfileToDefault (migrationError);
+    PresetLibrary::setActiveFolderProvider ([] { return ProfileStore::getActiveProfileFolder(); });
 
     LaunchGuard::installCrashMarker();
     Diagnostics::start ("Tonmarr", versionText);

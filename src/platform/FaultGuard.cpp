@@ -1,5 +1,7 @@
 #include "platform/FaultGuard.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <mutex>
@@ -97,6 +99,15 @@ void FaultGuard::returnToGuardIfInside (int signal) noexcept
     if (auto* frame = static_cast<Frame*> (innermostFrame))
     {
         frame->signal = signal;
+
+        // The guard does not save the signal mask (that would cost two system
+        // calls per guarded call on the audio thread), so the signal that the
+        // kernel blocked for this handler is unblocked here, on the rare path.
+        sigset_t delivered;
+        sigemptyset (&delivered);
+        sigaddset (&delivered, signal);
+        pthread_sigmask (SIG_UNBLOCK, &delivered, nullptr);
+
         siglongjmp (frame->jump, 1);
     }
 }

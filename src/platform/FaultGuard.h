@@ -33,7 +33,7 @@ public:
         Frame frame;
         enter (frame);
 
-        if (sigsetjmp (frame.jump, 1) != 0)
+        if (sigsetjmp (frame.jump, 0) != 0)
         {
             const int signal = frame.signal;
             leave (frame);

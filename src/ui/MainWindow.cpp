@@ -21,6 +21,10 @@ MainWindow::MainWindow()
     setContentOwned (content, false);
     applyUiScale (requestedScale, false);
 
+    Component::addAndMakeVisible (scaleHandle);
+    scaleHandle.setAlwaysOnTop (true);
+    scaleHandle.setMouseCursor (juce::MouseCursor::BottomRightCornerResizeCursor);
+
     applyUiScale (UiSettings::getScale(), false);
     centreWithSize (getWidth(), getHeight());
     setOpaque (true);
@@ -111,6 +115,78 @@ void MainWindow::layoutContent()
         content->setTransform (juce::AffineTransform::scale (scale, scale, 0.0f, (float) titleBarHeight));
 
     content->setBounds (0, titleBarHeight, baseWidth, baseHeight);
+
+    scaleHandle.setBounds (getWidth() - 28, getHeight() - 28, 28, 28);
+    scaleHandle.toFront (false);
+}
+
+void MainWindow::setBaseSize (int width, int height)
+{
+    baseWidth = juce::jmax (width, 1);
+    baseHeight = juce::jmax (height, 1);
+    applyUiScale (requestedScale, false);
+}
+
+void MainWindow::setPinned (bool pinned)
+{
+    setAlwaysOnTop (pinned);
+    UiSettings::setAlwaysOnTop (pinned);
+}
+
+bool MainWindow::isPinned() const
+{
+    return isAlwaysOnTop();
+}
+
+void MainWindow::paint (juce::Graphics& g)
+{
+    // Repaints inside the content leave the title bar alone.
+    if (g.getClipBounds().intersects (juce::Rectangle<int> (0, 0, getWidth(), titleBarHeight)))
+        juce::DocumentWindow::paint (g);
+}
+
+//==============================================================================
+MainWindow::UiScaleHandle::UiScaleHandle (MainWindow& owner) : window (owner)
+{
+    setWantsKeyboardFocus (false);
+}
+
+void MainWindow::UiScaleHandle::mouseEnter (const juce::MouseEvent&)   { hovering = true;  repaint(); }
+void MainWindow::UiScaleHandle::mouseExit (const juce::MouseEvent&)    { hovering = false; repaint(); }
+void MainWindow::UiScaleHandle::mouseDown (const juce::MouseEvent&)    { dragging = true;  repaint(); }
+
+void MainWindow::UiScaleHandle::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! dragging)
+        return;
+
+    const auto offset = e.getScreenPosition() - window.getScreenPosition();
+    const auto scale = ((float) juce::jmax (offset.y, 1) / (float) juce::jmax (window.baseHeight, 1)
+                      + (float) juce::jmax (offset.x, 1) / (float) juce::jmax (window.baseWidth, 1)) / 2.0f;
+    window.applyUiScale (scale, false);
+    repaint();
+}
+
+void MainWindow::UiScaleHandle::mouseUp (const juce::MouseEvent&)
+{
+    if (! dragging)
+        return;
+
+    dragging = false;
+    window.applyUiScale (window.scale, true);
+    repaint();
+}
+
+void MainWindow::UiScaleHandle::mouseDoubleClick (const juce::MouseEvent&)
+{
+    dragging = false;
+    window.applyUiScale (1.0f, true);
+    repaint();
+}
+
+void MainWindow::UiScaleHandle::paint (juce::Graphics& g)
+{
+    getLookAndFeel().drawCornerResizer (g, getWidth(), getHeight(), hovering || dragging, dragging);
 }
 
 void MainWindow::resized()

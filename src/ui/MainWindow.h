@@ -24,6 +24,13 @@ public:
     // store it is written to the UI settings.
     void applyUiScale (float newScale, bool store);
 
+    // A new unscaled content size; the player's requested scale is applied again.
+    void setBaseSize (int width, int height);
+
+    // Always on top or not, remembered in the UI settings.
+    void setPinned (bool pinned);
+    bool isPinned() const;
+
     // When the window is hidden: shows it and brings it to the front.
     void showAndActivate();
 
@@ -34,18 +41,39 @@ public:
 
     void closeButtonPressed() override;
     void resized() override;
+    void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
     juce::BorderSize<int> getBorderThickness() override   { return {}; }
 
     static constexpr int titleBarHeight = 32;
 
 private:
+    // The corner grip that scales the whole window.
+    class UiScaleHandle : public juce::Component
+    {
+    public:
+        explicit UiScaleHandle (MainWindow& owner);
+
+        void mouseEnter (const juce::MouseEvent&) override;
+        void mouseExit (const juce::MouseEvent&) override;
+        void mouseDown (const juce::MouseEvent&) override;
+        void mouseDrag (const juce::MouseEvent&) override;
+        void mouseUp (const juce::MouseEvent&) override;
+        void mouseDoubleClick (const juce::MouseEvent&) override;
+        void paint (juce::Graphics&) override;
+
+    private:
+        MainWindow& window;
+        bool dragging = false, hovering = false;
+    };
+
     void layoutContent();
     void showStep (std::function<void()> continuation);
 
     int baseWidth = 700, baseHeight = 640;
     float scale = 1.0f, requestedScale = 1.0f;
     bool applyingScale = false;
+    UiScaleHandle scaleHandle { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };

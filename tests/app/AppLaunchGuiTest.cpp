@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -103,6 +104,8 @@ public:
 
         if (pid == 0)
         {
+            // The program never outlives a test that died.
+            ::prctl (PR_SET_PDEATHSIG, SIGKILL);
             ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
             ::setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
             ::setenv ("XDG_RUNTIME_DIR", home.getFullPathName().toRawUTF8(), 1);
@@ -180,6 +183,9 @@ protected:
     {
         display = XOpenDisplay (nullptr);
         ASSERT_NE (display, nullptr) << "no X display";
+
+        // Windows of other programs may vanish while the tree is walked.
+        XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
 
         // A window manager would have made these atoms; JUCE only looks them up.
         XInternAtom (display, "WM_PROTOCOLS", False);
@@ -359,4 +365,28 @@ TEST_F (AppLaunchGui, ASecondStartHandsItsCommandLineToTheFirst)
     ASSERT_TRUE (first.waitForExit());
     EXPECT_TRUE (first.exitedCleanly());
     EXPECT_TRUE (first.dataRoot().getChildFile ("Logs/shutdown.log").existsAsFile());
+}
+
+TEST_F (AppLaunchGui, AFailedProfileSwitchIsShownAndSkipsTheDailyBackupCheck)
+{
+    TempFolder home;
+    (home / ".config/Tonmarr/Profiles/Stage").createDirectory();
+    (home / ".config/Tonmarr/active_profile.txt").replaceWithText ("Stage");
+
+    AppRun run (home.get(), {});
+    const auto window = run.waitForWindow (display);
+    ASSERT_NE (window, 0u);
+
+    Window alert = 0;
+    for (int i = 0; i < 200 && alert == 0; ++i)
+    {
+        alert = findWindow (display, DefaultRootWindow (display), "Could not switch to Default", run.pid);
+        if (alert == 0)
+            ::usleep (50000);
+    }
+    EXPECT_NE (alert, 0u);
+
+    ASSERT_TRUE (pumpUntil ([&] { return run.logText().contains ("Main window shown"); }, 20000));
+    pump (500);
+    EXPECT_FALSE (run.logText().contains ("Daily backup checked"));
 }

@@ -1,0 +1,224 @@
+// The session files, the session writer's queue and thread, and the
+// background preset write.
+
+#include "rig/PresetWriteTask.h"
+#include "support/TestSupport.h"
+#include <gtest/gtest.h>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using testsupport::ScopedEnv;
+using testsupport::TempFolder;
+
+namespace
+{
+Preset rigWithState (const juce::String& name, int stateBytes, int seed)
+{
+    Preset p;
+    p.name = name;
+    p.outputGainDb = -3.0f;
+    p.sceneNames = { "VER", "CHO", "SOL", "" };
+
+    PresetSlot s;
+    s.description.name = "Amp";
+    s.description.pluginFormatName = "VST3";
+    s.description.fileOrIdentifier = "/usr/lib/vst3/Amp.vst3";
+    s.state.setSize ((size_t) stateBytes);
+
+    for (int i = 0; i < stateBytes; ++i)
+        static_cast<char*> (s.state.getData())[i] = (char) ((i + seed) * 7);
+
+    p.guitarSlots.add (s);
+    return p;
+}
+
+struct SessionTest : ::testing::Test
+{
+    TempFolder root;
+    ScopedEnv config { "XDG_CONFIG_HOME", root.get().getFullPathName() };
+    juce::File folder = root / "profile";
+};
+}
+
+TEST_F (SessionTest, SessionAndSceneRoundTrip)
+{
+    ASSERT_TRUE (PresetLibrary::writeLastSession (folder, rigWithState ("Live", 500, 1), true, "Deluxe"));
+    ASSERT_TRUE (PresetLibrary::writeSceneSelection (folder, 2));
+    EXPECT_FALSE (PresetLibrary::writeSceneSelection (folder, 4));
+
+    Preset rig;
+    bool muted = false;
+    juce::String selected;
+    ASSERT_TRUE (PresetLibrary::readLastSession (folder, rig, muted, selected));
+    EXPECT_TRUE (muted);
+    EXPECT_EQ (selected, "Deluxe");
+    EXPECT_EQ (rig.activeScene, 2);
+    EXPECT_EQ (rig.guitarSlots[0].state, rigWithState ("Live", 500, 1).guitarSlots[0].state);
+
+    // A new session replaces the file and only then drops the scene choice.
+    ASSERT_TRUE (PresetLibrary::writeLastSession (folder, rigWithState ("Live", 400, 2), false, {}));
+    EXPECT_FALSE (PresetLibrary::getSceneFile (folder).exists());
+    ASSERT_TRUE (PresetLibrary::readLastSession (folder, rig, muted, selected));
+    EXPECT_EQ (rig.activeScene, 0);
+
+    // A scene file that no longer matches the session is ignored, as is one
+    // of the wrong size.
+    ASSERT_TRUE (PresetLibrary::writeSceneSelection (folder, 1));
+    juce::Thread::sleep (5);
+    PresetLibrary::getSessionFile (folder).appendText (" ");
+    ASSERT_TRUE (PresetLibrary::readLastSession (folder, rig, muted, selected));
+    EXPECT_EQ (rig.activeScene, 0);
+
+    ASSERT_TRUE (PresetLibrary::writeSceneSelection (folder, 1));
+    PresetLibrary::getSceneFile (folder).appendText (juce::String::repeatedString (" ", 2100));
+    ASSERT_TRUE (PresetLibrary::readLastSession (folder, rig, muted, selected));
+    EXPECT_EQ (rig.activeScene, 0);
+}
+
+TEST_F (SessionTest, FailedSessionWritesKeepTheOldFilesAndTheSceneChoice)
+{
+    ASSERT_TRUE (PresetLibrary::writeLastSession (folder, rigWithState ("Old", 100, 1), false, "Old"));
+    ASSERT_TRUE (PresetLibrary::writeSceneSelection (folder, 3));
+    const auto before = PresetLibrary::getSessionFile (folder).loadFileAsString();
+
+    auto bad = rigWithState ("Bad", 100, 2);
+    bad.guitarGainDb = 50.0f;
+    EXPECT_FALSE (PresetLibrary::writeLastSession (folder, bad, false, {}));
+    EXPECT_EQ (PresetLibrary::getSessionFile (folder).loadFileAsString(), before);
+
+    Preset rig;
+    bool muted = true;
+    juce::String selected;
+    ASSERT_TRUE (PresetLibrary::readLastSession (folder, rig, muted, selected));
+    EXPECT_EQ (rig.activeScene, 3);
+    EXPECT_EQ (selected, "Old");
+}
+
+TEST_F (SessionTest, QueueCoalescesSupersededWritesAndNeverDropsPresetWrites)
+{
+    juce::WaitableEvent release;
+    juce::Array<int> ran;
+    juce::CriticalSection ranLock;
+    auto body = [&] (int id) { return [&, id] { const juce::ScopedLock sl (ranLock); ran.add (id); }; };
+
+    {
+        SessionWriter writer;
+        std::atomic<bool> busy { false };
+        writer.postPresetWrite ([&] { busy = true; release.wait (-1); });
+        ASSERT_TRUE (testsupport::pumpUntil ([&] { return busy.load(); }, 10000));
+
+        writer.postSessionWrite (body (1));
+        writer.postSessionWrite (body (2));
+        writer.postSessionWrite (body (3));
+        EXPECT_EQ (writer.getQueuedKinds(), juce::Array<int> ({ 0 }));
+
+        writer.postSceneWrite (body (4));
+        writer.postPresetWrite (body (5));
+        writer.postSceneWrite (body (6));
+        EXPECT_EQ (writer.getQueuedKinds(), juce::Array<int> ({ 0, 2, 1 }));
+
+        writer.postSessionWrite (body (7));
+        EXPECT_EQ (writer.getQueuedKinds(), juce::Array<int> ({ 2, 0 }));
+
+        writer.postSessionWrite ([] { throw std::runtime_error ("boom"); });
+        writer.postPresetWrite (body (8));
+        release.signal();
+        // The destructor waits for the queue to drain.
+    }
+
+    EXPECT_EQ (ran, juce::Array<int> ({ 5, 8 })); // 7 was superseded by the throwing one
+}
+
+TEST_F (SessionTest, DestructorFinishesEveryQueuedWrite)
+{
+    {
+        SessionWriter writer;
+        for (int i = 0; i < 5; ++i)
+        {
+            const auto rig = rigWithState ("R" + juce::String (i), 200000, i);
+            writer.postPresetWrite ([this, rig] { PresetLibrary::writeLastSession (folder, rig, false, rig.name); });
+        }
+    }
+
+    Preset rig;
+    bool muted = false;
+    juce::String selected;
+    ASSERT_TRUE (PresetLibrary::readLastSession (folder, rig, muted, selected));
+    EXPECT_EQ (selected, "R4");
+
+    SessionWriter sync (true);
+    bool ran = false;
+    sync.postSessionWrite ([&] { ran = true; });
+    EXPECT_TRUE (ran);
+}
+
+TEST_F (SessionTest, KilledWriterLeavesTheLastSessionIntact)
+{
+    ASSERT_TRUE (PresetLibrary::writeLastSession (folder, rigWithState ("First", 1000, 0), false, "First"));
+
+    const auto child = ::fork();
+    ASSERT_GE (child, 0);
+
+    if (child == 0)
+    {
+        for (int i = 0;; ++i)
+            PresetLibrary::writeLastSession (folder, rigWithState ("Loop", 3000000, i), false, "Loop " + juce::String (i));
+    }
+
+    // Let it write a few times, then kill it in the middle of one.
+    juce::Thread::sleep (1500);
+    ::kill (child, SIGKILL);
+    int status = 0;
+    ::waitpid (child, &status, 0);
+    EXPECT_TRUE (WIFSIGNALED (status));
+
+    Preset rig;
+    bool muted = true;
+    juce::String selected;
+    ASSERT_TRUE (PresetLibrary::readLastSession (folder, rig, muted, selected));
+    EXPECT_TRUE (selected == "First" || selected.startsWith ("Loop ")) << selected;
+}
+
+TEST_F (SessionTest, BackgroundPresetWriteAdoptsTheCloneOrSavesAgain)
+{
+    PresetLibrary live (folder);
+    ASSERT_EQ (live.savePreset (rigWithState ("Song", 100, 1)), 0);
+    ASSERT_EQ (live.savePreset (rigWithState ("Other", 100, 2)), 1);
+    SessionWriter writer;
+
+    auto runWrite = [&] (const Preset& rig, std::function<void()> during)
+    {
+        const auto revision = live.getRevision();
+        bool finished = false;
+        int index = -2;
+        juce::WaitableEvent hold;
+        std::atomic<bool> held { false };
+        writer.postPresetWrite ([&] { held = true; hold.wait (-1); });
+        EXPECT_TRUE (testsupport::pumpUntil ([&] { return held.load(); }, 10000));
+
+        PresetWriteTask task (rig, live.clone(), writer, [&] (PresetWriteTask& t)
+        {
+            index = t.finishInto (live, revision);
+            finished = true;
+        });
+        task.start();
+        during();
+        hold.signal();
+        EXPECT_TRUE (testsupport::pumpUntil ([&] { return finished; }, 20000));
+        return index;
+    };
+
+    // Unchanged library: the clone's content is taken over.
+    EXPECT_EQ (runWrite (rigWithState ("Song", 100, 5), [] {}), 0);
+    EXPECT_EQ (live.getPreset (0)->guitarSlots[0].state, rigWithState ("", 100, 5).guitarSlots[0].state);
+
+    // A favourite toggled meanwhile survives: the rig is stored again.
+    EXPECT_EQ (runWrite (rigWithState ("Song", 100, 6), [&] { ASSERT_TRUE (live.toggleFavourite (1)); }), 0);
+    EXPECT_TRUE (live.isFavourite (1));
+    EXPECT_EQ (live.getPreset (0)->guitarSlots[0].state, rigWithState ("", 100, 6).guitarSlots[0].state);
+
+    PresetLibrary check (folder);
+    EXPECT_TRUE (check.isFavourite (1));
+    EXPECT_EQ (check.getPreset (0)->guitarSlots[0].state, rigWithState ("", 100, 6).guitarSlots[0].state);
+}
