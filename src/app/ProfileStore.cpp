@@ -76,6 +76,28 @@ namespace
         juce::OutputStream& target;
     };
 
+    // Moves Default aside to previous and the staging folder into its place,
+    // putting Default back when the second rename fails.
+    bool swapInDefault (const juce::File& staging, const juce::File& defaultFolder, const juce::File& previous,
+                        const char* archiveError, const char* activateError, juce::String& error)
+    {
+        if (! renameItem (defaultFolder, previous))
+        {
+            error = archiveError;
+            return false;
+        }
+
+        if (! renameItem (staging, defaultFolder))
+        {
+            renameItem (previous, defaultFolder);
+            error = activateError;
+            return false;
+        }
+
+        ProfileStore::setActiveProfileName ("Default");
+        return true;
+    }
+
     juce::StringArray bootstrapNotes;
 
     // The bootstrap runs before the log file opens: its lines wait for it too.
@@ -394,22 +416,10 @@ bool migrateActiveProfileToDefault (juce::String& error)
         return false;
     }
 
-    const auto previous = backups.getChildFile ("Previous-Default-" + stamp);
-    if (! renameItem (defaultFolder, previous))
-    {
-        error = "Could not archive the previous Default profile.";
-        return false;
-    }
-
-    if (! renameItem (staging, defaultFolder))
-    {
-        renameItem (previous, defaultFolder);
-        error = "Could not activate the copied Default profile.";
-        return false;
-    }
-
-    setActiveProfileName ("Default");
-    return true;
+    // The staging copy stays when this fails.
+    return swapInDefault (staging, defaultFolder, backups.getChildFile ("Previous-Default-" + stamp),
+                          "Could not archive the previous Default profile.",
+                          "Could not activate the copied Default profile.", error);
 }
 
 bool rewriteLegacyPaths (juce::XmlElement& element,
@@ -947,23 +957,15 @@ bool restoreBackup (const juce::File& zipFile, juce::String& error)
         return false;
     }
 
-    const auto previous = backups.getChildFile ("Previous-Default-restore-" + stamp);
-    if (! renameItem (defaultFolder, previous))
-    {
+    const juce::String archiveError ("Could not archive the current Default profile.");
+    if (swapInDefault (staging, defaultFolder, backups.getChildFile ("Previous-Default-restore-" + stamp),
+                       archiveError.toRawUTF8(), "Could not replace the Default profile.", error))
+        return true;
+
+    // After a failed final rename the staging folder stays.
+    if (error == archiveError)
         staging.deleteRecursively();
-        error = "Could not archive the current Default profile.";
-        return false;
-    }
-
-    if (! renameItem (staging, defaultFolder))
-    {
-        renameItem (previous, defaultFolder);
-        error = "Could not replace the Default profile.";
-        return false;
-    }
-
-    setActiveProfileName ("Default");
-    return true;
+    return false;
 }
 }
 

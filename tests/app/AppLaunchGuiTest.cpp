@@ -373,6 +373,10 @@ TEST_F (AppLaunchGui, AFailedProfileSwitchIsShownAndSkipsTheDailyBackupCheck)
     (home / ".config/Tonmarr/Profiles/Stage").createDirectory();
     (home / ".config/Tonmarr/active_profile.txt").replaceWithText ("Stage");
 
+    // A file where the Backups folder belongs: the safety archive cannot be made.
+    (home / "Documents/Tonmarr").createDirectory();
+    (home / "Documents/Tonmarr/Backups").replaceWithText ("in the way");
+
     AppRun run (home.get(), {});
     const auto window = run.waitForWindow (display);
     ASSERT_NE (window, 0u);

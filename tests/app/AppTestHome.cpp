@@ -16,9 +16,11 @@ namespace
     public:
         void SetUp() override
         {
-            homeFolder() = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                               .getNonexistentChildFile ("tonmarr-app-home", {}, false);
-            homeFolder().createDirectory();
+            // Taken atomically: test processes run in parallel.
+            auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                               .getChildFile ("tonmarr-app-home-XXXXXX").getFullPathName().toStdString();
+            if (::mkdtemp (pattern.data()) != nullptr)
+                homeFolder() = juce::File (pattern);
             ::setenv ("HOME", homeFolder().getFullPathName().toRawUTF8(), 1);
             ::setenv ("XDG_CONFIG_HOME", homeFolder().getChildFile (".config").getFullPathName().toRawUTF8(), 1);
         }

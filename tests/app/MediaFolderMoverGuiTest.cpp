@@ -6,33 +6,8 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
-#include <X11/Xlib.h>
-#undef KeyPress
 
 using namespace testsupport;
-
-namespace
-{
-    // Without a window manager nobody has made the atoms JUCE looks up for its
-    // windows; the connection stays open, as the server forgets them with its last client.
-    struct WindowManagerAtoms
-    {
-        WindowManagerAtoms()
-        {
-            if (auto* display = XOpenDisplay (nullptr))
-            {
-                for (auto* name : { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_PING",
-                                    "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
-                                    "_NET_WM_STATE_HIDDEN", "_NET_WM_WINDOW_TYPE_NORMAL", "_MOTIF_WM_HINTS",
-                                    "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_MOVE", "_NET_WM_ACTION_CLOSE" })
-                    XInternAtom (display, name, False);
-                XSync (display, False);
-            }
-        }
-    };
-
-    [[maybe_unused]] const WindowManagerAtoms atoms;
-}
 
 TEST (MediaFolderMoverGui, MovesBehindTheProgressWindowAndRemovesOriginalsAfterTheSettingIsSaved)
 {
