@@ -4,13 +4,26 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdlib>
+
 namespace
 {
     const char* const mediaSubfolders[] = { "Recordings", "Loops", "Jams", "Riffs" };
 
+    // The path with every symbolic link resolved, as far as the path exists.
     juce::File canonical (const juce::File& file)
     {
-        return file.exists() ? file.getLinkedTarget() : file;
+        if (file.getParentDirectory() == file)
+            return file;
+
+        if (char* resolved = ::realpath (file.getFullPathName().toRawUTF8(), nullptr))
+        {
+            const juce::File real (juce::String::fromUTF8 (resolved));
+            ::free (resolved);
+            return real;
+        }
+
+        return canonical (file.getParentDirectory()).getChildFile (file.getFileName());
     }
 
     void removeEmptySubfolders (const juce::File& root)

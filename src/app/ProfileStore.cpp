@@ -288,9 +288,7 @@ void ensureProfiles()
         }
     }
 
-    if (existingProfiles == 0
-        && defaultFolder.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles) == 0
-        && defaultFolder.getNumberOfChildFiles (juce::File::findFiles) == 0)
+    if (existingProfiles == 0 && defaultFolder.getNumberOfChildFiles (juce::File::findFiles) == 0)
         installStarterProfile (defaultFolder);
 
     if (readConfiguredMediaFolder() == juce::File())
@@ -576,21 +574,18 @@ void importLegacyRecordings (const juce::File& old, const juce::File& media, con
 
     MediaFolderMover::moveFiles (old, media);
 
+    std::vector<std::pair<juce::String, juce::String>> pairs;
     for (const auto* sub : { "Recordings", "Loops", "Jams", "Riffs" })
-    {
-        const std::vector<std::pair<juce::String, juce::String>> pair {
-            { old.getChildFile (sub).getFullPathName(), media.getChildFile (sub).getFullPathName() }
-        };
+        pairs.push_back ({ old.getChildFile (sub).getFullPathName(), media.getChildFile (sub).getFullPathName() });
 
-        // Stored paths are attributes: rewrite the parsed values, never raw text.
-        for (const auto& entry : juce::RangedDirectoryIterator (profiles, true, "*.xml"))
-        {
-            Diagnostics::heartbeat();
-            const auto& file = entry.getFile();
-            if (auto xml = juce::parseXML (file))
-                if (rewriteLegacyPaths (*xml, pair, true))
-                    SafeFile::writeText (file, xml->toString());
-        }
+    // Stored paths are attributes: rewrite the parsed values, never raw text.
+    for (const auto& entry : juce::RangedDirectoryIterator (profiles, true, "*.xml"))
+    {
+        Diagnostics::heartbeat();
+        const auto& file = entry.getFile();
+        if (auto xml = juce::parseXML (file))
+            if (rewriteLegacyPaths (*xml, pairs, true))
+                SafeFile::writeText (file, xml->toString());
     }
 
     if (old.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)

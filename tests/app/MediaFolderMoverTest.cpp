@@ -68,6 +68,7 @@ TEST (MediaFolderMover, TargetTest)
     // A symbolic link to the current root is the current root.
     ASSERT_TRUE (current.createSymbolicLink (temp / "alias", true));
     EXPECT_EQ (MediaFolderMover::checkTarget (current, temp / "alias"), "Your recordings and jams are already saved there.");
+    EXPECT_EQ (MediaFolderMover::checkTarget (current, temp / "alias/Riffs/new"), "Choose a folder outside " + path (current) + ".");
 
     // An interrupted move's marker makes its jams ours.
     write ((temp / "taken").getChildFile (MediaFolderMover::markerName), "Tonmarr is copying media here.");
