@@ -308,3 +308,30 @@ TEST (ProfileBootstrap, MigratedJamCopiesAreTrashedOnlyWhenComplete)
     EXPECT_TRUE (jams.getChildFile ("entry-missing/.hidden").existsAsFile());
     EXPECT_TRUE (apptest::home().getChildFile (".local/share/Trash/files/entry-full/A.wav").existsAsFile());
 }
+
+TEST (ProfileBootstrap, AnInterruptedDataRootMoveIsRedoneFromTheOldRoot)
+{
+    TempFolder temp;
+    const auto oldRoot = temp / "Documents/Tonmarr", newRoot = temp / ".config/Tonmarr";
+    oldRoot.getChildFile ("Profiles/Default/presets.xml").create();
+    oldRoot.getChildFile ("Profiles/Default/presets.xml").replaceWithText ("presets");
+    oldRoot.getChildFile ("Profiles/Default/Riffs/riff.xml").create();
+    oldRoot.getChildFile ("storage.xml").replaceWithText ("<Storage/>");
+    newRoot.getChildFile ("storage.xml").create();   // already there: the old one stays
+    newRoot.getChildFile (".Profiles-moving/Default/half.xml").create();   // left by an interrupted run
+
+    juce::String error;
+    ASSERT_TRUE (ProfileStore::moveProfilesToAppData (oldRoot, newRoot, error)) << error;
+
+    EXPECT_EQ (newRoot.getChildFile ("Profiles/Default/presets.xml").loadFileAsString(), "presets");
+    EXPECT_TRUE (newRoot.getChildFile ("Profiles/Default/Riffs/riff.xml").existsAsFile());
+    EXPECT_FALSE (newRoot.getChildFile ("Profiles/Default/half.xml").exists());
+    EXPECT_FALSE (newRoot.getChildFile (".Profiles-moving").exists());
+    EXPECT_FALSE (oldRoot.getChildFile ("Profiles").exists());
+    EXPECT_TRUE (oldRoot.getChildFile ("storage.xml").existsAsFile());
+    EXPECT_EQ (oldRoot.getChildFile ("Backups").findChildFiles (juce::File::findFiles, false, "Tonmarr-Profiles-moved-to-AppData-*.zip").size(), 1);
+
+    // Without the old profiles there is nothing to archive: nothing moves.
+    EXPECT_FALSE (ProfileStore::moveProfilesToAppData (oldRoot, newRoot, error));
+    EXPECT_EQ (error, "Profile folder is missing.");
+}
