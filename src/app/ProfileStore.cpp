@@ -7,6 +7,8 @@
 #include <TonmarrBinaryData.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 
 namespace
 {
@@ -19,10 +21,27 @@ namespace
         return juce::Uuid().toString().toLowerCase();
     }
 
-    // A rename that never replaces an existing item.
+    // A rename that never replaces an existing item. The Backups folder may lie
+    // on another file system than the profiles: a folder is then copied, checked
+    // and only then removed at its old place.
     bool renameItem (const juce::File& from, const juce::File& to)
     {
-        return from.exists() && ! to.exists() && from.moveFileTo (to);
+        if (! from.exists() || to.exists())
+            return false;
+
+        if (::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0)
+            return true;
+
+        if (errno != EXDEV || ! from.isDirectory())
+            return false;
+
+        if (! ProfileStore::copyFolder (from, to))
+        {
+            to.deleteRecursively();
+            return false;
+        }
+
+        return from.deleteRecursively();
     }
 
     juce::String today()

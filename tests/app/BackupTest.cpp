@@ -260,3 +260,34 @@ TEST (Backup, StampsAndTheirSortKeys)
     EXPECT_FALSE (ProfileStore::writeBackupZip (juce::File ("/nonexistent/profile"), backups().getChildFile ("x.zip"), error));
     EXPECT_EQ (error, "Profile folder is missing.");
 }
+
+TEST (Backup, RestoreWorksWhenTheBackupsLieOnAnotherFileSystem)
+{
+    // Documents on a memory file system, the profiles under the home folder.
+    const auto shm = juce::File ("/dev/shm");
+    if (! shm.isDirectory())
+        GTEST_SKIP() << "no /dev/shm";
+
+    const auto documents = shm.getNonexistentChildFile ("tonmarr-documents", {}, false);
+    ASSERT_TRUE (documents.createDirectory());
+    ASSERT_TRUE (documents.createSymbolicLink (apptest::home().getChildFile ("Documents"), true));
+
+    seedProfile();
+    const auto original = snapshot (profile());
+    const auto zip = ProfileStore::getDefaultBackupFile();
+    juce::String error;
+    ASSERT_TRUE (ProfileStore::backupActiveProfile (zip, error)) << error;
+
+    write (profile().getChildFile ("presets.xml"), "changed");
+    const auto changed = snapshot (profile());
+    const bool restored = ProfileStore::restoreBackup (zip, error);
+
+    const auto previous = backups().findChildFiles (juce::File::findDirectories, false, "Previous-Default-restore-*");
+    const auto previousFiles = previous.size() == 1 ? snapshot (previous[0]) : Snapshot();
+    const auto restoredFiles = snapshot (profile());
+    documents.deleteRecursively();
+
+    ASSERT_TRUE (restored) << error;
+    EXPECT_EQ (restoredFiles, original);
+    EXPECT_EQ (previousFiles, changed);
+}
