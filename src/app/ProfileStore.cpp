@@ -947,9 +947,20 @@ bool restoreBackup (const juce::File& zipFile, juce::String& error)
 
         if (entries.size() == 1 && entries[0].isDirectory() && looksLikeProfileFolder (entries[0]))
         {
-            const auto inner = entries[0];
+            // Out of the way first: the inner folder may hold an item of its own name.
+            const auto inner = staging.getChildFile (".inner-" + randomHex32());
+            bool moved = renameItem (entries[0], inner);
+
             for (const auto& item : inner.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
-                item.moveFileTo (staging.getChildFile (item.getFileName()));
+                moved = renameItem (item, staging.getChildFile (item.getFileName())) && moved;
+
+            if (! moved)
+            {
+                staging.deleteRecursively();
+                error = "Could not extract a backup file.";
+                return false;
+            }
+
             inner.deleteRecursively();
         }
     }

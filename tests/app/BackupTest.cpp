@@ -128,10 +128,10 @@ TEST (Backup, ArchivesOfTheFolderItselfAndOfJamLibrariesRestore)
     TempFolder temp;
     juce::String error;
 
-    ASSERT_TRUE (ProfileStore::restoreBackup (makeZip (temp / "folder.zip", { { "Default/jam.xml" }, { "Default/Sub/a.txt" } }), error)) << error;
+    ASSERT_TRUE (ProfileStore::restoreBackup (makeZip (temp / "folder.zip", { { "Default/jam.xml" }, { "Default/Sub/a.txt" }, { "Default/Default/b.txt" } }), error)) << error;
     EXPECT_EQ (profile().getChildFile ("jam.xml").loadFileAsString(), "data");
     EXPECT_TRUE (profile().getChildFile ("Sub/a.txt").existsAsFile());
-    EXPECT_FALSE (profile().getChildFile ("Default").exists());
+    EXPECT_TRUE (profile().getChildFile ("Default/b.txt").existsAsFile());
 
     ASSERT_TRUE (ProfileStore::restoreBackup (makeZip (temp / "jams.zip", { { "jams.xml" } }), error)) << error;
     EXPECT_EQ (snapshot (profile()).size(), 1u);
