@@ -602,6 +602,7 @@ void MainComponent::setMiniMode (bool shouldBeMini)
         return;
 
     miniMode = shouldBeMini;
+    UiSettings::setMiniMode (miniMode);
     juce::Logger::writeToLog (miniMode ? "Mini mode" : "Full view");
 
     // The mini view keeps the header without the mode switch.

@@ -241,6 +241,15 @@ TEST_F (AppLaunchGui, WindowOpensAndClosingItQuitsInOrder)
                    appExecutable().getLinkedTarget().getFullPathName());
         EXPECT_TRUE (run.dataRoot().getChildFile ("Profiles/Default").isDirectory());
 
+        // The first start installs the starter profile and makes the day's backup of it.
+        EXPECT_TRUE (log.contains ("Installed the starter profile")) << log;
+        for (auto* starter : { "presets.xml", "setlists.xml", "jams.xml" })
+            EXPECT_TRUE (run.dataRoot().getChildFile ("Profiles/Default").getChildFile (starter).existsAsFile()) << starter;
+        const auto automatic = home.get().getChildFile ("Documents/Tonmarr/Backups/Automatic")
+                                   .getChildFile ("Tonmarr-Default-" + juce::Time::getCurrentTime().formatted ("%Y-%m-%d") + ".zip");
+        EXPECT_TRUE (automatic.existsAsFile());
+        EXPECT_GE (juce::ZipFile (automatic).getNumEntries(), 3);
+
         juce::StringArray lines;
         run.dataRoot().getChildFile ("Logs/shutdown.log").readLines (lines);
         lines.removeEmptyStrings();
@@ -271,6 +280,7 @@ TEST_F (AppLaunchGui, WindowOpensAndClosingItQuitsInOrder)
     const auto previous = second.dataRoot().getChildFile ("Logs/tonmarr-previous.log").loadFileAsString();
     EXPECT_TRUE (previous.contains ("Closed normally"));
     EXPECT_EQ (second.logText().indexOf ("Started Tonmarr"), second.logText().lastIndexOf ("Started Tonmarr"));
+    EXPECT_FALSE (second.logText().contains ("Installed the starter profile"));
 }
 
 TEST_F (AppLaunchGui, SafeModeOnRequestAndAfterFailedLaunches)
@@ -394,6 +404,10 @@ TEST_F (AppLaunchGui, AFailedProfileSwitchIsShownAndSkipsTheDailyBackupCheck)
     TempFolder home;
     (home / ".config/Tonmarr/Profiles/Stage").createDirectory();
     (home / ".config/Tonmarr/active_profile.txt").replaceWithText ("Stage");
+
+    // A file where the Backups folder belongs: the safety archive cannot be made.
+    (home / "Documents/Tonmarr").createDirectory();
+    (home / "Documents/Tonmarr/Backups").replaceWithText ("in the way");
 
     AppRun run (home.get(), {});
     const auto window = run.waitForWindow (display);

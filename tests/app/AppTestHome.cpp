@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <stdlib.h>
 
 namespace
 {
@@ -21,14 +22,17 @@ namespace
             {
                 ownsHome = false;
                 homeFolder() = juce::File (juce::CharPointer_UTF8 (given));
+                homeFolder().createDirectory();
             }
             else
             {
-                homeFolder() = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                   .getNonexistentChildFile ("tonmarr-app-home", {}, false);
+                // Taken atomically: test processes run in parallel.
+                auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                   .getChildFile ("tonmarr-app-home-XXXXXX").getFullPathName().toStdString();
+                if (::mkdtemp (pattern.data()) != nullptr)
+                    homeFolder() = juce::File (pattern);
             }
 
-            homeFolder().createDirectory();
             ::setenv ("HOME", homeFolder().getFullPathName().toRawUTF8(), 1);
             ::setenv ("XDG_CONFIG_HOME", homeFolder().getChildFile (".config").getFullPathName().toRawUTF8(), 1);
         }
