@@ -3,6 +3,7 @@
 #include "app/Diagnostics.h"
 #include "app/UiSettings.h"
 #include "app/ProfileStore.h"
+#include "app/ScanHooks.h"
 
 #include <cmath>
 #include <limits>
@@ -10,7 +11,7 @@
 MainWindow::MainWindow()
     : juce::DocumentWindow ("Tonmarr", juce::Colour (0xff0a0e14), juce::DocumentWindow::allButtons, true),
       engine (ProfileStore::getActiveProfileFolder()),
-      pluginManager (ProfileStore::getActiveProfileFolder(), ProfileStore::getDataRoot())
+      pluginManager (ProfileStore::getActiveProfileFolder(), ProfileStore::getDataRoot(), ScanHooks::applicationOptions())
 {
     setUsingNativeTitleBar (false);
     setTitleBarHeight (titleBarHeight);
