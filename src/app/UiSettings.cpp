@@ -94,6 +94,12 @@ bool save (const juce::XmlElement& settings)
 bool fileExists()               { return getFile().existsAsFile(); }
 bool hasWelcomeCompleted()      { return load()->hasAttribute ("welcomeCompleted"); }
 
+void migrateWelcomeCompleted()
+{
+    if (fileExists() && ! hasWelcomeCompleted())
+        setWelcomeCompleted (true);
+}
+
 float getScale()                { return getScaleOf ("scale"); }
 void setScale (float s)         { setScaleOf ("scale", s); }
 float getJamScale()             { return getScaleOf ("jamScale"); }

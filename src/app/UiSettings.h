@@ -23,6 +23,10 @@ namespace UiSettings
 
     bool fileExists();
     bool hasWelcomeCompleted();
+
+    // Profiles from before the welcome existed have settings but no
+    // welcomeCompleted: they are marked completed so the welcome is not shown.
+    void migrateWelcomeCompleted();
     juce::File getFile();
 
     float getScale();                       void setScale (float scale);

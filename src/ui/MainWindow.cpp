@@ -8,8 +8,18 @@
 #include <cmath>
 #include <limits>
 
+namespace
+{
+    // The settings migration runs first, before anything of the window reads them.
+    juce::String titleAfterSettingsMigration()
+    {
+        UiSettings::migrateWelcomeCompleted();
+        return "Tonmarr";
+    }
+}
+
 MainWindow::MainWindow()
-    : juce::DocumentWindow ("Tonmarr", juce::Colour (0xff0a0e14), juce::DocumentWindow::allButtons, true),
+    : juce::DocumentWindow (titleAfterSettingsMigration(), juce::Colour (0xff0a0e14), juce::DocumentWindow::allButtons, true),
       engine (ProfileStore::getActiveProfileFolder()),
       pluginManager (ProfileStore::getActiveProfileFolder(), ProfileStore::getDataRoot(), ScanHooks::applicationOptions())
 {

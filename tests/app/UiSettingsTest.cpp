@@ -109,3 +109,17 @@ TEST (UiSettings, ScaleFunctions)
     EXPECT_EQ (size.getWidth(), 2);
     EXPECT_EQ (size.getHeight(), 702);
 }
+
+TEST (UiSettings, WelcomeMigrationMarksOnlyProfilesFromBeforeIt)
+{
+    UiSettings::migrateWelcomeCompleted();
+    EXPECT_FALSE (UiSettings::fileExists());   // a new profile still gets its welcome
+
+    writeSettings ("scale=\"1.2\"");
+    UiSettings::migrateWelcomeCompleted();
+    EXPECT_TRUE (UiSettings::getWelcomeCompleted());
+
+    writeSettings ("welcomeCompleted=\"0\"");
+    UiSettings::migrateWelcomeCompleted();
+    EXPECT_FALSE (UiSettings::getWelcomeCompleted());
+}
