@@ -84,6 +84,7 @@ public:
 
     juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
     PluginChain& getGuitarChain() noexcept                { return guitarChain; }
+    PluginChain& getKeysChain() noexcept                  { return keysChain; }
     Transport& getTransport() noexcept                    { return transport; }
     Metronome& getMetronome() noexcept                    { return metronome; }
     TunerEngine& getTuner() noexcept                      { return tuner; }

@@ -523,38 +523,66 @@ void MainComponent::handleExternalLink (const juce::String& text)
 void MainComponent::showJamWindowAtStartup() {}
 void MainComponent::showStartupPrompts()
 {
+    showStartupNotices();
+}
+
+StartupNotices::Actions MainComponent::noticeActions()
+{
+    // The feedback form and the Plugins window are not part of this version:
+    // say so rather than drop the choice unseen.
+    StartupNotices::Actions actions;
+    actions.tellUsWhatHappened = [] (const juce::File& report)
+    {
+        Diagnostics::log ("Crash feedback asked for, but there is no feedback form yet: " + report.getFileName());
+    };
+    actions.continueScan = []
+    {
+        Diagnostics::log ("Plugin scan asked for, but there is no Plugins window yet");
+    };
+    return actions;
+}
+
+void MainComponent::showStartupNotices()
+{
     const auto report = Diagnostics::takePendingCrashReport();
-    if (report.existsAsFile())
-        showCrashReportPrompt (report);
+    const auto scanCrashNames = pluginManager.consumeScanCrashFile();
+
+    StartupNotices::showStartupNotice (*this, scanCrashNames, report, getUnreadableFileNames(),
+                                       pluginManager.getFormatManager(), noticeActions());
+}
+
+juce::StringArray MainComponent::getUnreadableFileNames() const
+{
+    return StartupNotices::unreadableFileNames (presetLibrary.isWritable() ? juce::File() : presetLibrary.getLibraryFile(),
+                                                {}, {}, {},
+                                                pluginManager.arePrefsWritable() ? juce::File() : pluginManager.getPrefsFile());
+}
+
+void MainComponent::showScanCrashPrompt (const juce::StringArray& names, const juce::File& report)
+{
+    StartupNotices::showScanCrashPrompt (*this, names, report, noticeActions());
 }
 
 void MainComponent::showCrashReportPrompt (const juce::File& report)
 {
-    enum { closeButton = 0, emailButton = 1, showButton = 2 };
+    StartupNotices::showCrashReportPrompt (*this, report, noticeActions());
+}
 
-    auto* alert = new juce::AlertWindow ("Crash Report",
-        "Tonmarr closed unexpectedly last time. Tell us what happened: a few words help the developer track it down.\n\n"
-        "A crash report was also saved (" + report.getFileName() + "). It lists your plugins, audio device and the last "
-        "actions before the crash, with paths in your user folder hidden. The .dmp file holds only where Tonmarr stopped, "
-        "not your recordings or documents. EMAIL REPORT opens your mail app to send it; nothing is sent until you send "
-        "the email yourself.",
-        juce::MessageBoxIconType::NoIcon, this);
+void MainComponent::showUnreadableDataNotice()
+{
+    StartupNotices::showUnreadableDataNotice (*this, getUnreadableFileNames());
+}
 
-    alert->addButton ("Email Report", emailButton, juce::KeyPress (juce::KeyPress::returnKey));
-    alert->addButton ("Show Report", showButton);
-    alert->addButton ("Close", closeButton, juce::KeyPress (juce::KeyPress::escapeKey));
+void MainComponent::showSafeModeNotice (const juce::String& text)
+{
+    StartupNotices::showSafeModeNotice (*this, text);
+}
 
-    juce::Component::SafePointer<MainComponent> owner (this);
-    alert->enterModalState (true, juce::ModalCallbackFunction::create ([owner, report] (int result)
-    {
-        if (owner == nullptr)
-            return;
-
-        if (result == emailButton)
-            Diagnostics::emailReport (report);
-        else if (result == showButton)
-            Launcher::reveal (report);
-    }), true);
+void MainComponent::showPluginFaultNotices()
+{
+    // The chain views show their slots' state from the chain itself; they
+    // are rebuilt when they grow editors and placeholders of their own.
+    StartupNotices::showPluginFaultNotices (*this, engine.getGuitarChain(), engine.getKeysChain(), nullptr);
 }
 
 //==============================================================================
@@ -575,6 +603,8 @@ void MainComponent::timerCallback()
 {
     if (deferredStart)
         return;
+
+    showPluginFaultNotices();
 }
 
 void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)

@@ -24,6 +24,7 @@
 #include "ui/LevelMeter.h"
 #include "ui/PluginChainComponent.h"
 #include "ui/SpectrumView.h"
+#include "ui/StartupNotices.h"
 #include "ui/UtilityWindow.h"
 
 // The content of the main window and the hub of the UI: header, tool panels,
@@ -54,6 +55,15 @@ public:
 
     // Offers the previous run's crash or hang report: mail it or show it.
     void showCrashReportPrompt (const juce::File& report);
+
+    // The end-of-start-up notice: the scan crash, else the crash report,
+    // else the files that could not be read.
+    void showStartupNotices();
+    void showScanCrashPrompt (const juce::StringArray& names, const juce::File& report);
+    void showUnreadableDataNotice();
+    void showSafeModeNotice (const juce::String& text);
+    // Each timer tick: plug-ins that crashed or produced invalid audio.
+    void showPluginFaultNotices();
 
     bool isDeferredStartPending() const noexcept   { return deferredStart; }
     const juce::String& getStartupStatusText() const noexcept   { return startupStatusText; }
@@ -102,6 +112,8 @@ private:
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
 
     void countParameterEdit() noexcept;
+    StartupNotices::Actions noticeActions();
+    juce::StringArray getUnreadableFileNames() const;
     void finishStartup();
     void restoreLastSession();
     void queueSessionSave();

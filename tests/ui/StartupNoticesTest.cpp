@@ -1,0 +1,237 @@
+// The notices told after start-up and while playing: which one shows, with
+// which text and buttons, and what the buttons do, on real alert windows.
+
+#include "ui/StartupNotices.h"
+#include "app/AlertLayout.h"
+#include "app/LaunchGuard.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <X11/Xlib.h>
+#undef KeyPress   // an X event type, not juce::KeyPress
+
+using namespace testsupport;
+
+namespace
+{
+    juce::AlertWindow* modalAlert (int index = 0)
+    {
+        auto* manager = juce::ModalComponentManager::getInstance();
+        if (index >= manager->getNumModalComponents())
+            return nullptr;
+        return dynamic_cast<juce::AlertWindow*> (manager->getModalComponent (index));
+    }
+
+    juce::String messageOf (const juce::AlertWindow& alert)
+    {
+        return alert.getDescription().fromFirstOccurrenceOf (alert.getName() + ". ", false, false);
+    }
+
+    juce::StringArray buttonNames (const juce::AlertWindow& alert)
+    {
+        juce::StringArray names;
+        for (auto* b : getAlertButtons (alert))
+            names.add (b->getButtonText());
+        return names;
+    }
+
+    // A key as the alert window gets it.
+    void press (juce::AlertWindow* alert, int key)
+    {
+        static_cast<juce::Component*> (alert)->keyPressed (juce::KeyPress (key));
+    }
+
+    // Closes every alert left open and lets their deletion run.
+    void closeAlerts()
+    {
+        while (auto* alert = modalAlert())
+            alert->exitModalState (0);
+        pump (50);
+    }
+
+    // Alert windows on a bare X server: the atoms a window manager would
+    // have made, on a connection kept open so the server keeps them.
+    class StartupNoticesGui : public testing::Test
+    {
+    protected:
+        static void SetUpTestSuite()
+        {
+            XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+            static Display* const display = XOpenDisplay (nullptr);
+            if (display != nullptr)
+            {
+                for (auto* name : { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_PING", "WM_STATE",
+                                    "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_WINDOW_TYPE_NORMAL",
+                                    "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_MOTIF_WM_HINTS" })
+                    XInternAtom (display, name, False);
+                XSync (display, False);
+            }
+        }
+    };
+
+    struct Owner
+    {
+        Owner()   { component = std::make_unique<juce::Component>(); component->setSize (600, 400); }
+        ~Owner()  { closeAlerts(); }
+        std::unique_ptr<juce::Component> component;
+    };
+
+    juce::File makeReport (TempFolder& temp)
+    {
+        auto report = (temp / "crash-2026-12-21-101010.txt");
+        report.replaceWithText ("report");
+        return report;
+    }
+}
+
+//==============================================================================
+TEST (StartupNotices, OneNoticeAtTheEndOfStartupInItsOrder)
+{
+    TempFolder temp;
+    const auto report = makeReport (temp);
+    const juce::File noReport;
+    const juce::StringArray scan { "/plugins/Bad.vst3" }, unreadable { "presets.xml" }, none;
+    using N = StartupNotices::StartupNotice;
+
+    struct Case { juce::StringArray scan; juce::File report; juce::StringArray unreadable; N expected; };
+    const Case cases[] {
+        { scan, report, unreadable, N::scanCrash },
+        { none, report, unreadable, N::crashReport },
+        { none, noReport, unreadable, N::unreadableData },
+        { none, (temp / "gone.txt"), none, N::none },
+        { none, noReport, none, N::none },
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (StartupNotices::chooseStartupNotice (c.scan, c.report, c.unreadable), c.expected);
+}
+
+TEST (StartupNotices, ScanCrashTextCountsThePlugins)
+{
+    TempFolder temp;
+    const auto report = makeReport (temp);
+
+    const auto one = StartupNotices::scanCrashText ({ "Bad" }, juce::File());
+    EXPECT_EQ (one, "Tonmarr closed while scanning plugins last time, reading Bad. That plugin is skipped from now on "
+                    "(Plugin Manager lists it), and the plugins found so far are kept.\n\nContinue the scan to find the rest.");
+
+    const auto two = StartupNotices::scanCrashText ({ "Bad", "Worse" }, report);
+    EXPECT_TRUE (two.startsWith ("Tonmarr closed while scanning plugins last time, reading Bad, Worse. Those plugins are "
+                                 "skipped from now on (Plugin Manager lists them)"));
+    EXPECT_TRUE (two.endsWith ("\n\nA crash report was saved (crash-2026-12-21-101010.txt). Sending it helps fix the "
+                               "problem. Nothing is sent until you send the email yourself."));
+}
+
+TEST (StartupNotices, NamesAndFilesAsThePlayerKnowsThem)
+{
+    juce::AudioPluginFormatManager formats;
+    formats.addDefaultFormats();
+    EXPECT_EQ (StartupNotices::scanEntryName ("/usr/lib/vst3/Big Amp.vst3", formats), "Big Amp");
+    EXPECT_EQ (StartupNotices::scanEntryName ("SomeIdentifier", formats), "SomeIdentifier");
+
+    const juce::File profile ("/home/p/profile");
+    EXPECT_EQ (StartupNotices::unreadableFileNames (profile.getChildFile ("presets.xml"), {}, profile.getChildFile ("setlists.xml"),
+                                                    {}, profile.getChildFile ("plugin_prefs.xml")),
+               juce::StringArray ({ "presets.xml", "setlists.xml", "plugin_prefs.xml" }));
+    EXPECT_TRUE (StartupNotices::unreadableFileNames ({}, {}, {}, {}, {}).isEmpty());
+
+    EXPECT_TRUE (StartupNotices::safeModeText (LaunchGuard::safeModeAfterFailedLaunches)
+                     .startsWith ("Tonmarr closed during startup more than once, so it has started in safe mode. No plugins"));
+    EXPECT_TRUE (StartupNotices::safeModeText (LaunchGuard::safeModeRequested)
+                     .startsWith ("Tonmarr started in safe mode. No plugins were loaded and the signal chain is empty.\n\n"));
+}
+
+//==============================================================================
+TEST_F (StartupNoticesGui, ScanCrashWinsOverTheCrashReportAndOffersItsMail)
+{
+    TempFolder temp;
+    const auto report = makeReport (temp);
+    Owner owner;
+    juce::AudioPluginFormatManager formats;
+    int scans = 0;
+    StartupNotices::Actions actions;
+    actions.continueScan = [&] { ++scans; };
+
+    StartupNotices::showStartupNotice (*owner.component, { "/plugins/Bad Amp.vst3" }, report, { "presets.xml" }, formats, actions);
+
+    ASSERT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1);
+    auto* alert = modalAlert();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), "Plugin Scan");
+    EXPECT_EQ (messageOf (*alert), StartupNotices::scanCrashText ({ "Bad Amp" }, report));
+    EXPECT_EQ (buttonNames (*alert), juce::StringArray ({ "Continue Scan", "Email Report", "Later" }));
+
+    // Return continues the scan.
+    press (alert, juce::KeyPress::returnKey);
+    ASSERT_TRUE (pumpUntil ([&] { return scans == 1; }, 5000));
+    EXPECT_EQ (modalAlert(), nullptr);
+
+    // Without a report there is nothing to mail; Escape is "Later".
+    StartupNotices::showScanCrashPrompt (*owner.component, { "A", "B" }, juce::File(), actions);
+    alert = modalAlert();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (buttonNames (*alert), juce::StringArray ({ "Continue Scan", "Later" }));
+    press (alert, juce::KeyPress::escapeKey);
+    ASSERT_TRUE (pumpUntil ([] { return modalAlert() == nullptr; }, 5000));
+    EXPECT_EQ (scans, 1);
+}
+
+TEST_F (StartupNoticesGui, CrashReportPromptAndItsButtons)
+{
+    TempFolder temp;
+    const auto report = makeReport (temp);
+    Owner owner;
+    juce::AudioPluginFormatManager formats;
+    juce::File told;
+    StartupNotices::Actions actions;
+    actions.tellUsWhatHappened = [&] (const juce::File& f) { told = f; };
+
+    StartupNotices::showStartupNotice (*owner.component, {}, report, { "presets.xml" }, formats, actions);
+    auto* alert = modalAlert();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), "Crash Report");
+    EXPECT_TRUE (messageOf (*alert).contains ("A crash report was also saved (crash-2026-12-21-101010.txt)."));
+    EXPECT_EQ (buttonNames (*alert), juce::StringArray ({ "Tell Us What Happened", "Email Report", "Show Report", "Close" }));
+
+    press (alert, juce::KeyPress::returnKey);
+    ASSERT_TRUE (pumpUntil ([&] { return told == report; }, 5000));
+
+    // Closed with Escape: nothing is done; a gone owner drops the choice.
+    told = juce::File();
+    StartupNotices::showCrashReportPrompt (*owner.component, report, actions);
+    press (modalAlert(), juce::KeyPress::escapeKey);
+    ASSERT_TRUE (pumpUntil ([] { return modalAlert() == nullptr; }, 5000));
+
+    StartupNotices::showCrashReportPrompt (*owner.component, report, actions);
+    alert = modalAlert();
+    ASSERT_NE (alert, nullptr);
+    owner.component.reset();
+    alert->triggerButtonClick ("Tell Us What Happened");
+    pumpUntil ([] { return modalAlert() == nullptr; }, 5000);
+    EXPECT_EQ (told, juce::File());
+}
+
+TEST_F (StartupNoticesGui, UnreadableFilesAreNamedAndNothingShowsWithoutACause)
+{
+    TempFolder temp;
+    Owner owner;
+    juce::AudioPluginFormatManager formats;
+
+    StartupNotices::showStartupNotice (*owner.component, {}, (temp / "none.txt"), {}, formats, {});
+    pump (50);
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+
+    StartupNotices::showStartupNotice (*owner.component, {}, {}, { "presets.xml", "setlists.xml" }, formats, {});
+    auto* alert = modalAlert();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), "Some saved data could not be read");
+    EXPECT_TRUE (messageOf (*alert).startsWith ("Tonmarr could not read presets.xml, setlists.xml. It may be damaged"));
+    EXPECT_EQ (buttonNames (*alert), juce::StringArray ({ "OK" }));
+    closeAlerts();
+
+    StartupNotices::showSafeModeNotice (*owner.component, StartupNotices::safeModeText (LaunchGuard::safeModeRequested));
+    alert = modalAlert();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), "Safe Mode");
+    EXPECT_EQ (messageOf (*alert), StartupNotices::safeModeText (LaunchGuard::safeModeRequested));
+}
