@@ -4,6 +4,7 @@
 #include "ui/StartupNotices.h"
 #include "app/AlertLayout.h"
 #include "app/LaunchGuard.h"
+#include "audio/PluginChain.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -234,4 +235,87 @@ TEST_F (StartupNoticesGui, UnreadableFilesAreNamedAndNothingShowsWithoutACause)
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (alert->getName(), "Safe Mode");
     EXPECT_EQ (messageOf (*alert), StartupNotices::safeModeText (LaunchGuard::safeModeRequested));
+}
+
+TEST_F (StartupNoticesGui, PluginFaultsAreToldOncePerFault)
+{
+    ScopedEnv crashAt ("TONMARR_FIXTURE_CRASH_AT", "1");
+    ScopedEnv nanAfter ("TONMARR_FIXTURE_NAN_AFTER", "1");
+
+    juce::AudioPluginFormatManager formats;
+    formats.addFormat (new juce::VST3PluginFormat());
+    juce::KnownPluginList known;
+    juce::PluginDescription crash, nan, synth;
+    for (auto* d : scan (fixture ("TonmarrTestCrash")))   { known.addType (*d); crash = *d; }
+    for (auto* d : scan (fixture ("TonmarrTestNaN")))     { known.addType (*d); nan = *d; }
+    for (auto* d : scan (fixture ("TonmarrTestSynth")))   { known.addType (*d); synth = *d; }
+
+    PluginChain guitar (PluginChain::guitar), keys (PluginChain::keys);
+    for (auto* chain : { &guitar, &keys })
+    {
+        chain->setPluginLookup (PluginChain::lookupIn (known));
+        chain->prepareToPlay (48000.0, 128, 2);
+    }
+
+    ASSERT_EQ (guitar.insertPlugin (crash, formats, {}, false, -1), "");
+    ASSERT_EQ (guitar.insertPlugin (crash, formats, {}, false, -1), "");
+    guitar.setSlotDisplayName (0, "Fuzz");
+    guitar.setSlotDisplayName (1, "Delay");
+
+    auto runBlocks = [] (PluginChain& chain)
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            juce::AudioBuffer<float> buffer (2, 128);
+            buffer.clear();
+            juce::MidiBuffer midi;
+            chain.process (buffer, midi, nullptr);
+        }
+    };
+
+    Owner owner;
+    std::vector<std::pair<PluginChain*, bool>> faulted;
+    auto onFault = [&] (PluginChain& chain, bool crashed) { faulted.push_back ({ &chain, crashed }); };
+
+    // Nothing has happened: no notice.
+    StartupNotices::showPluginFaultNotices (*owner.component, guitar, keys, onFault);
+    EXPECT_EQ (modalAlert(), nullptr);
+
+    runBlocks (guitar);
+    StartupNotices::showPluginFaultNotices (*owner.component, guitar, keys, onFault);
+    auto* alert = modalAlert();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), "Plugin crashed");
+    EXPECT_EQ (messageOf (*alert), StartupNotices::crashedText ({ "Fuzz", "Delay" }));
+    EXPECT_TRUE (messageOf (*alert).startsWith ("Fuzz, Delay crashed while processing audio and has been switched off"));
+    EXPECT_EQ (faulted, (std::vector<std::pair<PluginChain*, bool>> { { &guitar, true } }));
+    closeAlerts();
+
+    // Told once; a later crash names only itself, invalid audio gets its own notice.
+    StartupNotices::showPluginFaultNotices (*owner.component, guitar, keys, onFault);
+    EXPECT_EQ (modalAlert(), nullptr);
+
+    ASSERT_EQ (guitar.insertPlugin (crash, formats, {}, false, -1), "");
+    guitar.setSlotDisplayName (2, "Reverb");
+    ASSERT_EQ (keys.insertPlugin (synth, formats, {}, false, -1), "");
+    ASSERT_EQ (keys.insertPlugin (nan, formats, {}, false, -1), "");
+    keys.setSlotDisplayName (1, "Organ");
+    runBlocks (guitar);
+    runBlocks (keys);
+
+    faulted.clear();
+    StartupNotices::showPluginFaultNotices (*owner.component, guitar, keys, onFault);
+    ASSERT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 2);
+    juce::StringArray titles, texts;
+    for (int i = 0; i < 2; ++i)
+    {
+        titles.add (modalAlert (i)->getName());
+        texts.add (messageOf (*modalAlert (i)));
+    }
+    titles.sort (false);
+    EXPECT_EQ (titles, juce::StringArray ({ "Plugin crashed", "Plugin output muted" }));
+    EXPECT_TRUE (texts.contains (StartupNotices::crashedText ({ "Reverb" })));
+    EXPECT_TRUE (texts.contains (StartupNotices::invalidAudioText ({ "Organ" })));
+    EXPECT_EQ (faulted, (std::vector<std::pair<PluginChain*, bool>> { { &keys, false }, { &guitar, true } }));
+    closeAlerts();
 }
