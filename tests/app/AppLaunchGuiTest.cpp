@@ -426,3 +426,30 @@ TEST_F (AppLaunchGui, AFailedProfileSwitchIsShownAndSkipsTheDailyBackupCheck)
     pump (500);
     EXPECT_FALSE (run.logText().contains ("Daily backup checked"));
 }
+
+TEST_F (AppLaunchGui, APluginThatCrashedTheScanIsNamedOnceAtTheNextStart)
+{
+    TempFolder home;
+    const auto dataRoot = home / ".config/Tonmarr";
+    dataRoot.createDirectory();
+    dataRoot.getChildFile ("plugin_scan_crash.tmp").replaceWithText ("/opt/vst3/Bad Amp.vst3\n");
+
+    const juce::String named ("Plugin scan stopped by a crash; now skipped: Bad Amp");
+
+    for (int run = 0; run < 2; ++run)
+    {
+        AppRun app (home.get(), {});
+        ASSERT_NE (app.waitForWindow (display), 0u);
+        ASSERT_TRUE (pumpUntil ([&] { return app.logText().contains ("Daily backup checked in "); }, 20000));
+
+        if (run == 0)
+        {
+            ASSERT_TRUE (pumpUntil ([&] { return app.logText().contains (named); }, 10000)) << app.logText();
+        }
+        else
+        {
+            pump (1000);
+            EXPECT_FALSE (app.logText().contains (named));
+        }
+    }
+}
