@@ -7,8 +7,52 @@
 
 namespace
 {
+    // Runs show once the owner is on screen, or after about 10 s anyway (a
+    // minimised window); nothing when the owner goes first.
+    class WhenShowing : private juce::Timer
+    {
+    public:
+        static void run (juce::Component& owner, std::function<void (juce::Component&)> show)
+        {
+            if (owner.isShowing())
+                show (owner);
+            else
+                new WhenShowing (owner, std::move (show));
+        }
+
+    private:
+        WhenShowing (juce::Component& o, std::function<void (juce::Component&)> s)
+            : owner (&o), show (std::move (s)), deadline (juce::Time::getMillisecondCounterHiRes() + maximumWaitMs)
+        {
+            startTimer (100);
+        }
+
+        void timerCallback() override
+        {
+            if (owner == nullptr)
+            {
+                delete this;
+                return;
+            }
+
+            if (owner->isShowing() || juce::Time::getMillisecondCounterHiRes() >= deadline)
+            {
+                stopTimer();
+                auto* o = owner.getComponent();
+                auto s = std::move (show);
+                delete this;
+                s (*o);
+            }
+        }
+
+        static constexpr double maximumWaitMs = 10000.0;
+        juce::Component::SafePointer<juce::Component> owner;
+        std::function<void (juce::Component&)> show;
+        double deadline;
+    };
+
     // Runs the button's action only while the owner is still there.
-    void showPrompt (juce::Component& owner, const juce::String& title, const juce::String& text,
+    void showPromptNow (juce::Component& owner, const juce::String& title, const juce::String& text,
                      const std::vector<std::pair<juce::String, int>>& buttons, int returnResult, int escapeResult,
                      std::function<void (int)> onResult)
     {
@@ -34,9 +78,22 @@ namespace
         }), true);
     }
 
+    void showPrompt (juce::Component& owner, const juce::String& title, const juce::String& text,
+                     const std::vector<std::pair<juce::String, int>>& buttons, int returnResult, int escapeResult,
+                     std::function<void (int)> onResult)
+    {
+        WhenShowing::run (owner, [=] (juce::Component& shownOwner)
+        {
+            showPromptNow (shownOwner, title, text, buttons, returnResult, escapeResult, onResult);
+        });
+    }
+
     void showNotice (juce::Component& owner, const juce::String& title, const juce::String& text)
     {
-        showOkAlert (juce::MessageBoxIconType::WarningIcon, title, text, &owner, nullptr);
+        WhenShowing::run (owner, [=] (juce::Component& shownOwner)
+        {
+            showOkAlert (juce::MessageBoxIconType::WarningIcon, title, text, &shownOwner, nullptr);
+        });
     }
 }
 

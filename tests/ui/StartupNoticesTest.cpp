@@ -72,7 +72,20 @@ namespace
 
     struct Owner
     {
-        Owner()   { component = std::make_unique<juce::Component>(); component->setSize (600, 400); }
+        explicit Owner (bool onScreen = true)
+        {
+            component = std::make_unique<juce::Component>();
+            component->setSize (600, 400);
+            if (onScreen)
+                putOnScreen();
+        }
+
+        void putOnScreen()
+        {
+            component->setVisible (true);
+            component->addToDesktop (0);
+        }
+
         ~Owner()  { closeAlerts(); }
         std::unique_ptr<juce::Component> component;
     };
@@ -318,4 +331,32 @@ TEST_F (StartupNoticesGui, PluginFaultsAreToldOncePerFault)
     EXPECT_TRUE (texts.contains (StartupNotices::invalidAudioText ({ "Organ" })));
     EXPECT_EQ (faulted, (std::vector<std::pair<PluginChain*, bool>> { { &keys, false }, { &guitar, true } }));
     closeAlerts();
+}
+
+TEST_F (StartupNoticesGui, ANoticeWaitsForTheWindowToShowButNotForEver)
+{
+    Owner owner (false);
+    StartupNotices::showUnreadableDataNotice (*owner.component, { "presets.xml" });
+    pump (300);
+    EXPECT_EQ (modalAlert(), nullptr);
+
+    owner.putOnScreen();
+    ASSERT_TRUE (pumpUntil ([] { return modalAlert() != nullptr; }, 5000));
+    closeAlerts();
+
+    // Never shown: it appears anyway after about 10 s.
+    Owner hidden (false);
+    StartupNotices::showSafeModeNotice (*hidden.component, "text");
+    pump (2000);
+    EXPECT_EQ (modalAlert(), nullptr);
+    ASSERT_TRUE (pumpUntil ([] { return modalAlert() != nullptr; }, 15000));
+    EXPECT_EQ (modalAlert()->getName(), "Safe Mode");
+    closeAlerts();
+
+    // A notice whose window went first is dropped.
+    auto gone = std::make_unique<Owner> (false);
+    StartupNotices::showSafeModeNotice (*gone->component, "text");
+    gone.reset();
+    pump (500);
+    EXPECT_EQ (modalAlert(), nullptr);
 }
