@@ -4,6 +4,53 @@
 
 SceneEngine::SceneEngine (PluginChain& guitarChain) : chain (guitarChain) {}
 
+SceneEngine::~SceneEngine()
+{
+    // Plug-ins that left the chain are gone; the ones still in it outlive us.
+    for (int i = 0; i < chain.getNumSlots(); ++i)
+    {
+        if (auto* instance = chain.getInstance (i))
+        {
+            instance->removeListener (this);
+
+            for (auto* p : instance->getParameters())
+                p->removeListener (this);
+        }
+    }
+}
+
+void SceneEngine::watch (juce::AudioPluginInstance& instance)
+{
+    instance.removeListener (this);
+    instance.addListener (this);
+
+    for (auto* p : instance.getParameters())
+    {
+        p->removeListener (this);
+        p->addListener (this);
+    }
+}
+
+void SceneEngine::watchGuitarPlugins()
+{
+    for (int i = 0; i < chain.getNumSlots(); ++i)
+        if (auto* instance = chain.getInstance (i))
+            watch (*instance);
+}
+
+void SceneEngine::noteChange() noexcept
+{
+    // Plug-ins report from any thread; the engine's own loads are not edits.
+    if (stateLoadsInProgress.load() <= 0)
+        pluginChangeFlag.store (true);
+}
+
+void SceneEngine::audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details)
+{
+    if (details.programChanged || details.nonParameterStateChanged)
+        noteChange();
+}
+
 juce::int64 SceneEngine::getNow() const
 {
     // 64-bit milliseconds: a wrapping 32-bit counter could stall the deadlines.
@@ -73,8 +120,8 @@ void SceneEngine::onChainSlotsChanged()
 
     liveSlotScenes.emplace_back();
 
-    if (watchSlot != nullptr && chain.getInstance (n - 1) != nullptr)
-        watchSlot (n - 1);
+    if (auto* instance = chain.getInstance (n - 1))
+        watch (*instance);
 
     pauseTicks = 4;
 }
@@ -90,8 +137,8 @@ void SceneEngine::insertSlotScenesCopy (int from, int to)
     const auto at = juce::jlimit (0, (int) liveSlotScenes.size(), to);
     liveSlotScenes.insert (liveSlotScenes.begin() + at, std::move (record));
 
-    if (watchSlot != nullptr && chain.getInstance (to) != nullptr)
-        watchSlot (to);
+    if (auto* instance = chain.getInstance (to))
+        watch (*instance);
 
     pauseTicks = 4;
 }
@@ -133,8 +180,8 @@ void SceneEngine::restoreSlotScenes (const std::shared_ptr<LiveSlotScenes>& reco
     const auto at = juce::jlimit (0, (int) liveSlotScenes.size(), index);
     liveSlotScenes.insert (liveSlotScenes.begin() + at, record != nullptr ? *record : LiveSlotScenes());
 
-    if (watchSlot != nullptr && chain.getInstance (index) != nullptr)
-        watchSlot (index);
+    if (auto* instance = chain.getInstance (index))
+        watch (*instance);
 
     pauseTicks = 4;
 }
@@ -387,7 +434,7 @@ void SceneEngine::endSceneFade()
     fadedForScene = false;
 }
 
-SceneEngine::SwitchResult SceneEngine::switchScene (int p, bool rigModified)
+SceneEngine::SwitchResult SceneEngine::switchScene (int p)
 {
     SwitchResult result;
 
@@ -396,6 +443,17 @@ SceneEngine::SwitchResult SceneEngine::switchScene (int p, bool rigModified)
 
     const auto n = numLiveSlots();
     const auto time = getNow();
+
+    // Edits still open in an editor land in the scene that plays first.
+    for (int i = 0; i < n; ++i)
+    {
+        const auto& record = liveSlotScenes[(size_t) i];
+
+        if (record.hasScenes && record.baselineTaken && isSlotBeingEdited (i, time))
+            pollSlotEdits (i, true);
+    }
+
+    const auto wasModified = rigModified;
     const auto a = (size_t) activeScene;
     const auto target = (size_t) p;
 
@@ -431,7 +489,7 @@ SceneEngine::SwitchResult SceneEngine::switchScene (int p, bool rigModified)
                           && parametersEqual (live, record.sceneParams[a])
                           && (record.sceneParams[target].empty() || parametersEqual (record.sceneParams[target], live));
 
-        if (rigModified && pending)
+        if (wasModified && pending)
         {
             if (same)
                 record.sceneBypass[a] = chain.isSlotBypassed (i);
@@ -468,7 +526,7 @@ SceneEngine::SwitchResult SceneEngine::switchScene (int p, bool rigModified)
             record.editStartParams = record.sceneParams[target];
             record.editStartBypass = record.sceneBypass[target];
             record.variesAtEditStart = record.variesByScene;
-            record.rigModifiedAtEditStart = rigModified;
+            record.rigModifiedAtEditStart = rigModified || forcedModified;
             record.baselineTaken = false;
         }
     }
@@ -479,6 +537,18 @@ SceneEngine::SwitchResult SceneEngine::switchScene (int p, bool rigModified)
         ++sceneChangeCounter;
         sceneSettleDeadline = time + 500;
         result.switched = true;
+
+        // A switch never makes a rig modified.
+        if (! wasModified)
+        {
+            savedFingerprint = makeRigFingerprint (-1);
+            setRigModified (false);
+        }
+        else
+        {
+            updateModifiedState();
+        }
+
         return result;
     }
 
@@ -509,6 +579,7 @@ SceneEngine::SwitchResult SceneEngine::switchScene (int p, bool rigModified)
     if (! unrestored.isEmpty())
         result.logLine << "; could not restore " << unrestored.joinIntoString (", ");
 
+    updateModifiedState();
     result.alertTitle = "Scene not changed";
     result.alertText = failedTitle + " could not load its settings for this scene, so Tonmarr stayed on the current scene.";
 
@@ -521,10 +592,10 @@ SceneEngine::SwitchResult SceneEngine::switchScene (int p, bool rigModified)
 
 juce::String SceneEngine::copyScene (int from, int to)
 {
-    if (from < 0 || to < 0 || from >= numScenes || to >= numScenes || from == to)
+    if (from < 0 || to < 0 || from >= numScenes || to >= numScenes || from == to || ! presetSelected)
         return "Choose two different scenes in a saved preset.";
 
-    if (pauseTicks > 0)
+    if (pauseTicks > 0 || loadingPreset)
         return "Wait for the preset to finish loading, then try again.";
 
     auto names = normaliseSceneNames (liveSceneNames);
@@ -551,6 +622,7 @@ juce::String SceneEngine::copyScene (int from, int to)
     }
 
     ensureLiveSlotScenes();
+    const auto oldNames = liveSceneNames;
     liveSceneNames = names;
     refreshSceneMarkers();
     const auto n = numLiveSlots();
@@ -583,6 +655,7 @@ juce::String SceneEngine::copyScene (int from, int to)
 
             // Put the stored scenes back and make the sound match them again.
             liveSlotScenes = saved;
+            liveSceneNames = oldNames;
             bool restored = true;
 
             for (int k = 0; k <= j; ++k)
@@ -608,6 +681,16 @@ juce::String SceneEngine::copyScene (int from, int to)
     }
 
     ++sceneChangeCounter;
+    settleTicks = 0;
+    forcedModified = true;
+
+    if (! loadingPreset && presetSelected)
+    {
+        postEditTicks = 0;
+        setRigModified (true);
+    }
+
+    refreshSceneMarkers();
     return {};
 }
 
@@ -756,4 +839,352 @@ juce::MemoryBlock SceneEngine::makeRigFingerprint (int skipSlot, const RigValues
     }
 
     return out.getMemoryBlock();
+}
+
+//==============================================================================
+void SceneEngine::beginSlotEdit (int index)
+{
+    ensureLiveSlotScenes();
+    auto* record = recordAt (index);
+
+    if (record == nullptr)
+        return;
+
+    const auto a = (size_t) activeScene;
+    record->variesAtEditStart = record->variesByScene;
+    record->rigModifiedAtEditStart = rigModified || forcedModified;
+    record->restOfRigFingerprint = makeRigFingerprint (index);
+    record->editStartState = record->sceneState[a];
+    record->editStartParams = record->sceneParams[a];
+    record->editStartBypass = record->sceneBypass[a];
+    record->editStartTime = getNow();
+    record->editRetryUntil = 0;
+    record->baselineTaken = false;
+    watchGuitarPlugins();
+}
+
+void SceneEngine::pollSlotEdits (int index, bool full)
+{
+    auto* record = recordAt (index);
+
+    if (record == nullptr || index >= chain.getNumSlots())
+        return;
+
+    if (record->editStartTime != 0 && getNow() - (record->editStartTime + 200) < 0)
+        return;   // the editor has only just opened
+
+    const auto readState = full || ! record->baselineTaken;
+
+    if (pauseTicks > 0 || chain.getInstance (index) == nullptr)
+        return;
+
+    juce::MemoryBlock state;
+
+    if (readState)
+        chain.getSlotState (index, state);
+
+    const auto params = collectAllParameterValues (index);
+    const auto bypass = chain.isSlotBypassed (index);
+
+    if (! record->baselineTaken)
+    {
+        record->baselineState = state;
+        record->baselineParams = params;
+        record->baselineBypass = bypass;
+        record->baselineTaken = true;
+        return;
+    }
+
+    const auto a = (size_t) activeScene;
+
+    if (parametersEqual (params, record->baselineParams)
+        && ! (full && state != record->baselineState)
+        && bypass == record->baselineBypass)
+        return;
+
+    if (! full && record->variesByScene
+        && parametersEqual (params, record->sceneParams[a]) && bypass == record->sceneBypass[a])
+        return;
+
+    recordSlotEdit (index, full ? &state : nullptr, params, bypass);
+}
+
+void SceneEngine::recordSlotEdit (int index, const juce::MemoryBlock* state, const ParameterList& params, bool bypass)
+{
+    ensureLiveSlotScenes();
+    auto* record = recordAt (index);
+
+    if (record == nullptr)
+        return;
+
+    if (! record->hasScenes)
+    {
+        if (presetSelected)
+            forcedModified = true;
+
+        markRigModified();
+        return;
+    }
+
+    const auto a = (size_t) activeScene;
+
+    // Scenes that shared the playing scene's state keep the values from before.
+    for (size_t k = 0; k < (size_t) numScenes; ++k)
+        if (k != a && record->sceneParams[k].empty() && ! record->sceneState[k].isEmpty()
+            && record->sceneState[k] == record->sceneState[a])
+            record->sceneParams[k] = record->sceneParams[a];
+
+    record->variesByScene = true;
+    record->liveEditPending = true;
+
+    if (pauseTicks <= 0)
+    {
+        if (state != nullptr)
+            record->sceneState[a] = *state;
+
+        record->sceneParams[a] = params;
+        record->sceneBypass[a] = bypass;
+    }
+
+    if (onRowsChanged != nullptr)
+        onRowsChanged();
+
+    markRigModified();
+}
+
+void SceneEngine::commitSlotEdit (int index)
+{
+    auto* record = recordAt (index);
+
+    if (record == nullptr)
+        return;
+
+    pollSlotEdits (index, true);
+
+    if (! isSlotAtBaseline (index))
+    {
+        record->editRetryUntil = getNow() + 1500;
+        return;
+    }
+
+    // The session changed nothing: the scene goes back to how it began.
+    const auto a = (size_t) activeScene;
+    record->variesByScene = record->variesAtEditStart;
+    record->editRetryUntil = 0;
+    record->sceneState[a] = record->editStartState;
+    record->sceneParams[a] = record->editStartParams;
+    record->sceneBypass[a] = record->editStartBypass;
+
+    if (onRowsChanged != nullptr)
+        onRowsChanged();
+
+    const auto restUnchanged = makeRigFingerprint (index) == record->restOfRigFingerprint;
+
+    if (restUnchanged && ! record->rigModifiedAtEditStart)
+    {
+        if (! forcedModified)
+        {
+            savedFingerprint = makeRigFingerprint (-1);
+            setRigModified (false);
+        }
+    }
+    else
+    {
+        setRigModified (forcedModified || makeRigFingerprint (-1) != savedFingerprint);
+    }
+}
+
+bool SceneEngine::isSlotAtBaseline (int index) const
+{
+    auto* record = recordAt (index);
+
+    if (record == nullptr || ! record->baselineTaken || pauseTicks > 0 || chain.getInstance (index) == nullptr)
+        return true;
+
+    juce::MemoryBlock state;
+    chain.getSlotState (index, state);
+
+    return parametersEqual (collectAllParameterValues (index), record->baselineParams)
+        && chain.isSlotBypassed (index) == record->baselineBypass
+        && state == record->baselineState;
+}
+
+void SceneEngine::onSlotBypassToggled (int index)
+{
+    chain.requestReset();
+
+    if (auto* record = recordAt (index); record != nullptr && record->hasScenes)
+    {
+        record->sceneBypass[(size_t) activeScene] = chain.isSlotBypassed (index);
+        record->liveEditPending = true;
+    }
+
+    if (onRowsChanged != nullptr)
+        onRowsChanged();
+}
+
+bool SceneEngine::tick()
+{
+    if (pauseTicks >= 1)
+    {
+        if (--pauseTicks > 0)
+            return false;
+
+        watchGuitarPlugins();
+        refreshSceneMarkers();
+
+        if (onRowsChanged != nullptr)
+            onRowsChanged();
+
+        return true;
+    }
+
+    for (const auto& record : liveSlotScenes)
+    {
+        bool allEmpty = record.hasScenes;
+
+        for (int s = 0; s < numScenes && allEmpty; ++s)
+            allEmpty = record.sceneState[(size_t) s].isEmpty() && record.sceneParams[(size_t) s].empty();
+
+        if (allEmpty)
+        {
+            refreshSceneMarkers();
+            break;
+        }
+    }
+
+    const auto time = getNow();
+
+    if (time - sceneSettleDeadline >= 0)
+    {
+        pluginChangeFlag.store (false);
+        ensureLiveSlotScenes();
+
+        for (int i = 0; i < numLiveSlots(); ++i)
+            if (isSlotBeingEdited (i, time))
+                pollSlotEdits (i, false);
+    }
+
+    updateModifiedState();
+    return false;
+}
+
+//==============================================================================
+void SceneEngine::setRigModified (bool shouldBeModified)
+{
+    if (rigModified == shouldBeModified)
+        return;
+
+    rigModified = shouldBeModified;
+
+    if (onModifiedChanged != nullptr)
+        onModifiedChanged();
+}
+
+juce::MemoryBlock SceneEngine::makeRigFingerprint (int skipSlot)
+{
+    return makeRigFingerprint (skipSlot, getRigValues != nullptr ? getRigValues() : RigValues(), keysChain);
+}
+
+void SceneEngine::markRigSaved()
+{
+    savedFingerprint = makeRigFingerprint (-1);
+    forcedModified = false;
+    settleTicks = 30;
+    rigModified = false;
+
+    if (onModifiedChanged != nullptr)
+        onModifiedChanged();
+}
+
+void SceneEngine::markRigModified()
+{
+    if (loadingPreset || settleTicks > 0 || ! presetSelected)
+        return;
+
+    postEditTicks = 0;
+    setRigModified (true);
+}
+
+void SceneEngine::updateModifiedState()
+{
+    if (skipTicks >= 1)
+    {
+        --skipTicks;
+        return;
+    }
+
+    if (forcedModified)
+    {
+        setRigModified (true);
+        return;
+    }
+
+    if (! presetSelected)
+    {
+        settleTicks = postEditTicks = 0;
+        setRigModified (false);
+        return;
+    }
+
+    if (settleTicks >= 1)
+    {
+        --settleTicks;
+        savedFingerprint = makeRigFingerprint (-1);
+        setRigModified (false);
+        return;
+    }
+
+    if (postEditTicks >= 1)
+    {
+        --postEditTicks;
+
+        if (! rigModified)
+        {
+            if (postEditTicks == 0)
+                savedFingerprint = makeRigFingerprint (-1);
+
+            return;
+        }
+
+        postEditTicks = 0;
+    }
+
+    setRigModified (makeRigFingerprint (-1) != savedFingerprint);
+}
+
+bool SceneEngine::isSceneModified (int scene, const Preset* selected) const
+{
+    if (selected == nullptr)
+        return true;
+
+    if (scene < 0 || scene >= numScenes)
+        return false;
+
+    if (normaliseSceneNames (selected->sceneNames)[scene] != normaliseSceneNames (liveSceneNames)[scene])
+        return true;
+
+    if (! rigModified)
+        return false;
+
+    if (liveSlotScenes.empty() || (int) liveSlotScenes.size() != selected->guitarSlots.size())
+        return false;
+
+    const auto s = (size_t) scene;
+
+    for (int i = 0; i < (int) liveSlotScenes.size(); ++i)
+    {
+        const auto& record = liveSlotScenes[(size_t) i];
+        const auto& slot = selected->guitarSlots.getReference (i);
+
+        if ((! record.sceneState[s].isEmpty() && record.sceneState[s] != slot.getSceneState (scene))
+            || record.sceneBypass[s] != slot.getSceneBypassed (scene))
+            return true;
+
+        if (scene == activeScene && record.liveEditPending && record.baselineTaken
+            && ! parametersEqual (record.baselineParams, record.sceneParams[s]))
+            return true;
+    }
+
+    return false;
 }

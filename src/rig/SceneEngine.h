@@ -8,12 +8,14 @@
 #include <vector>
 
 class PluginChain;
+struct Preset;
 
 // The live scenes of the guitar chain: beside each slot the data of scenes A
 // to D, kept in step with the chain, the rig fingerprint built from them, and
 // switching and copying scenes. Message thread only, except the plug-in
 // listener flags, which are atomics.
-class SceneEngine
+class SceneEngine : private juce::AudioProcessorListener,
+                    private juce::AudioProcessorParameter::Listener
 {
 public:
     static constexpr int numScenes = 4;
@@ -64,14 +66,19 @@ public:
     };
 
     explicit SceneEngine (PluginChain& guitarChain);
+    ~SceneEngine() override;
 
     //==============================================================================
     // Hooks from the window: an open plug-in editor, smooth scene changes, the
     // registration of the plug-in listeners, the clock (64-bit ms).
     std::function<bool (int slot)> isEditorOpen;
     std::function<bool (const juce::PluginDescription&)> wantsSmoothSceneChange;
-    std::function<void (int slot)> watchSlot;
     std::function<juce::int64()> now;
+    // The gains and keys settings around the guitar chain, the keys chain.
+    std::function<RigValues()> getRigValues;
+    PluginChain* keysChain = nullptr;
+    // The unsaved marker and the chain rows need drawing again.
+    std::function<void()> onModifiedChanged, onRowsChanged;
 
     //==============================================================================
     juce::StringArray liveSceneNames { "", "", "", "" };
@@ -118,9 +125,34 @@ public:
     void endSceneFade();
     // Loads scene p into every slot that takes part in scenes; on a failure
     // every switched slot is put back and the result says what happened.
-    SwitchResult switchScene (int scene, bool rigModified);
+    SwitchResult switchScene (int scene);
     // Copies the stored settings of one scene onto another; empty on success.
     juce::String copyScene (int from, int to);
+
+    //==============================================================================
+    // Edit tracking of open plug-in editors
+    void watchGuitarPlugins();
+    void beginSlotEdit (int index);
+    void pollSlotEdits (int index, bool full);
+    void recordSlotEdit (int index, const juce::MemoryBlock* state, const ParameterList& params, bool bypass);
+    void commitSlotEdit (int index);
+    bool isSlotAtBaseline (int index) const;
+    void onSlotBypassToggled (int index);
+    // The scene duties of one 30 Hz tick; true when the pause just ended.
+    bool tick();
+
+    //==============================================================================
+    // The modified state
+    bool rigModified = false, forcedModified = false;
+    juce::MemoryBlock savedFingerprint;
+    int settleTicks = 0, postEditTicks = 0, skipTicks = 0;
+    bool loadingPreset = false, presetSelected = false;
+
+    void markRigSaved();
+    void markRigModified();
+    void updateModifiedState();
+    bool isSceneModified (int scene, const Preset* selectedPreset) const;
+    juce::MemoryBlock makeRigFingerprint (int skipSlot);
 
     //==============================================================================
     // Fingerprint
@@ -131,6 +163,14 @@ public:
     static bool parametersEqual (const ParameterList& a, const ParameterList& b);
 
 private:
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override   { noteChange(); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override;
+    void parameterValueChanged (int, float) override                                  { noteChange(); }
+    void parameterGestureChanged (int, bool) override                                 { noteChange(); }
+    void noteChange() noexcept;
+    void watch (juce::AudioPluginInstance&);
+    void setRigModified (bool);
+
     juce::int64 getNow() const;
     LiveSlotScenes* recordAt (int index);
     const LiveSlotScenes* recordAt (int index) const;

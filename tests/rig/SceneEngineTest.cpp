@@ -210,7 +210,7 @@ TEST (SceneEngineTest, SwitchAppliesScenesAndKeepsEdits)
     e.liveSlotScenes[1].sceneState[1].reset();
     e.liveSlotScenes[1].sceneParams[1].clear();
 
-    auto result = e.switchScene (1, false);
+    auto result = e.switchScene (1);
     EXPECT_TRUE (result.switched);
     EXPECT_EQ (e.activeScene, 1);
     EXPECT_NEAR (rig.gainValue (0), 1.5f, 1.0e-4f);
@@ -223,14 +223,15 @@ TEST (SceneEngineTest, SwitchAppliesScenesAndKeepsEdits)
     // An edit to the playing scene B is kept when switching away and back.
     rig.gain (0).setValueNotifyingHost (0.9f);
     e.liveSlotScenes[0].liveEditPending = true;
-    EXPECT_TRUE (e.switchScene (0, true).switched);
+    e.presetSelected = e.rigModified = true;
+    EXPECT_TRUE (e.switchScene (0).switched);
     EXPECT_NEAR (rig.gainValue (0), 0.5f, 1.0e-4f);   // A holds the default gain
     EXPECT_FALSE (rig.chain.isSlotBypassed (0));
-    EXPECT_TRUE (e.switchScene (1, true).switched);
+    EXPECT_TRUE (e.switchScene (1).switched);
     EXPECT_NEAR (rig.gainValue (0), 1.8f, 1.0e-4f);
 
     // The scene that plays: nothing happens.
-    EXPECT_FALSE (e.switchScene (1, false).switched);
+    EXPECT_FALSE (e.switchScene (1).switched);
     EXPECT_EQ (e.sceneChangeCounter, 3);
 }
 
@@ -247,7 +248,7 @@ TEST (SceneEngineTest, FailedSwitchPutsEverySlotBack)
     e.liveSlotScenes[1].sceneState[1] = rig.refusedState();
     e.liveSlotScenes[2].sceneState[1] = rig.stateAt (0.2f);
 
-    const auto result = e.switchScene (1, false);
+    const auto result = e.switchScene (1);
     EXPECT_FALSE (result.switched);
     EXPECT_EQ (e.activeScene, 0);
     EXPECT_EQ (result.alertTitle, "Scene not changed");
@@ -268,6 +269,7 @@ TEST (SceneEngineTest, CopyNamesScenesAndRestoresTheSoundOnFailure)
     Rig rig (2);
     auto& e = rig.engine;
     e.setSceneNames ({ "A", "", "", "b" });
+    e.presetSelected = true;
     e.refreshSceneMarkers();
 
     EXPECT_EQ (e.copyScene (1, 1), "Choose two different scenes in a saved preset.");
@@ -281,6 +283,8 @@ TEST (SceneEngineTest, CopyNamesScenesAndRestoresTheSoundOnFailure)
     EXPECT_EQ (e.liveSceneNames[1], "B1");   // "b" is taken, in any case
     EXPECT_EQ (e.liveSlotScenes[0].sceneState[1], e.liveSlotScenes[0].sceneState[0]);
     EXPECT_NEAR (rig.gainValue (0), 1.4f, 1.0e-4f);
+    EXPECT_TRUE (e.forcedModified);
+    EXPECT_TRUE (e.rigModified);
 
     // Onto the playing scene: loaded at once.
     e.liveSlotScenes[0].sceneState[3] = rig.stateAt (0.4f);
@@ -295,6 +299,152 @@ TEST (SceneEngineTest, CopyNamesScenesAndRestoresTheSoundOnFailure)
     EXPECT_NEAR (rig.gainValue (0), 1.2f, 1.0e-4f);
     EXPECT_NEAR (rig.gainValue (1), 0.5f, 1.0e-4f);
     EXPECT_EQ (e.stateLoadsInProgress.load(), 0);
+    EXPECT_EQ (e.liveSceneNames[0], "A");
+}
+
+TEST (SceneEngineTest, ModifiedMarkerFollowsTheFingerprint)
+{
+    Rig rig (2);
+    auto& e = rig.engine;
+    rig.chain.setSlotDisplayName (1, "Boost");
+    SceneEngine::RigValues values;
+    e.getRigValues = [&values] { return values; };
+    int markerUpdates = 0;
+    e.onModifiedChanged = [&markerUpdates] { ++markerUpdates; };
+
+    // Without a selected preset the rig is never modified.
+    values.inputGainDb = 6.0;
+    e.updateModifiedState();
+    EXPECT_FALSE (e.rigModified);
+    values.inputGainDb = 0.0;
+    e.presetSelected = true;
+
+    struct Edit { const char* name; std::function<void()> apply, undo; };
+    const Edit edits[] = {
+        { "input gain", [&] { values.inputGainDb = 3.0; }, [&] { values.inputGainDb = 0.0; } },
+        { "keys device", [&] { values.keysMidiDevice = "Keyboard"; }, [&] { values.keysMidiDevice = {}; } },
+        { "slot bypass", [&] { rig.chain.setSlotBypassed (0, true); e.onSlotBypassToggled (0); },
+                         [&] { rig.chain.setSlotBypassed (0, false); e.onSlotBypassToggled (0); } },
+        { "slot order", [&] { rig.chain.moveSlot (0, 1); e.moveSlotScenes (0, 1); },
+                        [&] { rig.chain.moveSlot (1, 0); e.moveSlotScenes (1, 0); } },
+        { "plug-in parameter", [&] { rig.gain (0).setValueNotifyingHost (0.1f); },
+                               [&] { rig.gain (0).setValueNotifyingHost (0.25f); } },
+    };
+
+    for (const auto& edit : edits)
+    {
+        e.markRigSaved();
+
+        // The settle countdown absorbs what changes right after a load.
+        edit.apply();
+        e.updateModifiedState();
+        EXPECT_FALSE (e.rigModified) << edit.name;
+        edit.undo();
+        e.updateModifiedState();
+        e.settleTicks = 0;
+        e.updateModifiedState();
+        EXPECT_FALSE (e.rigModified) << edit.name;
+
+        edit.apply();
+        e.updateModifiedState();
+        EXPECT_TRUE (e.rigModified) << edit.name;
+        edit.undo();
+        e.updateModifiedState();
+        EXPECT_FALSE (e.rigModified) << edit.name;
+    }
+
+    EXPECT_GT (markerUpdates, 0);
+
+    // During skipTicks nothing is compared.
+    values.outputGainDb = 2.0;
+    e.skipTicks = 2;
+    e.updateModifiedState();
+    EXPECT_FALSE (e.rigModified);
+    EXPECT_EQ (e.skipTicks, 1);
+}
+
+TEST (SceneEngineTest, SceneSwitchNeverChangesTheModifiedState)
+{
+    Rig rig (1);
+    auto& e = rig.engine;
+    e.presetSelected = true;
+    e.setSceneNames ({ "A", "B", "", "" });
+    e.refreshSceneMarkers();
+    e.liveSlotScenes[0].sceneState[1] = rig.stateAt (1.5f);
+    e.liveSlotScenes[0].sceneBypass[1] = true;
+    e.markRigSaved();
+    e.settleTicks = 0;
+
+    for (int round = 0; round < 3; ++round)
+    {
+        e.pluginChangeFlag = true;   // plug-ins report while loading
+        ASSERT_TRUE (e.switchScene (1 - e.activeScene).switched);
+        EXPECT_FALSE (e.rigModified);
+        e.updateModifiedState();
+        EXPECT_FALSE (e.rigModified);
+    }
+
+    rig.gain (0).setValueNotifyingHost (0.1f);
+    e.liveSlotScenes[0].liveEditPending = true;
+    e.markRigModified();
+    ASSERT_TRUE (e.rigModified);
+    ASSERT_TRUE (e.switchScene (1 - e.activeScene).switched);
+    EXPECT_TRUE (e.rigModified);
+}
+
+TEST (SceneEngineTest, EditorEditsLandInThePlayingScene)
+{
+    Rig rig (1);
+    auto& e = rig.engine;
+    juce::int64 clock = 1000;
+    bool editorOpen = true;
+    e.now = [&clock] { return clock; };
+    e.isEditorOpen = [&editorOpen] (int) { return editorOpen; };
+    e.presetSelected = true;
+    e.setSceneNames ({ "A", "B", "", "" });
+    e.refreshSceneMarkers();
+    e.captureActiveSceneParameters (true);
+    e.markRigSaved();
+    e.settleTicks = 0;
+    auto& r = e.liveSlotScenes[0];
+    const auto sceneB = r.sceneState[1];
+
+    // Open and close without touching anything: nothing changes.
+    e.beginSlotEdit (0);
+    e.pollSlotEdits (0, false);
+    EXPECT_FALSE (r.baselineTaken);   // within the grace period
+    clock += 250;
+    e.pollSlotEdits (0, false);
+    EXPECT_TRUE (r.baselineTaken);
+    editorOpen = false;
+    e.commitSlotEdit (0);
+    EXPECT_EQ (r.editRetryUntil, 0);
+    EXPECT_FALSE (e.rigModified);
+
+    // An edit through the plug-in's own parameter goes to scene A only.
+    editorOpen = true;
+    e.beginSlotEdit (0);
+    clock += 250;
+    e.pollSlotEdits (0, false);
+    rig.gain (0).setValueNotifyingHost (0.8f);
+    e.pollSlotEdits (0, false);
+    EXPECT_TRUE (r.variesByScene);
+    EXPECT_TRUE (r.liveEditPending);
+    EXPECT_FLOAT_EQ (r.sceneParams[0][0], 0.8f);
+    EXPECT_TRUE (e.rigModified);
+
+    editorOpen = false;
+    e.commitSlotEdit (0);
+    EXPECT_EQ (r.editRetryUntil, clock + 1500);
+    EXPECT_EQ (r.sceneState[1], sceneB);
+
+    // The switch keeps the edit in A and plays B; coming back plays the edit.
+    ASSERT_TRUE (e.switchScene (1).switched);
+    EXPECT_NEAR (rig.gainValue (0), 0.5f, 1.0e-4f);
+    clock += 600;
+    ASSERT_TRUE (e.switchScene (0).switched);
+    EXPECT_NEAR (rig.gainValue (0), 1.6f, 1.0e-4f);
+    EXPECT_TRUE (e.rigModified);
 }
 
 TEST (SceneEngineTest, FingerprintFollowsEveryRigEdit)
@@ -384,7 +534,7 @@ TEST (SceneEngineTest, SmoothSwitchMakesNoClick)
     });
 
     ASSERT_TRUE (pumpUntil ([&] { return blocks.load() >= 40; }, 10000));
-    EXPECT_TRUE (e.switchScene (1, false).switched);
+    EXPECT_TRUE (e.switchScene (1).switched);
     const auto switchedAt = blocks.load();
     ASSERT_TRUE (pumpUntil ([&] { return blocks.load() >= switchedAt + 80; }, 20000));
     stop = true;
