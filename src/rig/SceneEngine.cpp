@@ -438,6 +438,14 @@ SceneEngine::SwitchResult SceneEngine::switchScene (int p)
 {
     SwitchResult result;
 
+    if (backgroundLoading)
+    {
+        if (p >= 0 && p < numScenes)
+            pendingScene = p;
+
+        return result;
+    }
+
     if (p < 0 || p >= numScenes || p == activeScene)
         return result;
 

@@ -90,6 +90,9 @@ public:
     juce::int64 sceneSettleDeadline = 0;
     int sceneChangeCounter = 0;
     bool fadedForScene = false;
+    // While the chains load in the background a switch is only remembered.
+    bool backgroundLoading = false;
+    int pendingScene = -1;
 
     void setSceneNames (const juce::StringArray& names);
     bool isSceneDefined (int scene) const;
