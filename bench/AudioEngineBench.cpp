@@ -5,6 +5,7 @@
 // (128 / 48000 s = 2.67 ms).
 
 #include "audio/AudioEngine.h"
+#include "support/FakeAudioDevice.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
 
@@ -12,36 +13,6 @@ namespace
 {
     constexpr int blockSize = 128;
     constexpr double budgetSeconds = blockSize / 48000.0;
-
-    // Stands for the audio interface: stereo in and out at 48 kHz.
-    class BenchDevice : public juce::AudioIODevice
-    {
-    public:
-        BenchDevice() : AudioIODevice ("Bench", "Bench") { channels.setRange (0, 2, true); }
-
-        juce::StringArray getOutputChannelNames() override { return { "1", "2" }; }
-        juce::StringArray getInputChannelNames() override { return { "1", "2" }; }
-        juce::Array<double> getAvailableSampleRates() override { return { 48000.0 }; }
-        juce::Array<int> getAvailableBufferSizes() override { return { blockSize }; }
-        int getDefaultBufferSize() override { return blockSize; }
-        juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override { return {}; }
-        void close() override {}
-        bool isOpen() override { return true; }
-        void start (juce::AudioIODeviceCallback*) override {}
-        void stop() override {}
-        bool isPlaying() override { return true; }
-        juce::String getLastError() override { return {}; }
-        int getCurrentBufferSizeSamples() override { return blockSize; }
-        double getCurrentSampleRate() override { return 48000.0; }
-        int getCurrentBitDepth() override { return 32; }
-        juce::BigInteger getActiveOutputChannels() const override { return channels; }
-        juce::BigInteger getActiveInputChannels() const override { return channels; }
-        int getOutputLatencyInSamples() override { return 0; }
-        int getInputLatencyInSamples() override { return 0; }
-
-    private:
-        juce::BigInteger channels;
-    };
 
     // Fills the chain with gain plug-ins; an error text, empty on success.
     std::string addGains (PluginChain& chain, juce::AudioPluginFormatManager& formats,
@@ -102,7 +73,7 @@ static void BM_EngineCallbackBlock (benchmark::State& state)
         return;
     }
 
-    BenchDevice device;
+    testsupport::FakeAudioDevice device (2, 2, blockSize);
     engine.audioDeviceAboutToStart (&device);
     engine.setOutputMuted (false);
 
@@ -117,6 +88,8 @@ static void BM_EngineCallbackBlock (benchmark::State& state)
         benchmark::DoNotOptimize (out.getReadPointer (0));
     });
 
+    // 0.1 through eight gains of 0.5: a sign that every slot ran.
+    state.counters["output_peak"] = out.getMagnitude (0, 0, blockSize);
     engine.audioDeviceStopped();
 }
 BENCHMARK (BM_EngineCallbackBlock)->Arg (0)->Arg (8)->UseManualTime()->Unit (benchmark::kMicrosecond);

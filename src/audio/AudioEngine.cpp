@@ -1,4 +1,6 @@
 #include "audio/AudioEngine.h"
+#include "audio/ExtraAudioFormats.h"
+#include "app/Diagnostics.h"
 #include "platform/SafeFile.h"
 
 namespace
@@ -38,7 +40,7 @@ namespace
     // Log lines from the device thread are written on the message thread.
     void postLog (const juce::String& text)
     {
-        juce::MessageManager::callAsync ([text] { juce::Logger::writeToLog (text); });
+        juce::MessageManager::callAsync ([text] { Diagnostics::log (text); });
     }
 
     float peakOf (const float* samples, int numSamples) noexcept
@@ -62,7 +64,7 @@ namespace
                 return;
 
             const auto now = juce::Time::getMillisecondCounterHiRes();
-            juce::Logger::writeToLog ("Shutdown: " + juce::String (name) + " ("
+            Diagnostics::log ("Shutdown: " + juce::String (name) + " ("
                                       + juce::String (now - last, 1) + " ms)");
             last = now;
         }
@@ -71,7 +73,8 @@ namespace
 
 //==============================================================================
 AudioEngine::AudioEngine (const juce::File& folder)
-    : profileFolder (folder)
+    : profileFolder (folder),
+      practicePlayer (PracticePlayer::makeReaderFactory (registerAudioFormats))
 {
 }
 
@@ -117,8 +120,9 @@ void AudioEngine::start()
 
     if (! sourcesRegistered)
     {
-        // The sources of the practice tools join here, ahead of the chime, as
-        // they are built: metronome, recorder, jam looper, backing track.
+        // The recorder and the jam looper join after the metronome.
+        auxMixer.add (&metronome);
+        auxMixer.add (&practicePlayer);
         auxMixer.add (&timerChime);
         sourcesRegistered = true;
     }
@@ -204,12 +208,12 @@ std::unique_ptr<juce::XmlElement> AudioEngine::readSettingsFile()
 
     if (file.moveFileTo (aside))
     {
-        juce::Logger::writeToLog ("Audio settings unreadable; set aside as " + aside.getFileName());
+        Diagnostics::log ("Audio settings unreadable; set aside as " + aside.getFileName());
     }
     else
     {
         settingsFileBlocked = true;
-        juce::Logger::writeToLog ("Audio settings unreadable and could not be set aside; they will not be overwritten");
+        Diagnostics::log ("Audio settings unreadable and could not be set aside; they will not be overwritten");
     }
 
     return {};
@@ -389,7 +393,7 @@ void AudioEngine::writeAudioSettings()
     const auto error = SafeFile::writeText (getSettingsFile(), keptDeviceState->toString());
 
     if (error.isNotEmpty())
-        juce::Logger::writeToLog ("Audio settings not saved: " + error);
+        Diagnostics::log ("Audio settings not saved: " + error);
 }
 
 void AudioEngine::changeListenerCallback (juce::ChangeBroadcaster*)
@@ -473,8 +477,7 @@ void AudioEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
     guitarChain.prepareToPlay (rate, block, channels);
     keysChain.prepareToPlay (rate, block, 2);
 
-    if (tunerFeed != nullptr)
-        tunerFeed->prepare (rate);
+    tuner.prepare (rate);
 
     analyserTap.sampleRate = rate;
 
@@ -574,8 +577,7 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputs, 
 
     work.applyGain (inputGain.load());
 
-    if (tunerFeed != nullptr)
-        tunerFeed->feed (work.getReadPointer (W >= 2 && inRight > inLeft ? 1 : 0), n);
+    tuner.feed (work.getReadPointer (W >= 2 && inRight > inLeft ? 1 : 0), n);
 
     // Guitar chain.
     guitarChainMidi.clear();
@@ -680,8 +682,8 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputs, 
             juce::FloatVectorOperations::copy (outputs[o], work.getReadPointer (o), n);
     }
 
-    if (! outputMuted.load() && tunerFeed != nullptr)
-        tunerFeed->renderDrone (outputs, numOut, n);
+    if (! outputMuted.load())
+        tuner.renderDrone (outputs, numOut, n);
 
     outputPeaks[0] = numOut >= 1 ? peakOf (outputs[0], n) : 0.0f;
     outputPeaks[1] = numOut >= 2 ? peakOf (outputs[1], n) : 0.0f;

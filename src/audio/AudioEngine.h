@@ -11,6 +11,9 @@
 #include "audio/PluginChain.h"
 #include "audio/TimerChime.h"
 #include "audio/Transport.h"
+#include "sources/Metronome.h"
+#include "sources/PracticePlayer.h"
+#include "sources/TunerEngine.h"
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <atomic>
 
@@ -19,19 +22,8 @@ class AudioEngine : public juce::AudioIODeviceCallback,
                     private juce::ChangeListener
 {
 public:
-    // The tuner's side of the callback: it hears the louder input after the
-    // input gain and adds its reference tone to the outputs.
-    class TunerFeed
-    {
-    public:
-        virtual ~TunerFeed() = default;
-        virtual void prepare (double sampleRate) = 0;
-        virtual void feed (const float* samples, int numSamples) = 0;
-        virtual void renderDrone (float* const* outputs, int numOutputs, int numSamples) = 0;
-    };
-
-    // Takes the rig after the output gain, before the auxiliary sources (the
-    // recorder's and the jam looper's input).
+    // Takes the rig after the output gain, before the auxiliary sources: the
+    // input of the recorder and the jam looper.
     class OutputCapture
     {
     public:
@@ -80,7 +72,6 @@ public:
     void setTunerMute (bool shouldBeMuted)    { tunerMute.store (shouldBeMuted); }
 
     // Set before start(); not owned.
-    void setTunerFeed (TunerFeed* feed)             { tunerFeed = feed; }
     void setOutputCapture (OutputCapture* capture)  { outputCapture = capture; }
 
     //==============================================================================
@@ -94,6 +85,8 @@ public:
     juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
     PluginChain& getGuitarChain() noexcept                { return guitarChain; }
     Transport& getTransport() noexcept                    { return transport; }
+    Metronome& getMetronome() noexcept                    { return metronome; }
+    TunerEngine& getTuner() noexcept                      { return tuner; }
 
     //==============================================================================
     // Delays the first two channels of a buffer through a ring by up to
@@ -156,13 +149,14 @@ public:
 
 private:
     Transport transport;
+    Metronome metronome;
     AuxMixer auxMixer;
-
-    TunerFeed* tunerFeed = nullptr;
+    TunerEngine tuner;
     OutputCapture* outputCapture = nullptr;
 
 public:
     AnalyserTap analyserTap;
+    PracticePlayer practicePlayer;
     TimerChime timerChime;
 
 private:

@@ -76,6 +76,21 @@ namespace
             fill (p, opacity);
         }
 
+        // Two sides from the open edge to the closed one, joined across it
+        // with rounded corners of radius r.
+        static juce::Path openFrame (float left, float right, float openY, float closedY, float r)
+        {
+            const float toward = closedY > openY ? 1.0f : -1.0f;
+            juce::Path p;
+            p.startNewSubPath (left, openY);
+            p.lineTo (left, closedY - toward * r);
+            p.quadraticTo (left, closedY, left + r, closedY);
+            p.lineTo (right - r, closedY);
+            p.quadraticTo (right, closedY, right, closedY - toward * r);
+            p.lineTo (right, openY);
+            return p;
+        }
+
         //==============================================================================
         void ampHead (float x, float y, float w, float h)
         {
@@ -196,14 +211,7 @@ namespace
         {
             buildAmpFxCabTop (b);
 
-            juce::Path frame;
-            frame.startNewSubPath (11.0f, 88.0f);
-            frame.lineTo (11.0f, 53.0f);
-            frame.quadraticTo (11.0f, 49.0f, 15.0f, 49.0f);
-            frame.lineTo (85.0f, 49.0f);
-            frame.quadraticTo (89.0f, 49.0f, 89.0f, 53.0f);
-            frame.lineTo (89.0f, 88.0f);
-            b.stroke (frame, 3.8f);
+            b.stroke (IconBuilder::openFrame (11.0f, 89.0f, 88.0f, 49.0f, 4.0f), 3.8f);
 
             b.polyline ({ { 12.0f, 80.0f }, { 5.0f, 98.0f }, { 95.0f, 98.0f }, { 88.0f, 80.0f } }, 3.8f);
             for (float x : { 18.0f, 41.0f, 64.0f })
@@ -245,14 +253,7 @@ namespace
         }
         else if (id == "pedalboard")
         {
-            juce::Path tray;
-            tray.startNewSubPath (4.0f, 58.0f);
-            tray.lineTo (4.0f, 80.0f);
-            tray.quadraticTo (4.0f, 83.0f, 7.0f, 83.0f);
-            tray.lineTo (93.0f, 83.0f);
-            tray.quadraticTo (96.0f, 83.0f, 96.0f, 80.0f);
-            tray.lineTo (96.0f, 58.0f);
-            b.stroke (tray, 3.8f);
+            b.stroke (IconBuilder::openFrame (4.0f, 96.0f, 58.0f, 83.0f, 3.0f), 3.8f);
 
             for (float x : { 10.0f, 39.0f, 68.0f })
                 b.smallPedal (x, 39.0f, 23.0f, 37.0f);

@@ -64,8 +64,12 @@ void MainWindow::beginStartup (std::function<void()> continuation)
 
         content->beginSessionRestore ([window, continuation]
         {
-            if (window != nullptr)
-                window->showStep (continuation);
+            if (window == nullptr)
+                return;
+
+            // The session decision: the restored rig may be heard.
+            window->engine.setOutputMuted (false);
+            window->showStep (continuation);
         });
     });
 }

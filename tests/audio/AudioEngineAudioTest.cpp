@@ -2,6 +2,7 @@
 // test's own plays into the application's input and listens to its outputs.
 
 #include "audio/AudioEngine.h"
+#include "audio/InsertFixture.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
 #include <jack/jack.h>
@@ -136,16 +137,6 @@ namespace
         return juce::String ("JUCEJack:") + (input ? "in_" : "out_") + juce::String (number);
     }
 
-    // Plug-ins are created only from the scanned list, as in the application.
-    void insert (PluginChain& chain, const juce::File& bundle, juce::AudioPluginFormatManager& formats)
-    {
-        static juce::KnownPluginList known;
-        auto found = scan (bundle);
-        ASSERT_FALSE (found.isEmpty());
-        known.addType (*found[0]);
-        chain.setPluginLookup (PluginChain::lookupIn (known));
-        ASSERT_EQ (chain.insertPlugin (*found[0], formats, {}, false, -1), "");
-    }
 
     float peak (const std::vector<float>& samples, int from, int to)
     {

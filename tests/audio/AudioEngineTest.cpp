@@ -2,6 +2,8 @@
 // with real plug-ins of the test kit in its chains.
 
 #include "audio/AudioEngine.h"
+#include "support/FakeAudioDevice.h"
+#include "audio/InsertFixture.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
 
@@ -9,55 +11,6 @@ using namespace testsupport;
 
 namespace
 {
-    class FakeDevice : public juce::AudioIODevice
-    {
-    public:
-        FakeDevice (int ins, int outs, int block) : AudioIODevice ("Fake", "Fake"), block (block)
-        {
-            inputs.setRange (0, ins, true);
-            outputs.setRange (0, outs, true);
-        }
-
-        juce::StringArray getOutputChannelNames() override { return {}; }
-        juce::StringArray getInputChannelNames() override { return {}; }
-        juce::Array<double> getAvailableSampleRates() override { return { 48000.0 }; }
-        juce::Array<int> getAvailableBufferSizes() override { return { block }; }
-        int getDefaultBufferSize() override { return block; }
-        juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override { return {}; }
-        void close() override {}
-        bool isOpen() override { return true; }
-        void start (juce::AudioIODeviceCallback*) override {}
-        void stop() override {}
-        bool isPlaying() override { return true; }
-        juce::String getLastError() override { return {}; }
-        int getCurrentBufferSizeSamples() override { return block; }
-        double getCurrentSampleRate() override { return 48000.0; }
-        int getCurrentBitDepth() override { return 32; }
-        juce::BigInteger getActiveOutputChannels() const override { return outputs; }
-        juce::BigInteger getActiveInputChannels() const override { return inputs; }
-        int getOutputLatencyInSamples() override { return 0; }
-        int getInputLatencyInSamples() override { return 0; }
-
-    private:
-        int block;
-        juce::BigInteger inputs, outputs;
-    };
-
-    // A stand-in tuner: remembers what it was fed and plays a constant tone.
-    struct ToneTuner : AudioEngine::TunerFeed
-    {
-        void prepare (double) override {}
-        void feed (const float* samples, int n) override { lastFed = n > 0 ? samples[0] : 0.0f; }
-        void renderDrone (float* const* outs, int numOuts, int n) override
-        {
-            for (int o = 0; o < numOuts; ++o)
-                if (outs[o] != nullptr)
-                    for (int i = 0; i < n; ++i)
-                        outs[o][i] += 0.25f;
-        }
-        float lastFed = 0.0f;
-    };
-
     struct Capture : AudioEngine::OutputCapture
     {
         void captureOutput (const float* const* channels, int, int n, Transport&) override
@@ -85,21 +38,11 @@ namespace
                                                      out.getArrayOfWritePointers(), numOuts, n, {});
         }
 
-        FakeDevice device;
+        FakeAudioDevice device;
         juce::AudioBuffer<float> in, out;
         int numIns, numOuts;
     };
 
-    // Plug-ins are created only from the scanned list, as in the application.
-    void insert (PluginChain& chain, const juce::File& bundle, juce::AudioPluginFormatManager& formats)
-    {
-        static juce::KnownPluginList known;
-        auto found = scan (bundle);
-        ASSERT_FALSE (found.isEmpty());
-        known.addType (*found[0]);
-        chain.setPluginLookup (PluginChain::lookupIn (known));
-        ASSERT_EQ (chain.insertPlugin (*found[0], formats, {}, false, -1), "");
-    }
 }
 
 TEST (AudioEngine, GainsInDecibels)
@@ -164,45 +107,50 @@ TEST (AudioEngine, MutesTunerToneAndCaptureOrder)
 {
     TempFolder profile;
     AudioEngine engine (profile.get());
-    ToneTuner tuner;
     Capture capture;
-    engine.setTunerFeed (&tuner);
     engine.setOutputCapture (&capture);
 
     Rig rig (2, 2);
     rig.start (engine);
-    rig.in.clear();
     for (int i = 0; i < 128; ++i)
     {
         rig.in.setSample (0, i, 0.1f);
-        rig.in.setSample (1, i, -0.3f);   // the louder side feeds the tuner
+        rig.in.setSample (1, i, 0.1f);
     }
 
-    struct Case { bool outputMuted, tunerMute; float expected; };
-    const Case cases[] = {
-        { false, false, 0.1f + 0.25f },   // signal plus reference tone
-        { false, true, 0.25f },           // tuner mute: the tone alone
-        { true, false, 0.0f },            // output mute silences the tone too
-        { true, true, 0.0f },
+    // What reaches output 0, as: signal only, tone only, both, or silence.
+    auto outputPeakWith = [&] (bool outputMuted, bool tunerMute, bool drone)
+    {
+        engine.setOutputMuted (outputMuted);
+        engine.setTunerMute (tunerMute);
+        engine.getTuner().setDroneOn (drone);
+        float peak = 0.0f;
+        for (int b = 0; b < 40; ++b)
+        {
+            rig.run (engine, 128);
+            peak = juce::jmax (peak, rig.out.getMagnitude (0, 0, 128));
+        }
+        EXPECT_NEAR (engine.getOutputLevel (0), rig.out.getMagnitude (0, 0, 128), 1.0e-6f);
+        return peak;
     };
 
-    for (const auto& c : cases)
-    {
-        engine.setOutputMuted (c.outputMuted);
-        engine.setTunerMute (c.tunerMute);
-        rig.run (engine, 128);
-        EXPECT_NEAR (rig.out.getSample (0, 10), c.expected, 1.0e-5f) << c.outputMuted << c.tunerMute;
-        EXPECT_NEAR (engine.getOutputLevel (0), std::abs (c.expected), 1.0e-5f);
-        EXPECT_FLOAT_EQ (tuner.lastFed, -0.3f);
-    }
+    EXPECT_NEAR (outputPeakWith (false, false, false), 0.1f, 1.0e-6f);
+    EXPECT_EQ (outputPeakWith (false, true, false), 0.0f);       // tuner mute
+    const float tone = outputPeakWith (false, true, true);         // the reference tone alone
+    EXPECT_GT (tone, 0.01f);
+    EXPECT_GT (outputPeakWith (false, false, true), tone);        // tone on top of the signal
+    EXPECT_EQ (outputPeakWith (true, false, true), 0.0f);         // output mute silences the tone too
+    EXPECT_EQ (outputPeakWith (true, true, true), 0.0f);
 
     // The capture hears the rig after the output gain and before the chime.
+    engine.getTuner().setDroneOn (false);
     engine.setOutputMuted (false);
     engine.setTunerMute (false);
     engine.setOutputGainDb (-6.0206f);
     engine.timerChime.requestChime();
     rig.run (engine, 128);
     EXPECT_NEAR (capture.captured, 0.05f, 1.0e-5f);
+    EXPECT_GT (rig.out.getMagnitude (0, 0, 128), 0.05f);
 }
 
 TEST (AudioEngine, AnalyserTapTakesBothPathsAfterTheOutputGain)
