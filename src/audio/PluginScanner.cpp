@@ -127,6 +127,10 @@ PluginScanner::Coordinator::~Coordinator()
 
 bool PluginScanner::Coordinator::launch (const juce::File& executable)
 {
+    // Spares the library's wait for a child that cannot run at all.
+    if (! executable.existsAsFile() || ! executable.hasReadAccess())
+        return false;
+
     const auto before = findScanChildren();
 
     if (! launchWorkerProcess (executable, pluginScannerProcessId, 0, 0))
