@@ -78,12 +78,12 @@ start_xvfb() {
 
 # Starts a JACK server with the dummy driver under a private name.
 JACK_PID=""
+JACK_SERVER="tonmarr-test-$$"
 start_jack() {
-    export JACK_DEFAULT_SERVER="tonmarr-test-$$"
-    export JACK_NO_AUDIO_RESERVATION=1
-    jackd --no-realtime -d dummy -r 48000 -p 128 >"$BUILD/jackd.log" 2>&1 &
+    JACK_NO_AUDIO_RESERVATION=1 JACK_DEFAULT_SERVER="$JACK_SERVER" \
+        jackd --no-realtime -d dummy -r 48000 -p 128 >"$BUILD/jackd.log" 2>&1 &
     JACK_PID=$!
-    if ! timeout 20 jack_wait -w >/dev/null 2>&1; then
+    if ! JACK_DEFAULT_SERVER="$JACK_SERVER" timeout 20 jack_wait -w >/dev/null 2>&1; then
         echo "the JACK dummy server did not start; see $BUILD/jackd.log" >&2
         return 1
     fi
@@ -121,7 +121,10 @@ case "${1:-}" in
         TEST_HOME="$(mktemp -d /tmp/tonmarr-test-home.XXXXXX)"
         export HOME="$TEST_HOME" XDG_CONFIG_HOME="$TEST_HOME/.config" XDG_DATA_HOME="$TEST_HOME/.local/share"
         status=0
-        (cd "$BUILD" && ctest --output-on-failure --timeout 900 -j "$JOBS") || status=$?
+        # Only the audio tests see the JACK server: libjack can deadlock when
+        # many clients open and close at once, and nothing else needs it.
+        (cd "$BUILD" && env -u JACK_DEFAULT_SERVER ctest --output-on-failure --timeout 900 -j "$JOBS" -LE audio) || status=$?
+        (cd "$BUILD" && JACK_DEFAULT_SERVER="$JACK_SERVER" ctest --output-on-failure --timeout 900 -L audio) || status=$?
         rm -rf "$TEST_HOME"
         exit $status
         ;;

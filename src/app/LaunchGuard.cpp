@@ -1,4 +1,5 @@
 #include "app/LaunchGuard.h"
+#include "app/Diagnostics.h"
 #include "app/ProfileStore.h"
 #include "platform/FaultGuard.h"
 #include "platform/SafeFile.h"
@@ -24,14 +25,11 @@ namespace
     constexpr size_t markerPathBytes = PATH_MAX;
     constexpr size_t moduleBytes = 3120;
     constexpr size_t markerTextBytes = 3184;
-    constexpr size_t mapsChunkBytes = 8192;
     constexpr int fatalSignals[] = { SIGSEGV, SIGBUS, SIGILL, SIGFPE };
 
     char markerPath[markerPathBytes] = {};
     char moduleBuffer[moduleBytes] = {};
     char markerText[markerTextBytes] = {};
-    char mapsChunk[mapsChunkBytes] = {};
-    char mapsLine[moduleBytes + 128] = {};
     struct sigaction previousActions[sizeof (fatalSignals) / sizeof (fatalSignals[0])] {};
 
     struct TextBuilder
@@ -47,88 +45,12 @@ namespace
         }
     };
 
-    uintptr_t parseHex (const char*& p) noexcept
-    {
-        uintptr_t value = 0;
-        for (;; ++p)
-        {
-            const char c = *p;
-            if (c >= '0' && c <= '9')      value = value * 16 + (uintptr_t) (c - '0');
-            else if (c >= 'a' && c <= 'f') value = value * 16 + (uintptr_t) (c - 'a' + 10);
-            else                            return value;
-        }
-    }
-
-    // One line of /proc/self/maps: "start-end perms offset dev inode path".
-    bool lineHoldsAddress (const char* line, uintptr_t address, const char*& path) noexcept
-    {
-        const char* p = line;
-        const auto start = parseHex (p);
-        if (*p++ != '-')
-            return false;
-        const auto end = parseHex (p);
-
-        if (address < start || address >= end)
-            return false;
-
-        for (int field = 0; field < 4; ++field)
-        {
-            while (*p == ' ') ++p;
-            while (*p != ' ' && *p != 0) ++p;
-        }
-        while (*p == ' ') ++p;
-
-        path = p;
-        return true;
-    }
-
     // Finds the file mapped at the address with raw reads only.
     void findModule (uintptr_t address) noexcept
     {
         moduleBuffer[0] = 0;
-        const int fd = ::open ("/proc/self/maps", O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return;
-
-        size_t lineLength = 0;
-        bool found = false;
-
-        for (;;)
-        {
-            const auto n = ::read (fd, mapsChunk, sizeof (mapsChunk));
-            if (n <= 0)
-                break;
-
-            for (ssize_t i = 0; i < n && ! found; ++i)
-            {
-                const char c = mapsChunk[i];
-                if (c != '\n')
-                {
-                    if (lineLength + 1 < sizeof (mapsLine))
-                        mapsLine[lineLength++] = c;
-                    continue;
-                }
-
-                mapsLine[lineLength] = 0;
-                lineLength = 0;
-
-                const char* path = nullptr;
-                if (lineHoldsAddress (mapsLine, address, path))
-                {
-                    found = true;
-                    if (path[0] == '/')
-                    {
-                        TextBuilder module { moduleBuffer, sizeof (moduleBuffer) };
-                        module.append (path);
-                    }
-                }
-            }
-
-            if (found)
-                break;
-        }
-
-        ::close (fd);
+        TextBuilder module { moduleBuffer, sizeof (moduleBuffer) };
+        module.append (Diagnostics::findModulePath (address, true));
     }
 
     uintptr_t faultingInstruction (siginfo_t* info, void* context) noexcept
@@ -153,7 +75,7 @@ namespace
             findModule (faultingInstruction (info, context));
 
             char code[9] = {};
-            const auto value = LaunchGuard::exceptionCodeForSignal (signalNumber, info != nullptr ? info->si_code : 0);
+            const auto value = LaunchGuard::exceptionCodeForFault (signalNumber, info, context);
             for (int i = 0; i < 8; ++i)
                 code[i] = "0123456789ABCDEF"[(value >> (28 - 4 * i)) & 0xf];
 
@@ -176,6 +98,9 @@ namespace
                     written += (size_t) n;
                 }
                 ::close (fd);
+
+                const Diagnostics::Fault fault { signalNumber, info, context };
+                Diagnostics::writeFailureReport (&fault, nullptr);
             }
         }
 
@@ -328,5 +253,22 @@ uint32_t exceptionCodeForSignal (int signalNumber, int signalCode)
         case SIGFPE:  return signalCode == FPE_INTDIV ? 0xC0000094u : (uint32_t) signalNumber;
         default:      return (uint32_t) signalNumber;
     }
+}
+
+uint32_t exceptionCodeForFault (int signalNumber, const siginfo_t* info, const void* context)
+{
+   #if defined (__x86_64__)
+    if (signalNumber == SIGSEGV && info != nullptr && context != nullptr)
+    {
+        // The guard area sits right below the stack the thread ran out of.
+        const auto stackPointer = (uintptr_t) static_cast<const ucontext_t*> (context)->uc_mcontext.gregs[REG_RSP];
+        const auto address = (uintptr_t) info->si_addr;
+
+        if (address <= stackPointer + 256 && address + 64 * 1024 >= stackPointer)
+            return 0xC00000FDu;
+    }
+   #endif
+
+    return exceptionCodeForSignal (signalNumber, info != nullptr ? info->si_code : 0);
 }
 }

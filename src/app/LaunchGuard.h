@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <csignal>
 
 // Marker files in the data root that tell a start how the previous runs
 // ended: the failed-launch counter, the session-restore marker and the crash
@@ -45,4 +46,8 @@ namespace LaunchGuard
 
     // The exception code a fatal signal stands for.
     uint32_t exceptionCodeForSignal (int signalNumber, int signalCode);
+
+    // The same for a fault as its handler sees it: a fault just below the
+    // stack pointer is a stack overflow.
+    uint32_t exceptionCodeForFault (int signalNumber, const siginfo_t* info, const void* context);
 }

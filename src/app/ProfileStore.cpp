@@ -1,14 +1,157 @@
 #include "app/ProfileStore.h"
 #include "app/Diagnostics.h"
+#include "app/MediaFolderMover.h"
 #include "platform/SafeFile.h"
+#include "platform/Trash.h"
+
+#include <TonmarrBinaryData.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 
 namespace
 {
     constexpr juce::int64 storageFileLimit = 1024 * 1024;
 
     std::atomic<bool> profilesEnsured { false };
+
+    juce::String randomHex32()
+    {
+        return juce::Uuid().toString().toLowerCase();
+    }
+
+    // A rename that never replaces an existing item. The Backups folder may lie
+    // on another file system than the profiles: a folder is then copied, checked
+    // and only then removed at its old place.
+    bool renameItem (const juce::File& from, const juce::File& to)
+    {
+        if (! from.exists() || to.exists())
+            return false;
+
+        if (::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0)
+            return true;
+
+        if (errno != EXDEV || ! from.isDirectory())
+            return false;
+
+        if (! ProfileStore::copyFolder (from, to))
+        {
+            to.deleteRecursively();
+            return false;
+        }
+
+        return from.deleteRecursively();
+    }
+
+    juce::String today()
+    {
+        return juce::Time::getCurrentTime().formatted ("%Y-%m-%d");
+    }
+
+    const char* const refusedEndings[] = { ".exe", ".dll", ".lnk", ".bat", ".cmd", ".ps1" };
+
+    // Previous-Default-<stamp> or Previous-Default-restore-<stamp>.
+    bool isPreviousFolderName (const juce::String& name)
+    {
+        auto stamp = name.fromFirstOccurrenceOf ("Previous-Default-", false, true);
+        if (! name.startsWithIgnoreCase ("Previous-Default-"))
+            return false;
+        if (stamp.startsWithIgnoreCase ("restore-"))
+            stamp = stamp.substring (8);
+
+        if (stamp.length() != 26)
+            return false;
+
+        for (int i = 0; i < 26; ++i)
+        {
+            const auto c = stamp[i];
+            const bool dash = i == 4 || i == 7 || i == 10 || i == 17;
+            if (dash ? c != '-' : (i < 17 ? ! juce::CharacterFunctions::isDigit (c)
+                                          : ! juce::String ("0123456789abcdef").containsChar (c)))
+                return false;
+        }
+
+        return true;
+    }
+
+    // Feeds the watchdog while a large archive is written on the message thread.
+    class HeartbeatStream : public juce::OutputStream
+    {
+    public:
+        explicit HeartbeatStream (juce::OutputStream& targetStream) : target (targetStream) {}
+
+        void flush() override                           { target.flush(); }
+        bool setPosition (juce::int64 pos) override     { return target.setPosition (pos); }
+        juce::int64 getPosition() override              { return target.getPosition(); }
+
+        bool write (const void* data, size_t numBytes) override
+        {
+            Diagnostics::heartbeat();
+            return target.write (data, numBytes);
+        }
+
+    private:
+        juce::OutputStream& target;
+    };
+
+    // Moves Default aside to previous and the staging folder into its place,
+    // putting Default back when the second rename fails.
+    bool swapInDefault (const juce::File& staging, const juce::File& defaultFolder, const juce::File& previous,
+                        const char* archiveError, const char* activateError, juce::String& error)
+    {
+        if (! renameItem (defaultFolder, previous))
+        {
+            error = archiveError;
+            return false;
+        }
+
+        if (! renameItem (staging, defaultFolder))
+        {
+            renameItem (previous, defaultFolder);
+            error = activateError;
+            return false;
+        }
+
+        ProfileStore::setActiveProfileName ("Default");
+        return true;
+    }
+
+    juce::StringArray bootstrapNotes;
+
+    // The bootstrap runs before the log file opens: its lines wait for it too.
+    void note (const juce::String& text)
+    {
+        Diagnostics::log (text);
+        bootstrapNotes.add (text);
+    }
+
+    void installStarterProfile (const juce::File& folder)
+    {
+        struct Starter { const char* name; const char* data; int size; };
+        const Starter starters[] = {
+            { "presets.xml",  TonmarrBinaryData::presets_xml,  TonmarrBinaryData::presets_xmlSize },
+            { "setlists.xml", TonmarrBinaryData::setlists_xml, TonmarrBinaryData::setlists_xmlSize },
+            { "jams.xml",     TonmarrBinaryData::jams_xml,     TonmarrBinaryData::jams_xmlSize },
+        };
+
+        bool failed = false;
+        for (const auto& starter : starters)
+        {
+            const auto target = folder.getChildFile (starter.name);
+            if (target.exists())
+                continue;
+
+            if (SafeFile::write (target, starter.data, (size_t) starter.size).isNotEmpty())
+            {
+                note ("Could not write the starter " + juce::String (starter.name));
+                failed = true;
+            }
+        }
+
+        if (folder.isDirectory() && ! failed)
+            note ("Installed the starter profile");
+    }
 
     bool isReservedDeviceName (const juce::String& stem)
     {
@@ -143,35 +286,712 @@ void ensureProfiles()
     if (profilesEnsured.exchange (true))
         return;
 
-    // The first run: the profiles folder with its Default profile and the
-    // Backups folder beside the media.
-    getProfilesFolder().getChildFile ("Default").createDirectory();
-    getDefaultMediaFolder().getChildFile ("Backups").createDirectory();
+    const auto profiles = getProfilesFolder();
+    const auto existingProfiles = profiles.getNumberOfChildFiles (juce::File::findDirectories);
+
+    getBackupsFolder();
+    const auto defaultFolder = profiles.getChildFile ("Default");
+    defaultFolder.createDirectory();
+
+    const auto legacy = DataRoot::configHome().getChildFile ("Strumhall");
+    if (legacy.isDirectory())
+    {
+        for (auto* name : { "audio_settings.xml", "presets.xml", "recent_presets.xml", "last_session.xml",
+                            "last_scene.xml", "setlists.xml", "plugin_list.xml", "ui_settings.xml",
+                            "shortcuts.xml", "midi_settings.xml" })
+        {
+            const auto source = legacy.getChildFile (name);
+            const auto target = defaultFolder.getChildFile (name);
+            if (source.existsAsFile() && ! target.exists())
+                source.copyFileTo (target);
+        }
+    }
+
+    if (existingProfiles == 0 && defaultFolder.getNumberOfChildFiles (juce::File::findFiles) == 0)
+        installStarterProfile (defaultFolder);
+
+    if (readConfiguredMediaFolder() == juce::File())
+    {
+        const auto documents = getDocumentsFolder();
+        importLegacyRecordings (documents.getChildFile ("Tonmarr Recordings"), getDefaultMediaFolder(), profiles);
+    }
+
+    const auto configured = readConfiguredMediaFolder();
+    const auto media = configured != juce::File() ? configured : getDocumentsFolder().getChildFile ("Tonmarr");
+    if (media.isDirectory())
+        removeMigratedJamCopies (media);
+
+    const auto record = getDataRoot().getChildFile ("active_profile.txt");
+    if (! record.existsAsFile())
+        setActiveProfileName ("Default");
+}
+
+juce::StringArray takeBootstrapNotes()
+{
+    auto notes = bootstrapNotes;
+    bootstrapNotes.clear();
+    return notes;
+}
+
+juce::String makeStamp()
+{
+    return juce::Time::getCurrentTime().formatted ("%Y-%m-%d-%H%M%S") + "-" + randomHex32().substring (0, 8);
+}
+
+bool copyFolder (const juce::File& from, const juce::File& to)
+{
+    if (! from.isDirectory() || ! to.createDirectory())
+        return false;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (from, false, "*", juce::File::findFilesAndDirectories))
+    {
+        Diagnostics::heartbeat();
+        const auto& item = entry.getFile();
+        const auto target = to.getChildFile (item.getFileName());
+
+        if (entry.isDirectory())
+        {
+            if (! copyFolder (item, target))
+                return false;
+        }
+        else if (! item.copyFileTo (target) || target.getSize() != item.getSize())
+        {
+            return false;
+        }
+    }
+
+    return true;
 }
 
 bool moveProfilesToAppData (const juce::File& from, const juce::File& to, juce::String& error)
 {
-    // Moving an older data root is not available yet: keep using it where it is.
-    juce::ignoreUnused (from, to);
-    error = "Moving the profiles is not available in this version.";
-    return false;
+    const auto oldProfiles = from.getChildFile ("Profiles");
+    const auto archive = from.getChildFile ("Backups")
+                             .getChildFile ("Tonmarr-Profiles-moved-to-AppData-" + makeStamp() + ".zip");
+
+    if (! writeBackupZip (oldProfiles, archive, error))
+    {
+        note ("Could not move the profiles: " + error);
+        return false;
+    }
+
+    const auto staging = to.getChildFile (".Profiles-moving");
+    staging.deleteRecursively();
+
+    const bool moved = to.createDirectory()
+                    && copyFolder (oldProfiles, staging)
+                    && renameItem (staging, to.getChildFile ("Profiles"));
+
+    if (! moved)
+    {
+        staging.deleteRecursively();
+        error = "Could not copy the profiles to " + to.getFullPathName();
+        note ("Could not move the profiles: " + error);
+        return false;
+    }
+
+    for (const auto& entry : juce::RangedDirectoryIterator (from, false, "*", juce::File::findFilesAndDirectories))
+    {
+        const auto& item = entry.getFile();
+        const auto name = item.getFileName();
+        const auto target = to.getChildFile (name);
+
+        if (name == "Profiles" || name == "Backups" || target.exists())
+            continue;
+
+        const bool copied = entry.isDirectory() ? copyFolder (item, target) : item.copyFileTo (target);
+        if (copied)
+            entry.isDirectory() ? item.deleteRecursively() : item.deleteFile();
+    }
+
+    oldProfiles.deleteRecursively();
+    return true;
 }
 
 bool migrateActiveProfileToDefault (juce::String& error)
 {
-    error.clear();
     ensureProfiles();
-    return getActiveProfileName() == "Default";
+
+    const auto name = getActiveProfileName();
+    if (name == "Default")
+        return true;
+
+    const auto profiles = getProfilesFolder();
+    const auto active = profiles.getChildFile (name);
+    const auto defaultFolder = profiles.getChildFile ("Default");
+    const auto backups = getBackupsFolder();
+    const auto stamp = makeStamp();
+
+    if (! writeBackupZip (active, backups.getChildFile ("Tonmarr-" + name + "-before-default-" + stamp + ".zip"), error)
+        || ! writeBackupZip (defaultFolder, backups.getChildFile ("Tonmarr-Default-before-migration-" + stamp + ".zip"), error))
+        return false;
+
+    const auto staging = profiles.getChildFile (".Default-stage-" + randomHex32());
+    if (! copyFolder (active, staging))
+    {
+        error = "Could not copy the active profile into Default.";
+        return false;
+    }
+
+    // The staging copy stays when this fails.
+    return swapInDefault (staging, defaultFolder, backups.getChildFile ("Previous-Default-" + stamp),
+                          "Could not archive the previous Default profile.",
+                          "Could not activate the copied Default profile.", error);
+}
+
+bool rewriteLegacyPaths (juce::XmlElement& element,
+                         const std::vector<std::pair<juce::String, juce::String>>& pairs,
+                         bool force)
+{
+    bool changed = false;
+
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+    {
+        const auto value = element.getAttributeValue (i);
+
+        if (! force && std::any_of (pairs.begin(), pairs.end(),
+                                    [&] (const auto& p) { return value.startsWithIgnoreCase (p.second); }))
+            continue;
+
+        auto result = value;
+        for (const auto& [oldPath, newPath] : pairs)
+        {
+            const auto rest = value.substring (oldPath.length());
+            if (value.equalsIgnoreCase (oldPath)
+                || (value.startsWithIgnoreCase (oldPath) && (rest.startsWithChar ('/') || rest.startsWithChar ('\\'))))
+                result = newPath + rest;
+        }
+
+        if (result != value)
+        {
+            element.setAttribute (element.getAttributeName (i), result);
+            changed = true;
+        }
+    }
+
+    for (auto* child : element.getChildIterator())
+        changed = rewriteLegacyPaths (*child, pairs, force) || changed;
+
+    return changed;
+}
+
+bool migrateJamFolderLayout (const juce::File& media)
+{
+    if (! media.isDirectory())
+        return false;
+
+    const auto jams = media.getChildFile ("Jams");
+    const auto sessions = jams.getChildFile ("Sessions");
+    const auto exports = jams.getChildFile ("Exports");
+    const auto loops = media.getChildFile ("Loops");
+    const auto staging = media.getChildFile (".tonmarr-sessions-staging");
+    const auto pending = media.getChildFile (".tonmarr-layout-pending");
+    const auto done = jams.getChildFile (".sessions-and-exports");
+
+    if (done.existsAsFile())
+    {
+        if (loops.isDirectory() && loops.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+            loops.deleteRecursively();
+        return true;
+    }
+
+    for (const auto& item : { jams, loops, staging })
+        if (! item.isAChildOf (media))
+            return false;
+
+    const bool freshRun = ! pending.exists();
+    if (freshRun)
+    {
+        if (staging.exists())
+            return false;   // left by an earlier run without its marker: the player sorts it out
+        if (SafeFile::writeMarker (pending, jams.exists() ? "prepare" : "staged").isNotEmpty())
+            return false;
+    }
+
+    if (SafeFile::readMarker (pending) == "prepare")
+    {
+        if (! staging.exists() && jams.exists() && ! renameItem (jams, staging))
+            return false;
+        if (SafeFile::writeMarker (pending, "staged").isNotEmpty())
+            return false;
+    }
+
+    if (! jams.createDirectory())
+        return false;
+
+    if (staging.exists())
+    {
+        if (sessions.exists() || ! renameItem (staging, sessions))
+            return false;
+    }
+    else if (! sessions.createDirectory())
+    {
+        return false;
+    }
+
+    if (loops.exists())
+    {
+        if (exports.isDirectory() && exports.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+            exports.deleteRecursively();
+        if (exports.exists() || ! renameItem (loops, exports))
+            return false;
+    }
+    else if (! exports.createDirectory())
+    {
+        return false;
+    }
+
+    const std::vector<std::pair<juce::String, juce::String>> pairs {
+        { loops.getFullPathName(), exports.getFullPathName() },
+        { jams.getFullPathName(), sessions.getFullPathName() }
+    };
+
+    juce::Array<std::pair<juce::File, juce::String>> rewritten;
+    bool failed = false;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (getDataRoot().getChildFile ("Profiles"), true, "*.xml"))
+    {
+        Diagnostics::heartbeat();
+        const auto& file = entry.getFile();
+        const auto text = file.loadFileAsString();
+        auto xml = juce::parseXML (text);
+
+        if (xml == nullptr || ! rewriteLegacyPaths (*xml, pairs, freshRun))
+            continue;
+
+        if (SafeFile::writeText (file, xml->toString()).isNotEmpty())
+        {
+            failed = true;
+            break;
+        }
+
+        rewritten.add ({ file, text });
+    }
+
+    if (failed)
+    {
+        for (const auto& [file, text] : rewritten)
+            SafeFile::writeText (file, text);
+
+        renameItem (exports, loops);
+        if (renameItem (sessions, staging) && jams.deleteRecursively() && renameItem (staging, jams))
+            pending.deleteFile();
+        return false;
+    }
+
+    if (SafeFile::writeMarker (done, "Sessions and Exports").isNotEmpty())
+        return false;
+
+    pending.deleteFile();
+    return true;
+}
+
+void importLegacyRecordings (const juce::File& old, const juce::File& media, const juce::File& profiles)
+{
+    if (! old.isDirectory() || old == media || ! MediaFolderMover::hasMedia (old))
+        return;
+
+    MediaFolderMover::moveFiles (old, media);
+
+    std::vector<std::pair<juce::String, juce::String>> pairs;
+    for (const auto* sub : { "Recordings", "Loops", "Jams", "Riffs" })
+        pairs.push_back ({ old.getChildFile (sub).getFullPathName(), media.getChildFile (sub).getFullPathName() });
+
+    // Stored paths are attributes: rewrite the parsed values, never raw text.
+    for (const auto& entry : juce::RangedDirectoryIterator (profiles, true, "*.xml"))
+    {
+        Diagnostics::heartbeat();
+        const auto& file = entry.getFile();
+        if (auto xml = juce::parseXML (file))
+            if (rewriteLegacyPaths (*xml, pairs, true))
+                SafeFile::writeText (file, xml->toString());
+    }
+
+    if (old.getNumberOfChildFiles (juce::File::findFilesAndDirectories) == 0)
+        old.deleteFile();
+}
+
+int removeMigratedJamCopies (const juce::File& media)
+{
+    const auto jams = media.getChildFile ("Jams");
+    const auto sessions = jams.getChildFile ("Sessions");
+
+    if (! jams.getChildFile (".sessions-and-exports").existsAsFile() || ! sessions.isDirectory())
+        return 0;
+
+    int removed = 0;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (jams, false, "entry-*", juce::File::findDirectories))
+    {
+        const auto& old = entry.getFile();
+        const auto copy = sessions.getChildFile (old.getFileName());
+
+        if (! copy.isDirectory())
+            continue;
+
+        // A copy counts only when every item is there and every file has its full size.
+        bool complete = true;
+        for (const auto& item : juce::RangedDirectoryIterator (old, true, "*", juce::File::findFilesAndDirectories))
+        {
+            Diagnostics::heartbeat();
+            const auto other = copy.getChildFile (item.getFile().getRelativePathFrom (old));
+            if (item.isDirectory() ? ! other.isDirectory()
+                                   : (! other.existsAsFile() || other.getSize() != item.getFileSize()))
+            {
+                complete = false;
+                break;
+            }
+        }
+
+        if (complete && Trash::moveToTrash (old).isEmpty())
+            ++removed;
+    }
+
+    return removed;
+}
+
+//==============================================================================
+juce::File getBackupsFolder()
+{
+    const auto folder = getDefaultMediaFolder().getChildFile ("Backups");
+    folder.createDirectory();
+    return folder;
+}
+
+juce::File getDefaultBackupFile()
+{
+    ensureProfiles();
+    return getBackupsFolder().getChildFile ("Tonmarr-" + getActiveProfileName() + "-" + today() + ".zip");
+}
+
+void addFolderToZip (juce::ZipFile::Builder& builder, const juce::File& folder, const juce::String& prefix)
+{
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+    {
+        const auto& item = entry.getFile();
+
+        if (entry.isDirectory())
+            addFolderToZip (builder, item, prefix + item.getFileName() + "/");
+        else
+            builder.addFile (item, 9, prefix + item.getFileName());
+    }
+}
+
+bool writeBackupZip (const juce::File& folder, const juce::File& target, juce::String& error)
+{
+    if (! folder.isDirectory())
+    {
+        error = "Profile folder is missing.";
+        return false;
+    }
+
+    if (! target.getParentDirectory().createDirectory())
+    {
+        error = "Could not create the backup folder.";
+        return false;
+    }
+
+    juce::ZipFile::Builder builder;
+    addFolderToZip (builder, folder, {});
+
+    const juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    {
+        juce::FileOutputStream file (temporary.getFile(), 32768);
+        HeartbeatStream out (file);
+
+        if (! file.openedOk() || ! builder.writeToStream (out, nullptr) || (file.flush(), file.getStatus().failed()))
+        {
+            error = "Could not write the backup zip.";
+            return false;
+        }
+    }
+
+    if (! temporary.overwriteTargetFileWithTemporary())
+    {
+        error = "Could not save the backup file.";
+        return false;
+    }
+
+    return true;
+}
+
+bool backupActiveProfile (const juce::File& target, juce::String& error)
+{
+    return writeBackupZip (getActiveProfileFolder(), target, error);
+}
+
+juce::String stampSortKey (const juce::File& file)
+{
+    const auto name = file.getFileNameWithoutExtension();
+    return name.dropLastCharacters (9).getLastCharacters (17);
+}
+
+void pruneToNewest (juce::Array<juce::File> items, int keep, std::function<juce::String (const juce::File&)> sortKey)
+{
+    std::sort (items.begin(), items.end(),
+               [&] (const juce::File& a, const juce::File& b) { return sortKey (a) > sortKey (b); });
+
+    for (int i = keep; i < items.size(); ++i)
+        items[i].isDirectory() ? items[i].deleteRecursively() : items[i].deleteFile();
 }
 
 bool runAutomaticBackup (juce::String& error, bool force)
 {
-    // Backups are not made by this version: there is nothing to report.
-    juce::ignoreUnused (force);
-    error.clear();
+    ensureProfiles();
+
+    if (getActiveProfileName() != "Default")
+    {
+        error = "Default profile is not active.";
+        return false;
+    }
+
+    const auto backups = getBackupsFolder();
+    const auto automatic = backups.getChildFile ("Automatic");
+    automatic.createDirectory();
+    const auto target = automatic.getChildFile ("Tonmarr-Default-" + today() + ".zip");
+
+    if (target.existsAsFile() && ! force)
+        return true;
+
+    if (! writeBackupZip (getActiveProfileFolder(), target, error))
+        return false;
+
+    pruneToNewest (automatic.findChildFiles (juce::File::findFiles, false, "Tonmarr-*.zip", juce::File::FollowSymlinks::no),
+                   14, [] (const juce::File& f) { return f.getFileName(); });
+    pruneToNewest (backups.findChildFiles (juce::File::findFiles, false, "Tonmarr-*-before-*.zip", juce::File::FollowSymlinks::no),
+                   10, stampSortKey);
+
+    // Only folders named the way a migration or restore names them: a folder
+    // the player made is never deleted.
+    juce::Array<juce::File> previous;
+    for (const auto& folder : backups.findChildFiles (juce::File::findDirectories, false, "Previous-*", juce::File::FollowSymlinks::no))
+        if (isPreviousFolderName (folder.getFileName()))
+            previous.add (folder);
+    pruneToNewest (previous, 3, stampSortKey);
+
     return true;
 }
 
+bool looksLikeProfileFolder (const juce::File& folder)
+{
+    // jams.xml is the jam library's name; jam.xml is accepted as well.
+    for (auto* name : { "audio_settings.xml", "presets.xml", "last_session.xml", "last_scene.xml",
+                        "ui_settings.xml", "practice.xml", "jam.xml", "jams.xml" })
+        if (folder.getChildFile (name).existsAsFile())
+            return true;
+
+    return false;
+}
+
+bool isSafeBackupEntry (const juce::ZipFile::ZipEntry& entry)
+{
+    const auto name = entry.filename.replaceCharacter ('\\', '/');
+
+    if (entry.isSymbolicLink || name.startsWithChar ('/') || name.containsChar (':') || name.contains ("//")
+        || name.length() > 512)
+        return false;
+
+    auto components = juce::StringArray::fromTokens (name, "/", {});
+    components.removeEmptyStrings (true);
+
+    if (components.isEmpty() || components.size() > 8)
+        return false;
+
+    for (const auto& component : components)
+        if (! isSafeFileName (component))
+            return false;
+
+    return ! (name == "." || name == ".." || name.startsWith ("./") || name.startsWith ("../")
+              || name.contains ("/../") || name.endsWith ("/.."));
+}
+
+bool extractBackup (juce::ZipFile& zip, const juce::File& staging, juce::String& error)
+{
+    constexpr juce::int64 entryLimit = 128 * 1024 * 1024;
+    constexpr juce::int64 totalLimit = 512 * 1024 * 1024;
+
+    const auto count = zip.getNumEntries();
+    if (count < 1 || count > 2048)
+    {
+        error = "That backup has an unsupported number of files.";
+        return false;
+    }
+
+    juce::StringArray seen;
+    juce::int64 declared = 0;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto* entry = zip.getEntry (i);
+        if (entry == nullptr || ! isSafeBackupEntry (*entry))
+        {
+            error = "That backup contains an unsafe file path.";
+            return false;
+        }
+
+        const auto lower = entry->filename.replaceCharacter ('\\', '/').toLowerCase();
+        const bool refusedType = std::any_of (std::begin (refusedEndings), std::end (refusedEndings),
+                                              [&] (const char* ending) { return lower.endsWith (ending); });
+        if (seen.contains (lower) || refusedType)
+        {
+            error = "That backup contains a duplicate or unsupported file.";
+            return false;
+        }
+        seen.add (lower);
+
+        if (entry->uncompressedSize < 0 || entry->uncompressedSize > entryLimit
+            || declared + entry->uncompressedSize > totalLimit)
+        {
+            error = "That backup is too large to restore.";
+            return false;
+        }
+        declared += entry->uncompressedSize;
+    }
+
+    if (! staging.createDirectory())
+    {
+        error = "Could not prepare the restore folder.";
+        return false;
+    }
+
+    juce::int64 total = 0;
+    juce::HeapBlock<char> chunk (65536);
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto* entry = zip.getEntry (i);
+        const auto name = entry->filename.replaceCharacter ('\\', '/');
+        const auto target = staging.getChildFile (name);
+
+        if (name.endsWithChar ('/'))
+        {
+            if (! target.createDirectory())
+            {
+                error = "Could not create a restore folder.";
+                return false;
+            }
+            continue;
+        }
+
+        if (! target.getParentDirectory().createDirectory())
+        {
+            error = "Could not create a restore folder.";
+            return false;
+        }
+
+        std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (i));
+        juce::FileOutputStream out (target, 32768);
+        if (in == nullptr || ! out.openedOk())
+        {
+            error = "Could not extract a backup file.";
+            return false;
+        }
+
+        juce::int64 written = 0;
+        for (;;)
+        {
+            Diagnostics::heartbeat();
+            const auto got = in->read (chunk.get(), 65536);
+            if (got < 0)
+            {
+                error = "Could not read a backup file.";
+                return false;
+            }
+            if (got == 0)
+                break;
+
+            if (written + got > entryLimit || total + got > totalLimit || ! out.write (chunk.get(), (size_t) got))
+            {
+                error = "That backup exceeds the restore limit.";
+                return false;
+            }
+
+            written += got;
+            total += got;
+        }
+
+        out.flush();
+        if (out.getStatus().failed() || written != entry->uncompressedSize || ! target.existsAsFile())
+        {
+            error = "A backup file was incomplete.";
+            return false;
+        }
+    }
+
+    return true;
+}
+
+bool restoreBackup (const juce::File& zipFile, juce::String& error)
+{
+    ensureProfiles();
+
+    if (! zipFile.existsAsFile())
+    {
+        error = "Backup file not found.";
+        return false;
+    }
+
+    juce::ZipFile zip (zipFile);
+    const auto profiles = getProfilesFolder();
+    const auto staging = profiles.getChildFile (".Default-restore-" + randomHex32());
+
+    if (! extractBackup (zip, staging, error))
+    {
+        staging.deleteRecursively();
+        return false;
+    }
+
+    if (! looksLikeProfileFolder (staging))
+    {
+        const auto entries = staging.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no);
+
+        if (entries.size() == 1 && entries[0].isDirectory() && looksLikeProfileFolder (entries[0]))
+        {
+            // Out of the way first: the inner folder may hold an item of its own name.
+            const auto inner = staging.getChildFile (".inner-" + randomHex32());
+            bool moved = renameItem (entries[0], inner);
+
+            for (const auto& item : inner.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
+                moved = renameItem (item, staging.getChildFile (item.getFileName())) && moved;
+
+            if (! moved)
+            {
+                staging.deleteRecursively();
+                error = "Could not extract a backup file.";
+                return false;
+            }
+
+            inner.deleteRecursively();
+        }
+    }
+
+    if (! looksLikeProfileFolder (staging))
+    {
+        staging.deleteRecursively();
+        error = "That zip does not contain Tonmarr settings.";
+        return false;
+    }
+
+    const auto stamp = makeStamp();
+    const auto backups = getBackupsFolder();
+    const auto defaultFolder = profiles.getChildFile ("Default");
+
+    if (! writeBackupZip (defaultFolder, backups.getChildFile ("Tonmarr-Default-before-restore-" + stamp + ".zip"), error))
+    {
+        staging.deleteRecursively();
+        return false;
+    }
+
+    const juce::String archiveError ("Could not archive the current Default profile.");
+    if (swapInDefault (staging, defaultFolder, backups.getChildFile ("Previous-Default-restore-" + stamp),
+                       archiveError.toRawUTF8(), "Could not replace the Default profile.", error))
+        return true;
+
+    // After a failed final rename the staging folder stays.
+    if (error == archiveError)
+        staging.deleteRecursively();
+    return false;
+}
 }
 
 juce::File readConfiguredMediaFolder()

@@ -3,6 +3,9 @@
 #include "app/SharedDataRoot.h"
 #include "platform/DataRoot.h"
 
+#include <functional>
+#include <vector>
+
 // The data root, the profile folders and the media root. Message thread
 // (getDataRoot and getSharedDataRoot also from workers); never the audio thread.
 namespace ProfileStore
@@ -44,6 +47,9 @@ namespace ProfileStore
     // Runs once per process before anything reads a profile file.
     void ensureProfiles();
 
+    // The lines the bootstrap logged so far, for the log file once it is open.
+    juce::StringArray takeBootstrapNotes();
+
     // Moves <Documents>/Tonmarr/Profiles of an older installation into the
     // application-data folder. Returns false with the reason on failure.
     bool moveProfilesToAppData (const juce::File& from, const juce::File& to, juce::String& error);
@@ -51,8 +57,64 @@ namespace ProfileStore
     // Makes Default the active profile. Returns false with an error text (possibly empty).
     bool migrateActiveProfileToDefault (juce::String& error);
 
+    // The local time "%Y-%m-%d-%H%M%S" and 8 random hex digits: names archives and archived folders.
+    juce::String makeStamp();
+
+    // Moves the media root's jam folders to Jams/Sessions and Jams/Exports,
+    // resuming an interrupted run. True when the new layout is in place.
+    bool migrateJamFolderLayout (const juce::File& mediaRoot);
+
+    // Moves the media of an older recordings folder into the media root and
+    // rewrites the paths stored in the profiles.
+    void importLegacyRecordings (const juce::File& legacyFolder, const juce::File& mediaRoot,
+                                 const juce::File& profilesFolder);
+
+    // Trashes old jam folders whose copy in Jams/Sessions is complete; returns how many.
+    int removeMigratedJamCopies (const juce::File& mediaRoot);
+
+    // Rewrites every attribute under element that names a path below the first
+    // folder of a pair so that it names the same place below the second.
+    // Values already below a new folder are left alone unless force is set.
+    // Returns true when an attribute changed.
+    bool rewriteLegacyPaths (juce::XmlElement& element,
+                             const std::vector<std::pair<juce::String, juce::String>>& pairs,
+                             bool force);
+
+    //==============================================================================
+    // Backups and restore.
+
+    // <Documents>/Tonmarr/Backups, created.
+    juce::File getBackupsFolder();
+
+    // Backups/Tonmarr-<active profile>-<today>.zip (not created).
+    juce::File getDefaultBackupFile();
+
+    bool backupActiveProfile (const juce::File& target, juce::String& error);
+
     // The daily backup of the profile; force makes one even when today's exists.
     bool runAutomaticBackup (juce::String& error, bool force);
+
+    // Replaces Default with the backup's content after archiving the current one.
+    bool restoreBackup (const juce::File& zipFile, juce::String& error);
+
+    // Archives every file under folder; never leaves a partial file under target's name.
+    bool writeBackupZip (const juce::File& folder, const juce::File& target, juce::String& error);
+
+    // Checks every entry before writing any, then extracts them within the size limits.
+    bool extractBackup (juce::ZipFile& zip, const juce::File& stagingFolder, juce::String& error);
+
+    bool isSafeBackupEntry (const juce::ZipFile::ZipEntry& entry);
+    bool looksLikeProfileFolder (const juce::File& folder);
+    void addFolderToZip (juce::ZipFile::Builder& builder, const juce::File& folder, const juce::String& prefix);
+
+    // Deletes all but the keep entries with the greatest keys.
+    void pruneToNewest (juce::Array<juce::File> items, int keep, std::function<juce::String (const juce::File&)> sortKey);
+
+    // The date-and-time part of the stamp that ends the file's name.
+    juce::String stampSortKey (const juce::File& file);
+
+    // Copies a folder's files and subfolders; true when every file arrived whole.
+    bool copyFolder (const juce::File& from, const juce::File& to);
 }
 
 // The media root named in storage.xml, or an empty File.

@@ -1,4 +1,5 @@
 #include "app/StrumhallApplication.h"
+#include "app/AlertLayout.h"
 #include "app/Diagnostics.h"
 #include "app/LaunchGuard.h"
 #include "app/ProfileStore.h"
@@ -22,13 +23,7 @@ namespace
     void showOkMessage (juce::MessageBoxIconType icon, const juce::String& title,
                         const juce::String& message, juce::Component* associated)
     {
-        auto options = juce::MessageBoxOptions()
-                           .withIconType (icon)
-                           .withTitle (title)
-                           .withMessage (message)
-                           .withButton ("OK")
-                           .withAssociatedComponent (associated);
-        juce::AlertWindow::showAsync (options, nullptr);
+        showOkAlert (icon, title, message, associated, nullptr);
     }
 }
 
@@ -93,6 +88,8 @@ void StrumhallApplication::initialise (const juce::String& commandLine)
 
     LaunchGuard::installCrashMarker();
     Diagnostics::start ("Tonmarr", versionText);
+    for (const auto& line : ProfileStore::takeBootstrapNotes())
+        Diagnostics::log (line);
     recordAppLocation (juce::File ("/proc/self/exe").getLinkedTarget());
 
     if (instance.error.isNotEmpty())

@@ -1,10 +1,12 @@
 #include "ui/MainComponent.h"
+#include "ui/MainWindow.h"
 #include "ui/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
 #include "app/Diagnostics.h"
 #include "app/LaunchGuard.h"
 #include "app/ProfileStore.h"
 #include "app/UiSettings.h"
+#include "platform/Launcher.h"
 
 namespace
 {
@@ -523,7 +525,41 @@ void MainComponent::handleExternalLink (const juce::String& text)
 }
 
 void MainComponent::showJamWindowAtStartup() {}
-void MainComponent::showStartupPrompts() {}
+void MainComponent::showStartupPrompts()
+{
+    const auto report = Diagnostics::takePendingCrashReport();
+    if (report.existsAsFile())
+        showCrashReportPrompt (report);
+}
+
+void MainComponent::showCrashReportPrompt (const juce::File& report)
+{
+    enum { closeButton = 0, emailButton = 1, showButton = 2 };
+
+    auto* alert = new juce::AlertWindow ("Crash Report",
+        "Tonmarr closed unexpectedly last time. Tell us what happened: a few words help the developer track it down.\n\n"
+        "A crash report was also saved (" + report.getFileName() + "). It lists your plugins, audio device and the last "
+        "actions before the crash, with paths in your user folder hidden. The .dmp file holds only where Tonmarr stopped, "
+        "not your recordings or documents. EMAIL REPORT opens your mail app to send it; nothing is sent until you send "
+        "the email yourself.",
+        juce::MessageBoxIconType::NoIcon, this);
+
+    alert->addButton ("Email Report", emailButton, juce::KeyPress (juce::KeyPress::returnKey));
+    alert->addButton ("Show Report", showButton);
+    alert->addButton ("Close", closeButton, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    juce::Component::SafePointer<MainComponent> owner (this);
+    alert->enterModalState (true, juce::ModalCallbackFunction::create ([owner, report] (int result)
+    {
+        if (owner == nullptr)
+            return;
+
+        if (result == emailButton)
+            Diagnostics::emailReport (report);
+        else if (result == showButton)
+            Launcher::reveal (report);
+    }), true);
+}
 
 //==============================================================================
 void MainComponent::parameterValueChanged (int, float)           { countParameterEdit(); }
@@ -622,6 +658,26 @@ void MainComponent::parentHierarchyChanged()
 }
 
 //==============================================================================
+void MainComponent::setMiniMode (bool shouldBeMini)
+{
+    if (miniMode == shouldBeMini)
+        return;
+
+    miniMode = shouldBeMini;
+    UiSettings::setMiniMode (miniMode);
+    juce::Logger::writeToLog (miniMode ? "Mini mode" : "Full view");
+
+    // The mini view keeps the header without the mode switch.
+    for (auto* b : { &playButton, &practiceButton, &jamButton })
+        b->setVisible (! miniMode);
+
+    updateWindowSize();
+    repaint();
+
+    if (auto* window = findParentComponentOfClass<MainWindow>())
+        window->updateMiniViewButton();
+}
+
 void MainComponent::updateWindowSize()
 {
     sizingWindow = true;

@@ -53,11 +53,21 @@ public:
     void showJamWindowAtStartup();
     void showStartupPrompts();
 
+    // Offers the previous run's crash or hang report: mail it or show it.
+    void showCrashReportPrompt (const juce::File& report);
+
     bool isDeferredStartPending() const noexcept   { return deferredStart; }
     const juce::String& getStartupStatusText() const noexcept   { return startupStatusText; }
     void setStartupStatusText (const juce::String& text);
 
     int getMode() const noexcept   { return mode; }
+
+    // The mini view shows the rig alone; the window asks for it.
+    bool isMiniMode() const noexcept   { return miniMode; }
+    void setMiniMode (bool shouldBeMini);
+
+    // The main window was moved by its header: windows that follow it move too.
+    void noteMainWindowMoved() {}
 
     void resized() override;
     void paint (juce::Graphics&) override;

@@ -4,6 +4,9 @@
 #include "app/UiSettings.h"
 #include "app/ProfileStore.h"
 
+#include <cmath>
+#include <limits>
+
 MainWindow::MainWindow()
     : juce::DocumentWindow ("Tonmarr", juce::Colour (0xff0a0e14), juce::DocumentWindow::allButtons, true),
       engine (ProfileStore::getActiveProfileFolder()),
@@ -31,6 +34,7 @@ MainWindow::MainWindow()
     applyUiScale (UiSettings::getScale(), false);
     centreWithSize (getWidth(), getHeight());
     setOpaque (true);
+    updateMiniViewButton();
 }
 
 MainWindow::~MainWindow()
@@ -41,6 +45,69 @@ MainWindow::~MainWindow()
 MainComponent* MainWindow::getMainComponent() const
 {
     return dynamic_cast<MainComponent*> (getContentComponent());
+}
+
+void MainWindow::toggleMiniView()
+{
+    auto* content = getMainComponent();
+    if (content == nullptr)
+        return;
+
+    const bool atDefault = std::abs (scale - 1.0f) <= std::numeric_limits<float>::epsilon();
+
+    if (content->isMiniMode())
+    {
+        content->setMiniMode (false);
+        if (! atDefault)
+            applyUiScale (1.0f, true);
+    }
+    else if (atDefault)
+    {
+        content->setMiniMode (true);
+    }
+    else
+    {
+        // The first press in the full view only resets the scale.
+        applyUiScale (1.0f, true);
+    }
+
+    updateMiniViewButton();
+}
+
+void MainWindow::updateMiniViewButton()
+{
+    const auto* content = getMainComponent();
+    const bool mini = content != nullptr && content->isMiniMode();
+    getProperties().set ("showRestoreGlyph", ! mini);
+
+    if (auto* button = getMaximiseButton())
+    {
+        button->setTooltip (mini ? "Full view" : "Mini view");
+        button->repaint();
+    }
+}
+
+void MainWindow::beginHeaderDrag (juce::Point<int> mouseOnScreen)
+{
+    headerDragActive = true;
+    dragStartMouse = mouseOnScreen;
+    dragStartWindow = getScreenPosition();
+}
+
+void MainWindow::dragHeaderTo (juce::Point<int> mouseOnScreen)
+{
+    if (! headerDragActive)
+        return;
+
+    if (auto* content = getMainComponent())
+        content->noteMainWindowMoved();
+
+    setTopLeftPosition (mouseOnScreen - dragStartMouse + dragStartWindow);
+}
+
+void MainWindow::endHeaderDrag()
+{
+    headerDragActive = false;
 }
 
 void MainWindow::beginStartup (std::function<void()> continuation)

@@ -42,10 +42,22 @@ public:
 
     MainComponent* getMainComponent() const;
 
+    // The maximise button, a double-click on the title bar and the system's
+    // maximise command switch between the full and the mini view.
+    void toggleMiniView();
+    void updateMiniViewButton();
+
+    // Moving the window by the main view's header (screen coordinates).
+    void beginHeaderDrag (juce::Point<int> mouseOnScreen);
+    void dragHeaderTo (juce::Point<int> mouseOnScreen);
+    void endHeaderDrag();
+    bool isHeaderDragActive() const noexcept   { return headerDragActive; }
+
     AudioEngine& getAudioEngine() noexcept       { return engine; }
     PluginManager& getPluginManager() noexcept   { return pluginManager; }
 
     void closeButtonPressed() override;
+    void maximiseButtonPressed() override   { toggleMiniView(); }
     void resized() override;
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
@@ -81,6 +93,8 @@ private:
     int baseWidth = 700, baseHeight = 640;
     float scale = 1.0f, requestedScale = 1.0f;
     bool applyingScale = false;
+    bool headerDragActive = false;
+    juce::Point<int> dragStartMouse, dragStartWindow;
     UiScaleHandle scaleHandle { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)

@@ -241,6 +241,15 @@ TEST_F (AppLaunchGui, WindowOpensAndClosingItQuitsInOrder)
                    appExecutable().getLinkedTarget().getFullPathName());
         EXPECT_TRUE (run.dataRoot().getChildFile ("Profiles/Default").isDirectory());
 
+        // The first start installs the starter profile and makes the day's backup of it.
+        EXPECT_TRUE (log.contains ("Installed the starter profile")) << log;
+        for (auto* starter : { "presets.xml", "setlists.xml", "jams.xml" })
+            EXPECT_TRUE (run.dataRoot().getChildFile ("Profiles/Default").getChildFile (starter).existsAsFile()) << starter;
+        const auto automatic = home.get().getChildFile ("Documents/Tonmarr/Backups/Automatic")
+                                   .getChildFile ("Tonmarr-Default-" + juce::Time::getCurrentTime().formatted ("%Y-%m-%d") + ".zip");
+        EXPECT_TRUE (automatic.existsAsFile());
+        EXPECT_GE (juce::ZipFile (automatic).getNumEntries(), 3);
+
         juce::StringArray lines;
         run.dataRoot().getChildFile ("Logs/shutdown.log").readLines (lines);
         lines.removeEmptyStrings();
@@ -271,6 +280,7 @@ TEST_F (AppLaunchGui, WindowOpensAndClosingItQuitsInOrder)
     const auto previous = second.dataRoot().getChildFile ("Logs/tonmarr-previous.log").loadFileAsString();
     EXPECT_TRUE (previous.contains ("Closed normally"));
     EXPECT_EQ (second.logText().indexOf ("Started Tonmarr"), second.logText().lastIndexOf ("Started Tonmarr"));
+    EXPECT_FALSE (second.logText().contains ("Installed the starter profile"));
 }
 
 TEST_F (AppLaunchGui, SafeModeOnRequestAndAfterFailedLaunches)
@@ -357,11 +367,47 @@ TEST_F (AppLaunchGui, ASecondStartHandsItsCommandLineToTheFirst)
     EXPECT_TRUE (first.dataRoot().getChildFile ("Logs/shutdown.log").existsAsFile());
 }
 
+TEST_F (AppLaunchGui, TheNextStartOffersThePendingCrashReportOnce)
+{
+    TempFolder home;
+    const auto reports = home / ".config/Tonmarr/Crash Reports";
+    reports.createDirectory();
+    const juce::String name ("Tonmarr-crash-2024-05-01-120000");
+    reports.getChildFile (name + ".txt").replaceWithText ("TONMARR CRASH REPORT\r\n");
+    reports.getChildFile ("pending.txt").replaceWithText (name);
+
+    const juce::String offered ("The previous session crashed; report saved as " + name + ".txt");
+
+    for (int run = 0; run < 2; ++run)
+    {
+        AppRun app (home.get(), {});
+        ASSERT_NE (app.waitForWindow (display), 0u);
+        ASSERT_TRUE (pumpUntil ([&] { return app.logText().contains ("Daily backup checked in "); }, 20000));
+
+        if (run == 0)
+        {
+            ASSERT_TRUE (pumpUntil ([&] { return app.logText().contains (offered); }, 10000)) << app.logText();
+            EXPECT_FALSE (reports.getChildFile ("pending.txt").exists());
+            EXPECT_TRUE (reports.getChildFile (name + ".txt").loadFileAsString()
+                             .contains ("== LOG (session that crashed, last lines) =="));
+        }
+        else
+        {
+            pump (1000);
+            EXPECT_FALSE (app.logText().contains (offered));
+        }
+    }
+}
+
 TEST_F (AppLaunchGui, AFailedProfileSwitchIsShownAndSkipsTheDailyBackupCheck)
 {
     TempFolder home;
     (home / ".config/Tonmarr/Profiles/Stage").createDirectory();
     (home / ".config/Tonmarr/active_profile.txt").replaceWithText ("Stage");
+
+    // A file where the Backups folder belongs: the safety archive cannot be made.
+    (home / "Documents/Tonmarr").createDirectory();
+    (home / "Documents/Tonmarr/Backups").replaceWithText ("in the way");
 
     AppRun run (home.get(), {});
     const auto window = run.waitForWindow (display);

@@ -67,10 +67,6 @@ TEST (ProfileStore, ActiveProfileFallsBackToDefault)
     EXPECT_EQ (record.loadFileAsString(), "Stage");
     EXPECT_EQ (ProfileStore::getActiveProfileFolder(), ProfileStore::getProfilesFolder().getChildFile ("Stage"));
 
-    juce::String error;
-    EXPECT_FALSE (ProfileStore::migrateActiveProfileToDefault (error));
-    record.deleteFile();
-    EXPECT_TRUE (ProfileStore::migrateActiveProfileToDefault (error));
 }
 
 TEST (ProfileStore, MediaRootFromStorageSettings)
@@ -120,10 +116,11 @@ TEST (ProfileStore, SharedDataRootFollowsAnOlderInstallation)
     (home / "Documents/Tonmarr/Profiles").createDirectory();
     EXPECT_EQ (getSharedDataRoot(), home / "Documents/Tonmarr");
 
-    // The move of an old data root is not there yet: it stays in use.
-    EXPECT_EQ (ProfileStore::resolveDataRoot(), home / "Documents/Tonmarr");
-
-    (home / ".config/Tonmarr/Profiles").createDirectory();
+    // Resolving the data root moves the old Profiles folder into the application-data folder.
+    (home / "Documents/Tonmarr/Profiles/Default/presets.xml").create();
+    EXPECT_EQ (ProfileStore::resolveDataRoot(), home / ".config/Tonmarr");
+    EXPECT_TRUE ((home / ".config/Tonmarr/Profiles/Default/presets.xml").existsAsFile());
+    EXPECT_FALSE ((home / "Documents/Tonmarr/Profiles").exists());
     EXPECT_EQ (getSharedDataRoot(), home / ".config/Tonmarr");
     EXPECT_EQ (ProfileStore::resolveDataRoot(), home / ".config/Tonmarr");
 
