@@ -12,34 +12,10 @@ using namespace testsupport;
 
 namespace
 {
-struct Kit
+// The scanned list the chains load from, made once for the whole suite.
+PluginKit& kit()
 {
-    Kit()
-    {
-        formats.addFormat (new juce::VST3PluginFormat());
-
-        for (auto* name : { "TonmarrTestGain", "TonmarrTestSynth" })
-            for (auto* d : scan (fixture (name)))
-                known.addType (*d);
-    }
-
-    juce::PluginDescription get (const juce::String& name) const
-    {
-        for (const auto& d : known.getTypes())
-            if (d.name == name)
-                return d;
-
-        ADD_FAILURE() << name << " was not scanned";
-        return {};
-    }
-
-    juce::AudioPluginFormatManager formats;
-    juce::KnownPluginList known;
-};
-
-Kit& kit()
-{
-    static Kit k;
+    static PluginKit k { "TonmarrTestGain", "TonmarrTestSynth" };
     return k;
 }
 

@@ -16,34 +16,10 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int blockSize = 128;
 
-struct Kit
+// The scanned list the chains load from, made once for the whole suite.
+PluginKit& kit()
 {
-    Kit()
-    {
-        formats.addFormat (new juce::VST3PluginFormat());
-
-        for (auto* name : { "TonmarrTestGain", "TonmarrTestSynth" })
-            for (auto* d : scan (fixture (name)))
-                known.addType (*d);
-    }
-
-    juce::PluginDescription get (const juce::String& name) const
-    {
-        for (const auto& d : known.getTypes())
-            if (d.name == name)
-                return d;
-
-        ADD_FAILURE() << name << " was not scanned";
-        return {};
-    }
-
-    juce::AudioPluginFormatManager formats;
-    juce::KnownPluginList known;
-};
-
-Kit& kit()
-{
-    static Kit k;
+    static PluginKit k { "TonmarrTestGain", "TonmarrTestSynth" };
     return k;
 }
 
@@ -396,7 +372,7 @@ TEST (SceneEngineTest, EditorEditsLandInThePlayingScene)
 {
     Rig rig (1);
     auto& e = rig.engine;
-    juce::int64 clock = 1000;
+    juce::int64 clock = 0xffffff00;   // the deadlines cross where a 32-bit counter wraps
     bool editorOpen = true;
     e.now = [&clock] { return clock; };
     e.isEditorOpen = [&editorOpen] (int) { return editorOpen; };
@@ -560,4 +536,33 @@ TEST (SceneEngineTest, SmoothSwitchMakesNoClick)
     EXPECT_GE (longestSilence, (int) (rate * 0.025) - 1);
     EXPECT_LE (rampUp, (int) (rate * 0.005) + 2);
     EXPECT_FALSE (e.fadedForScene);
+}
+
+TEST (SceneEngineTest, TicksEndThePauseAndHoldThePollAfterASwitch)
+{
+    Rig rig (1);
+    auto& e = rig.engine;
+    juce::int64 clock = 5000;
+    e.now = [&clock] { return clock; };
+    e.isEditorOpen = [] (int) { return true; };
+    e.setSceneNames ({ "A", "B", "", "" });
+    ASSERT_TRUE (rig.chain.insertPlugin (kit().get ("TonmarrTestGain"), kit().formats, {}, false, -1).isEmpty());
+    e.onChainSlotsChanged();
+    ASSERT_EQ (e.liveSlotScenes.size(), 2u);
+
+    // While paused nothing is read; the last pause tick fills the scenes.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE (e.tick());
+    EXPECT_TRUE (e.liveSlotScenes[1].sceneState[0].isEmpty());
+    EXPECT_TRUE (e.tick());
+    EXPECT_FALSE (e.liveSlotScenes[1].sceneState[0].isEmpty());
+    EXPECT_EQ (e.liveSlotScenes[1].sceneState[1], e.liveSlotScenes[1].sceneState[0]);
+
+    // Right after a switch the open editors are not polled.
+    ASSERT_TRUE (e.switchScene (1).switched);
+    e.tick();
+    EXPECT_FALSE (e.liveSlotScenes[0].baselineTaken);
+    clock += 500;
+    e.tick();
+    EXPECT_TRUE (e.liveSlotScenes[0].baselineTaken);
 }
