@@ -246,7 +246,7 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
         b.setComponentID ("sceneLetter");
         b.getProperties().set (StyleProperty::sceneIndex, i);
         b.getProperties().set (StyleProperty::sceneBar, true);
-        b.getProperties().set (StyleProperty::sceneActive, i == activeScene);
+        b.getProperties().set (StyleProperty::sceneActive, i == sceneEngine.activeScene);
         b.setWantsKeyboardFocus (false);
         addAndMakeVisible (b);
     }
@@ -600,8 +600,7 @@ SceneEngine::RigValues MainComponent::getRigValues() const
 
 void MainComponent::updateUnsavedMarker()
 {
-    rigModified = sceneEngine.rigModified;
-
+    const auto rigModified = sceneEngine.rigModified;
     savePresetButton.getProperties().set (StyleProperty::glow, rigModified);
 
     const auto name = selectedPresetName.isNotEmpty() ? selectedPresetName : juce::String ("No preset");

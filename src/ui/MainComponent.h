@@ -210,13 +210,11 @@ private:
     int selectedPreset = -1;
     juce::String selectedPresetName;
     int currentSetlist = -1, currentSong = -1;
-    bool rigModified = false, sizingWindow = false, batchingPanelChanges = false;
+    bool sizingWindow = false, batchingPanelChanges = false;
     int detachedMoveTicks = 0;
     bool detachedWindowsMoving = false;
     std::atomic<bool> parametersTouched { false };
     std::atomic<juce::uint64> parameterChangeCount { 1 };
-    int activeScene = 0, numScenes = 1;
-    juce::StringArray sceneNames;
     juce::Label logoLabel;
     juce::Image logoImage;
     juce::TextButton audioStatusButton;
@@ -231,7 +229,6 @@ private:
     juce::StringArray controllersOffered, controllersSeen;
     bool controllerOfferPending = false;
     std::unique_ptr<juce::BubbleMessageComponent> controlSetNotice;
-    bool sceneFadeActive = false;
 
     friend class MainComponentInspector;   // tests look at the members in place
 

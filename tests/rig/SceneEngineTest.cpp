@@ -238,6 +238,16 @@ TEST (SceneEngineTest, FailedSwitchPutsEverySlotBack)
     EXPECT_NEAR (rig.gainValue (2), 0.5f, 1.0e-4f);
     EXPECT_EQ (e.stateLoadsInProgress.load(), 0);
     EXPECT_EQ (e.sceneChangeCounter, 0);
+
+    // A slot that cannot be put back either is named for the player.
+    e.liveSlotScenes[0].sceneState[0] = rig.refusedState();
+    e.liveSlotScenes[2].sceneState[1] = rig.refusedState();
+    const auto twice = e.switchScene (1);
+    EXPECT_FALSE (twice.switched);
+    EXPECT_EQ (twice.logLine, "Scene change to B failed in " + title + "; could not restore " + title);
+    EXPECT_EQ (twice.alertText, title + " could not load its settings for this scene, so Tonmarr stayed on the current scene."
+                                "\n\n" + title + " could not be put back either. Reload the preset before saving it.");
+    EXPECT_EQ (e.activeScene, 0);
 }
 
 TEST (SceneEngineTest, CopyNamesScenesAndRestoresTheSoundOnFailure)
