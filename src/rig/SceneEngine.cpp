@@ -957,7 +957,11 @@ void SceneEngine::recordSlotEdit (int index, const juce::MemoryBlock* state, con
     if (onRowsChanged != nullptr)
         onRowsChanged();
 
+    const auto wasModified = rigModified;
     markRigModified();
+
+    if (wasModified && onSceneChoicesChanged != nullptr)
+        onSceneChoicesChanged();
 }
 
 void SceneEngine::commitSlotEdit (int index)

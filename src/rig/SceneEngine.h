@@ -79,6 +79,8 @@ public:
     PluginChain* keysChain = nullptr;
     // The unsaved marker and the chain rows need drawing again.
     std::function<void()> onModifiedChanged, onRowsChanged;
+    // An edit of a rig that was already modified: the Jam view's scene choices.
+    std::function<void()> onSceneChoicesChanged;
 
     //==============================================================================
     juce::StringArray liveSceneNames { "", "", "", "" };

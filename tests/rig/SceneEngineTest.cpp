@@ -419,6 +419,12 @@ TEST (SceneEngineTest, EditorEditsLandInThePlayingScene)
     EXPECT_FLOAT_EQ (r.sceneParams[0][0], 0.8f);
     EXPECT_TRUE (e.rigModified);
 
+    int choiceRefreshes = 0;
+    e.onSceneChoicesChanged = [&choiceRefreshes] { ++choiceRefreshes; };
+    rig.gain (0).setValueNotifyingHost (0.85f);
+    e.pollSlotEdits (0, false);
+    EXPECT_EQ (choiceRefreshes, 1);   // the rig already counted as modified
+
     editorOpen = false;
     e.commitSlotEdit (0);
     EXPECT_EQ (r.editRetryUntil, clock + 1500);
@@ -429,7 +435,7 @@ TEST (SceneEngineTest, EditorEditsLandInThePlayingScene)
     EXPECT_NEAR (rig.gainValue (0), 0.5f, 1.0e-4f);
     clock += 600;
     ASSERT_TRUE (e.switchScene (0).switched);
-    EXPECT_NEAR (rig.gainValue (0), 1.6f, 1.0e-4f);
+    EXPECT_NEAR (rig.gainValue (0), 1.7f, 1.0e-4f);
     EXPECT_TRUE (e.rigModified);
 }
 
