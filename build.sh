@@ -119,7 +119,9 @@ case "${1:-}" in
         start_jack
         # Tests never touch the player's own profile.
         TEST_HOME="$(mktemp -d /tmp/tonmarr-test-home.XXXXXX)"
-        export HOME="$TEST_HOME" XDG_CONFIG_HOME="$TEST_HOME/.config" XDG_DATA_HOME="$TEST_HOME/.local/share"
+        # Temporary files of the tests (and of tests that die) go with it.
+        mkdir -p "$TEST_HOME/tmp" && chmod 0711 "$TEST_HOME" && chmod 1777 "$TEST_HOME/tmp"
+        export HOME="$TEST_HOME" XDG_CONFIG_HOME="$TEST_HOME/.config" XDG_DATA_HOME="$TEST_HOME/.local/share" TMPDIR="$TEST_HOME/tmp"
         status=0
         # Only the audio tests see the JACK server: libjack can deadlock when
         # many clients open and close at once, and nothing else needs it.

@@ -643,7 +643,7 @@ int removeMigratedJamCopies (const juce::File& media)
             }
         }
 
-        if (complete && Trash::moveToTrash (old).isEmpty())
+        if (complete && Trash::moveItem (old).isEmpty())
             ++removed;
     }
 

@@ -62,7 +62,7 @@ juce::File Trash::folder()
     return juce::File ("~/.local/share/Trash");
 }
 
-juce::String Trash::moveToTrash (const juce::File& item)
+juce::String Trash::moveItem (const juce::File& item)
 {
     const auto path = item.getFullPathName();
     struct stat info {};

@@ -10,7 +10,7 @@ class Trash
 {
 public:
     // Empty on success, else why the item is still where it was.
-    static juce::String moveToTrash (const juce::File& item);
+    static juce::String moveItem (const juce::File& item);
 
     // The trash folder in use ($XDG_DATA_HOME/Trash or ~/.local/share/Trash).
     static juce::File folder();

@@ -46,11 +46,15 @@ void MainComponent::SceneBarButton::mouseUp (const juce::MouseEvent& e)
 MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, bool deferred)
     : engine (audioEngine),
       pluginManager (plugins),
+      sceneEngine (audioEngine.getGuitarChain()),
       updateChecker ([] {}, "1.1.2"),
       deferredStart (deferred),
       presetLibrary (ProfileStore::getActiveProfileFolder()),
       sessionWriter (std::make_unique<SessionWriter>())
 {
+    sceneEngine.getRigValues = [this] { return getRigValues(); };
+    sceneEngine.onModifiedChanged = [this] { updateUnsavedMarker(); };
+
     // Device changes; opaque, takes the keyboard.
     engine.getDeviceManager().addChangeListener (this);
     setOpaque (true);
@@ -242,7 +246,7 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
         b.setComponentID ("sceneLetter");
         b.getProperties().set (StyleProperty::sceneIndex, i);
         b.getProperties().set (StyleProperty::sceneBar, true);
-        b.getProperties().set (StyleProperty::sceneActive, i == activeScene);
+        b.getProperties().set (StyleProperty::sceneActive, i == sceneEngine.activeScene);
         b.setWantsKeyboardFocus (false);
         addAndMakeVisible (b);
     }
@@ -592,7 +596,7 @@ void MainComponent::parameterGestureChanged (int, bool)          { countParamete
 void MainComponent::countParameterEdit() noexcept
 {
     // A scene's own state load is not an edit.
-    if (stateLoadsInProgress.load() > 0)
+    if (sceneEngine.stateLoadsInProgress.load() > 0)
         return;
 
     parameterChangeCount.fetch_add (1);
@@ -605,6 +609,66 @@ void MainComponent::timerCallback()
         return;
 
     showPluginFaultNotices();
+
+    if (presetWriteTask != nullptr)
+        return;
+
+    sceneEngine.presetSelected = selectedPreset >= 0;
+    sceneEngine.tick();
+}
+
+//==============================================================================
+SceneEngine::RigValues MainComponent::getRigValues() const
+{
+    SceneEngine::RigValues values;
+    values.inputGainDb = inputGainSlider.getValue();
+    values.outputGainDb = outputGainSlider.getValue();
+    values.guitarBypassed = ! guitarPathDot.getToggleState();
+    values.keysGainDb = keysLevelDb;
+    values.keysEnabled = keysRigEnabled;
+    values.keysMidiDevice = keysMidiDevice;
+    values.keysMidiChannel = keysMidiChannel;
+    return values;
+}
+
+void MainComponent::updateUnsavedMarker()
+{
+    const auto rigModified = sceneEngine.rigModified;
+    savePresetButton.getProperties().set (StyleProperty::glow, rigModified);
+
+    const auto name = selectedPresetName.isNotEmpty() ? selectedPresetName : juce::String ("No preset");
+    presetNameButton.setButtonText (rigModified && selectedPreset >= 0 ? name + "*" : name);
+    repaint();
+}
+
+void MainComponent::switchScene (int scene)
+{
+    const auto result = sceneEngine.switchScene (scene);
+
+    for (int i = 0; i < 4; ++i)
+        sceneButtons[i].getProperties().set (StyleProperty::sceneActive, i == sceneEngine.activeScene);
+
+    if (result.logLine.isNotEmpty())
+    {
+        Diagnostics::log (result.logLine);
+        juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                          .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                          .withTitle (result.alertTitle)
+                                          .withMessage (result.alertText)
+                                          .withButton ("OK"),
+                                      nullptr);
+    }
+
+    repaint();
+}
+
+juce::String MainComponent::copyScene (int from, int to)
+{
+    if (deferredStart)
+        return "Wait for the preset to finish loading, then try again.";
+
+    sceneEngine.presetSelected = selectedPreset >= 0;
+    return sceneEngine.copyScene (from, to);
 }
 
 void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)

@@ -15,6 +15,7 @@
 #include "practice/PracticeComponent.h"
 #include "rig/PresetLibrary.h"
 #include "rig/PresetWriteTask.h"
+#include "rig/SceneEngine.h"
 #include "rig/SessionWriter.h"
 #include "settings/UpdateChecker.h"
 #include "tools/MetronomeComponent.h"
@@ -89,8 +90,18 @@ public:
 
     juce::uint64 getParameterChangeCount() const noexcept   { return parameterChangeCount.load(); }
     bool wereParametersTouched() const noexcept            { return parametersTouched.load(); }
-    void beginStateLoad() noexcept                         { ++stateLoadsInProgress; }
-    void endStateLoad() noexcept                           { --stateLoadsInProgress; }
+    void beginStateLoad() noexcept                         { ++sceneEngine.stateLoadsInProgress; }
+    void endStateLoad() noexcept                           { --sceneEngine.stateLoadsInProgress; }
+
+    // Scenes of the guitar chain. A failed switch stays on the playing scene
+    // and tells the player; a copy answers an error text, empty on success.
+    void switchScene (int scene);
+    juce::String copyScene (int from, int to);
+    int getActiveScene() const noexcept                    { return sceneEngine.activeScene; }
+    bool isRigModified() const noexcept                    { return sceneEngine.rigModified; }
+    void markRigSaved()                                    { sceneEngine.markRigSaved(); }
+    void markRigModified()                                 { sceneEngine.markRigModified(); }
+    SceneEngine& getSceneEngine() noexcept                 { return sceneEngine; }
 
     class SceneBarButton : public juce::TextButton
     {
@@ -114,6 +125,8 @@ private:
     void countParameterEdit() noexcept;
     StartupNotices::Actions noticeActions();
     juce::StringArray getUnreadableFileNames() const;
+    void updateUnsavedMarker();
+    SceneEngine::RigValues getRigValues() const;
     void finishStartup();
     void restoreLastSession();
     void queueSessionSave();
@@ -127,6 +140,7 @@ private:
 
     AudioEngine& engine;
     PluginManager& pluginManager;
+    SceneEngine sceneEngine;
     std::unique_ptr<UtilityWindow> feedbackWindow;
     UpdateChecker updateChecker;
     juce::TextButton updateButton;
@@ -208,14 +222,11 @@ private:
     int selectedPreset = -1;
     juce::String selectedPresetName;
     int currentSetlist = -1, currentSong = -1;
-    bool rigModified = false, sizingWindow = false, batchingPanelChanges = false;
+    bool sizingWindow = false, batchingPanelChanges = false;
     int detachedMoveTicks = 0;
     bool detachedWindowsMoving = false;
     std::atomic<bool> parametersTouched { false };
-    std::atomic<int> stateLoadsInProgress { 0 };
     std::atomic<juce::uint64> parameterChangeCount { 1 };
-    int activeScene = 0, numScenes = 1;
-    juce::StringArray sceneNames;
     juce::Label logoLabel;
     juce::Image logoImage;
     juce::TextButton audioStatusButton;
@@ -230,7 +241,6 @@ private:
     juce::StringArray controllersOffered, controllersSeen;
     bool controllerOfferPending = false;
     std::unique_ptr<juce::BubbleMessageComponent> controlSetNotice;
-    bool sceneFadeActive = false;
 
     friend class MainComponentInspector;   // tests look at the members in place
 

@@ -18,36 +18,11 @@ constexpr double rate = 48000.0;
 constexpr int blockSize = 128;
 
 // The scanned list the chains load from, made once for the whole suite.
-struct Kit
+PluginKit& kit()
 {
-    Kit()
-    {
-        formats.addFormat (new juce::VST3PluginFormat());
-
-        for (auto* name : { "TonmarrTestGain", "TonmarrTestLatency", "TonmarrTestMono", "TonmarrTestSynth",
-                            "TonmarrTestNaN", "TonmarrTestCrash", "TonmarrTestThrow", "TonmarrTestState",
-                            "TonmarrTestProbe" })
-            for (auto* d : scan (fixture (name)))
-                known.addType (*d);
-    }
-
-    juce::PluginDescription get (const juce::String& name) const
-    {
-        for (const auto& d : known.getTypes())
-            if (d.name == name)
-                return d;
-
-        ADD_FAILURE() << name << " was not scanned";
-        return {};
-    }
-
-    juce::AudioPluginFormatManager formats;
-    juce::KnownPluginList known;
-};
-
-Kit& kit()
-{
-    static Kit k;
+    static PluginKit k { "TonmarrTestGain", "TonmarrTestLatency", "TonmarrTestMono", "TonmarrTestSynth",
+                         "TonmarrTestNaN", "TonmarrTestCrash", "TonmarrTestThrow", "TonmarrTestState",
+                         "TonmarrTestProbe" };
     return k;
 }
 

@@ -35,7 +35,7 @@ TEST (TrashTest, FilesAndFoldersGoToTheTrashWithTheirOrigin)
     ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
     ASSERT_TRUE (file.replaceWithText ("audio"));
 
-    ASSERT_EQ (Trash::moveToTrash (file), "");
+    ASSERT_EQ (Trash::moveItem (file), "");
     EXPECT_FALSE (file.exists());
     EXPECT_EQ (trash.getChildFile ("files/take #1.wav").loadFileAsString(), "audio");
 
@@ -47,11 +47,11 @@ TEST (TrashTest, FilesAndFoldersGoToTheTrashWithTheirOrigin)
 
     // The same name again gets a name of its own; a folder goes whole.
     ASSERT_TRUE (file.replaceWithText ("second"));
-    ASSERT_EQ (Trash::moveToTrash (file), "");
+    ASSERT_EQ (Trash::moveItem (file), "");
     EXPECT_EQ (trash.getChildFile ("files/take #1 2.wav").loadFileAsString(), "second");
     EXPECT_TRUE (trash.getChildFile ("info/take #1 2.wav.trashinfo").existsAsFile());
 
-    ASSERT_EQ (Trash::moveToTrash (file.getParentDirectory()), "");
+    ASSERT_EQ (Trash::moveItem (file.getParentDirectory()), "");
     EXPECT_TRUE (trash.getChildFile ("files/My Loops").isDirectory());
     EXPECT_TRUE (trash.getChildFile ("info/My Loops.trashinfo").existsAsFile());
 }
@@ -66,17 +66,17 @@ TEST (TrashTest, FailuresLeaveTheItemAndNoRecord)
     const auto file = temp / "keep.txt";
     file.replaceWithText ("keep");
 
-    EXPECT_NE (Trash::moveToTrash (file), "");
+    EXPECT_NE (Trash::moveItem (file), "");
     EXPECT_TRUE (file.existsAsFile());
 
     ScopedEnv usable ("XDG_DATA_HOME", (temp / "data").getFullPathName());
-    const auto missing = Trash::moveToTrash (temp / "missing.txt");
+    const auto missing = Trash::moveItem (temp / "missing.txt");
     EXPECT_TRUE (missing.contains ("missing.txt")) << missing;
     EXPECT_EQ ((temp / "data/Trash/info").getNumberOfChildFiles (juce::File::findFiles), 0);
 
     // The trash itself cannot go to the trash.
     ASSERT_TRUE ((temp / "data/Trash").createDirectory().wasOk());
-    EXPECT_NE (Trash::moveToTrash (temp / "data"), "");
+    EXPECT_NE (Trash::moveItem (temp / "data"), "");
     EXPECT_TRUE ((temp / "data/Trash").isDirectory());
 }
 
@@ -93,7 +93,7 @@ TEST (TrashTest, ItemsOnAnotherFileSystemAreCopiedThenRemoved)
     ASSERT_TRUE (folder.getChildFile ("inner").createDirectory().wasOk());
     folder.getChildFile ("inner/a.txt").replaceWithText ("a");
 
-    const auto result = Trash::moveToTrash (folder);
+    const auto result = Trash::moveItem (folder);
     folder.deleteRecursively();
 
     ASSERT_EQ (result, "");

@@ -10,6 +10,25 @@ juce::File fixture (const juce::String& name)
     return juce::File (TONMARR_FIXTURES_DIR).getChildFile (name + ".vst3");
 }
 
+PluginKit::PluginKit (std::initializer_list<const char*> names)
+{
+    formats.addFormat (new juce::VST3PluginFormat());
+
+    for (auto* name : names)
+        for (auto* d : scan (fixture (name)))
+            known.addType (*d);
+}
+
+juce::PluginDescription PluginKit::get (const juce::String& name) const
+{
+    for (const auto& d : known.getTypes())
+        if (d.name == name)
+            return d;
+
+    ADD_FAILURE() << name << " was not scanned";
+    return {};
+}
+
 juce::File fxBundle()      { return juce::File (TONMARR_FX_BUNDLE); }
 juce::File appExecutable() { return juce::File (TONMARR_APP_EXECUTABLE); }
 

@@ -5,6 +5,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 namespace testsupport
@@ -26,6 +27,18 @@ namespace testsupport
 
     // The plug-in's own state block, without the wrapper JUCE's VST3 host adds.
     juce::MemoryBlock ownState (juce::AudioPluginInstance& plugin);
+
+    // A format manager and the scanned list of some test plug-ins, for chains
+    // to load from.
+    struct PluginKit
+    {
+        explicit PluginKit (std::initializer_list<const char*> names);
+        // The scanned entry by plug-in name; a test failure when there is none.
+        juce::PluginDescription get (const juce::String& name) const;
+
+        juce::AudioPluginFormatManager formats;
+        juce::KnownPluginList known;
+    };
 
     // Runs the message loop until the predicate holds or the time runs out.
     bool pumpUntil (const std::function<bool()>& done, int timeoutMs);

@@ -307,3 +307,22 @@ TEST (MainComponentGui, AStuckPresetWriteDoesNotHoldTheQuitForEver)
     release.signal();
     testsupport::pump (200);
 }
+
+TEST (MainComponentGui, ScenesOfAnEmptyRigSwitchWithoutChangingTheRig)
+{
+    Window w (false);
+    auto& m = *w.component;
+    m.getSceneEngine().setSceneNames ({ "A", "B", "", "" });
+    EXPECT_FALSE (m.isRigModified());
+
+    m.switchScene (1);
+    EXPECT_EQ (m.getActiveScene(), 1);
+    EXPECT_FALSE (m.isRigModified());
+    m.switchScene (7);
+    EXPECT_EQ (m.getActiveScene(), 1);
+
+    // No preset is selected: nothing to copy into, and the rig is never modified.
+    EXPECT_EQ (m.copyScene (0, 1), "Choose two different scenes in a saved preset.");
+    m.markRigModified();
+    EXPECT_FALSE (m.isRigModified());
+}
