@@ -215,6 +215,31 @@ protected:
         EXPECT_TRUE (run.exitedCleanly()) << "status " << run.rawStatus();
     }
 
+    // Starts the program twice in home: the first start logs text (and then
+    // passes firstStartChecks), the second does not.
+    void expectLoggedAtTheFirstStartOnly (const juce::File& home, const juce::String& text,
+                                          std::function<void (AppRun&)> firstStartChecks = {})
+    {
+        for (int run = 0; run < 2; ++run)
+        {
+            AppRun app (home, {});
+            ASSERT_NE (app.waitForWindow (display), 0u);
+            ASSERT_TRUE (pumpUntil ([&] { return app.logText().contains ("Daily backup checked in "); }, 20000));
+
+            if (run == 0)
+            {
+                ASSERT_TRUE (pumpUntil ([&] { return app.logText().contains (text); }, 10000)) << app.logText();
+                if (firstStartChecks)
+                    firstStartChecks (app);
+            }
+            else
+            {
+                pump (1000);
+                EXPECT_FALSE (app.logText().contains (text));
+            }
+        }
+    }
+
     Display* display = nullptr;
 };
 }
@@ -378,25 +403,12 @@ TEST_F (AppLaunchGui, TheNextStartOffersThePendingCrashReportOnce)
 
     const juce::String offered ("The previous session crashed; report saved as " + name + ".txt");
 
-    for (int run = 0; run < 2; ++run)
+    expectLoggedAtTheFirstStartOnly (home.get(), offered, [&] (AppRun&)
     {
-        AppRun app (home.get(), {});
-        ASSERT_NE (app.waitForWindow (display), 0u);
-        ASSERT_TRUE (pumpUntil ([&] { return app.logText().contains ("Daily backup checked in "); }, 20000));
-
-        if (run == 0)
-        {
-            ASSERT_TRUE (pumpUntil ([&] { return app.logText().contains (offered); }, 10000)) << app.logText();
-            EXPECT_FALSE (reports.getChildFile ("pending.txt").exists());
-            EXPECT_TRUE (reports.getChildFile (name + ".txt").loadFileAsString()
-                             .contains ("== LOG (session that crashed, last lines) =="));
-        }
-        else
-        {
-            pump (1000);
-            EXPECT_FALSE (app.logText().contains (offered));
-        }
-    }
+        EXPECT_FALSE (reports.getChildFile ("pending.txt").exists());
+        EXPECT_TRUE (reports.getChildFile (name + ".txt").loadFileAsString()
+                         .contains ("== LOG (session that crashed, last lines) =="));
+    });
 }
 
 TEST_F (AppLaunchGui, AFailedProfileSwitchIsShownAndSkipsTheDailyBackupCheck)
@@ -427,29 +439,26 @@ TEST_F (AppLaunchGui, AFailedProfileSwitchIsShownAndSkipsTheDailyBackupCheck)
     EXPECT_FALSE (run.logText().contains ("Daily backup checked"));
 }
 
-TEST_F (AppLaunchGui, APluginThatCrashedTheScanIsNamedOnceAtTheNextStart)
+TEST_F (AppLaunchGui, APluginThatCrashedTheScanIsNamedOnceAtTheNextStartBeforeAnyCrashReport)
 {
     TempFolder home;
     const auto dataRoot = home / ".config/Tonmarr";
-    dataRoot.createDirectory();
+    dataRoot.getChildFile ("Crash Reports").createDirectory();
     dataRoot.getChildFile ("plugin_scan_crash.tmp").replaceWithText ("/opt/vst3/Bad Amp.vst3\n");
+    const juce::String name ("Tonmarr-crash-2024-05-01-120000");
+    dataRoot.getChildFile ("Crash Reports/" + name + ".txt").replaceWithText ("TONMARR CRASH REPORT\r\n");
+    dataRoot.getChildFile ("Crash Reports/pending.txt").replaceWithText (name);
 
-    const juce::String named ("Plugin scan stopped by a crash; now skipped: Bad Amp");
-
-    for (int run = 0; run < 2; ++run)
+    expectLoggedAtTheFirstStartOnly (home.get(), "Plugin scan stopped by a crash; now skipped: Bad Amp", [&] (AppRun& app)
     {
-        AppRun app (home.get(), {});
-        ASSERT_NE (app.waitForWindow (display), 0u);
-        ASSERT_TRUE (pumpUntil ([&] { return app.logText().contains ("Daily backup checked in "); }, 20000));
-
-        if (run == 0)
+        Window prompt = 0;
+        for (int i = 0; i < 200 && prompt == 0; ++i)
         {
-            ASSERT_TRUE (pumpUntil ([&] { return app.logText().contains (named); }, 10000)) << app.logText();
+            prompt = findWindow (display, DefaultRootWindow (display), "Plugin Scan", app.pid);
+            if (prompt == 0)
+                ::usleep (50000);
         }
-        else
-        {
-            pump (1000);
-            EXPECT_FALSE (app.logText().contains (named));
-        }
-    }
+        EXPECT_NE (prompt, 0u);
+        EXPECT_EQ (findWindow (display, DefaultRootWindow (display), "Crash Report", app.pid), 0u);
+    });
 }
