@@ -240,6 +240,19 @@ protected:
         }
     }
 
+    // The program's window of that title, waited for up to 10 s; 0 when it never came.
+    Window waitForNamedWindow (const char* title, pid_t pid)
+    {
+        Window found = 0;
+        for (int i = 0; i < 200 && found == 0; ++i)
+        {
+            found = findWindow (display, DefaultRootWindow (display), title, pid);
+            if (found == 0)
+                ::usleep (50000);
+        }
+        return found;
+    }
+
     Display* display = nullptr;
 };
 }
@@ -425,14 +438,7 @@ TEST_F (AppLaunchGui, AFailedProfileSwitchIsShownAndSkipsTheDailyBackupCheck)
     const auto window = run.waitForWindow (display);
     ASSERT_NE (window, 0u);
 
-    Window alert = 0;
-    for (int i = 0; i < 200 && alert == 0; ++i)
-    {
-        alert = findWindow (display, DefaultRootWindow (display), "Could not switch to Default", run.pid);
-        if (alert == 0)
-            ::usleep (50000);
-    }
-    EXPECT_NE (alert, 0u);
+    EXPECT_NE (waitForNamedWindow ("Could not switch to Default", run.pid), 0u);
 
     ASSERT_TRUE (pumpUntil ([&] { return run.logText().contains ("Main window shown"); }, 20000));
     pump (500);
@@ -451,14 +457,7 @@ TEST_F (AppLaunchGui, APluginThatCrashedTheScanIsNamedOnceAtTheNextStartBeforeAn
 
     expectLoggedAtTheFirstStartOnly (home.get(), "Plugin scan stopped by a crash; now skipped: Bad Amp", [&] (AppRun& app)
     {
-        Window prompt = 0;
-        for (int i = 0; i < 200 && prompt == 0; ++i)
-        {
-            prompt = findWindow (display, DefaultRootWindow (display), "Plugin Scan", app.pid);
-            if (prompt == 0)
-                ::usleep (50000);
-        }
-        EXPECT_NE (prompt, 0u);
+        EXPECT_NE (waitForNamedWindow ("Plugin Scan", app.pid), 0u);
         EXPECT_EQ (findWindow (display, DefaultRootWindow (display), "Crash Report", app.pid), 0u);
     });
 }
