@@ -75,7 +75,7 @@ class CrashChild : public testing::Test
 protected:
     void SetUp() override
     {
-        if (std::getenv ("TONMARR_TEST_HOME") == nullptr)
+        if (std::getenv ("TONMARR_CRASH_CHILD") == nullptr)
             GTEST_SKIP() << "runs as a child process of a Reports test";
 
         LaunchGuard::installCrashMarker();
@@ -141,6 +141,7 @@ namespace
     void runCrashChild (const TempFolder& home, const char* test)
     {
         ScopedEnv childHome ("TONMARR_TEST_HOME", home.get().getFullPathName());
+        ScopedEnv childMarker ("TONMARR_CRASH_CHILD", "1");
         juce::ChildProcess child;
         ASSERT_TRUE (child.start (juce::StringArray { juce::File ("/proc/self/exe").getLinkedTarget().getFullPathName(),
                                                       juce::String ("--gtest_filter=CrashChild.") + test }, 0));
