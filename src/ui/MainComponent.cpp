@@ -15,6 +15,7 @@
 #include "ui/DialogHelpers.h"
 #include "ui/MenuPainters.h"
 #include "ui/SetlistSongMenuRow.h"
+#include "ui/PresetOptionsMenu.h"
 
 namespace
 {
@@ -401,6 +402,8 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
     for (auto* b : { &outputMuteLabel, &outputMuteLed })
         b->onClick = [this, b] { onOutputMuteClicked (b->getToggleState()); };
 
+    wirePresetBar();
+
     // Without a deferred start the session is restored here.
     if (! deferredStart)
     {
@@ -451,6 +454,8 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
 
 MainComponent::~MainComponent()
 {
+    closingDown = true;   // a write that ends in the wait below completes nothing
+
     // A running preset write: waited for, but not for ever.
     if (presetWriteTask != nullptr)
     {
@@ -1014,6 +1019,16 @@ Preset MainComponent::captureRig()
     const auto named = rig.hasNamedScenes();
     const auto statesReadable = sceneEngine.pauseTicks <= 0;
 
+    // Right after plug-ins were added or loaded they are not asked; the state
+    // they were given stands for theirs.
+    auto readState = [statesReadable] (PluginChain& chain, int index, juce::MemoryBlock& out)
+    {
+        if (statesReadable)
+            chain.getSlotState (index, out);
+        else
+            chain.getSlotSavedState (index, out);
+    };
+
     auto captureChain = [&] (PluginChain& chain, juce::Array<PresetSlot>& out, bool withScenes)
     {
         for (int i = 0; i < chain.getNumSlots(); ++i)
@@ -1046,15 +1061,15 @@ Preset MainComponent::captureRig()
 
                 if (record->hasScenes && ! active.isEmpty())
                     slot.state = active;
-                else if (statesReadable)
-                    chain.getSlotState (i, slot.state);
+                else
+                    readState (chain, i, slot.state);
 
                 if (record->hasScenes)
                     slot.bypassed = record->sceneBypass[(size_t) rig.activeScene];
             }
-            else if (statesReadable)
+            else
             {
-                chain.getSlotState (i, slot.state);
+                readState (chain, i, slot.state);
             }
 
             out.add (slot);
@@ -1400,6 +1415,7 @@ void MainComponent::timerCallback()
         if (presetWriteTask == nullptr && presetLibrary.hasChangedOnDisk())
         {
             presetLibrary.reload();
+            Diagnostics::log ("Preset library changed on disk; reloaded");
             reselectPresetAfterLibraryChange();
         }
     }
@@ -1429,7 +1445,8 @@ SceneEngine::RigValues MainComponent::getRigValues() const
 
 void MainComponent::updateUnsavedMarker()
 {
-    const auto rigModified = sceneEngine.rigModified;
+    // Hidden while a preset write runs.
+    const auto rigModified = sceneEngine.rigModified && presetWriteTask == nullptr;
     savePresetButton.getProperties().set (StyleProperty::glow, rigModified);
 
     const auto name = selectedPresetName.isNotEmpty() ? selectedPresetName : juce::String ("No preset");
@@ -2173,6 +2190,12 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
+    // [ and ] also where the layout needs Shift for them.
+    const auto plain = ! key.getModifiers().isAnyModifierKeyDown() || key.getModifiers().isShiftDown();
+
+    if (action == ShortcutManager::previousPreset || (plain && key.getTextCharacter() == '['))  { stepPreset (-1); return true; }
+    if (action == ShortcutManager::nextPreset || (plain && key.getTextCharacter() == ']'))      { stepPreset (+1); return true; }
+
     return false;
 }
 
@@ -2483,6 +2506,63 @@ void MainComponent::onSetlistMenuChosen (int itemId, const std::vector<SetlistMe
             return loadSetlistSong (setlistIndex, j);
 }
 
+void MainComponent::showLinkedPresetSavePrompt()
+{
+    const auto* song = getCurrentSetlistSong();
+
+    if (song == nullptr)
+    {
+        showNewPresetDialog (false, false);
+        return;
+    }
+
+    const auto other = getCurrentSongPresetName();
+    const auto linked = song->preset.trim();
+    const auto modified = sceneEngine.rigModified;
+    juce::String text, confirmText;
+
+    if (other.isNotEmpty())
+    {
+        text = modified ? "You have changed the preset linked to this song and edited it. Would you like to update the "
+                          "selected preset and link it to this song, or create a new preset?"
+                        : "You have changed the preset linked to this song. Would you like to save with the selected "
+                          "preset, or create a new preset?";
+        confirmText = modified ? "Update " + quoted (other) + " and Link" : "Link " + quoted (other);
+    }
+    else if (linked.isNotEmpty() && presetLibrary.getPresetName (presetLibrary.indexOfPreset (linked)) == linked)
+    {
+        text = "Update the linked preset, or create a new preset for this song?";
+        confirmText = "Update " + quoted (linked);
+    }
+    else
+    {
+        showNewPresetDialog (true, false);
+        return;
+    }
+
+    auto* dialog = new juce::AlertWindow ("Save", text, juce::MessageBoxIconType::QuestionIcon, this);
+    dialog->addButton (confirmText, 1, juce::KeyPress (juce::KeyPress::returnKey));
+    dialog->addButton ("Save As New...", 2);
+    dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    layoutAlertWindow (*dialog);
+
+    juce::Component::SafePointer<MainComponent> self (this);
+    const auto nameAtOpening = selectedPresetName;
+
+    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([self, nameAtOpening, other, linked, modified] (int result)
+    {
+        if (self == nullptr || self->selectedPresetName != nameAtOpening)
+            return;
+
+        if (result == 2)
+            self->showNewPresetDialog (true, false);
+        else if (result == 1 && other.isEmpty())
+            self->saveRigToPreset (linked);
+        else if (result == 1 && (! modified || self->saveRigToPreset (other)))
+            self->linkPresetToCurrentSong (other);
+    }), true);
+}
+
 //==============================================================================
 int MainComponent::SetlistSongListModel::getNumRows()
 {
@@ -2512,4 +2592,676 @@ void MainComponent::SetlistSongListModel::paintListBoxItem (int row, juce::Graph
 void MainComponent::SetlistSongListModel::listBoxItemClicked (int row, const juce::MouseEvent&)
 {
     owner.loadSetlistSong (owner.currentSetlist, row);
+}
+
+//==============================================================================
+// Preset commands and saving
+namespace
+{
+    const juce::KeyPress returnKey (juce::KeyPress::returnKey), escapeKey (juce::KeyPress::escapeKey);
+
+    // The layout of dialogs with fields; JUCE's own until the shared one is in.
+    void layoutFields (juce::AlertWindow&, int) {}
+
+    // A two-button confirmation: the title's first word confirms (1, Return),
+    // "Cancel" (0, Escape). Deleted when dismissed.
+    void confirm (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
+                  juce::Component* owner, std::function<void (int)> callback)
+    {
+        auto* alert = new juce::AlertWindow (title, message, icon, owner);
+        alert->addButton (title.upToFirstOccurrenceOf (" ", false, false), 1, returnKey);
+        alert->addButton ("Cancel", 0, escapeKey);
+        layoutAlertWindow (*alert);
+        alert->enterModalState (true, juce::ModalCallbackFunction::create (std::move (callback)), true);
+    }
+
+    // A name-entry dialog with one "name" field; the callback runs with the
+    // result and the field's text while the dialog still exists.
+    void askForName (const juce::String& title, const juce::String& text, const juce::String& proposal,
+                     const juce::String& confirmText, juce::Component* owner,
+                     std::function<void (int, const juce::String&)> callback)
+    {
+        auto* alert = new juce::AlertWindow (title, text, juce::MessageBoxIconType::QuestionIcon, owner);
+        alert->addTextEditor ("name", proposal, "PRESET NAME");
+        alert->addButton (confirmText, 1, returnKey);
+        alert->addButton ("Cancel", 0, escapeKey);
+        layoutFields (*alert, 320);
+
+        juce::Component::SafePointer<juce::AlertWindow> dialog (alert);
+        alert->enterModalState (true, juce::ModalCallbackFunction::create ([dialog, callback] (int result)
+        {
+            callback (result, dialog != nullptr ? dialog->getTextEditorContents ("name") : juce::String());
+        }), true);
+
+        if (auto* editor = alert->getTextEditor ("name"))
+        {
+            editor->grabKeyboardFocus();
+            editor->selectAll();
+        }
+    }
+
+    // Says so in the log when a menu item's window is not part of this version.
+    void logNotBuilt (const juce::String& action, const juce::String& missing)
+    {
+        Diagnostics::log (action + " asked for, but there is no " + missing + " yet");
+    }
+}
+
+void MainComponent::wirePresetBar()
+{
+    presetNameButton.addMouseListener (&presetNameClicks, false);
+    presetNameButton.onClick = [this]
+    {
+        if (std::exchange (presetNameClicks.popup, false))
+            showPresetOptionsMenu();
+        else
+            showPresetBrowserMenu (nullptr);
+    };
+    savePresetButton.onClick = [this] { saveCurrentPreset(); };
+    revertPresetButton.onClick = [this] { revertPreset(); };
+    browsePresetsButton.onClick = [this] { showPresetBrowserMenu (&browsePresetsButton); };
+}
+
+bool MainComponent::isDialogStillValid (const juce::String& nameAtOpening) const
+{
+    return ! closingDown && selectedPresetName == nameAtOpening;
+}
+
+//==============================================================================
+void MainComponent::saveCurrentPreset()
+{
+    // Setlist mode saves through its linked-song prompt.
+    if (setlistMode)
+    {
+        showLinkedPresetSavePrompt();
+        return;
+    }
+
+    if (juce::isPositiveAndBelow (selectedPreset, presetLibrary.getNumPresets()))
+        startPresetWrite();
+    else
+        showNewPresetDialog (false, false);
+}
+
+void MainComponent::startPresetWrite()
+{
+    if (presetWriteTask != nullptr || deferredStart || chainsLoading || sceneEngine.backgroundLoading
+         || isLoadingPreset() || sessionWriter == nullptr
+         || ! juce::isPositiveAndBelow (selectedPreset, presetLibrary.getNumPresets()))
+        return;
+
+    sceneEngine.captureActiveSceneParameters (false);
+    sceneEngine.refreshSceneMarkers();
+
+    auto rig = captureRig();
+    rig.name = selectedPresetName;
+    rig.group = presetLibrary.getPresetGroup (selectedPreset);
+
+    const auto fingerprint = sceneEngine.makeRigFingerprint (-1);
+    const auto revision = presetLibrary.getRevision();
+    juce::Component::SafePointer<MainComponent> self (this);
+
+    presetWriteTask = std::make_unique<PresetWriteTask> (std::move (rig), presetLibrary.clone(), *sessionWriter,
+                                                         [self, fingerprint, revision] (PresetWriteTask& task)
+    {
+        if (self != nullptr && ! self->closingDown)
+            self->onPresetWriteFinished (task, fingerprint, revision);
+    });
+
+    savePresetButton.setEnabled (false);
+    updateUnsavedMarker();
+    presetWriteTask->start();
+}
+
+void MainComponent::onPresetWriteFinished (PresetWriteTask& task, const juce::MemoryBlock& fingerprint,
+                                           juce::uint64 revision)
+{
+    if (presetWriteTask.get() != &task)
+        return;
+
+    // Deleted once its timer callback, which runs this, has returned.
+    std::shared_ptr<PresetWriteTask> finished (std::move (presetWriteTask));
+
+    const auto index = task.finishInto (presetLibrary, revision);
+    const bool saved = index >= 0;
+
+    if (saved)
+    {
+        selectPreset (index);
+
+        if (sceneEngine.makeRigFingerprint (-1) == fingerprint)
+        {
+            sceneEngine.markRigSaved();
+        }
+        else
+        {
+            // Edited during the write: the preset holds the rig as it was then.
+            sceneEngine.savedFingerprint = fingerprint;
+            sceneEngine.rigModified = true;
+            sceneEngine.settleTicks = sceneEngine.postEditTicks = 0;
+        }
+    }
+
+    juce::MessageManager::callAsync ([finished] {});
+    savePresetButton.setEnabled (true);
+    updateUnsavedMarker();
+
+    if (saved)
+        queueSessionSave();
+    else
+        showOkAlert (juce::MessageBoxIconType::WarningIcon, "Save incomplete",
+                     "The preset could not be written. Your changes are still unsaved; please try again.", this, nullptr);
+
+    const auto name = std::exchange (deferredLoadName, {});
+    const auto inBackground = std::exchange (deferredLoadInBackground, false);
+    const auto deferred = name.isNotEmpty() ? presetLibrary.indexOfPreset (name) : -1;
+
+    if (deferred >= 0)
+    {
+        if (inBackground)
+            loadPresetTrackingProgress (deferred);
+        else
+            loadPreset (deferred);
+    }
+}
+
+bool MainComponent::savePresetAs (const juce::String& name, const juce::String& group)
+{
+    const auto trimmed = name.trim();
+
+    if (trimmed.isEmpty())
+    {
+        showOkAlert (juce::MessageBoxIconType::WarningIcon, "Could not save preset", "Enter a name for this preset.",
+                     this, nullptr);
+        return false;
+    }
+
+    sceneEngine.captureActiveSceneParameters (false);
+    sceneEngine.refreshSceneMarkers();
+
+    auto rig = captureRig();
+    rig.name = trimmed;
+    rig.group = group.trim();
+    const auto index = presetLibrary.savePreset (std::move (rig));
+
+    if (index < 0)
+    {
+        showOkAlert (juce::MessageBoxIconType::WarningIcon, "Could not save preset",
+                     "The preset could not be written. Your changes are still unsaved; please retry.", this, nullptr);
+        return false;
+    }
+
+    selectPreset (index);
+    sceneEngine.markRigSaved();
+    queueSessionSave();
+    return true;
+}
+
+bool MainComponent::saveRigToPreset (const juce::String& name)
+{
+    const auto trimmed = name.trim();
+    return savePresetAs (trimmed, presetLibrary.getPresetGroup (presetLibrary.indexOfPreset (trimmed)));
+}
+
+void MainComponent::onSavePresetAsChosen (int result, const NewPresetChoice& choice)
+{
+    if (result != 1 || closingDown)
+        return;
+
+    const auto name = choice.name.trim();
+    const juce::String title ("Could not save preset");
+
+    if (name.isEmpty())
+    {
+        showOkAlert (juce::MessageBoxIconType::WarningIcon, title, "Enter a name for this preset.", this, nullptr);
+        return;
+    }
+
+    // The choice lists the ungrouped entry (when offered), the groups, then "New group...".
+    const auto position = choice.groupIndex - (choice.ungroupedOffered ? 1 : 0);
+    juce::String group;
+
+    if (position >= choice.groupsShown.size())
+    {
+        group = choice.newGroup.trim();
+
+        if (group.isEmpty())
+        {
+            showOkAlert (juce::MessageBoxIconType::WarningIcon, title, "Enter a name for the new group.", this, nullptr);
+            return;
+        }
+
+        if (presetLibrary.addGroup (group) < 0 && presetLibrary.indexOfGroup (group) < 0)
+        {
+            showOkAlert (juce::MessageBoxIconType::WarningIcon, title, "Could not create that group.", this, nullptr);
+            return;
+        }
+    }
+    else if (position >= 0)
+    {
+        group = choice.groupsShown[position];
+    }
+
+    const auto done = choice.newEmpty ? createPreset (name, group) : savePresetAs (name, group);
+
+    if (done && choice.linkToSong)
+        linkPresetToCurrentSong (name);
+}
+
+//==============================================================================
+void MainComponent::stepPreset (int direction)
+{
+    if (setlistMode)
+    {
+        stepSetlistSong (direction);
+        return;
+    }
+
+    const auto n = presetLibrary.getNumPresets();
+
+    if (n == 0 || (direction != -1 && direction != 1))
+        return;
+
+    if (! juce::isPositiveAndBelow (selectedPreset, n))
+        loadPreset (direction < 0 ? n - 1 : 0);
+    else
+        loadPreset ((n + selectedPreset + direction) % n);
+}
+
+bool MainComponent::presetNameExists (const juce::String& name) const
+{
+    return presetLibrary.indexOfPreset (name) >= 0;
+}
+
+bool MainComponent::createPreset (const juce::String& name, const juce::String& group)
+{
+    const auto trimmed = name.trim();
+
+    if (trimmed.isEmpty())
+        return false;
+
+    if (presetNameExists (trimmed))
+    {
+        showOkAlert (juce::MessageBoxIconType::WarningIcon, "Could not create preset",
+                     "A preset called " + trimmed.quoted() + " already exists. Choose another name.", this, nullptr);
+        return false;
+    }
+
+    Preset preset;
+    preset.name = trimmed;
+    preset.group = group.trim();
+    preset.inputGainDb = (float) inputGainSlider.getValue();
+    preset.outputGainDb = (float) outputGainSlider.getValue();
+    const auto index = presetLibrary.savePreset (std::move (preset));
+
+    if (index < 0)
+    {
+        showOkAlert (juce::MessageBoxIconType::WarningIcon, "Could not create preset",
+                     "The preset could not be written. Please retry.", this, nullptr);
+        return false;
+    }
+
+    loadPreset (index);
+    return true;
+}
+
+void MainComponent::showNewPresetDialog (bool linkToSong, bool newEmpty)
+{
+    const auto title = newEmpty ? juce::String ("New Preset") : juce::String ("Save As New Preset");
+    const auto text = newEmpty ? "Name the new preset and choose a group. It starts with no plugins."
+                    : linkToSong ? "Name the new preset and choose a group. It will be linked to this song."
+                                 : "Name this preset and choose a group.";
+
+    NewPresetChoice choice;
+    choice.linkToSong = linkToSong;
+    choice.newEmpty = newEmpty;
+    choice.groupsShown = presetLibrary.getGroups();
+    choice.ungroupedOffered = choice.groupsShown.isEmpty() || ! presetLibrary.getPresetsInGroup ({}).isEmpty();
+
+    juce::StringArray items;
+
+    if (choice.ungroupedOffered)
+        items.add (presetLibrary.getUngroupedLabel());
+
+    items.addArray (choice.groupsShown);
+    items.add ("New group...");
+
+    auto* alert = new juce::AlertWindow (title, text, juce::MessageBoxIconType::QuestionIcon, this);
+    alert->addTextEditor ("name", {}, "PRESET NAME");
+    alert->addComboBox ("group", items, "GROUP");
+    alert->addTextEditor ("newGroup", {}, "NEW GROUP NAME (IF CREATING)");
+    alert->addButton (newEmpty ? "Create" : "Save", 1, returnKey);
+    alert->addButton ("Cancel", 0, escapeKey);
+    layoutFields (*alert, 320);
+
+    juce::Component::SafePointer<MainComponent> self (this);
+    juce::Component::SafePointer<juce::AlertWindow> dialog (alert);
+    const auto nameAtOpening = selectedPresetName;
+
+    alert->enterModalState (true, juce::ModalCallbackFunction::create ([self, dialog, choice, nameAtOpening] (int result) mutable
+    {
+        if (self == nullptr || dialog == nullptr || ! self->isDialogStillValid (nameAtOpening))
+            return;
+
+        choice.name = dialog->getTextEditorContents ("name");
+        choice.newGroup = dialog->getTextEditorContents ("newGroup");
+
+        if (auto* box = dialog->getComboBoxComponent ("group"))
+            choice.groupIndex = box->getSelectedItemIndex();
+
+        self->onSavePresetAsChosen (result, choice);
+    }), true);
+
+    if (auto* editor = alert->getTextEditor ("name"))
+        editor->grabKeyboardFocus();
+}
+
+void MainComponent::showDuplicatePresetDialog()
+{
+    if (! juce::isPositiveAndBelow (selectedPreset, presetLibrary.getNumPresets()))
+    {
+        showOkAlert (juce::MessageBoxIconType::NoIcon, "Duplicate Preset", "Load a preset before duplicating.", this, nullptr);
+        return;
+    }
+
+    const auto source = selectedPresetName;
+    auto proposal = source + " copy";
+
+    for (int n = 2; presetNameExists (proposal); ++n)
+        proposal = source + " copy " + juce::String (n);
+
+    const auto group = presetLibrary.getPresetGroup (selectedPreset);
+    juce::Component::SafePointer<MainComponent> self (this);
+
+    askForName ("Duplicate Preset", "Name the copy. It must not match another preset.", proposal, "Duplicate", this,
+                [self, source, group] (int result, const juce::String& name)
+    {
+        if (self != nullptr && self->isDialogStillValid (source))
+            self->onDuplicatePresetNamed (result, name, group);
+    });
+}
+
+void MainComponent::onDuplicatePresetNamed (int result, const juce::String& name, const juce::String& group)
+{
+    if (result != 1)
+        return;
+
+    const auto trimmed = name.trim();
+
+    if (trimmed.isEmpty() || presetNameExists (trimmed))
+    {
+        showOkAlert (juce::MessageBoxIconType::WarningIcon, "Could not duplicate preset", "Enter a unique non-empty name.",
+                     this, nullptr);
+        return;
+    }
+
+    savePresetAs (trimmed, group);
+}
+
+void MainComponent::showRenamePresetDialog()
+{
+    if (! juce::isPositiveAndBelow (selectedPreset, presetLibrary.getNumPresets()))
+    {
+        showOkAlert (juce::MessageBoxIconType::NoIcon, "Rename Preset", "Load a preset before renaming.", this, nullptr);
+        return;
+    }
+
+    const auto index = selectedPreset;
+    const auto oldName = selectedPresetName;
+    juce::Component::SafePointer<MainComponent> self (this);
+
+    askForName ("Rename Preset", "Enter a new name. It must not match another preset.", oldName, "Rename", this,
+                [self, index, oldName] (int result, const juce::String& name)
+    {
+        if (self != nullptr && self->isDialogStillValid (oldName))
+            self->onRenamePresetNamed (result, index, oldName, name);
+    });
+}
+
+void MainComponent::onRenamePresetNamed (int result, int index, const juce::String& oldName, const juce::String& newName)
+{
+    if (result != 1 || presetLibrary.getPresetName (index) != oldName)
+        return;
+
+    const auto name = newName.trim();
+    const auto other = presetLibrary.indexOfPreset (name);
+
+    if (name.isEmpty() || (other >= 0 && other != index))
+    {
+        showOkAlert (juce::MessageBoxIconType::WarningIcon, "Could not rename preset", "Enter a unique non-empty name.",
+                     this, nullptr);
+        return;
+    }
+
+    const auto renamed = presetLibrary.renamePreset (index, name);
+
+    if (renamed < 0)
+    {
+        // The library took the rename back; the rig and the selection stay.
+        showOkAlert (juce::MessageBoxIconType::WarningIcon, "Could not rename preset",
+                     "The preset library could not be written. The preset keeps its name " + oldName.quoted()
+                         + "; please retry.", this, nullptr);
+        return;
+    }
+
+    setlistManager.renamePreset (oldName, name);
+    renamePresetInSongLinks (oldName, name);
+    selectPreset (renamed);
+    queueSessionSave();
+}
+
+void MainComponent::renamePresetInSongLinks (const juce::String& oldName, const juce::String& newName)
+{
+    // Songs that link presets live in the practice library, which this
+    // version does not keep yet: no link can name the old preset.
+    juce::ignoreUnused (oldName, newName);
+}
+
+void MainComponent::showDeletePresetDialog()
+{
+    if (! juce::isPositiveAndBelow (selectedPreset, presetLibrary.getNumPresets()))
+    {
+        showOkAlert (juce::MessageBoxIconType::NoIcon, "Delete Preset", "Load a preset before deleting.", this, nullptr);
+        return;
+    }
+
+    const auto index = selectedPreset;
+    const auto name = selectedPresetName;
+    juce::Component::SafePointer<MainComponent> self (this);
+
+    confirm (juce::MessageBoxIconType::WarningIcon, "Delete Preset",
+             "Delete " + name.quoted() + "? This cannot be undone.", this, [self, index, name] (int result)
+    {
+        if (self != nullptr && self->isDialogStillValid (name))
+            self->onDeletePresetConfirmed (result, index, name);
+    });
+}
+
+void MainComponent::onDeletePresetConfirmed (int result, int index, const juce::String& name)
+{
+    if (result != 1 || presetLibrary.getPresetName (index) != name)
+        return;
+
+    if (! presetLibrary.removePreset (index))
+    {
+        // The library kept the preset; so does the selection.
+        showOkAlert (juce::MessageBoxIconType::WarningIcon, "Could not delete preset",
+                     "The preset library could not be written. The preset " + name.quoted() + " was kept; please retry.",
+                     this, nullptr);
+        return;
+    }
+
+    selectPreset (-1);
+    sceneEngine.rigModified = false;
+    sceneEngine.savedFingerprint.reset();
+    updateUnsavedMarker();
+    queueSessionSave();
+}
+
+void MainComponent::revertPreset()
+{
+    // In setlist mode, after a switch to another preset, the song's own comes back.
+    if (getCurrentSongPresetName().isNotEmpty())
+        loadSetlistSong (currentSetlist, currentSong);
+    else if (juce::isPositiveAndBelow (selectedPreset, presetLibrary.getNumPresets()))
+        loadPreset (selectedPreset);
+    else
+        showOkAlert (juce::MessageBoxIconType::NoIcon, "Revert Preset", "Load a preset before reverting changes.", this, nullptr);
+}
+
+void MainComponent::showStartEmptyPrompt()
+{
+    if (deferredStart || presetWriteTask != nullptr || isLoadingPreset())
+        return;
+
+    const auto unsaved = sceneEngine.rigModified
+                      || (selectedPreset < 0 && sceneEngine.makeRigFingerprint (-1) != sceneEngine.savedFingerprint);
+
+    if (! unsaved)
+    {
+        startEmptyRig();
+        return;
+    }
+
+    juce::Component::SafePointer<MainComponent> self (this);
+    const auto nameAtOpening = selectedPresetName;
+
+    confirm (juce::MessageBoxIconType::QuestionIcon, "Discard unsaved rig changes?",
+             "Start with empty guitar and keys chains? You will lose your unsaved rig changes.", this,
+             [self, nameAtOpening] (int result)
+    {
+        if (result == 1 && self != nullptr && self->isDialogStillValid (nameAtOpening))
+            self->startEmptyRig();
+    });
+}
+
+void MainComponent::startEmptyRig()
+{
+    Preset empty;
+    empty.inputGainDb = (float) inputGainSlider.getValue();
+    empty.outputGainDb = (float) outputGainSlider.getValue();
+
+    setLoadingPreset (true);
+    juce::StringArray unavailable;
+    loadRig (empty, unavailable);
+    selectPreset (-1);
+    setLoadingPreset (false);
+
+    sceneEngine.savedFingerprint = sceneEngine.makeRigFingerprint (-1);
+    sceneEngine.rigModified = sceneEngine.forcedModified = false;
+    sceneEngine.settleTicks = 30;
+    updateUnsavedMarker();
+
+    setlistMode = false;
+    UiSettings::setSetlistMode (false);
+    presetToggle.setToggleState (true, juce::dontSendNotification);
+    showSetlistSwitch();
+    updatePresetHeader();
+    updateWindowSize();
+
+    sessionSaveDeadline = 0;
+    queueSessionSave();
+}
+
+//==============================================================================
+void MainComponent::showPresetBrowserMenu (juce::Component* target)
+{
+    if (target == nullptr)
+        target = &presetNameButton;
+
+    auto browser = std::make_shared<PresetBrowserMenu> (presetLibrary);
+    juce::PopupMenu menu;
+
+    for (const auto& row : browser->getRows())
+    {
+        if (row.isHeader)
+            menu.addSectionHeader (row.text);
+        else
+            menu.addItem (row.itemId, row.text, true, row.presetIndex == selectedPreset);
+    }
+
+    if (presetLibrary.getNumPresets() == 0)
+        menu.addItem (PresetBrowserMenu::noPresetsId, "No saved presets", false);
+
+    menu.addSeparator();
+    menu.addItem (PresetBrowserMenu::startEmptyId, "Start empty");
+    menu.addItem (PresetBrowserMenu::presetManagerId, "Preset Manager...");
+
+    juce::Component::SafePointer<MainComponent> self (this);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (target)
+                                                  .withMinimumWidth (target->getWidth())
+                                                  .withStandardItemHeight (30),
+                        [self, browser] (int itemId)
+                        {
+                            if (self != nullptr && ! self->closingDown)
+                                self->onPresetBrowserChosen (itemId, *browser);
+                        });
+}
+
+void MainComponent::onPresetBrowserChosen (int itemId, const PresetBrowserMenu& menu)
+{
+    if (itemId == PresetBrowserMenu::presetManagerId)
+    {
+        logNotBuilt ("Preset Manager", "Preset Manager window");
+        return;
+    }
+
+    if (itemId == PresetBrowserMenu::startEmptyId)
+    {
+        showStartEmptyPrompt();
+        return;
+    }
+
+    if (itemId <= 0 || itemId == PresetBrowserMenu::noPresetsId)
+        return;
+
+    const auto index = menu.findPresetToLoad (presetLibrary, itemId);
+
+    if (index >= 0)
+        loadPreset (index);
+}
+
+void MainComponent::showPresetOptionsMenu()
+{
+    PresetOptionsMenu::State state;
+
+    if (juce::isPositiveAndBelow (selectedPreset, presetLibrary.getNumPresets()))
+        state.selectedName = selectedPresetName;
+
+    if (const auto* song = getCurrentSetlistSong())
+    {
+        state.songLabel = songLabel (*song);
+        state.linked = song->preset.trim() == state.selectedName && state.selectedName.isNotEmpty();
+    }
+
+    const auto nameAtOpening = selectedPresetName;
+    juce::Component::SafePointer<MainComponent> self (this);
+
+    PresetOptionsMenu::build (state).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&presetNameButton),
+                                                    [self, nameAtOpening] (int itemId)
+                                                    {
+                                                        if (self != nullptr && ! self->closingDown)
+                                                            self->onPresetOptionsChosen (itemId, nameAtOpening);
+                                                    });
+}
+
+void MainComponent::onPresetOptionsChosen (int itemId, const juce::String& nameAtOpening)
+{
+    if (! PresetOptionsMenu::isStillValid (itemId, nameAtOpening, selectedPresetName))
+        return;
+
+    switch (itemId)
+    {
+        case PresetOptionsMenu::linkToSongId:     linkPresetToCurrentSong (selectedPresetName); break;
+        case PresetOptionsMenu::setUpScenesId:    logNotBuilt ("Scene set-up", "Preset Manager window"); break;
+        case PresetOptionsMenu::saveAsNewId:      showNewPresetDialog (false, false); break;
+        case PresetOptionsMenu::newPresetId:      showNewPresetDialog (false, true); break;
+        case PresetOptionsMenu::startEmptyId:     showStartEmptyPrompt(); break;
+        case PresetOptionsMenu::renameId:         showRenamePresetDialog(); break;
+        case PresetOptionsMenu::duplicateId:      showDuplicatePresetDialog(); break;
+        case PresetOptionsMenu::deleteId:         showDeletePresetDialog(); break;
+        case PresetOptionsMenu::learnShortcutId:  logNotBuilt ("Learning a key for the preset browser", "Controls window"); break;
+        case PresetOptionsMenu::learnMidiId:      logNotBuilt ("Learning a MIDI control for the preset browser", "Controls window"); break;
+        default: break;
+    }
 }

@@ -24,6 +24,7 @@
 #include "tools/SetlistManager.h"
 #include "tools/TunerComponent.h"
 #include "ui/LevelMeter.h"
+#include "ui/PresetBrowserMenu.h"
 #include "ui/PluginChainComponent.h"
 #include "ui/SpectrumView.h"
 #include "ui/StartupNotices.h"
@@ -156,6 +157,65 @@ public:
     void updateMuteButtons();
     void refreshSceneBar();
     juce::String getSceneButtonTooltip (int scene) const;
+
+    //==============================================================================
+    // Preset commands and saving. The dialogs are modal and asynchronous; a
+    // result that arrives after the component went or another preset was
+    // selected is dropped.
+    void saveCurrentPreset();
+    void startPresetWrite();
+    bool isPresetWriteRunning() const noexcept           { return presetWriteTask != nullptr; }
+    bool savePresetAs (const juce::String& name, const juce::String& group);
+    bool saveRigToPreset (const juce::String& name);
+
+    // What the new-preset dialog hands back besides its result.
+    struct NewPresetChoice
+    {
+        juce::String name, newGroup;
+        int groupIndex = 0;             // position in the group choice
+        juce::StringArray groupsShown;  // the library's groups as listed
+        bool linkToSong = false, newEmpty = false, ungroupedOffered = false;
+    };
+
+    void onSavePresetAsChosen (int result, const NewPresetChoice& choice);
+
+    void stepPreset (int direction);
+    bool presetNameExists (const juce::String& name) const;
+    bool createPreset (const juce::String& name, const juce::String& group);
+    void showNewPresetDialog (bool linkToSong, bool newEmpty);
+    void showDuplicatePresetDialog();
+    void onDuplicatePresetNamed (int result, const juce::String& name, const juce::String& group);
+    void showRenamePresetDialog();
+    void onRenamePresetNamed (int result, int index, const juce::String& oldName, const juce::String& newName);
+    void renamePresetInSongLinks (const juce::String& oldName, const juce::String& newName);
+    void showDeletePresetDialog();
+    void onDeletePresetConfirmed (int result, int index, const juce::String& name);
+    void revertPreset();
+    void showStartEmptyPrompt();
+    void startEmptyRig();
+
+    void showPresetBrowserMenu (juce::Component* target);
+    void onPresetBrowserChosen (int itemId, const PresetBrowserMenu& menu);
+    void showPresetOptionsMenu();
+    void onPresetOptionsChosen (int itemId, const juce::String& nameAtOpening);
+
+private:
+    void onPresetWriteFinished (PresetWriteTask& task, const juce::MemoryBlock& fingerprint, juce::uint64 revision);
+    void wirePresetBar();
+    // True while the dialog opened for this preset name still applies.
+    bool isDialogStillValid (const juce::String& nameAtOpening) const;
+
+    // Tells a right-click on the preset name apart from a click.
+    struct PopupClickWatcher : juce::MouseListener
+    {
+        void mouseDown (const juce::MouseEvent& e) override   { popup = e.mods.isPopupMenu(); }
+        bool popup = false;
+    };
+
+    PopupClickWatcher presetNameClicks;
+    bool closingDown = false;
+
+public:
 
     // A link or file handed over at start or by a second start.
     void handleExternalLink (const juce::String& text);
@@ -369,6 +429,7 @@ private:
 
     friend class MainComponentInspector;   // tests look at the members in place
     friend class SceneCommandsInspector;
+    friend class PresetCommandsInspector;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

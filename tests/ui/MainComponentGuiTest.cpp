@@ -22,7 +22,7 @@ namespace
         void SetUp() override
         {
             home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                       .getNonexistentChildFile ("tonmarr-ui-home", {}, false);
+                       .getChildFile ("tonmarr-ui-home-" + juce::Uuid().toString());   // unique across parallel tests
             home.createDirectory();
             ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
             ::setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
