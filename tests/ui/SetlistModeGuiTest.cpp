@@ -231,3 +231,52 @@ TEST_F (SetlistModeGui, TheSongListAndLinkingPresetsToSongs)
     m.selectSetlistSongForPreset ("nothing");
     EXPECT_EQ (I::currentSong (m), 1);
 }
+
+TEST_F (SetlistModeGui, SavingAndRevertingFollowTheSongsLink)
+{
+    SetlistRig rig { song ("Intro", "Clean", "s1"), song ("Solo", "Lead", "s2") };
+    auto& m = *rig;
+    I::setCurrentSong (m, 0, 0);
+    m.enterSetlistMode();
+    ASSERT_EQ (m.getSelectedPresetName(), "Clean");
+
+    // On the song's own preset SAVE offers to update it.
+    m.saveCurrentPreset();
+    auto* alert = waitForAlert ("Save");
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (messageOf (*alert), "Update the linked preset, or create a new preset for this song?");
+    EXPECT_EQ (buttonsOf (*alert), juce::StringArray ({ "Update \"Clean\"", "Save As New...", "Cancel" }));
+    answer (alert, juce::KeyPress::escapeKey);
+
+    // After a switch to another preset it offers to link that one instead.
+    m.loadPreset (1);
+    ASSERT_EQ (m.getCurrentSongPresetName(), "Lead");
+    m.saveCurrentPreset();
+    alert = waitForAlert ("Save");
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (messageOf (*alert), "You have changed the preset linked to this song. Would you like to save with the "
+                                   "selected preset, or create a new preset?");
+    EXPECT_EQ (buttonsOf (*alert), juce::StringArray ({ "Link \"Lead\"", "Save As New...", "Cancel" }));
+    answer (alert, juce::KeyPress::returnKey);
+    EXPECT_EQ (I::setlists (m).getSetlist (0)->songs[0].preset, "Lead");
+    EXPECT_EQ (m.getCurrentSongPresetName(), "");
+
+    // Edited, it updates that preset first; revert brings the song's preset back.
+    m.loadPreset (0);
+    m.getSceneEngine().rigModified = m.getSceneEngine().forcedModified = true;
+    m.saveCurrentPreset();
+    alert = waitForAlert ("Save");
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (buttonsOf (*alert)[0], "Update \"Clean\" and Link");
+    answer (alert, juce::KeyPress::escapeKey);
+    m.revertPreset();
+    EXPECT_EQ (m.getSelectedPresetName(), "Lead");
+
+    // ] and [ step the songs in setlist mode.
+    EXPECT_TRUE (m.keyPressed (juce::KeyPress (']')));
+    EXPECT_EQ (I::currentSong (m), 1);
+    EXPECT_TRUE (m.keyPressed (juce::KeyPress (']')));
+    EXPECT_EQ (I::currentSong (m), 0);
+    EXPECT_TRUE (m.keyPressed (juce::KeyPress ('[')));
+    EXPECT_EQ (I::currentSong (m), 1);
+}
