@@ -2193,6 +2193,16 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
     // [ and ] also where the layout needs Shift for them.
     const auto plain = ! key.getModifiers().isAnyModifierKeyDown() || key.getModifiers().isShiftDown();
 
+    if (action == ShortcutManager::presetBrowser)
+    {
+        if (setlistMode)
+            showSetlistMenu();
+        else
+            showPresetBrowserMenu (nullptr);
+
+        return true;
+    }
+
     if (action == ShortcutManager::previousPreset || (plain && key.getTextCharacter() == '['))  { stepPreset (-1); return true; }
     if (action == ShortcutManager::nextPreset || (plain && key.getTextCharacter() == ']'))      { stepPreset (+1); return true; }
 
@@ -2654,6 +2664,8 @@ void MainComponent::wirePresetBar()
     {
         if (std::exchange (presetNameClicks.popup, false))
             showPresetOptionsMenu();
+        else if (setlistMode)
+            showSetlistMenu();
         else
             showPresetBrowserMenu (nullptr);
     };

@@ -57,17 +57,7 @@ namespace scenetest
 
     inline juce::File profile()   { return ProfileStore::getActiveProfileFolder(); }
 
-    // A gain plug-in's state at a gain.
-    inline juce::MemoryBlock gainState (float gain)
-    {
-        PluginChain chain (PluginChain::guitar);
-        chain.setPluginLookup (PluginChain::lookupIn (kit().known));
-        EXPECT_EQ (chain.insertPlugin (kit().get ("TonmarrTestGain"), kit().formats, {}, false, -1), "");
-        chain.getInstance (0)->getParameters()[0]->setValueNotifyingHost (gain / 2.0f);
-        juce::MemoryBlock state;
-        chain.getSlotState (0, state);
-        return state;
-    }
+    inline juce::MemoryBlock gainState (float gain)   { return gainFixtureState (kit(), gain); }
 
     // A preset of one gain plug-in; one gain per named scene.
     inline Preset gainPreset (const juce::String& name, const juce::StringArray& sceneNames,
