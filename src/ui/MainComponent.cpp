@@ -1446,7 +1446,8 @@ SceneEngine::RigValues MainComponent::getRigValues() const
 void MainComponent::updateUnsavedMarker()
 {
     // Hidden while a preset write runs.
-    const auto rigModified = sceneEngine.rigModified && presetWriteTask == nullptr;
+    // In setlist mode a preset other than the song's also asks to be saved.
+    const auto rigModified = (sceneEngine.rigModified || getCurrentSongPresetName().isNotEmpty()) && presetWriteTask == nullptr;
     savePresetButton.getProperties().set (StyleProperty::glow, rigModified);
 
     const auto name = selectedPresetName.isNotEmpty() ? selectedPresetName : juce::String ("No preset");
@@ -1463,12 +1464,7 @@ void MainComponent::switchScene (int scene)
     if (result.logLine.isNotEmpty())
     {
         Diagnostics::log (result.logLine);
-        juce::AlertWindow::showAsync (juce::MessageBoxOptions()
-                                          .withIconType (juce::MessageBoxIconType::WarningIcon)
-                                          .withTitle (result.alertTitle)
-                                          .withMessage (result.alertText)
-                                          .withButton ("OK"),
-                                      nullptr);
+        showOkAlert (juce::MessageBoxIconType::WarningIcon, result.alertTitle, result.alertText, this, nullptr);
     }
 
     repaint();
@@ -2299,6 +2295,23 @@ void MainComponent::loadSetlistSong (int setlistIndex, int songIndex)
 
 void MainComponent::loadEmptyGuitarRig()
 {
+    if (isLoadingPreset())
+        return;
+
+    // As a preset load does, the empty rig waits for a running preset write,
+    // unless another song was chosen meanwhile.
+    if (presetWriteTask != nullptr)
+    {
+        juce::Component::SafePointer<MainComponent> self (this);
+        const auto setlistIndex = currentSetlist, songIndex = currentSong;
+        juce::Timer::callAfterDelay (50, [self, setlistIndex, songIndex]
+        {
+            if (self != nullptr && self->currentSetlist == setlistIndex && self->currentSong == songIndex)
+                self->loadEmptyGuitarRig();
+        });
+        return;
+    }
+
     // The guitar chain goes through the same crossfade as a preset load;
     // the gains and the keys rig stay as they are.
     auto rig = captureRig();

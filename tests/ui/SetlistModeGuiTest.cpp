@@ -251,6 +251,7 @@ TEST_F (SetlistModeGui, SavingAndRevertingFollowTheSongsLink)
     // After a switch to another preset it offers to link that one instead.
     m.loadPreset (1);
     ASSERT_EQ (m.getCurrentSongPresetName(), "Lead");
+    EXPECT_TRUE ((bool) I::saveButton (m).getProperties()["glow"]);
     m.saveCurrentPreset();
     alert = waitForAlert ("Save");
     ASSERT_NE (alert, nullptr);
@@ -260,6 +261,7 @@ TEST_F (SetlistModeGui, SavingAndRevertingFollowTheSongsLink)
     answer (alert, juce::KeyPress::returnKey);
     EXPECT_EQ (I::setlists (m).getSetlist (0)->songs[0].preset, "Lead");
     EXPECT_EQ (m.getCurrentSongPresetName(), "");
+    EXPECT_FALSE ((bool) I::saveButton (m).getProperties()["glow"]);
 
     // Edited, it updates that preset first; revert brings the song's preset back.
     m.loadPreset (0);
