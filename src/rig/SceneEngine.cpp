@@ -7,6 +7,11 @@ SceneEngine::SceneEngine (PluginChain& guitarChain) : chain (guitarChain) {}
 SceneEngine::~SceneEngine()
 {
     // Plug-ins that left the chain are gone; the ones still in it outlive us.
+    unwatchGuitarPlugins();
+}
+
+void SceneEngine::unwatchGuitarPlugins()
+{
     for (int i = 0; i < chain.getNumSlots(); ++i)
     {
         if (auto* instance = chain.getInstance (i))
@@ -545,6 +550,9 @@ SceneEngine::SwitchResult SceneEngine::switchScene (int p)
         ++sceneChangeCounter;
         sceneSettleDeadline = time + 500;
         result.switched = true;
+
+        if (onSceneSwitched != nullptr)
+            onSceneSwitched();
 
         // A switch never makes a rig modified.
         if (! wasModified)

@@ -81,6 +81,8 @@ public:
     std::function<void()> onModifiedChanged, onRowsChanged;
     // An edit of a rig that was already modified: the Jam view's scene choices.
     std::function<void()> onSceneChoicesChanged;
+    // A switch went through: the scene choice is to be stored.
+    std::function<void()> onSceneSwitched;
 
     //==============================================================================
     juce::StringArray liveSceneNames { "", "", "", "" };
@@ -137,6 +139,7 @@ public:
     //==============================================================================
     // Edit tracking of open plug-in editors
     void watchGuitarPlugins();
+    void unwatchGuitarPlugins();
     void beginSlotEdit (int index);
     void pollSlotEdits (int index, bool full);
     void recordSlotEdit (int index, const juce::MemoryBlock* state, const ParameterList& params, bool bypass);

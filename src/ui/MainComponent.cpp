@@ -7,6 +7,8 @@
 #include "app/ProfileStore.h"
 #include "app/UiSettings.h"
 #include "platform/Launcher.h"
+#include "app/AlertLayout.h"
+#include "rig/Preset.h"
 
 namespace
 {
@@ -54,6 +56,55 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
 {
     sceneEngine.getRigValues = [this] { return getRigValues(); };
     sceneEngine.onModifiedChanged = [this] { updateUnsavedMarker(); };
+    sceneEngine.keysChain = &engine.getKeysChain();
+    sceneEngine.wantsSmoothSceneChange = [this] (const juce::PluginDescription& d) { return pluginManager.getSmoothSceneChanges (d); };
+    sceneEngine.onSceneSwitched = [self = juce::Component::SafePointer<MainComponent> (this)]
+    {
+        juce::MessageManager::callAsync ([self]
+        {
+            if (self != nullptr)
+                self->persistSceneSelection();
+        });
+    };
+
+    // Plug-ins are created only from the scanned list.
+    const auto lookup = PluginChain::lookupIn (pluginManager.getKnownPluginList());
+    engine.getGuitarChain().setPluginLookup (lookup);
+    engine.getKeysChain().setPluginLookup (lookup);
+    rigLoader = std::make_unique<RigLoader> (engine.getGuitarChain(), engine.getKeysChain(), sceneEngine,
+                                             pluginManager.getFormatManager());
+    rigLoader->lookup = lookup;
+    rigLoader->isDisabled = [this] (const juce::PluginDescription& d) { return pluginManager.isDisabled (d); };
+    rigLoader->log = [] (const juce::String& text) { Diagnostics::log (text); };
+    rigLoader->setActivity = [] (const juce::String& text)
+    {
+        if (text.isEmpty())
+            Diagnostics::clearCrashBreadcrumb();
+        else
+            Diagnostics::setActivity (text);
+    };
+    rigLoader->onProgress = [this] (const juce::String& text)
+    {
+        if (deferredStart)
+            setStartupStatusText (text);
+    };
+    rigLoader->onFinished = [this] (const juce::StringArray& unavailable)
+    {
+        if (! deferredStart)
+        {
+            finishDeferredRigLoad (unavailable);
+            return;
+        }
+
+        startupUnavailable.addArray (unavailable);
+        setStartupStatusText ("Finishing your rig...");
+        juce::Component::SafePointer<MainComponent> self (this);
+        juce::Timer::callAfterDelay (35, [self]
+        {
+            if (self != nullptr && self->deferredStart)
+                self->finishStartup();
+        });
+    };
 
     // Device changes; opaque, takes the keyboard.
     engine.getDeviceManager().addChangeListener (this);
@@ -317,9 +368,24 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
     keysChainViewport.setScrollBarsShown (true, false);
     addChildComponent (keysChainViewport);
 
+    // Scene buttons switch scenes; the mute buttons are the player's own mute.
+    for (int i = 0; i < 4; ++i)
+        sceneButtons[i].onClick = [this, i] { switchScene (i); };
+
+    for (auto* b : { &outputMuteLabel, &outputMuteLed })
+        b->onClick = [this, b] { onOutputMuteClicked (b->getToggleState()); };
+
     // Without a deferred start the session is restored here.
     if (! deferredStart)
-        restoreLastSession();
+    {
+        restoreStarted = true;
+        safeModeSession = LaunchGuard::getSafeModeReason() != LaunchGuard::noSafeMode;
+
+        if (safeModeSession)
+            enterSafeModeSession();
+        else
+            restoreLastSession();
+    }
 
     {
         juce::Component::SafePointer<MainComponent> self (this);
@@ -390,7 +456,7 @@ MainComponent::~MainComponent()
     feedbackWindow.reset();
 
     // The session restore has not crashed.
-    if (LaunchGuard::isSessionRestorePending())
+    if (std::exchange (restoreMarkerPending, false))
         LaunchGuard::endSessionRestore();
 
     // The Practice window; the view is not deleted with it.
@@ -415,6 +481,12 @@ MainComponent::~MainComponent()
 
     // The last session save; the writer thread drains its queue before it ends.
     queueSessionSave();
+    sessionWriter.reset();
+
+    rigLoader.reset();
+    sceneEngine.unwatchGuitarPlugins();
+    engine.getGuitarChain().setPluginLookup (nullptr);
+    engine.getKeysChain().setPluginLookup (nullptr);
 }
 
 std::vector<juce::Component*> MainComponent::mouseWatchedComponents()
@@ -474,36 +546,339 @@ void MainComponent::styleModeButtons()
 //==============================================================================
 void MainComponent::beginSessionRestore (std::function<void()> continuation)
 {
-    if (std::exchange (restoreStarted, true))
+    if (! deferredStart || std::exchange (restoreStarted, true))
         return;
 
     startupContinuation = std::move (continuation);
-    restoreLastSession();
+    setStartupStatusText ("Restoring your session...");
+    safeModeSession = LaunchGuard::getSafeModeReason() != LaunchGuard::noSafeMode;
+
+    if (safeModeSession)
+        enterSafeModeSession();
+    else
+        restoreLastSession();
+
+    setOutputMuted (true);
+    updateRigLoadProgress();
+}
+
+namespace
+{
+    const juce::String unavailableTitle ("Some plugins are unavailable");
+
+    juce::String unavailableText (const juce::StringArray& messages)
+    {
+        return messages.joinIntoString ("\n")
+             + "\n\nThey stay in the chain, greyed out, and keep their settings when you save. "
+               "Reinstall them and load the preset again, or remove them.";
+    }
+
+    juce::String disabledAfterCrashText (const juce::StringArray& names)
+    {
+        return "Tonmarr closed unexpectedly last time, and the crash came from " + names.joinIntoString (", ")
+             + ".\n\nIt has been disabled so it does not load: it stays in the signal chain, greyed out, and your "
+               "presets keep its settings. After updating it, right-click it and choose Enable Plugin.";
+    }
+
+    bool anySlotLoading (PluginChain& chain)
+    {
+        for (int i = 0; i < chain.getNumSlots(); ++i)
+            if (chain.getSlotStatus (i) == "Loading...")
+                return true;
+
+        return false;
+    }
 }
 
 void MainComponent::restoreLastSession()
 {
     restoreStarted = true;
-    safeModeSession = LaunchGuard::getSafeModeReason() != LaunchGuard::noSafeMode;
+    const auto folder = presetLibrary.getFolder();
+    const auto sessionFile = PresetLibrary::getSessionFile (folder);
 
-    // No rig is restored yet, in safe mode or not: the start-up is done.
-    finishStartup();
+    Preset session;
+    bool sessionMuted = false;
+    juce::String selectedName;
+
+    if (! PresetLibrary::readLastSession (folder, session, sessionMuted, selectedName))
+    {
+        microphoneGuard = ! sessionFile.existsAsFile() && ! engine.hasNonMicrophoneInput();
+        keepMuted = sessionFile.existsAsFile() || microphoneGuard;
+        setOutputMuted (keepMuted || deferredStart);
+
+        if (sessionFile.existsAsFile())
+            showOkAlert (juce::MessageBoxIconType::WarningIcon, "Saved session could not be loaded",
+                         "The saved session is unreadable. Output remains muted. Your session file has not been "
+                         "changed; open a preset when ready.", this, nullptr);
+        else if (presetLibrary.getNumPresets() > 0)
+            loadPreset (0);
+
+        return;
+    }
+
+    // A crash inside a plug-in of this rig: that plug-in is disabled and the
+    // rest restored.
+    juce::StringArray disabledNames;
+    juce::String crashModule, crashCode;
+
+    if (LaunchGuard::takeCrashMarker (crashModule, crashCode))
+    {
+        for (auto* slots : { &session.guitarSlots, &session.keysSlots })
+            for (const auto& slot : *slots)
+                if (LaunchGuard::isCrashInPlugin (crashModule, slot.description))
+                {
+                    pluginManager.setDisabled (slot.description, true);
+                    disabledNames.addIfNotAlreadyThere (slot.displayName.isNotEmpty() ? slot.displayName
+                                                                                       : slot.description.name);
+                }
+    }
+
+    if (LaunchGuard::isSessionRestorePending() && disabledNames.isEmpty())
+    {
+        // The last restore never finished: start empty and keep the session.
+        // The copy is checked before this start may write a new session.
+        LaunchGuard::endSessionRestore();
+        const auto kept = folder.getChildFile ("last_session_before_crash.xml");
+
+        if (! sessionFile.copyFileTo (kept) || kept.getSize() != sessionFile.getSize())
+        {
+            Diagnostics::log ("Could not keep the last session as " + kept.getFullPathName()
+                              + "; sessions are not saved in this run");
+            safeModeHold = true;
+        }
+
+        showOkAlert (juce::MessageBoxIconType::WarningIcon, "Started with an empty rig",
+                     "Tonmarr closed while loading your last session, so it has started with an empty signal chain "
+                     "this time.\n\nYour saved presets are unchanged. The previous session was kept as "
+                     "last_session_before_crash.xml.", this, nullptr);
+        return;
+    }
+
+    if (LaunchGuard::isSessionRestorePending())
+        LaunchGuard::endSessionRestore();
+
+    setLoadingPreset (true);
+    Diagnostics::log ("Restoring last session");
+    LaunchGuard::beginSessionRestore();
+    restoreMarkerPending = deferredStart;
+
+    juce::StringArray unavailable;
+    loadRig (session, unavailable);
+
+    if (! deferredStart)
+        LaunchGuard::endSessionRestore();
+
+    if (! unavailable.isEmpty())
+        Diagnostics::log ("Unavailable plugins: " + unavailable.joinIntoString ("; "));
+
+    if (! disabledNames.isEmpty())
+        Diagnostics::log ("Disabled after a crash: " + disabledNames.joinIntoString (", "));
+
+    inputGainSlider.setValue (session.inputGainDb, juce::dontSendNotification);
+    outputGainSlider.setValue (session.outputGainDb, juce::dontSendNotification);
+    engine.setInputGainDb ((float) inputGainSlider.getValue());
+    engine.setOutputGainDb ((float) outputGainSlider.getValue());
+
+    keepMuted = ! unavailable.isEmpty() || sessionMuted;
+    microphoneGuard = sessionMuted && unavailable.isEmpty() && ! engine.hasNonMicrophoneInput();
+    setOutputMuted (deferredStart || keepMuted);
+
+    const auto index = presetLibrary.indexOfPreset (selectedName);
+    selectPreset (presetLibrary.getPresetName (index) == selectedName ? index : -1);
+    setLoadingPreset (false);
+
+    if (! unavailable.isEmpty() || ! disabledNames.isEmpty())
+    {
+        juce::Component::SafePointer<MainComponent> self (this);
+        runAfterDelay ([self, unavailable, disabledNames]
+        {
+            if (self == nullptr)
+                return;
+
+            if (! unavailable.isEmpty())
+                showOkAlert (juce::MessageBoxIconType::WarningIcon, unavailableTitle, unavailableText (unavailable),
+                             self.getComponent(), nullptr);
+
+            if (! disabledNames.isEmpty())
+                showOkAlert (juce::MessageBoxIconType::WarningIcon, "Plugin disabled after a crash",
+                             disabledAfterCrashText (disabledNames), self.getComponent(), nullptr);
+        }, 100);
+    }
+
+    updateWindowSize();
+    sceneEngine.savedFingerprint = sceneEngine.makeRigFingerprint (-1);
+    sceneEngine.rigModified = sceneEngine.forcedModified = false;
+    sceneEngine.settleTicks = 30;
+    updateUnsavedMarker();
+}
+
+void MainComponent::enterSafeModeSession()
+{
+    restoreStarted = true;
+    safeModeHold = true;
+
+    const auto sessionFile = PresetLibrary::getSessionFile (presetLibrary.getFolder());
+    microphoneGuard = keepMuted = ! sessionFile.existsAsFile() && ! engine.hasNonMicrophoneInput();
+    setOutputMuted (keepMuted || deferredStart);
+
+    if (sessionFile.existsAsFile())
+        sessionFile.copyFileTo (sessionFile.getSiblingFile ("last_session_before_safe_mode.xml"));
+
+    const auto text = StartupNotices::safeModeText (LaunchGuard::getSafeModeReason());
+    juce::Component::SafePointer<MainComponent> self (this);
+    juce::MessageManager::callAsync ([self, text]
+    {
+        if (self != nullptr)
+            self->showSafeModeNotice (text);
+    });
+}
+
+void MainComponent::updateRigLoadProgress()
+{
+    // The loader walks both chains for "Loading..." slots, one every 35 ms,
+    // and ends with "Finishing your rig..." and finishStartup.
+    if (deferredStart)
+        rigLoader->startDeferredLoad();
 }
 
 void MainComponent::finishStartup()
 {
-    restoreFinished = true;
-
-    if (std::exchange (deferredStart, false))
+    if (anySlotLoading (engine.getGuitarChain()) || anySlotLoading (engine.getKeysChain()))
     {
-        setEnabled (true);
-        repaint();
+        rigLoader->startDeferredLoad();
+        return;
     }
 
+    restoreFinished = true;
+    sceneEngine.watchGuitarPlugins();
+    sceneEngine.ensureLiveSlotScenes();
+    sceneEngine.refreshSceneMarkers();
+    sceneEngine.captureActiveSceneParameters (true);
+    sceneEngine.backgroundLoading = false;
+
+    if (std::exchange (restoreMarkerPending, false))
+        LaunchGuard::endSessionRestore();
+
+    deferredStart = false;
+    setEnabled (true);
+
+    sceneEngine.savedFingerprint = sceneEngine.makeRigFingerprint (-1);
+    sceneEngine.rigModified = sceneEngine.forcedModified = false;
+    sceneEngine.settleTicks = 30;
+    updateUnsavedMarker();
+
+    if (! startupUnavailable.isEmpty())
+        microphoneGuard = false;
+
+    onFallbackDevice = engine.isOnFallbackDevice();
+    fallbackOverride = onFallbackDevice && startupUnavailable.isEmpty();
+    playerMute = keepMuted;
+
+    if (onFallbackDevice)
+        Diagnostics::log ("Audio interface missing at startup (" + engine.getSavedDeviceName()
+                          + "): output muted on the fallback device");
+
+    setOutputMuted (keepMuted || onFallbackDevice || ! startupUnavailable.isEmpty());
+    refreshSceneBar();
+    updatePresetHeader();
+    updateWindowSize();
+    repaint();
     Diagnostics::log ("Startup ready");
 
     if (auto continuation = std::exchange (startupContinuation, nullptr))
         continuation();
+
+    if (! startupUnavailable.isEmpty())
+    {
+        Diagnostics::log ("Unavailable plugins: " + startupUnavailable.joinIntoString ("; "));
+        showOkAlert (juce::MessageBoxIconType::WarningIcon, unavailableTitle, unavailableText (startupUnavailable),
+                     this, nullptr);
+    }
+}
+
+void MainComponent::checkAudioDeviceFallback()
+{
+    if (microphoneGuard && ! deferredStart && restoreFinished && engine.hasNonMicrophoneInput())
+    {
+        microphoneGuard = false;
+        keepMuted = false;
+        setOutputMuted (false);
+        queueSessionSave();
+    }
+
+    if (deferredStart)
+        return;
+
+    const auto fallback = engine.isOnFallbackDevice();
+
+    if (fallback != onFallbackDevice)
+    {
+        onFallbackDevice = fallback;
+
+        if (fallback)
+        {
+            Diagnostics::log ("Audio interface missing (" + engine.getSavedDeviceName()
+                              + "): output muted on the fallback device");
+
+            if (! fallbackOverride)
+                playerMute = engine.isOutputMuted();
+
+            fallbackOverride = true;
+            setOutputMuted (true);
+        }
+        else if (fallbackOverride)
+        {
+            Diagnostics::log ("Audio interface back: output mute restored");
+            fallbackOverride = false;
+
+            if (engine.hasSavedDeviceState() && ! engine.hasNonMicrophoneInput() && ! playerMute)
+                microphoneGuard = true;
+
+            setOutputMuted (microphoneGuard || playerMute);
+        }
+    }
+}
+
+void MainComponent::runAfterDelay (std::function<void()> callback, int tries)
+{
+    juce::Component::SafePointer<MainComponent> self (this);
+    juce::Timer::callAfterDelay (100, [self, callback = std::move (callback), tries]() mutable
+    {
+        if (self == nullptr)
+            return;
+
+        if (! self->isShowing() && tries > 1)
+            self->runAfterDelay (std::move (callback), tries - 1);
+        else if (callback != nullptr)
+            callback();
+    });
+}
+
+void MainComponent::setOutputMuted (bool muted)
+{
+    engine.setOutputMuted (muted);
+    updateMuteButtons();
+}
+
+void MainComponent::onOutputMuteClicked (bool muted)
+{
+    // The player decides now: no guard or fallback keeps the output muted.
+    keepMuted = microphoneGuard = false;
+
+    if (fallbackOverride)
+        playerMute = muted;
+    else
+        setOutputMuted (muted);
+
+    updateMuteButtons();
+    queueSessionSave();
+}
+
+void MainComponent::updateMuteButtons()
+{
+    const auto muted = engine.isOutputMuted();
+    outputMuteLabel.setToggleState (muted, juce::dontSendNotification);
+    outputMuteLed.setToggleState (muted, juce::dontSendNotification);
 }
 
 void MainComponent::setStartupStatusText (const juce::String& text)
@@ -512,9 +887,381 @@ void MainComponent::setStartupStatusText (const juce::String& text)
     repaint (presetBarArea);
 }
 
+//==============================================================================
+void MainComponent::loadRig (const Preset& preset, juce::StringArray& unavailable)
+{
+    if (chainsLoading && ! backgroundLoadAsked)
+        setChainLoadingProperty (false);
+
+    sceneEngine.unwatchGuitarPlugins();
+    rigLoader->loadRig (preset, deferredStart || backgroundLoadAsked, unavailable);
+    sceneEngine.pauseTicks = 4;
+    applyRigSettings (preset);
+
+    if (deferredStart || ! unavailable.isEmpty())
+    {
+        if (! unavailable.isEmpty())
+            microphoneGuard = fallbackOverride = false;
+
+        setOutputMuted (true);
+    }
+
+    refreshSceneBar();
+}
+
+void MainComponent::applyRigSettings (const Preset& preset)
+{
+    keysRigEnabled = preset.keysEnabled && engine.getKeysChain().getNumSlots() > 0;
+    keysRigOn = keysRigEnabled;
+    guitarGainDb = preset.guitarGainDb;
+    keysMidiDevice = preset.keysDevice;
+    keysMidiChannel = preset.keysChannel;
+    keysLevelDb = preset.keysGainDb;
+
+    keysLevelSlider.setValue (preset.keysGainDb, juce::dontSendNotification);
+    inputGainSlider.setValue (preset.inputGainDb, juce::dontSendNotification);
+    outputGainSlider.setValue (preset.outputGainDb, juce::dontSendNotification);
+    engine.setInputGainDb ((float) inputGainSlider.getValue());
+    engine.setOutputGainDb ((float) outputGainSlider.getValue());
+    engine.setKeysGainDb ((float) keysLevelSlider.getValue());
+    engine.setGuitarGainDb (chainsLoading ? -100.0f : guitarGainDb);
+
+    guitarPathDot.setToggleState (! preset.guitarBypassed, juce::dontSendNotification);
+    engine.setGuitarBypassed (preset.guitarBypassed);
+    keysPathDot.setToggleState (keysRigEnabled, juce::dontSendNotification);
+    engine.setKeysEnabled (keysRigEnabled);
+}
+
+void MainComponent::setChainLoadingProperty (bool on)
+{
+    chainsLoading = on;
+    engine.setGuitarGainDb (on ? -100.0f : guitarGainDb);
+    guitarChainView.setEnabled (! on);
+    keysChainView.setEnabled (! on);
+    signalChainLabel.getProperties().set (StyleProperty::loading, on);
+    repaint (chainArea);
+}
+
+void MainComponent::showLoadingProgress()
+{
+    sceneEngine.pendingScene = -1;
+    setChainLoadingProperty (true);
+    rigLoader->startDeferredLoad();
+}
+
+void MainComponent::finishDeferredRigLoad (const juce::StringArray& unavailable)
+{
+    if (! chainsLoading)
+        return;
+
+    setChainLoadingProperty (false);
+    updateUnsavedMarker();
+    refreshSceneBar();
+
+    if (! unavailable.isEmpty())
+    {
+        microphoneGuard = fallbackOverride = false;
+        setOutputMuted (true);
+        showOkAlert (juce::MessageBoxIconType::WarningIcon, unavailableTitle, unavailableText (unavailable), this, nullptr);
+    }
+}
+
+Preset MainComponent::captureRig()
+{
+    Preset rig;
+    rig.inputGainDb = (float) inputGainSlider.getValue();
+    rig.outputGainDb = (float) outputGainSlider.getValue();
+    rig.keysGainDb = keysLevelDb;
+    rig.guitarGainDb = guitarGainDb;
+    rig.guitarBypassed = ! guitarPathDot.getToggleState();
+    rig.keysEnabled = keysRigEnabled;
+    rig.keysDevice = keysMidiDevice;
+    rig.keysChannel = keysMidiChannel;
+    rig.sceneNames = sceneEngine.liveSceneNames;
+    rig.activeScene = sceneEngine.activeScene;
+    rig.normaliseScenes();
+
+    const auto named = rig.hasNamedScenes();
+    const auto statesReadable = sceneEngine.pauseTicks <= 0;
+
+    auto captureChain = [&] (PluginChain& chain, juce::Array<PresetSlot>& out, bool withScenes)
+    {
+        for (int i = 0; i < chain.getNumSlots(); ++i)
+        {
+            PresetSlot slot;
+
+            if (! chain.getSlotDescription (i, slot.description))
+                continue;
+
+            slot.displayName = chain.getSlotDisplayName (i);
+            slot.icon = chain.getSlotIcon (i);
+            slot.bypassed = chain.isSlotBypassed (i);
+            slot.midiRouted = chain.isSlotMidiRouted (i);
+
+            const auto* record = withScenes && i < (int) sceneEngine.liveSlotScenes.size()
+                                     ? &sceneEngine.liveSlotScenes[(size_t) i] : nullptr;
+            slot.scenesEnabled = record == nullptr || record->hasScenes;
+
+            if (record != nullptr && named)
+            {
+                slot.scenesEnabled = record->hasScenes;
+
+                for (int s = 0; s < PresetSlot::numScenes; ++s)
+                {
+                    slot.sceneStates[(size_t) s] = record->sceneState[(size_t) s];
+                    slot.sceneBypassed[(size_t) s] = record->sceneBypass[(size_t) s];
+                }
+
+                const auto& active = record->sceneState[(size_t) rig.activeScene];
+
+                if (record->hasScenes && ! active.isEmpty())
+                    slot.state = active;
+                else if (statesReadable)
+                    chain.getSlotState (i, slot.state);
+
+                if (record->hasScenes)
+                    slot.bypassed = record->sceneBypass[(size_t) rig.activeScene];
+            }
+            else if (statesReadable)
+            {
+                chain.getSlotState (i, slot.state);
+            }
+
+            out.add (slot);
+        }
+    };
+
+    captureChain (engine.getGuitarChain(), rig.guitarSlots, true);
+    captureChain (engine.getKeysChain(), rig.keysSlots, false);
+    return rig;
+}
+
 void MainComponent::queueSessionSave()
 {
-    // The rig and its session file arrive with the scene engine.
+    sessionSaveDeadline = 0;
+
+    if (presetWriteTask != nullptr || deferredStart || isLoadingPreset() || sessionWriter == nullptr)
+        return;
+
+    if (safeModeHold)
+    {
+        if (engine.getGuitarChain().getNumSlots() + engine.getKeysChain().getNumSlots() == 0)
+            return;
+
+        safeModeHold = false;
+    }
+
+    auto rig = captureRig();
+    const auto name = juce::isPositiveAndBelow (selectedPreset, presetLibrary.getNumPresets()) ? selectedPresetName
+                                                                                                  : juce::String();
+    const auto muted = fallbackOverride ? playerMute : engine.isOutputMuted();
+    const auto folder = presetLibrary.getFolder();
+
+    sessionWriter->postSessionWrite ([folder, rig = std::move (rig), muted, name]
+    {
+        PresetLibrary::writeLastSession (folder, rig, muted, name);
+    });
+}
+
+void MainComponent::persistSceneSelection()
+{
+    if (sceneEngine.rigModified || deferredStart || isLoadingPreset() || sessionWriter == nullptr)
+    {
+        queueSessionSave();
+        return;
+    }
+
+    const auto folder = presetLibrary.getFolder();
+    const auto scene = sceneEngine.activeScene;
+    juce::Component::SafePointer<MainComponent> self (this);
+
+    sessionWriter->postSceneWrite ([folder, scene, self]
+    {
+        if (! PresetLibrary::writeSceneSelection (folder, scene))
+            juce::MessageManager::callAsync ([self]
+            {
+                if (self != nullptr)
+                    self->queueSessionSave();
+            });
+    });
+}
+
+//==============================================================================
+void MainComponent::loadPreset (int index)
+{
+    if (presetWriteTask != nullptr)
+    {
+        deferredLoadName = presetLibrary.getPresetName (index);
+        deferredLoadInBackground = backgroundLoadAsked;
+        return;
+    }
+
+    const auto* preset = presetLibrary.getPreset (index);
+
+    if (isLoadingPreset() || preset == nullptr)
+        return;
+
+    const auto copy = *preset;
+    Diagnostics::log ("Loading preset " + copy.name);
+    setLoadingPreset (true);
+
+    juce::StringArray unavailable;
+    loadRig (copy, unavailable);
+
+    if (! unavailable.isEmpty())
+        Diagnostics::log ("Unavailable plugins: " + unavailable.joinIntoString ("; "));
+
+    inputGainSlider.setValue (copy.inputGainDb, juce::dontSendNotification);
+    outputGainSlider.setValue (copy.outputGainDb, juce::dontSendNotification);
+    engine.setInputGainDb ((float) inputGainSlider.getValue());
+    engine.setOutputGainDb ((float) outputGainSlider.getValue());
+
+    selectPreset (index);
+    setLoadingPreset (false);
+    sceneEngine.markRigSaved();
+    queueSessionSave();
+    updateWindowSize();
+    presetLibrary.noteUsed (index);
+
+    if (! unavailable.isEmpty())
+        showOkAlert (juce::MessageBoxIconType::WarningIcon, unavailableTitle, unavailableText (unavailable), this, nullptr);
+}
+
+void MainComponent::loadPresetTrackingProgress (int index)
+{
+    if (deferredStart || presetLibrary.getPreset (index) == nullptr)
+    {
+        loadPreset (index);
+        return;
+    }
+
+    {
+        const juce::ScopedValueSetter<bool> background (backgroundLoadAsked, true);
+        loadPreset (index);
+    }
+
+    if (anySlotLoading (engine.getGuitarChain()) || anySlotLoading (engine.getKeysChain()))
+        showLoadingProgress();
+    else if (chainsLoading)
+        setChainLoadingProperty (false);
+}
+
+bool MainComponent::loadPresetByName (const juce::String& name)
+{
+    const auto index = presetLibrary.indexOfPreset (name);
+
+    if (index < 0 || presetLibrary.getPresetName (index) != name)
+        return false;
+
+    if (name != selectedPresetName || selectedPreset < 0)
+        loadPresetTrackingProgress (index);
+
+    return true;
+}
+
+void MainComponent::selectPreset (int index)
+{
+    if (juce::isPositiveAndBelow (index, presetLibrary.getNumPresets()))
+    {
+        selectedPreset = index;
+        selectedPresetName = presetLibrary.getPresetName (index);
+    }
+    else
+    {
+        selectedPreset = -1;
+        selectedPresetName = {};
+    }
+
+    sceneEngine.presetSelected = selectedPreset >= 0;
+    updatePresetHeader();
+}
+
+void MainComponent::reselectPresetAfterLibraryChange()
+{
+    if (selectedPresetName.isEmpty())
+    {
+        selectPreset (-1);
+        return;
+    }
+
+    const auto index = presetLibrary.indexOfPreset (selectedPresetName);
+    selectPreset (presetLibrary.getPresetName (index) == selectedPresetName ? index : -1);
+}
+
+void MainComponent::updatePresetHeader()
+{
+    const auto hasPreset = selectedPreset >= 0;
+    presetNameButton.getProperties().set (StyleProperty::placeholder, ! hasPreset);
+    presetNameButton.setTooltip (hasPreset ? selectedPresetName : juce::String());
+    updateUnsavedMarker();
+}
+
+void MainComponent::refreshSceneBar()
+{
+    const auto names = normaliseSceneNames (sceneEngine.liveSceneNames);
+    bool anyNamed = false;
+
+    for (const auto& n : names)
+        anyNamed = anyNamed || n.isNotEmpty();
+
+    bool layoutChanged = false;
+    int defined = 0;
+
+    for (int i = 0; i < 4; ++i)
+    {
+        auto& b = sceneButtons[i];
+        const auto isDefined = names[i].isNotEmpty();
+        defined += isDefined ? 1 : 0;
+        const auto visible = (i == 0 && ! anyNamed) || isDefined;
+
+        if (b.isVisible() != visible)
+        {
+            b.setVisible (visible);
+            layoutChanged = true;
+        }
+
+        b.setButtonText (isDefined ? names[i] : getDefaultSceneName (i));
+        b.getProperties().set (StyleProperty::sceneIndex, i);
+        b.getProperties().set ("sceneEnabled", true);
+        b.getProperties().set (StyleProperty::sceneActive, i == sceneEngine.activeScene && (anyNamed || i != 0));
+        b.getProperties().set (StyleProperty::sceneBar, true);
+        b.setTooltip (i == 0 && ! anyNamed ? juce::String ("Scene A. Use + to add scenes.") : getSceneButtonTooltip (i));
+        b.repaint();
+    }
+
+    const auto addVisible = defined < 4;
+
+    if (addSceneButton.isVisible() != addVisible)
+    {
+        addSceneButton.setVisible (addVisible);
+        layoutChanged = true;
+    }
+
+    if (layoutChanged)
+        resized();
+}
+
+juce::String MainComponent::getSceneButtonTooltip (int scene) const
+{
+    if (! juce::isPositiveAndBelow (scene, 4))
+        return {};
+
+    const auto names = normaliseSceneNames (sceneEngine.liveSceneNames);
+    const auto letter = getDefaultSceneName (scene);
+    auto text = letter;
+
+    if (names[scene].isNotEmpty() && names[scene] != letter)
+        text << "  " << names[scene];
+
+    if (names[scene].isEmpty())
+        return text;
+
+    const auto first = sceneEngine.firstDefinedScene();
+    const auto label = names[first].isNotEmpty() ? names[first] : getDefaultSceneName (first);
+
+    return text + "\n" + (scene == first ? juce::String ("New scenes start as a copy of this one.")
+                                         : "Keeps its own settings. To start it again from " + label
+                                               + ", right-click " + label + " > Copy to scene.");
 }
 
 void MainComponent::handleExternalLink (const juce::String& text)
@@ -558,7 +1305,7 @@ void MainComponent::showStartupNotices()
 juce::StringArray MainComponent::getUnreadableFileNames() const
 {
     return StartupNotices::unreadableFileNames (presetLibrary.isWritable() ? juce::File() : presetLibrary.getLibraryFile(),
-                                                {}, {}, {},
+                                                {}, setlistManager.isLoadedOk() ? juce::File() : setlistManager.getStoreFile(), {},
                                                 pluginManager.arePrefsWritable() ? juce::File() : pluginManager.getPrefsFile());
 }
 
@@ -610,11 +1357,28 @@ void MainComponent::timerCallback()
 
     showPluginFaultNotices();
 
+    if (sessionSaveDeadline != 0 && juce::Time::currentTimeMillis() - sessionSaveDeadline >= 0)
+        queueSessionSave();
+
+    // Tonmarr FX may have changed the library file.
+    if (++libraryCheckTicks >= 30)
+    {
+        libraryCheckTicks = 0;
+
+        if (presetWriteTask == nullptr && presetLibrary.hasChangedOnDisk())
+        {
+            presetLibrary.reload();
+            reselectPresetAfterLibraryChange();
+        }
+    }
+
     if (presetWriteTask != nullptr)
         return;
 
     sceneEngine.presetSelected = selectedPreset >= 0;
-    sceneEngine.tick();
+
+    if (sceneEngine.tick())
+        refreshSceneBar();
 }
 
 //==============================================================================
@@ -645,8 +1409,7 @@ void MainComponent::switchScene (int scene)
 {
     const auto result = sceneEngine.switchScene (scene);
 
-    for (int i = 0; i < 4; ++i)
-        sceneButtons[i].getProperties().set (StyleProperty::sceneActive, i == sceneEngine.activeScene);
+    refreshSceneBar();
 
     if (result.logLine.isNotEmpty())
     {
@@ -677,6 +1440,7 @@ void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
     {
         auto* device = engine.getDeviceManager().getCurrentAudioDevice();
         audioStatusButton.setButtonText (device != nullptr ? device->getName() : juce::String ("No audio device"));
+        checkAudioDeviceFallback();
     }
     else if (source == &updateChecker)
     {

@@ -15,6 +15,7 @@
 #include "practice/PracticeComponent.h"
 #include "rig/PresetLibrary.h"
 #include "rig/PresetWriteTask.h"
+#include "rig/RigLoader.h"
 #include "rig/SceneEngine.h"
 #include "rig/SessionWriter.h"
 #include "settings/UpdateChecker.h"
@@ -47,6 +48,42 @@ public:
     // Once per deferred start: restores the last session (or the safe-mode
     // session) and then runs the continuation.
     void beginSessionRestore (std::function<void()> continuation);
+
+    // The start-up decision: the last session, an empty rig after a restore
+    // that crashed, or safe mode with nothing loaded.
+    void restoreLastSession();
+    void enterSafeModeSession();
+    // After every change of the audio device manager: the fallback device
+    // mutes, the interface coming back restores the player's mute.
+    void checkAudioDeviceFallback();
+    // Runs the callback 100 ms later once the component shows, trying again
+    // every 100 ms while it does not and tries remain.
+    void runAfterDelay (std::function<void()> callback, int tries);
+
+    //==============================================================================
+    // The rig: loading a preset into both chains, capturing the live rig, and
+    // the session files that bring it back at the next start.
+    void loadRig (const Preset& preset, juce::StringArray& unavailable);
+    Preset captureRig();
+    void setChainLoadingProperty (bool on);
+    bool areChainsLoading() const noexcept               { return chainsLoading; }
+    void showLoadingProgress();
+    void queueSessionSave();
+    void persistSceneSelection();
+
+    // Library presets.
+    void loadPreset (int index);
+    void loadPresetTrackingProgress (int index);
+    bool loadPresetByName (const juce::String& name);
+    void selectPreset (int index);
+    void reselectPresetAfterLibraryChange();
+    int getSelectedPreset() const noexcept               { return selectedPreset; }
+    const juce::String& getSelectedPresetName() const noexcept { return selectedPresetName; }
+    PresetLibrary& getPresetLibrary() noexcept           { return presetLibrary; }
+    void updatePresetHeader();
+    void updateMuteButtons();
+    void refreshSceneBar();
+    juce::String getSceneButtonTooltip (int scene) const;
 
     // A link or file handed over at start or by a second start.
     void handleExternalLink (const juce::String& text);
@@ -128,8 +165,13 @@ private:
     void updateUnsavedMarker();
     SceneEngine::RigValues getRigValues() const;
     void finishStartup();
-    void restoreLastSession();
-    void queueSessionSave();
+    void updateRigLoadProgress();
+    void finishDeferredRigLoad (const juce::StringArray& unavailable);
+    void applyRigSettings (const Preset& preset);
+    void setOutputMuted (bool muted);
+    void onOutputMuteClicked (bool muted);
+    bool isLoadingPreset() const noexcept   { return sceneEngine.loadingPreset; }
+    void setLoadingPreset (bool on) noexcept { sceneEngine.loadingPreset = on; }
     void styleModeButton (juce::TextButton&, const juce::String& text);
     void styleHeaderButton (juce::TextButton&);
     void styleIconButton (juce::TextButton&, const juce::String& componentID);
@@ -141,27 +183,32 @@ private:
     AudioEngine& engine;
     PluginManager& pluginManager;
     SceneEngine sceneEngine;
+    std::unique_ptr<RigLoader> rigLoader;
     std::unique_ptr<UtilityWindow> feedbackWindow;
     UpdateChecker updateChecker;
     juce::TextButton updateButton;
     bool deferredStart = false;
     bool restoreStarted = false, restoreFinished = false, startupNoticesPending = true,
          usingFallbackDevice = false, safeModeSession = false, deviceFallbackShown = false;
-    int startupProgressCount = 0;
     juce::String startupStatusText { "Starting audio..." };
-    juce::Array<int> pendingBackgroundLoads;
     std::function<void()> startupContinuation;
-    bool presetLoading = false, presetLoadQueued = false;
-    double presetLoadStartedMs = 0.0;
-    int presetLoadScene = -1;
-    juce::StringArray presetLoadMessages;
+    // Session restore and the output mute.
+    bool keepMuted = true, microphoneGuard = false, onFallbackDevice = false, fallbackOverride = false,
+         playerMute = false, restoreMarkerPending = false, safeModeHold = false;
+    // Loading a rig.
+    bool chainsLoading = false, backgroundLoadAsked = false;
+    float guitarGainDb = 0.0f;
+    juce::StringArray startupUnavailable;
+    juce::int64 sessionSaveDeadline = 0;   // ms, 0 for none
+    int libraryCheckTicks = 0;
+    // A preset load asked for while a preset write runs.
+    juce::String deferredLoadName;
+    bool deferredLoadInBackground = false;
     juce::String rememberedPracticePreset;
     PresetLibrary presetLibrary;
     std::unique_ptr<SessionWriter> sessionWriter;
     std::unique_ptr<PresetWriteTask> presetWriteTask;
     int presetWriteWaitMs = 10000;   // the destructor's wait for a running write
-    juce::String presetWriteName;
-    bool presetWriteSelects = false;
     SetlistManager setlistManager;
     RiffManager jamLibrary { juce::File() };
     juce::Slider inputGainSlider, outputGainSlider;

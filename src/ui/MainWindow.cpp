@@ -145,8 +145,6 @@ void MainWindow::beginStartup (std::function<void()> continuation)
             if (window == nullptr)
                 return;
 
-            // The session decision: the restored rig may be heard.
-            window->engine.setOutputMuted (false);
             window->showStep (continuation);
         });
     });

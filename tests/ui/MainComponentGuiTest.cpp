@@ -2,6 +2,7 @@
 // destroyed in their fixed order, and it draws in the palette with its captions.
 
 #include "ui/MainComponent.h"
+#include "rig/Preset.h"
 #include "app/ProfileStore.h"
 #include "ui/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
@@ -187,7 +188,8 @@ TEST (MainComponentGui, StartsAtOnceWithoutADeferredStartAndWaitsForTheChainWith
     Window w (true);
     bool continued = false;
     w.component->beginSessionRestore ([&] { continued = true; });
-    EXPECT_TRUE (continued);
+    EXPECT_FALSE (continued);
+    EXPECT_TRUE (testsupport::pumpUntil ([&] { return continued; }, 5000));
     EXPECT_TRUE (w.component->isEnabled());
     EXPECT_FALSE (w.component->isDeferredStartPending());
 
@@ -264,6 +266,7 @@ TEST (MainComponentGui, TheStartUpTextCoversThePresetBarUntilTheStartUpEnds)
     EXPECT_FALSE (nameButton->isEnabled());
 
     m.beginSessionRestore ({});
+    EXPECT_TRUE (testsupport::pumpUntil ([&] { return ! m.isDeferredStartPending(); }, 5000));
     shot = m.createComponentSnapshot (m.getLocalBounds(), true, 1.0f);
     EXPECT_EQ (shot.getPixelAt (area.getX() + 6, area.getY() + 4), Palette::panel);
     EXPECT_TRUE (nameButton->isEnabled());
@@ -290,6 +293,11 @@ TEST (MainComponentGui, ScenesOfAnEmptyRigSwitchWithoutChangingTheRig)
 {
     Window w (false);
     auto& m = *w.component;
+    // The first starter preset was loaded at start; play an empty, unsaved rig.
+    juce::StringArray unavailable;
+    m.loadRig (Preset(), unavailable);
+    m.selectPreset (-1);
+    m.getSceneEngine().pauseTicks = 0;
     m.getSceneEngine().setSceneNames ({ "A", "B", "", "" });
     EXPECT_FALSE (m.isRigModified());
 
