@@ -7,11 +7,10 @@
 #include "app/ProfileStore.h"
 #include "rig/Preset.h"
 #include "ui/StrumhallLookAndFeel.h"
+#include "support/BareDisplay.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
-#include <X11/Xlib.h>
-#undef KeyPress
 
 using namespace testsupport;
 
@@ -84,20 +83,7 @@ namespace
     class RigLoadingGui : public testing::Test
     {
     protected:
-        static void SetUpTestSuite()
-        {
-            // Alert windows on a bare X server need the atoms a window manager makes.
-            XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
-            static Display* const display = XOpenDisplay (nullptr);
-            if (display != nullptr)
-            {
-                for (auto* atom : { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_PING", "WM_STATE",
-                                    "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_WINDOW_TYPE_NORMAL",
-                                    "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_MOTIF_WM_HINTS" })
-                    XInternAtom (display, atom, False);
-                XSync (display, False);
-            }
-        }
+        static void SetUpTestSuite()   { prepareBareDisplay(); }
 
         void SetUp() override
         {
