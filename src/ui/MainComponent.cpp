@@ -825,10 +825,6 @@ void MainComponent::finishStartup()
         showOkAlert (juce::MessageBoxIconType::WarningIcon, unavailableTitle, unavailableText (startupUnavailable),
                      this, nullptr);
     }
-
-    const auto selectedName = selectedPresetName;
-    if (selectedName.isNotEmpty())
-        Diagnostics::log ("Preset: " + selectedName);
 }
 
 void MainComponent::checkAudioDeviceFallback()

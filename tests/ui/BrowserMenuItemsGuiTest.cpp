@@ -21,16 +21,14 @@ using namespace testsupport;
 
 namespace
 {
-class BrowserMenuItemsGui : public testing::Test
+class BrowserMenuItemsGui : public LookAndFeelGuiTest
 {
 protected:
-    static void SetUpTestSuite() { prepareBareDisplay(); }
-    void SetUp() override      { juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel); }
     void TearDown() override
     {
         juce::PopupMenu::dismissAllActiveMenus();
         pump (100);
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        LookAndFeelGuiTest::TearDown();
     }
 
     void addPreset (const juce::String& name, const juce::String& group = {})
@@ -38,10 +36,9 @@ protected:
         Preset p;
         p.name = name;
         p.group = group;
-        ASSERT_GE (library.savePreset (p), 0);
+        ASSERT_GE (library.savePreset (p), 0) << library.getLastSaveError();
     }
 
-    StrumhallLookAndFeel lookAndFeel;
     TempFolder folder;
     PresetLibrary library { folder.get() };
 };
@@ -158,49 +155,72 @@ TEST_F (BrowserMenuItemsGui, AStarPressTogglesTheFavouriteAndAClickOnTheNameChoo
     owner.setBounds (200, 200, 300, 40);
     owner.addToDesktop (0);
     owner.setVisible (true);
-    ASSERT_TRUE (pumpUntil ([&] { owner.grabKeyboardFocus(); return owner.hasKeyboardFocus (true); }, 5000));
 
     const PresetBrowserMenu browser (library);
-    int toggled = 0, chosen = -2;
-    browser.buildPopupMenu (library, 0, [&] { ++toggled; })
-        .showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&owner).withStandardItemHeight (30),
-                        [&] (int result) { chosen = result; });
+    int toggled = 0;
+    auto chosen = std::make_shared<int> (-2);   // the result of the latest opening
 
-    ASSERT_TRUE (pumpUntil ([] { return findStarRows().size() == 2; }, 5000));
-    auto rows = findStarRows();
+    // Other test processes on the display can take the focus, which closes an
+    // open menu; the checks below run without pumping, so only opening retries.
+    auto openMenu = [&]
+    {
+        for (int attempt = 0; attempt < 10; ++attempt)
+        {
+            juce::PopupMenu::dismissAllActiveMenus();
+            pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }, 2000);
+            pumpUntil ([&] { owner.grabKeyboardFocus(); return owner.hasKeyboardFocus (true); }, 2000);
+            chosen = std::make_shared<int> (-2);
+            browser.buildPopupMenu (library, 0, [&] { ++toggled; })
+                .showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&owner).withStandardItemHeight (30),
+                                [result = chosen] (int r) { *result = r; });
+
+            if (pumpUntil ([] { return findStarRows().size() == 2; }, 3000))
+                return findStarRows();
+        }
+        return juce::Array<PresetStarMenuItem*>();
+    };
+    auto menuIsOpen = [] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 1; };
+
+    auto rows = openMenu();
+    ASSERT_EQ (rows.size(), 2);
     auto* clean = rows[0]->getPresetName() == "Clean" ? rows[0] : rows[1];
     auto* lead = rows[0] == clean ? rows[1] : rows[0];
     EXPECT_TRUE (clean->isCurrent());
+    EXPECT_FALSE (lead->isCurrent());
     EXPECT_GE (clean->getWidth(), 280);
 
     lead->mouseEnter (mouseAt (*lead, 100.0f));
     EXPECT_TRUE (lead->isHovered());
 
-    // On the star: the favourite changes, is saved, and the menu stays open.
+    // On the star: the favourite changes and is saved; the menu stays open.
     lead->mouseDown (mouseAt (*lead, 10.0f));
     lead->mouseUp (mouseAt (*lead, 10.0f));
     EXPECT_TRUE (library.isFavourite (library.indexOfPreset ("Lead")));
     EXPECT_EQ (toggled, 1);
     EXPECT_TRUE (PresetLibrary (folder.get()).isFavourite (library.indexOfPreset ("Lead")));
+    EXPECT_TRUE (menuIsOpen());
 
     // Pressed beside the star but released on it, or dragged: not a choice either.
     lead->mouseDown (mouseAt (*lead, 40.0f));
     lead->mouseUp (mouseAt (*lead, 20.0f));
     lead->mouseDown (mouseAt (*lead, 40.0f));
     lead->mouseUp (mouseAt (*lead, 120.0f, true));
-    pump (300);
-    EXPECT_EQ (chosen, -2);
-    EXPECT_EQ (findStarRows().size(), 2);
+    EXPECT_TRUE (menuIsOpen());
+    EXPECT_EQ (toggled, 1);
 
     lead->mouseExit (mouseAt (*lead, 400.0f));
     EXPECT_FALSE (lead->isHovered());
 
     // On the name: the row's item is chosen, the favourite untouched.
-    const auto leadId = lead->getPresetName() == browser.getNameForItem (1) ? 1 : 2;
+    rows = openMenu();
+    ASSERT_EQ (rows.size(), 2);
+    lead = rows[0]->getPresetName() == "Lead" ? rows[0] : rows[1];
+    const auto leadId = browser.getNameForItem (1) == "Lead" ? 1 : 2;
     lead->mouseDown (mouseAt (*lead, 100.0f));
     lead->mouseUp (mouseAt (*lead, 100.0f));
-    EXPECT_TRUE (pumpUntil ([&] { return chosen != -2; }, 5000));
-    EXPECT_EQ (chosen, leadId);
+    EXPECT_FALSE (menuIsOpen());
+    EXPECT_TRUE (pumpUntil ([&] { return *chosen != -2; }, 5000));
+    EXPECT_EQ (*chosen, leadId);
     EXPECT_TRUE (library.isFavourite (library.indexOfPreset ("Lead")));
     EXPECT_EQ (toggled, 1);
 }

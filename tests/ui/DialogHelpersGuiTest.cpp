@@ -6,7 +6,6 @@
 #include "ui/BareDisplay.h"
 #include "ui/DialogHelpers.h"
 #include "ui/DialogTextPanel.h"
-#include "ui/StrumhallLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +13,9 @@ using namespace testsupport;
 
 namespace
 {
-class DialogsGui : public testing::Test
+class DialogsGui : public LookAndFeelGuiTest
 {
 protected:
-    static void SetUpTestSuite() { prepareBareDisplay(); }
-    void SetUp() override      { juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel); }
-    void TearDown() override   { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
-
     static int textHeight (const juce::AlertWindow& alert)
     {
         return (int) std::ceil (createAlertTextLayout (alert, alert.getWidth()).getHeight());
@@ -33,8 +28,6 @@ protected:
             out.add ("Line " + juce::String (i + 1) + " of a text long enough to need several rows");
         return out.joinIntoString ("\n");
     }
-
-    StrumhallLookAndFeel lookAndFeel;
 };
 
 juce::AlertWindow* currentAlert()
