@@ -606,19 +606,13 @@ SceneEngine::SwitchResult SceneEngine::switchScene (int p)
     return result;
 }
 
-juce::String SceneEngine::copyScene (int from, int to)
+juce::StringArray SceneEngine::namesForCopy (const juce::StringArray& liveNames, int from, int to)
 {
-    if (from < 0 || to < 0 || from >= numScenes || to >= numScenes || from == to || ! presetSelected)
-        return "Choose two different scenes in a saved preset.";
-
-    if (pauseTicks > 0 || loadingPreset)
-        return "Wait for the preset to finish loading, then try again.";
-
-    auto names = normaliseSceneNames (liveSceneNames);
+    auto names = normaliseSceneNames (liveNames);
 
     for (auto s : { from, to })
     {
-        if (names[s].isNotEmpty())
+        if (s < 0 || s >= numScenes || names[s].isNotEmpty())
             continue;
 
         auto taken = [&names, s] (const juce::String& name)
@@ -636,6 +630,19 @@ juce::String SceneEngine::copyScene (int from, int to)
 
         names.set (s, name);
     }
+
+    return names;
+}
+
+juce::String SceneEngine::copyScene (int from, int to)
+{
+    if (from < 0 || to < 0 || from >= numScenes || to >= numScenes || from == to || ! presetSelected)
+        return "Choose two different scenes in a saved preset.";
+
+    if (pauseTicks > 0 || loadingPreset)
+        return "Wait for the preset to finish loading, then try again.";
+
+    const auto names = namesForCopy (liveSceneNames, from, to);
 
     ensureLiveSlotScenes();
     const auto oldNames = liveSceneNames;

@@ -135,6 +135,9 @@ public:
     SwitchResult switchScene (int scene);
     // Copies the stored settings of one scene onto another; empty on success.
     juce::String copyScene (int from, int to);
+    // The scene names after a copy: an unnamed source or destination gets its
+    // letter, with 1, 2 ... appended while another scene has that name.
+    static juce::StringArray namesForCopy (const juce::StringArray& liveNames, int from, int to);
 
     //==============================================================================
     // Edit tracking of open plug-in editors

@@ -9,6 +9,12 @@
 #include "platform/Launcher.h"
 #include "app/AlertLayout.h"
 #include "rig/Preset.h"
+#include "controls/ShortcutManager.h"
+#include "ui/BrowserMenuAction.h"
+#include "ui/BrowserMenuHeader.h"
+#include "ui/DialogHelpers.h"
+#include "ui/MenuPainters.h"
+#include "ui/SetlistSongMenuRow.h"
 #include "ui/PresetOptionsMenu.h"
 #include "ui/DialogHelpers.h"
 
@@ -37,11 +43,25 @@ namespace
 }
 
 //==============================================================================
-void MainComponent::SceneBarButton::mouseUp (const juce::MouseEvent& e)
+void MainComponent::SceneBarButton::mouseDown (const juce::MouseEvent& e)
 {
-    // A right-button release opens the scene menu elsewhere; it never clicks.
+    // A right-button press never clicks the button.
     if (e.mods.isPopupMenu())
         return;
+
+    juce::TextButton::mouseDown (e);
+}
+
+void MainComponent::SceneBarButton::mouseUp (const juce::MouseEvent& e)
+{
+    // A right-button release opens the scene menu; it never clicks.
+    if (e.mods.isPopupMenu())
+    {
+        if (auto* owner = findParentComponentOfClass<MainComponent>(); owner != nullptr && contains (e.getPosition()))
+            owner->showSceneMenu ((int) getProperties()[StyleProperty::sceneIndex]);
+
+        return;
+    }
 
     juce::TextButton::mouseUp (e);
 }
@@ -373,6 +393,12 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
     // Scene buttons switch scenes; the mute buttons are the player's own mute.
     for (int i = 0; i < 4; ++i)
         sceneButtons[i].onClick = [this, i] { switchScene (i); };
+    addSceneButton.onClick = [this] { showAddSceneDialog(); };
+
+    // The PRESET / SETLIST switch.
+    presetToggle.onClick = [this] { if (setlistMode) leaveSetlistMode(); };
+    setlistToggle.onClick = [this] { if (! setlistMode) enterSetlistMode(); };
+    showSetlistSwitch();
 
     for (auto* b : { &outputMuteLabel, &outputMuteLed })
         b->onClick = [this, b] { onOutputMuteClicked (b->getToggleState()); };
@@ -1269,6 +1295,8 @@ juce::String MainComponent::getSceneButtonTooltip (int scene) const
     if (names[scene].isNotEmpty() && names[scene] != letter)
         text << "  " << names[scene];
 
+    text = ShortcutManager::withKeyHint (text, ShortcutManager::sceneAction (scene));
+
     if (names[scene].isEmpty())
         return text;
 
@@ -1449,7 +1477,7 @@ juce::String MainComponent::copyScene (int from, int to)
         return "Wait for the preset to finish loading, then try again.";
 
     sceneEngine.presetSelected = selectedPreset >= 0;
-    return sceneEngine.copyScene (from, to);
+    return copySceneAndStoreNames (from, to);
 }
 
 void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
@@ -1636,6 +1664,944 @@ void MainComponent::paintOverChildren (juce::Graphics& g)
 }
 
 //==============================================================================
+// Scene commands and setlist mode
+namespace
+{
+    constexpr int dialogWidth = 320;
+    constexpr int maxSceneNameLength = 3;
+
+    // The Preset Manager and the Controls window are not part of this
+    // version: say so rather than drop the request unseen.
+    void showPresetManagerScenesUnavailable()
+    {
+        Diagnostics::log ("Scene set-up in the Preset Manager asked for, but there is no Preset Manager yet");
+    }
+
+    void addNameField (juce::AlertWindow& dialog, const juce::String& name, const juce::String& text, const juce::String& caption)
+    {
+        dialog.addTextEditor (name, text, caption);
+
+        if (auto* editor = dialog.getTextEditor (name))
+            editor->setInputRestrictions (maxSceneNameLength);
+    }
+
+    juce::String quoted (const juce::String& text)
+    {
+        return "\"" + text + "\"";
+    }
+
+    juce::String songLabel (const SetlistManager::Song& song)
+    {
+        const auto label = SetlistManager::getSongDisplayName (song);
+        return label.isNotEmpty() ? label : juce::String ("Untitled");
+    }
+
+    enum SceneMenuId
+    {
+        learnKeyId = 1, learnMidiId = 2, renameSceneId = 3, setUpScenesId = 4, sceneLettersId = 5, copyToSceneId = 10
+    };
+
+    enum SetlistMenuId
+    {
+        setlistManagerId = 1100, noSetlistsId = 9000
+    };
+
+    // Song rows count from 1 and must not take the ids of the other items.
+    bool isReservedSetlistMenuId (int id, int numSetlists)
+    {
+        return id == setlistManagerId || (id >= noSetlistsId && id <= noSetlistsId + numSetlists);
+    }
+}
+
+bool MainComponent::isSamePresetSelected (int presetIndex, const juce::String& presetName) const
+{
+    return presetIndex >= 0 && presetIndex == selectedPreset && presetName == selectedPresetName
+        && juce::isPositiveAndBelow (selectedPreset, presetLibrary.getNumPresets());
+}
+
+bool MainComponent::isPresetManagerShowing() const
+{
+    return libraryManagerWindow != nullptr && libraryManagerWindow->isShowing();
+}
+
+void MainComponent::applyPresetScenes (int scene)
+{
+    const auto* preset = presetLibrary.getPreset (selectedPreset);
+
+    if (preset == nullptr)
+        return;
+
+    sceneEngine.setSceneNames (preset->sceneNames);
+    sceneEngine.ensureLiveSlotScenes();
+    sceneEngine.refreshSceneMarkers();
+
+    if (! sceneEngine.isSceneDefined (sceneEngine.activeScene))
+        switchScene (scene);
+
+    refreshSceneBar();
+    queueSessionSave();
+
+    // Naming a scene of a saved rig does not make it modified.
+    if (! sceneEngine.rigModified)
+        markRigSaved();
+}
+
+void MainComponent::openSceneDialog (juce::AlertWindow* dialog, SceneDialogResult base,
+                                     std::function<void (MainComponent&, const SceneDialogResult&)> handler)
+{
+    layoutDialogFields (*dialog, dialogWidth);
+
+    juce::Component::SafePointer<MainComponent> self (this);
+    juce::Component::SafePointer<juce::AlertWindow> safeDialog (dialog);
+
+    // The fields are read before the dialog deletes itself.
+    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([self, safeDialog, base, handler] (int result)
+    {
+        if (self == nullptr)
+            return;
+
+        auto r = base;
+        r.result = result;
+
+        if (safeDialog != nullptr)
+        {
+            if (auto* first = safeDialog->getTextEditor ("first"))
+                r.firstName = first->getText();
+
+            if (auto* name = safeDialog->getTextEditor ("name"))
+                r.name = name->getText();
+        }
+
+        handler (*self, r);
+    }), true);
+}
+
+void MainComponent::showAddSceneDialog()
+{
+    if (! juce::isPositiveAndBelow (selectedPreset, presetLibrary.getNumPresets()))
+    {
+        showOkAlert (juce::MessageBoxIconType::NoIcon, "Add a Scene",
+                     "Scenes belong to a preset. Save this rig as a preset first, then add scenes to it.", this, nullptr);
+        return;
+    }
+
+    if (isPresetManagerShowing())
+    {
+        showPresetManagerScenesUnavailable();
+        return;
+    }
+
+    const auto first = ! sceneEngine.isSceneDefined (0) && ! sceneEngine.isSceneDefined (1)
+                    && ! sceneEngine.isSceneDefined (2) && ! sceneEngine.isSceneDefined (3);
+    int scene = -1;
+
+    for (int s = first ? 1 : 0; s < 4 && scene < 0; ++s)
+        if (! sceneEngine.isSceneDefined (s))
+            scene = s;
+
+    if (scene < 0)
+        return;
+
+    const auto letter = getDefaultSceneName (scene);
+    const auto text = first ? juce::String ("Scenes switch between sounds in this preset. Name the sound you have now (scene A) "
+                                            "and the new scene B, up to 3 characters each. B starts as a copy of A.")
+                            : "Scene " + letter + " starts as a copy of the first scene, then keeps its own settings for "
+                              "every plugin. Name it with up to 3 characters.";
+
+    auto* dialog = new juce::AlertWindow ("Add a Scene", text, juce::MessageBoxIconType::NoIcon, this);
+
+    if (first)
+        addNameField (*dialog, "first", "A", "SCENE A (NOW)");
+
+    addNameField (*dialog, "name", letter, first ? "NEW SCENE " + letter : "SCENE " + letter);
+    dialog->addButton ("Add", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    dialog->addButton ("Preset Manager...", 2);
+    dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    SceneDialogResult base;
+    base.presetIndex = selectedPreset;
+    base.presetName = selectedPresetName;
+    base.scene = scene;
+    base.hasFirstField = first;
+    openSceneDialog (dialog, base, [] (MainComponent& m, const SceneDialogResult& r) { m.onAddSceneNamed (r); });
+}
+
+void MainComponent::onAddSceneNamed (const SceneDialogResult& r)
+{
+    if (! isSamePresetSelected (r.presetIndex, r.presetName))
+        return;
+
+    if (r.result == 2)
+    {
+        showPresetManagerScenesUnavailable();
+        return;
+    }
+
+    if (r.result != 1)
+        return;
+
+    SceneNameList names;
+
+    if (r.hasFirstField)
+        names.push_back ({ 0, r.firstName });
+
+    names.push_back ({ r.scene, r.name });
+
+    const auto error = validateSceneNames (r.presetIndex, names);
+
+    if (error.isNotEmpty())
+    {
+        showOkAlert (juce::MessageBoxIconType::WarningIcon, "Could not add the scene", error, this, nullptr);
+        return;
+    }
+
+    applyPresetScenes (r.scene);
+    showHowScenesWork();
+}
+
+void MainComponent::showRenameSceneDialog (int scene)
+{
+    if (! juce::isPositiveAndBelow (selectedPreset, presetLibrary.getNumPresets()) || ! juce::isPositiveAndBelow (scene, 4))
+        return;
+
+    if (isPresetManagerShowing())
+    {
+        showPresetManagerScenesUnavailable();
+        return;
+    }
+
+    const auto letter = getDefaultSceneName (scene);
+    const auto defined = sceneEngine.isSceneDefined (scene);
+    const auto name = normaliseSceneNames (sceneEngine.liveSceneNames)[scene];
+
+    auto* dialog = new juce::AlertWindow (defined ? juce::String ("Rename Scene") : "Name Scene " + letter,
+                                          "Up to 3 characters (like VS, CH, SOL).",
+                                          juce::MessageBoxIconType::QuestionIcon, this);
+    addNameField (*dialog, "name", defined ? name : letter, "SCENE " + letter);
+    dialog->addButton (defined ? "Rename" : "Name", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    SceneDialogResult base;
+    base.presetIndex = selectedPreset;
+    base.presetName = selectedPresetName;
+    base.scene = scene;
+    openSceneDialog (dialog, base, [] (MainComponent& m, const SceneDialogResult& r) { m.onRenameSceneNamed (r); });
+}
+
+void MainComponent::onRenameSceneNamed (const SceneDialogResult& r)
+{
+    if (r.result != 1 || ! isSamePresetSelected (r.presetIndex, r.presetName))
+        return;
+
+    const auto error = validateSceneNames (r.presetIndex, { { r.scene, r.name } });
+
+    if (error.isNotEmpty())
+        showOkAlert (juce::MessageBoxIconType::WarningIcon, "Could not rename the scene", error, this, nullptr);
+    else
+        applyPresetScenes (r.scene);
+}
+
+void MainComponent::showCopySceneDialog (int from, int to)
+{
+    if (isPresetManagerShowing())
+    {
+        showOkAlert (juce::MessageBoxIconType::NoIcon, "Copy Scene", "Close the Preset Manager before copying a scene.",
+                     this, nullptr);
+        return;
+    }
+
+    SceneDialogResult base;
+    base.result = 1;
+    base.presetIndex = selectedPreset;
+    base.presetName = selectedPresetName;
+    base.scene = to;
+    base.fromScene = from;
+    base.changeCounter = sceneEngine.sceneChangeCounter;
+
+    if (! sceneEngine.isSceneDefined (to))
+    {
+        onCopySceneConfirmed (base);
+        return;
+    }
+
+    const auto names = normaliseSceneNames (sceneEngine.liveSceneNames);
+    const auto fromLabel = names[from].isNotEmpty() ? names[from] : getDefaultSceneName (from);
+    juce::Component::SafePointer<MainComponent> self (this);
+
+    showConfirmation (juce::MessageBoxIconType::QuestionIcon, "Copy Scene",
+                      "Replace scene " + names[to] + " with the settings from scene " + fromLabel
+                          + "? The destination keeps its name. Save the preset to keep this change.",
+                      this, [self, base] (int result)
+                      {
+                          if (self == nullptr)
+                              return;
+
+                          auto r = base;
+                          r.result = result;
+                          self->onCopySceneConfirmed (r);
+                      });
+}
+
+void MainComponent::onCopySceneConfirmed (const SceneDialogResult& r)
+{
+    if (r.result != 1 || ! isSamePresetSelected (r.presetIndex, r.presetName)
+        || r.changeCounter != sceneEngine.sceneChangeCounter)
+        return;
+
+    const auto error = copyScene (r.fromScene, r.scene);
+
+    if (error.isNotEmpty())
+        showOkAlert (juce::MessageBoxIconType::WarningIcon, "Could not copy scene", error, this, nullptr);
+}
+
+juce::String MainComponent::copySceneAndStoreNames (int from, int to)
+{
+    const auto* preset = presetLibrary.getPreset (selectedPreset);
+
+    // The engine's own refusals come first and change nothing.
+    if (preset == nullptr || ! juce::isPositiveAndBelow (from, 4) || ! juce::isPositiveAndBelow (to, 4) || from == to
+        || sceneEngine.pauseTicks > 0 || sceneEngine.loadingPreset)
+        return sceneEngine.copyScene (from, to);
+
+    // The names the copy gives unnamed scenes are stored before anything is
+    // copied, so a library that refuses them leaves the rig as it was.
+    const auto stored = normaliseSceneNames (preset->sceneNames);
+    const auto names = SceneEngine::namesForCopy (sceneEngine.liveSceneNames, from, to);
+    SceneNameList noted, previous;
+
+    for (auto s : { from, to })
+    {
+        if (names[s] != stored[s])
+        {
+            noted.push_back ({ s, names[s] });
+            previous.push_back ({ s, stored[s] });
+        }
+    }
+
+    if (! noted.empty())
+        if (auto error = validateSceneNames (selectedPreset, noted); error.isNotEmpty())
+            return error;
+
+    auto error = sceneEngine.copyScene (from, to);
+
+    if (error.isNotEmpty())
+    {
+        for (auto it = previous.rbegin(); it != previous.rend(); ++it)
+            presetLibrary.renameScene (selectedPreset, it->first, it->second);
+    }
+
+    refreshSceneBar();
+
+    if (error.isEmpty())
+        queueSessionSave();
+
+    return error;
+}
+
+juce::String MainComponent::validateSceneNames (int presetIndex, const SceneNameList& given)
+{
+    const auto* preset = presetLibrary.getPreset (presetIndex);
+
+    if (preset == nullptr)
+        return "The preset is no longer in the library.";
+
+    const auto before = normaliseSceneNames (preset->sceneNames);
+    auto entries = before;
+
+    for (const auto& [index, name] : given)
+    {
+        if (! juce::isPositiveAndBelow (index, 4))
+            return "The preset is no longer in the library.";
+
+        const auto normalised = normaliseSceneName (name);
+
+        if (normalised.isEmpty())
+            return "Enter a name for scene " + getDefaultSceneName (index) + ".";
+
+        entries.set (index, normalised);
+    }
+
+    for (int i = 0; i < 4; ++i)
+        for (int j = i + 1; j < 4; ++j)
+            if (entries[i].trim().isNotEmpty() && entries[i].trim().equalsIgnoreCase (entries[j].trim()))
+                return "Two scenes can't share the name " + quoted (entries[i]) + ".";
+
+    // Every name has passed; now they are stored, and a store that fails puts
+    // back the ones stored before it, so the preset never holds half a change.
+    std::vector<int> storedScenes;
+
+    auto putBack = [&]
+    {
+        for (auto it = storedScenes.rbegin(); it != storedScenes.rend(); ++it)
+            presetLibrary.renameScene (presetIndex, *it, before[*it]);
+    };
+
+    for (const auto& [index, name] : given)
+    {
+        const auto normalised = normaliseSceneName (name);
+        const auto current = normaliseSceneNames (presetLibrary.getPreset (presetIndex)->sceneNames);
+        bool taken = false;
+
+        for (int s = 0; s < 4; ++s)
+            taken = taken || (s != index && current[s] == normalised);
+
+        if (taken)
+        {
+            putBack();
+            return "Another scene already has that name.";
+        }
+
+        if (! presetLibrary.renameScene (presetIndex, index, normalised))
+        {
+            const auto why = presetLibrary.getLastSaveError();
+            putBack();
+            return "The scene names could not be stored in the preset library, so the preset was left unchanged."
+                   + (why.isNotEmpty() ? "\n\n" + why : juce::String());
+        }
+
+        storedScenes.push_back (index);
+    }
+
+    return {};
+}
+
+juce::PopupMenu MainComponent::buildSceneMenu (int scene)
+{
+    const auto selected = juce::isPositiveAndBelow (selectedPreset, presetLibrary.getNumPresets());
+    const auto names = normaliseSceneNames (sceneEngine.liveSceneNames);
+    juce::PopupMenu menu;
+
+    menu.addSectionHeader ("Scene " + getDefaultSceneName (scene));
+    menu.addItem (renameSceneId, sceneEngine.isSceneDefined (scene) ? "Rename scene..." : "Name scene...", selected);
+    menu.addItem (setUpScenesId, "Set up scenes in Preset Manager...", selected);
+
+    juce::PopupMenu copyMenu;
+
+    for (int i = 0; i < 4; ++i)
+        if (i != scene)
+            copyMenu.addItem (copyToSceneId + i, names[i].isNotEmpty() ? "Scene " + names[i]
+                                                                       : "Scene " + getDefaultSceneName (i) + " (new)");
+
+    menu.addSubMenu ("Copy to scene", copyMenu, selected && ! deferredStart && sceneEngine.pauseTicks == 0);
+    menu.addItem (sceneLettersId, "Show scene letters on plugins", true, UiSettings::getShowPluginSceneLetters());
+    menu.addSeparator();
+    menu.addItem (learnKeyId, "Learn keyboard shortcut...");
+    menu.addItem (learnMidiId, "Learn MIDI control...");
+    return menu;
+}
+
+void MainComponent::showSceneMenu (int scene)
+{
+    if (! juce::isPositiveAndBelow (scene, 4))
+        return;
+
+    juce::Component::SafePointer<MainComponent> self (this);
+    const auto presetIndex = selectedPreset;
+    const auto presetName = selectedPresetName;
+
+    buildSceneMenu (scene).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&sceneButtons[scene]),
+                                          [self, scene, presetIndex, presetName] (int id)
+                                          {
+                                              if (self != nullptr)
+                                                  self->onSceneMenuChosen (scene, id, presetIndex, presetName);
+                                          });
+}
+
+void MainComponent::onSceneMenuChosen (int scene, int id, int presetIndex, const juce::String& presetName)
+{
+    const auto action = ShortcutManager::getActionLabel (ShortcutManager::sceneAction (scene));
+
+    switch (id)
+    {
+        case learnKeyId:
+            Diagnostics::log ("Learning a key for " + action + " asked for, but there is no Controls window yet");
+            return;
+        case learnMidiId:
+            Diagnostics::log ("Learning a MIDI control for " + action + " asked for, but there is no Controls window yet");
+            return;
+        case sceneLettersId:
+            UiSettings::setShowPluginSceneLetters (! UiSettings::getShowPluginSceneLetters());
+            refreshSceneBar();
+            return;
+        default:
+            break;
+    }
+
+    if (! isSamePresetSelected (presetIndex, presetName))
+        return;
+
+    if (id == renameSceneId)
+        showRenameSceneDialog (scene);
+    else if (id == setUpScenesId)
+        showPresetManagerScenesUnavailable();
+    else if (id >= copyToSceneId && id < copyToSceneId + 4 && id - copyToSceneId != scene)
+        showCopySceneDialog (scene, id - copyToSceneId);
+}
+
+bool MainComponent::showHowScenesWork()
+{
+    if (UiSettings::getSceneGuideShown())
+        return false;
+
+    UiSettings::setSceneGuideShown (true);
+    showOkAlert (juce::MessageBoxIconType::NoIcon, "How scenes work",
+                 "Each scene is its own version of every plugin's settings in this preset. Switch scenes with the scene "
+                 "buttons, the keys 1 to 4, or a MIDI footswitch.\n\n"
+                 "- A new scene starts as a copy of scene A. After that it is independent: changing A doesn't change it.\n"
+                 "- Change a plugin while on a scene and the change stays on that scene. Press SAVE to keep it.\n"
+                 "- A letter on a plugin's row shows the scenes whose settings for it differ from A's.\n"
+                 "- To start a scene again from A, right-click A and choose Copy to scene.",
+                 this, nullptr);
+    return true;
+}
+
+juce::StringArray MainComponent::getSceneLabels() const
+{
+    auto labels = normaliseSceneNames (sceneEngine.liveSceneNames);
+    const auto* preset = presetLibrary.getPreset (selectedPreset);
+
+    for (int s = 0; s < 4; ++s)
+    {
+        if ((s != sceneEngine.activeScene && labels[s].isEmpty()) || ! sceneEngine.isSceneModified (s, preset))
+            continue;
+
+        labels.set (s, (labels[s].isNotEmpty() ? labels[s] : "Scene " + getDefaultSceneName (s)) + "*");
+    }
+
+    return labels;
+}
+
+bool MainComponent::keyPressed (const juce::KeyPress& key)
+{
+    if (deferredStart)
+        return true;
+
+    if (ShortcutManager::isTextEntryFocused())
+        return false;
+
+    const auto action = ShortcutManager::actionForKey (key);
+
+    if (action >= ShortcutManager::sceneA && action <= ShortcutManager::sceneD)
+    {
+        switchScene (action - ShortcutManager::sceneA);
+        return true;
+    }
+
+    // [ and ] also where the layout needs Shift for them.
+    const auto plain = ! key.getModifiers().isAnyModifierKeyDown() || key.getModifiers().isShiftDown();
+
+    if (action == ShortcutManager::presetBrowser)
+    {
+        if (setlistMode)
+            showSetlistMenu();
+        else
+            showPresetBrowserMenu (nullptr);
+
+        return true;
+    }
+
+    if (action == ShortcutManager::previousPreset || (plain && key.getTextCharacter() == '['))  { stepPreset (-1); return true; }
+    if (action == ShortcutManager::nextPreset || (plain && key.getTextCharacter() == ']'))      { stepPreset (+1); return true; }
+
+    return false;
+}
+
+//==============================================================================
+void MainComponent::showSetlistSwitch()
+{
+    for (auto [button, active] : { std::pair<juce::TextButton*, bool> { &presetToggle, ! setlistMode },
+                                   std::pair<juce::TextButton*, bool> { &setlistToggle, setlistMode } })
+    {
+        button->setToggleState (active, juce::dontSendNotification);
+        button->setColour (juce::TextButton::textColourOffId, active ? Palette::accent : Palette::textSecondary);
+        button->setColour (juce::TextButton::textColourOnId, Palette::accent);
+    }
+}
+
+void MainComponent::enterSetlistMode()
+{
+    const auto was = std::exchange (setlistMode, true);
+    UiSettings::setSetlistMode (true);
+    showSetlistSwitch();
+    updatePresetHeader();
+    updateWindowSize();
+
+    if (was || sceneEngine.rigModified)
+        return;
+
+    // The current song's preset plays, unless the rig holds unsaved changes.
+    if (const auto* song = getCurrentSetlistSong())
+    {
+        const auto linked = song->preset.trim();
+        const auto index = presetLibrary.indexOfPreset (linked);
+
+        if (linked.isNotEmpty() && linked != selectedPresetName && presetLibrary.getPresetName (index) == linked)
+            loadPreset (index);
+    }
+}
+
+void MainComponent::leaveSetlistMode()
+{
+    setlistMode = false;
+    UiSettings::setSetlistMode (false);
+    showSetlistSwitch();
+    updatePresetHeader();
+    updateWindowSize();
+}
+
+const SetlistManager::Song* MainComponent::getCurrentSetlistSong() const
+{
+    const auto* setlist = setlistManager.getSetlist (currentSetlist);
+
+    if (setlist == nullptr || ! juce::isPositiveAndBelow (currentSong, setlist->songs.size()))
+        return nullptr;
+
+    return &setlist->songs.getReference (currentSong);
+}
+
+void MainComponent::loadSetlistSong (int setlistIndex, int songIndex)
+{
+    const auto* setlist = setlistManager.getSetlist (setlistIndex);
+
+    if (setlist == nullptr || ! juce::isPositiveAndBelow (songIndex, setlist->songs.size()))
+        return;
+
+    const auto song = setlist->songs[songIndex];
+    currentSetlist = setlistIndex;
+    currentSong = songIndex;
+    setlistManager.setSelection (setlistIndex, songIndex);
+    ++sceneEngine.sceneChangeCounter;
+
+    const auto linked = song.preset.trim();
+    const auto index = presetLibrary.indexOfPreset (linked);
+    updatePresetHeader();
+    updateSetlistSongList();
+
+    if (linked.isEmpty())
+    {
+        loadEmptyGuitarRig();
+        return;
+    }
+
+    if (presetLibrary.getPresetName (index) != linked)
+    {
+        showOkAlert (juce::MessageBoxIconType::WarningIcon, "Missing preset",
+                     "Song " + quoted (song.name) + " links to preset " + quoted (linked) + ", which was not found.",
+                     this, nullptr);
+        return;
+    }
+
+    loadPreset (index);
+}
+
+void MainComponent::loadEmptyGuitarRig()
+{
+    // The guitar chain goes through the same crossfade as a preset load;
+    // the gains and the keys rig stay as they are.
+    auto rig = captureRig();
+    rig.name = rig.group = {};
+    rig.guitarSlots.clear();
+    rig.sceneNames = { "", "", "", "" };
+    rig.activeScene = 0;
+
+    auto& keys = engine.getKeysChain();
+
+    for (int i = 0, k = 0; i < keys.getNumSlots() && k < rig.keysSlots.size(); ++i)
+    {
+        juce::PluginDescription description;
+
+        if (! keys.getSlotDescription (i, description))
+            continue;
+
+        if (auto& slot = rig.keysSlots.getReference (k++); slot.state.isEmpty())
+            keys.getSlotState (i, slot.state);
+    }
+
+    setLoadingPreset (true);
+    juce::StringArray unavailable;
+    loadRig (rig, unavailable);
+    selectPreset (-1);
+    setLoadingPreset (false);
+
+    sceneEngine.savedFingerprint = sceneEngine.makeRigFingerprint (-1);
+    sceneEngine.rigModified = sceneEngine.forcedModified = false;
+    sceneEngine.settleTicks = 30;
+    updateUnsavedMarker();
+    queueSessionSave();
+    updateWindowSize();
+
+    if (! unavailable.isEmpty())
+    {
+        Diagnostics::log ("Unavailable plugins: " + unavailable.joinIntoString ("; "));
+        showOkAlert (juce::MessageBoxIconType::WarningIcon, unavailableTitle, unavailableText (unavailable), this, nullptr);
+    }
+}
+
+void MainComponent::stepSetlistSong (int direction)
+{
+    const auto* setlist = setlistManager.getSetlist (currentSetlist);
+
+    if (setlist == nullptr || setlist->songs.isEmpty() || direction == 0)
+        return;
+
+    const auto count = setlist->songs.size();
+    const auto next = juce::isPositiveAndBelow (currentSong, count) ? ((currentSong + direction) % count + count) % count
+                                                                     : (direction < 0 ? count - 1 : 0);
+    loadSetlistSong (currentSetlist, next);
+}
+
+juce::String MainComponent::getCurrentSongPresetName() const
+{
+    const auto* song = getCurrentSetlistSong();
+
+    if (! setlistMode || selectedPresetName.isEmpty() || song == nullptr)
+        return {};
+
+    return selectedPresetName != song->preset.trim() ? selectedPresetName : juce::String();
+}
+
+void MainComponent::linkPresetToCurrentSong (const juce::String& name)
+{
+    const auto trimmed = name.trim();
+    const auto* setlist = setlistManager.getSetlist (currentSetlist);
+
+    if (trimmed.isEmpty() || getCurrentSetlistSong() == nullptr)
+        return;
+
+    auto songs = setlist->songs;
+    songs.getReference (currentSong).preset = trimmed;
+    setlistManager.setSongs (currentSetlist, songs);
+    updatePresetHeader();
+    setlistSongList.repaint();
+
+    // A setlist file that could not be taken refuses the change: say so.
+    if (const auto* song = getCurrentSetlistSong(); song == nullptr || song->preset != trimmed)
+        showOkAlert (juce::MessageBoxIconType::WarningIcon, "Could not link preset",
+                     setlistManager.getStoreFile().getFileName() + " could not be changed, so the song keeps its linked preset.",
+                     this, nullptr);
+}
+
+void MainComponent::updateSetlistSongList()
+{
+    setlistSongList.updateContent();
+
+    if (getCurrentSetlistSong() != nullptr)
+        setlistSongList.selectRow (currentSong, true, true);
+    else
+        setlistSongList.deselectAllRows();
+
+    setlistSongList.repaint();
+}
+
+void MainComponent::selectSetlistSongForPreset (const juce::String& songId)
+{
+    if (songId.isEmpty())
+        return;
+
+    auto findIn = [&songId] (const SetlistManager::Setlist* setlist)
+    {
+        if (setlist != nullptr)
+            for (int j = 0; j < setlist->songs.size(); ++j)
+                if (setlist->songs.getReference (j).id == songId)
+                    return j;
+
+        return -1;
+    };
+
+    int foundSetlist = currentSetlist;
+    int foundSong = findIn (setlistManager.getSetlist (currentSetlist));
+
+    for (int i = 0; foundSong < 0 && i < setlistManager.getNumSetlists(); ++i)
+        if ((foundSong = findIn (setlistManager.getSetlist (i))) >= 0)
+            foundSetlist = i;
+
+    if (foundSong < 0 || (foundSetlist == currentSetlist && foundSong == currentSong))
+        return;
+
+    currentSetlist = foundSetlist;
+    currentSong = foundSong;
+    setlistManager.setSelection (currentSetlist, currentSong);
+    updateSetlistSongList();
+    updatePresetHeader();
+}
+
+juce::PopupMenu MainComponent::buildSetlistMenu (std::vector<SetlistMenuEntry>& entries)
+{
+    juce::PopupMenu menu;
+    const auto numSetlists = setlistManager.getNumSetlists();
+    entries.clear();
+
+    if (numSetlists == 0)
+        menu.addItem (noSetlistsId, "No setlists", false);
+
+    for (int i = 0; i < numSetlists; ++i)
+    {
+        const auto* setlist = setlistManager.getSetlist (i);
+        juce::PopupMenu::Item header (setlist->name);
+        header.itemID = 0;
+        header.isEnabled = false;
+        header.customComponent = new BrowserMenuHeader (setlist->name, i == currentSetlist);
+        menu.addItem (std::move (header));
+
+        if (setlist->songs.isEmpty())
+            menu.addItem (noSetlistsId + i, "No songs", false);
+
+        for (int j = 0; j < setlist->songs.size(); ++j)
+        {
+            const auto& song = setlist->songs.getReference (j);
+
+            while (isReservedSetlistMenuId ((int) entries.size() + 1, numSetlists))
+                entries.push_back ({});
+
+            entries.push_back ({ i, setlist->name, song.id });
+            menu.addCustomItem ((int) entries.size(),
+                                std::make_unique<SetlistSongMenuRow> (juce::String (j + 1), songLabel (song), song.preset,
+                                                                      i == currentSetlist && j == currentSong),
+                                nullptr, songLabel (song));
+        }
+    }
+
+    menu.addSeparator();
+    menu.addCustomItem (setlistManagerId, std::make_unique<BrowserMenuAction> ("Setlist Manager..."), nullptr,
+                        "Setlist Manager...");
+    return menu;
+}
+
+void MainComponent::showSetlistMenu()
+{
+    auto entries = std::make_shared<std::vector<SetlistMenuEntry>>();
+    auto menu = buildSetlistMenu (*entries);
+    juce::Component::SafePointer<MainComponent> self (this);
+
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&presetNameButton)
+                                                  .withMinimumWidth (presetNameButton.getWidth())
+                                                  .withStandardItemHeight (30),
+                        [self, entries] (int id)
+                        {
+                            if (self != nullptr)
+                                self->onSetlistMenuChosen (id, *entries);
+                        });
+}
+
+void MainComponent::onSetlistMenuChosen (int itemId, const std::vector<SetlistMenuEntry>& entries)
+{
+    if (itemId == setlistManagerId)
+    {
+        Diagnostics::log ("The Setlist Manager asked for, but there is no Setlist Manager yet");
+        return;
+    }
+
+    if (! juce::isPositiveAndBelow (itemId - 1, (int) entries.size()))
+        return;
+
+    const auto& entry = entries[(size_t) itemId - 1];
+
+    // The setlist at the entry's position, when it still has that name;
+    // otherwise the first setlist of that name.
+    auto setlistIndex = entry.setlist;
+
+    if (setlistManager.getSetlistName (setlistIndex) != entry.setlistName || entry.setlistName.isEmpty())
+        setlistIndex = setlistManager.indexOfSetlist (entry.setlistName);
+
+    const auto* setlist = setlistManager.getSetlist (setlistIndex);
+
+    if (setlist == nullptr || entry.songId.isEmpty())
+        return;
+
+    for (int j = 0; j < setlist->songs.size(); ++j)
+        if (setlist->songs.getReference (j).id == entry.songId)
+            return loadSetlistSong (setlistIndex, j);
+}
+
+void MainComponent::showLinkedPresetSavePrompt()
+{
+    const auto* song = getCurrentSetlistSong();
+
+    if (song == nullptr)
+    {
+        showNewPresetDialog (false, false);
+        return;
+    }
+
+    const auto other = getCurrentSongPresetName();
+    const auto linked = song->preset.trim();
+    const auto modified = sceneEngine.rigModified;
+    juce::String text, confirmText;
+
+    if (other.isNotEmpty())
+    {
+        text = modified ? "You have changed the preset linked to this song and edited it. Would you like to update the "
+                          "selected preset and link it to this song, or create a new preset?"
+                        : "You have changed the preset linked to this song. Would you like to save with the selected "
+                          "preset, or create a new preset?";
+        confirmText = modified ? "Update " + quoted (other) + " and Link" : "Link " + quoted (other);
+    }
+    else if (linked.isNotEmpty() && presetLibrary.getPresetName (presetLibrary.indexOfPreset (linked)) == linked)
+    {
+        text = "Update the linked preset, or create a new preset for this song?";
+        confirmText = "Update " + quoted (linked);
+    }
+    else
+    {
+        showNewPresetDialog (true, false);
+        return;
+    }
+
+    auto* dialog = new juce::AlertWindow ("Save", text, juce::MessageBoxIconType::QuestionIcon, this);
+    dialog->addButton (confirmText, 1, juce::KeyPress (juce::KeyPress::returnKey));
+    dialog->addButton ("Save As New...", 2);
+    dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    layoutAlertWindow (*dialog);
+
+    juce::Component::SafePointer<MainComponent> self (this);
+    const auto nameAtOpening = selectedPresetName;
+
+    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([self, nameAtOpening, other, linked, modified] (int result)
+    {
+        if (self == nullptr || self->selectedPresetName != nameAtOpening)
+            return;
+
+        if (result == 2)
+            self->showNewPresetDialog (true, false);
+        else if (result == 1 && other.isEmpty())
+            self->saveRigToPreset (linked);
+        else if (result == 1 && (! modified || self->saveRigToPreset (other)))
+            self->linkPresetToCurrentSong (other);
+    }), true);
+}
+
+//==============================================================================
+int MainComponent::SetlistSongListModel::getNumRows()
+{
+    const auto* setlist = owner.setlistManager.getSetlist (owner.currentSetlist);
+    return setlist != nullptr ? setlist->songs.size() : 0;
+}
+
+void MainComponent::SetlistSongListModel::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
+{
+    const auto* setlist = owner.setlistManager.getSetlist (owner.currentSetlist);
+
+    if (setlist == nullptr || ! juce::isPositiveAndBelow (row, setlist->songs.size()))
+        return;
+
+    const auto& song = setlist->songs.getReference (row);
+    const auto current = row == owner.currentSong;
+    const auto other = current ? owner.getCurrentSongPresetName() : juce::String();
+    auto subtitle = song.preset.isNotEmpty() ? song.preset : juce::String ("no preset");
+
+    if (other.isNotEmpty())
+        subtitle << "  " << juce::String (juce::CharPointer_UTF8 ("\xe2\x86\x92")) << "  " << other;
+
+    drawMenuRow (g, { 0, 0, width, height }, songLabel (song), subtitle, selected, current, juce::String (row + 1),
+                 other.isNotEmpty(), true, {}, false);
+}
+
+void MainComponent::SetlistSongListModel::listBoxItemClicked (int row, const juce::MouseEvent&)
+{
+    owner.loadSetlistSong (owner.currentSetlist, row);
+}
+
+//==============================================================================
 // Preset commands and saving
 namespace
 {
@@ -1681,23 +2647,14 @@ void MainComponent::wirePresetBar()
     {
         if (std::exchange (presetNameClicks.popup, false))
             showPresetOptionsMenu();
+        else if (setlistMode)
+            showSetlistMenu();
         else
             showPresetBrowserMenu (nullptr);
     };
     savePresetButton.onClick = [this] { saveCurrentPreset(); };
     revertPresetButton.onClick = [this] { revertPreset(); };
     browsePresetsButton.onClick = [this] { showPresetBrowserMenu (&browsePresetsButton); };
-}
-
-bool MainComponent::keyPressed (const juce::KeyPress& key)
-{
-    if (key.getModifiers().isAnyModifierKeyDown() && ! key.getModifiers().isShiftDown())
-        return false;
-
-    if (key.getTextCharacter() == '[')  { stepPreset (-1); return true; }
-    if (key.getTextCharacter() == ']')  { stepPreset (+1); return true; }
-
-    return false;
 }
 
 bool MainComponent::isDialogStillValid (const juce::String& nameAtOpening) const
@@ -1708,11 +2665,10 @@ bool MainComponent::isDialogStillValid (const juce::String& nameAtOpening) const
 //==============================================================================
 void MainComponent::saveCurrentPreset()
 {
-    // Setlist mode saves through its linked-song prompt once the setlist
-    // commands are in; until then the new-preset dialog stands in.
+    // Setlist mode saves through its linked-song prompt.
     if (setlistMode)
     {
-        showNewPresetDialog (false, false);
+        showLinkedPresetSavePrompt();
         return;
     }
 
@@ -1883,14 +2839,19 @@ void MainComponent::onSavePresetAsChosen (int result, const NewPresetChoice& cho
 
     const auto done = choice.newEmpty ? createPreset (name, group) : savePresetAs (name, group);
 
-    // Linking the new preset to the current setlist song joins with the
-    // setlist commands.
-    juce::ignoreUnused (done);
+    if (done && choice.linkToSong)
+        linkPresetToCurrentSong (name);
 }
 
 //==============================================================================
 void MainComponent::stepPreset (int direction)
 {
+    if (setlistMode)
+    {
+        stepSetlistSong (direction);
+        return;
+    }
+
     const auto n = presetLibrary.getNumPresets();
 
     if (n == 0 || (direction != -1 && direction != 1))
@@ -2078,7 +3039,7 @@ void MainComponent::onRenamePresetNamed (int result, int index, const juce::Stri
         return;
     }
 
-    // The setlists follow the new name once the setlist library keeps songs.
+    setlistManager.renamePreset (oldName, name);
     renamePresetInSongLinks (oldName, name);
     selectPreset (renamed);
     queueSessionSave();
@@ -2134,9 +3095,10 @@ void MainComponent::onDeletePresetConfirmed (int result, int index, const juce::
 
 void MainComponent::revertPreset()
 {
-    // In setlist mode the song's own preset comes back once the setlist
-    // commands are in.
-    if (juce::isPositiveAndBelow (selectedPreset, presetLibrary.getNumPresets()))
+    // In setlist mode, after a switch to another preset, the song's own comes back.
+    if (getCurrentSongPresetName().isNotEmpty())
+        loadSetlistSong (currentSetlist, currentSong);
+    else if (juce::isPositiveAndBelow (selectedPreset, presetLibrary.getNumPresets()))
         loadPreset (selectedPreset);
     else
         showOkAlert (juce::MessageBoxIconType::NoIcon, "Revert Preset", "Load a preset before reverting changes.", this, nullptr);
@@ -2188,6 +3150,7 @@ void MainComponent::startEmptyRig()
     setlistMode = false;
     UiSettings::setSetlistMode (false);
     presetToggle.setToggleState (true, juce::dontSendNotification);
+    showSetlistSwitch();
     updatePresetHeader();
     updateWindowSize();
 
@@ -2259,6 +3222,12 @@ void MainComponent::showPresetOptionsMenu()
     if (juce::isPositiveAndBelow (selectedPreset, presetLibrary.getNumPresets()))
         state.selectedName = selectedPresetName;
 
+    if (const auto* song = getCurrentSetlistSong())
+    {
+        state.songLabel = songLabel (*song);
+        state.linked = song->preset.trim() == state.selectedName && state.selectedName.isNotEmpty();
+    }
+
     const auto nameAtOpening = selectedPresetName;
     juce::Component::SafePointer<MainComponent> self (this);
 
@@ -2277,7 +3246,7 @@ void MainComponent::onPresetOptionsChosen (int itemId, const juce::String& nameA
 
     switch (itemId)
     {
-        case PresetOptionsMenu::linkToSongId:     logNotBuilt ("Linking a preset to a song", "setlist song"); break;
+        case PresetOptionsMenu::linkToSongId:     linkPresetToCurrentSong (selectedPresetName); break;
         case PresetOptionsMenu::setUpScenesId:    logNotBuilt ("Scene set-up", "Preset Manager window"); break;
         case PresetOptionsMenu::saveAsNewId:      showNewPresetDialog (false, false); break;
         case PresetOptionsMenu::newPresetId:      showNewPresetDialog (false, true); break;

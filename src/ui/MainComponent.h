@@ -62,6 +62,78 @@ public:
     void runAfterDelay (std::function<void()> callback, int tries);
 
     //==============================================================================
+    // Scene commands and setlist mode.
+    // Scene names of the selected library preset become the live ones.
+    void applyPresetScenes (int scene);
+
+    // What a scene dialog hands to its result: the preset selected when it
+    // opened (the result is dropped once another one is selected), the scene
+    // concerned and the texts of its fields.
+    struct SceneDialogResult
+    {
+        int result = 0;
+        int presetIndex = -1;
+        juce::String presetName;
+        int scene = -1;          // the scene added, named, or copied onto
+        int fromScene = -1;      // copies only
+        int changeCounter = 0;   // copies only: the scene change count at opening
+        bool hasFirstField = false;
+        juce::String firstName, name;
+    };
+
+    using SceneNameList = std::vector<std::pair<int, juce::String>>;
+
+    void showAddSceneDialog();
+    void onAddSceneNamed (const SceneDialogResult& result);
+    void showRenameSceneDialog (int scene);
+    void onRenameSceneNamed (const SceneDialogResult& result);
+    void showCopySceneDialog (int from, int to);
+    void onCopySceneConfirmed (const SceneDialogResult& result);
+    // Checks every name and only then stores them in the library preset;
+    // an error text, empty on success.
+    juce::String validateSceneNames (int presetIndex, const SceneNameList& names);
+    void showSceneMenu (int scene);
+    bool showHowScenesWork();
+    // The live scene names, with "*" on those that differ from the saved preset.
+    juce::StringArray getSceneLabels() const;
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    // Setlist mode: the preset bar shows the current setlist and song, and
+    // songs load their linked presets.
+    void enterSetlistMode();
+    void leaveSetlistMode();
+    void loadSetlistSong (int setlist, int song);
+    void stepSetlistSong (int direction);
+    juce::String getCurrentSongPresetName() const;
+    void linkPresetToCurrentSong (const juce::String& name);
+    void selectSetlistSongForPreset (const juce::String& songId);
+    void showLinkedPresetSavePrompt();
+    // Menu entries carry the setlist's position and the song's id.
+    struct SetlistMenuEntry
+    {
+        int setlist = -1;
+        juce::String setlistName, songId;
+    };
+    void showSetlistMenu();
+    void onSetlistMenuChosen (int itemId, const std::vector<SetlistMenuEntry>& entries);
+
+private:
+    juce::PopupMenu buildSceneMenu (int scene);
+    void onSceneMenuChosen (int scene, int itemId, int presetIndex, const juce::String& presetName);
+    bool isSamePresetSelected (int presetIndex, const juce::String& presetName) const;
+    bool isPresetManagerShowing() const;
+    void openSceneDialog (juce::AlertWindow* dialog, SceneDialogResult base,
+                          std::function<void (MainComponent&, const SceneDialogResult&)> handler);
+    juce::String copySceneAndStoreNames (int from, int to);
+    void loadEmptyGuitarRig();
+    juce::PopupMenu buildSetlistMenu (std::vector<SetlistMenuEntry>& entries);
+    void showSetlistSwitch();
+    const SetlistManager::Song* getCurrentSetlistSong() const;
+    void updateSetlistSongList();
+
+public:
+
+    //==============================================================================
     // The rig: loading a preset into both chains, capturing the live rig, and
     // the session files that bring it back at the next start.
     void loadRig (const Preset& preset, juce::StringArray& unavailable);
@@ -126,8 +198,6 @@ public:
     void onPresetBrowserChosen (int itemId, const PresetBrowserMenu& menu);
     void showPresetOptionsMenu();
     void onPresetOptionsChosen (int itemId, const juce::String& nameAtOpening);
-
-    bool keyPressed (const juce::KeyPress&) override;
 
 private:
     void onPresetWriteFinished (PresetWriteTask& task, const juce::MemoryBlock& fingerprint, juce::uint64 revision);
@@ -205,14 +275,20 @@ public:
     class SceneBarButton : public juce::TextButton
     {
     public:
+        void mouseDown (const juce::MouseEvent&) override;
         void mouseUp (const juce::MouseEvent&) override;
     };
 
     class SetlistSongListModel : public juce::ListBoxModel
     {
     public:
-        int getNumRows() override   { return 0; }
-        void paintListBoxItem (int, juce::Graphics&, int, int, bool) override {}
+        explicit SetlistSongListModel (MainComponent& owner) : owner (owner) {}
+        int getNumRows() override;
+        void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
+        void listBoxItemClicked (int row, const juce::MouseEvent&) override;
+
+    private:
+        MainComponent& owner;
     };
 
 private:
@@ -325,7 +401,7 @@ private:
                      browsePresetsButton, revertPresetButton;
     SceneBarButton sceneButtons[4];
     juce::TextButton addSceneButton;
-    SetlistSongListModel setlistSongListModel;
+    SetlistSongListModel setlistSongListModel { *this };
     juce::ListBox setlistSongList;
     bool setlistMode = false, setlistExpanded = false;
     int selectedPreset = -1;
@@ -352,6 +428,7 @@ private:
     std::unique_ptr<juce::BubbleMessageComponent> controlSetNotice;
 
     friend class MainComponentInspector;   // tests look at the members in place
+    friend class SceneCommandsInspector;
     friend class PresetCommandsInspector;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

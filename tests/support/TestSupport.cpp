@@ -1,4 +1,5 @@
 #include "support/TestSupport.h"
+#include "audio/PluginChain.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <stdlib.h>
@@ -27,6 +28,22 @@ juce::PluginDescription PluginKit::get (const juce::String& name) const
 
     ADD_FAILURE() << name << " was not scanned";
     return {};
+}
+
+juce::MemoryBlock gainFixtureState (PluginKit& kit, float gain)
+{
+    PluginChain chain (PluginChain::guitar);
+    chain.setPluginLookup (PluginChain::lookupIn (kit.known));
+    EXPECT_EQ (chain.insertPlugin (kit.get ("TonmarrTestGain"), kit.formats, {}, false, -1), "");
+    juce::MemoryBlock state;
+
+    if (auto* instance = chain.getInstance (0))
+    {
+        instance->getParameters()[0]->setValueNotifyingHost (gain / 2.0f);
+        chain.getSlotState (0, state);
+    }
+
+    return state;
 }
 
 juce::File fxBundle()      { return juce::File (TONMARR_FX_BUNDLE); }

@@ -40,6 +40,10 @@ namespace testsupport
         juce::KnownPluginList known;
     };
 
+    // The state a guitar-chain slot of the kit's TonmarrTestGain holds at a
+    // gain (0 .. 2); the kit must have scanned it.
+    juce::MemoryBlock gainFixtureState (PluginKit& kit, float gain);
+
     // Runs the message loop until the predicate holds or the time runs out.
     bool pumpUntil (const std::function<bool()>& done, int timeoutMs);
     void pump (int milliseconds);

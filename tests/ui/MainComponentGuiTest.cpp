@@ -243,7 +243,7 @@ TEST (MainComponentGui, DrawsInThePaletteWithItsCaptions)
     const std::pair<const char*, juce::Colour> captions[] = {
         { "logoLabel", Palette::textPrimary }, { "inputLabel", Palette::textSecondary },
         { "outputMuteLabel", Palette::textPrimary }, { "signalChainLabel", Palette::textSecondary },
-        { "guitarTabButton", Palette::textPrimary }, { "presetToggle", Palette::textPrimary },
+        { "guitarTabButton", Palette::textPrimary }, { "presetToggle", Palette::accent },
         { "practiceButton", Palette::textSecondary }, { "sceneB", Palette::sceneB },
     };
     for (auto& [caption, colour] : captions)
