@@ -16,6 +16,7 @@
 #include "ui/MenuPainters.h"
 #include "ui/SetlistSongMenuRow.h"
 #include "ui/PresetOptionsMenu.h"
+#include "ui/DialogHelpers.h"
 
 namespace
 {
@@ -2618,21 +2619,7 @@ void MainComponent::SetlistSongListModel::listBoxItemClicked (int row, const juc
 namespace
 {
     const juce::KeyPress returnKey (juce::KeyPress::returnKey), escapeKey (juce::KeyPress::escapeKey);
-
-    // The layout of dialogs with fields; JUCE's own until the shared one is in.
-    void layoutFields (juce::AlertWindow&, int) {}
-
-    // A two-button confirmation: the title's first word confirms (1, Return),
-    // "Cancel" (0, Escape). Deleted when dismissed.
-    void confirm (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
-                  juce::Component* owner, std::function<void (int)> callback)
-    {
-        auto* alert = new juce::AlertWindow (title, message, icon, owner);
-        alert->addButton (title.upToFirstOccurrenceOf (" ", false, false), 1, returnKey);
-        alert->addButton ("Cancel", 0, escapeKey);
-        layoutAlertWindow (*alert);
-        alert->enterModalState (true, juce::ModalCallbackFunction::create (std::move (callback)), true);
-    }
+    constexpr int presetDialogWidth = 320;
 
     // A name-entry dialog with one "name" field; the callback runs with the
     // result and the field's text while the dialog still exists.
@@ -2644,7 +2631,7 @@ namespace
         alert->addTextEditor ("name", proposal, "PRESET NAME");
         alert->addButton (confirmText, 1, returnKey);
         alert->addButton ("Cancel", 0, escapeKey);
-        layoutFields (*alert, 320);
+        layoutDialogFields (*alert, presetDialogWidth);
 
         juce::Component::SafePointer<juce::AlertWindow> dialog (alert);
         alert->enterModalState (true, juce::ModalCallbackFunction::create ([dialog, callback] (int result)
@@ -2953,7 +2940,7 @@ void MainComponent::showNewPresetDialog (bool linkToSong, bool newEmpty)
     alert->addTextEditor ("newGroup", {}, "NEW GROUP NAME (IF CREATING)");
     alert->addButton (newEmpty ? "Create" : "Save", 1, returnKey);
     alert->addButton ("Cancel", 0, escapeKey);
-    layoutFields (*alert, 320);
+    layoutDialogFields (*alert, presetDialogWidth);
 
     juce::Component::SafePointer<MainComponent> self (this);
     juce::Component::SafePointer<juce::AlertWindow> dialog (alert);
@@ -3090,7 +3077,7 @@ void MainComponent::showDeletePresetDialog()
     const auto name = selectedPresetName;
     juce::Component::SafePointer<MainComponent> self (this);
 
-    confirm (juce::MessageBoxIconType::WarningIcon, "Delete Preset",
+    showConfirmation (juce::MessageBoxIconType::WarningIcon, "Delete Preset",
              "Delete " + name.quoted() + "? This cannot be undone.", this, [self, index, name] (int result)
     {
         if (self != nullptr && self->isDialogStillValid (name))
@@ -3147,7 +3134,7 @@ void MainComponent::showStartEmptyPrompt()
     juce::Component::SafePointer<MainComponent> self (this);
     const auto nameAtOpening = selectedPresetName;
 
-    confirm (juce::MessageBoxIconType::QuestionIcon, "Discard unsaved rig changes?",
+    showConfirmation (juce::MessageBoxIconType::QuestionIcon, "Discard unsaved rig changes?",
              "Start with empty guitar and keys chains? You will lose your unsaved rig changes.", this,
              [self, nameAtOpening] (int result)
     {
@@ -3190,26 +3177,25 @@ void MainComponent::showPresetBrowserMenu (juce::Component* target)
     if (target == nullptr)
         target = &presetNameButton;
 
-    auto browser = std::make_shared<PresetBrowserMenu> (presetLibrary);
-    juce::PopupMenu menu;
-
-    for (const auto& row : browser->getRows())
-    {
-        if (row.isHeader)
-            menu.addSectionHeader (row.text);
-        else
-            menu.addItem (row.itemId, row.text, true, row.presetIndex == selectedPreset);
-    }
-
-    if (presetLibrary.getNumPresets() == 0)
-        menu.addItem (PresetBrowserMenu::noPresetsId, "No saved presets", false);
-
-    menu.addSeparator();
-    menu.addItem (PresetBrowserMenu::startEmptyId, "Start empty");
-    menu.addItem (PresetBrowserMenu::presetManagerId, "Preset Manager...");
-
     juce::Component::SafePointer<MainComponent> self (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (target)
+    juce::Component::SafePointer<juce::Component> safeTarget (target);
+
+    // A star press re-sorts the rows: the menu opens again at the same place.
+    auto reopen = [self, safeTarget]
+    {
+        juce::MessageManager::callAsync ([self, safeTarget]
+        {
+            if (self == nullptr || safeTarget == nullptr || self->closingDown)
+                return;
+
+            juce::PopupMenu::dismissAllActiveMenus();
+            self->showPresetBrowserMenu (safeTarget.getComponent());
+        });
+    };
+
+    auto browser = std::make_shared<PresetBrowserMenu> (presetLibrary);
+    browser->buildPopupMenu (presetLibrary, selectedPreset, reopen)
+        .showMenuAsync (juce::PopupMenu::Options().withTargetComponent (target)
                                                   .withMinimumWidth (target->getWidth())
                                                   .withStandardItemHeight (30),
                         [self, browser] (int itemId)

@@ -9,11 +9,11 @@
 #include "rig/Preset.h"
 #include "ui/PresetOptionsMenu.h"
 #include "ui/StrumhallLookAndFeel.h"
+#include "support/BareDisplay.h"
 #include "support/TestSupport.h"
+#include "ui/PresetStarMenuItem.h"
 
 #include <gtest/gtest.h>
-#include <X11/Xlib.h>
-#undef KeyPress   // an X event type, not juce::KeyPress
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,6 +81,23 @@ namespace
         if (alert != nullptr)
             EXPECT_EQ (alert->getName(), title);
         return alert != nullptr && alert->getName() == title ? alert : nullptr;
+    }
+
+    // The star rows of the popup windows on screen.
+    juce::Array<PresetStarMenuItem*> findStarRows()
+    {
+        juce::Array<PresetStarMenuItem*> rows;
+        std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+        {
+            if (auto* row = dynamic_cast<PresetStarMenuItem*> (&c))
+                rows.add (row);
+            for (auto* child : c.getChildren())
+                visit (*child);
+        };
+
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            visit (*juce::Desktop::getInstance().getComponent (i));
+        return rows;
     }
 
     void closeAlerts()
@@ -229,24 +246,10 @@ namespace
         std::unique_ptr<MainComponent> component;
     };
 
-    // Alert windows on a bare X server: the atoms a window manager would make.
     class PresetCommandsGui : public testing::Test
     {
     protected:
-        static void SetUpTestSuite()
-        {
-            XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
-            static Display* const display = XOpenDisplay (nullptr);
-            if (display != nullptr)
-            {
-                for (auto* name : { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_PING", "WM_STATE",
-                                    "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_WINDOW_TYPE_NORMAL",
-                                    "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_MOTIF_WM_HINTS" })
-                    XInternAtom (display, name, False);
-                XSync (display, False);
-            }
-        }
-
+        static void SetUpTestSuite()   { prepareBareDisplay(); }
         void TearDown() override   { closeAlerts(); }
     };
 }
@@ -698,4 +701,24 @@ TEST_F (PresetCommandsGui, MenuChoicesResolveByNameAndDropStaleCommands)
     m.onPresetOptionsChosen (PresetOptionsMenu::saveAsNewId, "Rhythm");
     EXPECT_NE (waitForAlert ("Save As New Preset"), nullptr);
     closeAlerts();
+
+    // A star press makes a favourite without loading it, and the browser
+    // comes back with it on top.
+    m.showPresetBrowserMenu (nullptr);
+    ASSERT_TRUE (pumpUntil ([] { return ! findStarRows().isEmpty(); }, 5000));
+    ASSERT_EQ (findStarRows().getFirst()->getPresetName(), "Lead");
+    PresetStarMenuItem* rhythm = nullptr;
+    for (auto* row : findStarRows())
+        if (row->getPresetName() == "Rhythm")
+            rhythm = row;
+    ASSERT_NE (rhythm, nullptr);
+    const juce::Point<float> onStar (10.0f, 15.0f);
+    const auto now = juce::Time::getCurrentTime();
+    rhythm->mouseDown ({ juce::Desktop::getInstance().getMainMouseSource(), onStar, juce::ModifierKeys::leftButtonModifier,
+                         juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, rhythm, rhythm, now, onStar, now, 1, false });
+    EXPECT_TRUE (lib.isFavourite (lib.indexOfPreset ("Rhythm")));
+    EXPECT_TRUE (pumpUntil ([] { auto rows = findStarRows(); return ! rows.isEmpty() && rows.getFirst()->getPresetName() == "Rhythm"; }, 5000));
+    EXPECT_EQ (m.getSelectedPresetName(), "Lead");
+    juce::PopupMenu::dismissAllActiveMenus();
+    pump (100);
 }
