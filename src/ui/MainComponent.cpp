@@ -16,7 +16,6 @@
 #include "ui/MenuPainters.h"
 #include "ui/SetlistSongMenuRow.h"
 #include "ui/PresetOptionsMenu.h"
-#include "ui/DialogHelpers.h"
 
 namespace
 {
