@@ -141,16 +141,7 @@ namespace
             << "last_session.xml names " << sessionPreset() << ", wanted " << selected;
     }
 
-    juce::MemoryBlock gainState (float gain)
-    {
-        PluginChain chain (PluginChain::guitar);
-        chain.setPluginLookup (PluginChain::lookupIn (kit().known));
-        EXPECT_EQ (chain.insertPlugin (kit().get ("TonmarrTestGain"), kit().formats, {}, false, -1), "");
-        chain.getInstance (0)->getParameters()[0]->setValueNotifyingHost (gain / 2.0f);
-        juce::MemoryBlock state;
-        chain.getSlotState (0, state);
-        return state;
-    }
+    juce::MemoryBlock gainState (float gain)   { return gainFixtureState (kit(), gain); }
 
     Preset makePreset (const juce::String& name, const juce::String& group = {}, float inputDb = 0.0f, bool withGain = false)
     {
