@@ -2329,16 +2329,8 @@ void MainComponent::loadEmptyGuitarRig()
             keys.getSlotState (i, slot.state);
     }
 
-    setLoadingPreset (true);
     juce::StringArray unavailable;
-    loadRig (rig, unavailable);
-    selectPreset (-1);
-    setLoadingPreset (false);
-
-    sceneEngine.savedFingerprint = sceneEngine.makeRigFingerprint (-1);
-    sceneEngine.rigModified = sceneEngine.forcedModified = false;
-    sceneEngine.settleTicks = 30;
-    updateUnsavedMarker();
+    loadUnselectedRig (rig, unavailable);
     queueSessionSave();
     updateWindowSize();
 
@@ -2674,6 +2666,25 @@ bool MainComponent::isDialogStillValid (const juce::String& nameAtOpening) const
     return ! closingDown && selectedPresetName == nameAtOpening;
 }
 
+int MainComponent::storePreset (Preset preset, const juce::String& failureTitle, const juce::String& failureText)
+{
+    const auto index = presetLibrary.savePreset (std::move (preset));
+
+    if (index < 0)
+        showOkAlert (juce::MessageBoxIconType::WarningIcon, failureTitle, failureText, this, nullptr);
+
+    return index;
+}
+
+bool MainComponent::requireSelectedPreset (const juce::String& title, const juce::String& text)
+{
+    if (juce::isPositiveAndBelow (selectedPreset, presetLibrary.getNumPresets()))
+        return true;
+
+    showOkAlert (juce::MessageBoxIconType::NoIcon, title, text, this, nullptr);
+    return false;
+}
+
 //==============================================================================
 void MainComponent::saveCurrentPreset()
 {
@@ -2789,14 +2800,11 @@ bool MainComponent::savePresetAs (const juce::String& name, const juce::String& 
     auto rig = captureRig();
     rig.name = trimmed;
     rig.group = group.trim();
-    const auto index = presetLibrary.savePreset (std::move (rig));
+    const auto index = storePreset (std::move (rig), "Could not save preset",
+                                    "The preset could not be written. Your changes are still unsaved; please retry.");
 
     if (index < 0)
-    {
-        showOkAlert (juce::MessageBoxIconType::WarningIcon, "Could not save preset",
-                     "The preset could not be written. Your changes are still unsaved; please retry.", this, nullptr);
         return false;
-    }
 
     selectPreset (index);
     sceneEngine.markRigSaved();
@@ -2899,14 +2907,10 @@ bool MainComponent::createPreset (const juce::String& name, const juce::String& 
     preset.group = group.trim();
     preset.inputGainDb = (float) inputGainSlider.getValue();
     preset.outputGainDb = (float) outputGainSlider.getValue();
-    const auto index = presetLibrary.savePreset (std::move (preset));
+    const auto index = storePreset (std::move (preset), "Could not create preset", "The preset could not be written. Please retry.");
 
     if (index < 0)
-    {
-        showOkAlert (juce::MessageBoxIconType::WarningIcon, "Could not create preset",
-                     "The preset could not be written. Please retry.", this, nullptr);
         return false;
-    }
 
     loadPreset (index);
     return true;
@@ -2965,11 +2969,8 @@ void MainComponent::showNewPresetDialog (bool linkToSong, bool newEmpty)
 
 void MainComponent::showDuplicatePresetDialog()
 {
-    if (! juce::isPositiveAndBelow (selectedPreset, presetLibrary.getNumPresets()))
-    {
-        showOkAlert (juce::MessageBoxIconType::NoIcon, "Duplicate Preset", "Load a preset before duplicating.", this, nullptr);
+    if (! requireSelectedPreset ("Duplicate Preset", "Load a preset before duplicating."))
         return;
-    }
 
     const auto source = selectedPresetName;
     auto proposal = source + " copy";
@@ -3007,11 +3008,8 @@ void MainComponent::onDuplicatePresetNamed (int result, const juce::String& name
 
 void MainComponent::showRenamePresetDialog()
 {
-    if (! juce::isPositiveAndBelow (selectedPreset, presetLibrary.getNumPresets()))
-    {
-        showOkAlert (juce::MessageBoxIconType::NoIcon, "Rename Preset", "Load a preset before renaming.", this, nullptr);
+    if (! requireSelectedPreset ("Rename Preset", "Load a preset before renaming."))
         return;
-    }
 
     const auto index = selectedPreset;
     const auto oldName = selectedPresetName;
@@ -3066,11 +3064,8 @@ void MainComponent::renamePresetInSongLinks (const juce::String& oldName, const 
 
 void MainComponent::showDeletePresetDialog()
 {
-    if (! juce::isPositiveAndBelow (selectedPreset, presetLibrary.getNumPresets()))
-    {
-        showOkAlert (juce::MessageBoxIconType::NoIcon, "Delete Preset", "Load a preset before deleting.", this, nullptr);
+    if (! requireSelectedPreset ("Delete Preset", "Load a preset before deleting."))
         return;
-    }
 
     const auto index = selectedPreset;
     const auto name = selectedPresetName;
@@ -3110,10 +3105,8 @@ void MainComponent::revertPreset()
     // In setlist mode, after a switch to another preset, the song's own comes back.
     if (getCurrentSongPresetName().isNotEmpty())
         loadSetlistSong (currentSetlist, currentSong);
-    else if (juce::isPositiveAndBelow (selectedPreset, presetLibrary.getNumPresets()))
+    else if (requireSelectedPreset ("Revert Preset", "Load a preset before reverting changes."))
         loadPreset (selectedPreset);
-    else
-        showOkAlert (juce::MessageBoxIconType::NoIcon, "Revert Preset", "Load a preset before reverting changes.", this, nullptr);
 }
 
 void MainComponent::showStartEmptyPrompt()
@@ -3142,15 +3135,10 @@ void MainComponent::showStartEmptyPrompt()
     });
 }
 
-void MainComponent::startEmptyRig()
+void MainComponent::loadUnselectedRig (const Preset& rig, juce::StringArray& unavailable)
 {
-    Preset empty;
-    empty.inputGainDb = (float) inputGainSlider.getValue();
-    empty.outputGainDb = (float) outputGainSlider.getValue();
-
     setLoadingPreset (true);
-    juce::StringArray unavailable;
-    loadRig (empty, unavailable);
+    loadRig (rig, unavailable);
     selectPreset (-1);
     setLoadingPreset (false);
 
@@ -3158,6 +3146,16 @@ void MainComponent::startEmptyRig()
     sceneEngine.rigModified = sceneEngine.forcedModified = false;
     sceneEngine.settleTicks = 30;
     updateUnsavedMarker();
+}
+
+void MainComponent::startEmptyRig()
+{
+    Preset empty;
+    empty.inputGainDb = (float) inputGainSlider.getValue();
+    empty.outputGainDb = (float) outputGainSlider.getValue();
+
+    juce::StringArray unavailable;
+    loadUnselectedRig (empty, unavailable);
 
     setlistMode = false;
     UiSettings::setSetlistMode (false);

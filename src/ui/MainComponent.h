@@ -204,6 +204,12 @@ private:
     void wirePresetBar();
     // True while the dialog opened for this preset name still applies.
     bool isDialogStillValid (const juce::String& nameAtOpening) const;
+    // With no library preset selected, tells the player so and answers false.
+    bool requireSelectedPreset (const juce::String& title, const juce::String& text);
+    // Saves into the library; a failure is told in these words and gives -1.
+    int storePreset (Preset preset, const juce::String& failureTitle, const juce::String& failureText);
+    // Loads a rig that belongs to no library preset; it counts as unchanged.
+    void loadUnselectedRig (const Preset& rig, juce::StringArray& unavailable);
 
     // Tells a right-click on the preset name apart from a click.
     struct PopupClickWatcher : juce::MouseListener

@@ -9,6 +9,7 @@
 #include "ui/BrowserMenuAction.h"
 #include "ui/BrowserMenuHeader.h"
 #include "ui/MenuPainters.h"
+#include "ui/MenuRows.h"
 #include "ui/Palette.h"
 #include "ui/PresetBrowserMenu.h"
 #include "ui/PresetStarMenuItem.h"
@@ -72,30 +73,6 @@ juce::StringArray describe (const juce::PopupMenu& menu)
     return out;
 }
 
-juce::MouseEvent mouseAt (juce::Component& c, float x, bool dragged = false)
-{
-    const juce::Point<float> p (x, 15.0f);
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), p, juce::ModifierKeys::leftButtonModifier,
-             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, p, now, 1, dragged };
-}
-
-// The star rows of the popup windows on screen.
-juce::Array<PresetStarMenuItem*> findStarRows()
-{
-    juce::Array<PresetStarMenuItem*> rows;
-    std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
-    {
-        if (auto* row = dynamic_cast<PresetStarMenuItem*> (&c))
-            rows.add (row);
-        for (auto* child : c.getChildren())
-            visit (*child);
-    };
-
-    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-        visit (*juce::Desktop::getInstance().getComponent (i));
-    return rows;
-}
 }
 
 TEST_F (BrowserMenuItemsGui, RowsHaveTheirIdealSizes)

@@ -3,22 +3,16 @@
 // background save, and what the player sees when the library cannot be written.
 
 #include "ui/MainComponent.h"
-#include "app/AlertLayout.h"
-#include "app/ProfileStore.h"
 #include "platform/UserLock.h"
-#include "rig/Preset.h"
+#include "ui/MenuRows.h"
 #include "ui/PresetOptionsMenu.h"
-#include "ui/StrumhallLookAndFeel.h"
-#include "support/BareDisplay.h"
-#include "support/TestSupport.h"
-#include "ui/PresetStarMenuItem.h"
+#include "SceneHarness.h"
 
-#include <gtest/gtest.h>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
-using namespace testsupport;
+using namespace scenetest;
 
 class PresetCommandsInspector
 {
@@ -35,76 +29,13 @@ using Inspector = PresetCommandsInspector;
 
 namespace
 {
-    PluginKit& kit()
+    // The alert with this title, waited for.
+    juce::AlertWindow* expectAlert (const juce::String& title, int timeoutMs = 5000)
     {
-        static PluginKit k { "TonmarrTestGain" };
-        return k;
-    }
-
-    juce::File profile()   { return ProfileStore::getActiveProfileFolder(); }
-
-    juce::AlertWindow* modalAlert()
-    {
-        auto* manager = juce::ModalComponentManager::getInstance();
-        return manager->getNumModalComponents() > 0 ? dynamic_cast<juce::AlertWindow*> (manager->getModalComponent (0))
-                                                    : nullptr;
-    }
-
-    juce::String messageOf (const juce::AlertWindow& alert)
-    {
-        return alert.getDescription().fromFirstOccurrenceOf (alert.getName() + ". ", false, false);
-    }
-
-    juce::StringArray buttonNames (const juce::AlertWindow& alert)
-    {
-        juce::StringArray names;
-        for (auto* b : getAlertButtons (alert))
-            names.add (b->getButtonText());
-        return names;
-    }
-
-    // Presses a key in the alert and lets its callback and deletion run.
-    void press (juce::AlertWindow* alert, int key)
-    {
-        ASSERT_NE (alert, nullptr);
-        static_cast<juce::Component*> (alert)->keyPressed (juce::KeyPress (key));
-        EXPECT_TRUE (pumpUntil ([alert] { return modalAlert() != alert; }, 5000));
-        pump (30);
-    }
-
-    // The alert that shows now, waited for.
-    juce::AlertWindow* waitForAlert (const juce::String& title, int timeoutMs = 5000)
-    {
-        pumpUntil ([&] { return modalAlert() != nullptr && modalAlert()->getName() == title; }, timeoutMs);
-        auto* alert = modalAlert();
+        pumpUntil ([&] { return topAlert() != nullptr && topAlert()->getName() == title; }, timeoutMs);
+        auto* alert = waitForAlert (title);
         EXPECT_NE (alert, nullptr) << "no alert " << title;
-        if (alert != nullptr)
-            EXPECT_EQ (alert->getName(), title);
-        return alert != nullptr && alert->getName() == title ? alert : nullptr;
-    }
-
-    // The star rows of the popup windows on screen.
-    juce::Array<PresetStarMenuItem*> findStarRows()
-    {
-        juce::Array<PresetStarMenuItem*> rows;
-        std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
-        {
-            if (auto* row = dynamic_cast<PresetStarMenuItem*> (&c))
-                rows.add (row);
-            for (auto* child : c.getChildren())
-                visit (*child);
-        };
-
-        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-            visit (*juce::Desktop::getInstance().getComponent (i));
-        return rows;
-    }
-
-    void closeAlerts()
-    {
-        while (auto* alert = modalAlert())
-            alert->exitModalState (0);
-        pump (50);
+        return alert;
     }
 
     juce::StringArray namesOnDisk()
@@ -116,15 +47,6 @@ namespace
         return names;
     }
 
-    // The preset named in last_session.xml; "?" while there is none.
-    juce::String sessionPreset()
-    {
-        Preset rig;
-        bool muted = false;
-        juce::String name;
-        return PresetLibrary::readLastSession (profile(), rig, muted, name) ? name : juce::String ("?");
-    }
-
     // A stand-in scene choice that the next session write removes.
     juce::File markSceneFile()
     {
@@ -134,14 +56,12 @@ namespace
     }
 
     // The session writer is a thread: the files are waited for.
-    void expectSessionWritten (const juce::String& selected)
+    void expectSessionWritten (Rig& rig, const juce::String& selected)
     {
         const auto scene = PresetLibrary::getSceneFile (profile());
-        EXPECT_TRUE (pumpUntil ([&] { return sessionPreset() == selected && ! scene.exists(); }, 10000))
-            << "last_session.xml names " << sessionPreset() << ", wanted " << selected;
+        EXPECT_TRUE (rig.sessionNames (selected)) << "last_session.xml should name " << selected;
+        EXPECT_TRUE (pumpUntil ([&] { return ! scene.exists(); }, 5000)) << "last_scene.xml stayed";
     }
-
-    juce::MemoryBlock gainState (float gain)   { return gainFixtureState (kit(), gain); }
 
     Preset makePreset (const juce::String& name, const juce::String& group = {}, float inputDb = 0.0f, bool withGain = false)
     {
@@ -161,16 +81,17 @@ namespace
         return p;
     }
 
-    // A profile with exactly these presets and no session files.
-    void seedLibrary (std::initializer_list<Preset> presets)
+    // A window whose library holds these presets, the first one loaded.
+    struct Library : Rig
     {
-        for (auto* name : { "presets.xml", "recent_presets.xml", "last_session.xml", "last_scene.xml" })
-            profile().getChildFile (name).deleteRecursively();
+        Library (std::initializer_list<Preset> presets)
+        {
+            for (auto& p : presets)
+                EXPECT_GE (addPreset (p), 0) << p.name;
 
-        PresetLibrary lib (profile());
-        for (auto& p : presets)
-            ASSERT_GE (lib.savePreset (p), 0) << p.name;
-    }
+            component->loadPreset (0);
+        }
+    };
 
     // Another process holds the library lock until the object goes.
     struct LockHolder
@@ -210,48 +131,15 @@ namespace
         bool held = false;
     };
 
-    struct MainView
-    {
-        MainView()
-        {
-            juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-            for (const auto& d : kit().known.getTypes())
-                plugins.getKnownPluginList().addType (d);
-            component = std::make_unique<MainComponent> (engine, plugins, false);
-            component->setVisible (true);
-            component->addToDesktop (0);
-        }
-
-        ~MainView()
-        {
-            closeAlerts();
-            component.reset();
-            juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-        }
-
-        MainComponent& operator*() { return *component; }
-
-        StrumhallLookAndFeel lookAndFeel;
-        AudioEngine engine { profile() };
-        PluginManager plugins { profile(), ProfileStore::getDataRoot() };
-        std::unique_ptr<MainComponent> component;
-    };
-
-    class PresetCommandsGui : public testing::Test
-    {
-    protected:
-        static void SetUpTestSuite()   { prepareBareDisplay(); }
-        void TearDown() override   { closeAlerts(); }
-    };
+    using PresetCommandsGui = Gui;
 }
 
 //==============================================================================
 TEST_F (PresetCommandsGui, BracketKeysStepThroughTheLibrary)
 {
-    seedLibrary ({ makePreset ("One"), makePreset ("Two"), makePreset ("Three") });
-    MainView w;
+    Library w ({ makePreset ("One"), makePreset ("Two"), makePreset ("Three") });
     auto& m = *w;
-    ASSERT_EQ (m.getSelectedPresetName(), "One");   // the first preset at a start without a session
+    ASSERT_EQ (m.getSelectedPresetName(), "One");
 
     struct Case { int selected; juce::juce_wchar key; const char* loaded; };
     const Case three[] {
@@ -264,7 +152,7 @@ TEST_F (PresetCommandsGui, BracketKeysStepThroughTheLibrary)
         markSceneFile();
         EXPECT_TRUE (m.keyPressed (juce::KeyPress (c.key, juce::ModifierKeys(), c.key)));
         EXPECT_EQ (m.getSelectedPresetName(), c.loaded) << "from " << c.selected << " with " << (char) c.key;
-        expectSessionWritten (c.loaded);
+        expectSessionWritten (w, c.loaded);
     };
 
     for (auto& c : three)
@@ -287,18 +175,17 @@ TEST_F (PresetCommandsGui, BracketKeysStepThroughTheLibrary)
 
 TEST_F (PresetCommandsGui, NewDuplicateRenameAndDeleteThroughTheirDialogs)
 {
-    seedLibrary ({ makePreset ("Clean", "Amps", 3.0f), makePreset ("Clean copy", "Amps"), makePreset ("Clean copy 2", "Amps") });
-    MainView w;
+    Library w ({ makePreset ("Clean", "Amps", 3.0f), makePreset ("Clean copy", "Amps"), makePreset ("Clean copy 2", "Amps") });
     auto& m = *w;
     auto& lib = m.getPresetLibrary();
 
     // New empty preset in a new group.
     markSceneFile();
     m.showNewPresetDialog (false, true);
-    auto* alert = waitForAlert ("New Preset");
+    auto* alert = expectAlert ("New Preset");
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (messageOf (*alert), "Name the new preset and choose a group. It starts with no plugins.");
-    EXPECT_EQ (buttonNames (*alert), juce::StringArray ({ "Create", "Cancel" }));
+    EXPECT_EQ (buttonsOf (*alert), juce::StringArray ({ "Create", "Cancel" }));
     auto* group = alert->getComboBoxComponent ("group");
     ASSERT_NE (group, nullptr);
     ASSERT_EQ (group->getNumItems(), 2);   // every preset has a group: no ungrouped entry
@@ -307,90 +194,90 @@ TEST_F (PresetCommandsGui, NewDuplicateRenameAndDeleteThroughTheirDialogs)
     alert->getTextEditor ("name")->setText ("  Fresh ");
     group->setSelectedItemIndex (1);
     alert->getTextEditor ("newGroup")->setText ("Mine");
-    press (alert, juce::KeyPress::returnKey);
+    answer (alert, juce::KeyPress::returnKey);
     EXPECT_EQ (m.getSelectedPresetName(), "Fresh");
     EXPECT_EQ (lib.getPresetGroup (lib.indexOfPreset ("Fresh")), "Mine");
     EXPECT_EQ (w.engine.getGuitarChain().getNumSlots(), 0);
     EXPECT_TRUE (namesOnDisk().contains ("Fresh"));
-    expectSessionWritten ("Fresh");
+    expectSessionWritten (w, "Fresh");
 
     // A taken name is refused with its own words.
     m.showNewPresetDialog (false, true);
-    alert = waitForAlert ("New Preset");
+    alert = expectAlert ("New Preset");
     ASSERT_NE (alert, nullptr);
     alert->getTextEditor ("name")->setText ("Clean");
-    press (alert, juce::KeyPress::returnKey);
-    alert = waitForAlert ("Could not create preset");
+    answer (alert, juce::KeyPress::returnKey);
+    alert = expectAlert ("Could not create preset");
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (messageOf (*alert), "A preset called \"Clean\" already exists. Choose another name.");
-    press (alert, juce::KeyPress::escapeKey);
+    answer (alert, juce::KeyPress::escapeKey);
 
     // Duplicate proposes the first free copy name and keeps the group.
     m.loadPreset (lib.indexOfPreset ("Clean"));
     markSceneFile();
     m.showDuplicatePresetDialog();
-    alert = waitForAlert ("Duplicate Preset");
+    alert = expectAlert ("Duplicate Preset");
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (messageOf (*alert), "Name the copy. It must not match another preset.");
     EXPECT_EQ (alert->getTextEditorContents ("name"), "Clean copy 3");
-    EXPECT_EQ (buttonNames (*alert), juce::StringArray ({ "Duplicate", "Cancel" }));
-    press (alert, juce::KeyPress::returnKey);
+    EXPECT_EQ (buttonsOf (*alert), juce::StringArray ({ "Duplicate", "Cancel" }));
+    answer (alert, juce::KeyPress::returnKey);
     EXPECT_EQ (m.getSelectedPresetName(), "Clean copy 3");
     EXPECT_EQ (lib.getPresetGroup (m.getSelectedPreset()), "Amps");
     EXPECT_FLOAT_EQ (lib.getPreset (m.getSelectedPreset())->inputGainDb, 3.0f);
     EXPECT_TRUE (namesOnDisk().contains ("Clean copy 3"));
-    expectSessionWritten ("Clean copy 3");
+    expectSessionWritten (w, "Clean copy 3");
 
     // Rename: a taken name is refused; Escape cancels; a result for another
     // preset than the selected one is dropped.
     m.showRenamePresetDialog();
-    alert = waitForAlert ("Rename Preset");
+    alert = expectAlert ("Rename Preset");
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (alert->getTextEditorContents ("name"), "Clean copy 3");
     alert->getTextEditor ("name")->setText ("Clean");
-    press (alert, juce::KeyPress::returnKey);
-    alert = waitForAlert ("Could not rename preset");
+    answer (alert, juce::KeyPress::returnKey);
+    alert = expectAlert ("Could not rename preset");
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (messageOf (*alert), "Enter a unique non-empty name.");
-    press (alert, juce::KeyPress::escapeKey);
+    answer (alert, juce::KeyPress::escapeKey);
 
     m.showRenamePresetDialog();
-    alert = waitForAlert ("Rename Preset");
+    alert = expectAlert ("Rename Preset");
     ASSERT_NE (alert, nullptr);
     alert->getTextEditor ("name")->setText ("Gone astray");
     m.selectPreset (lib.indexOfPreset ("Clean"));
-    press (alert, juce::KeyPress::returnKey);
+    answer (alert, juce::KeyPress::returnKey);
     EXPECT_FALSE (lib.indexOfPreset ("Gone astray") >= 0);
     m.selectPreset (lib.indexOfPreset ("Clean copy 3"));
 
     markSceneFile();
     m.showRenamePresetDialog();
-    alert = waitForAlert ("Rename Preset");
+    alert = expectAlert ("Rename Preset");
     ASSERT_NE (alert, nullptr);
     alert->getTextEditor ("name")->setText ("Crunch");
-    press (alert, juce::KeyPress::returnKey);
+    answer (alert, juce::KeyPress::returnKey);
     EXPECT_EQ (m.getSelectedPresetName(), "Crunch");
     EXPECT_TRUE (namesOnDisk().contains ("Crunch"));
     EXPECT_FALSE (namesOnDisk().contains ("Clean copy 3"));
-    expectSessionWritten ("Crunch");
+    expectSessionWritten (w, "Crunch");
 
     // Delete asks; Escape keeps it, Return deletes and the rig plays on unselected.
     m.showDeletePresetDialog();
-    alert = waitForAlert ("Delete Preset");
+    alert = expectAlert ("Delete Preset");
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (messageOf (*alert), "Delete \"Crunch\"? This cannot be undone.");
-    EXPECT_EQ (buttonNames (*alert), juce::StringArray ({ "Delete", "Cancel" }));
-    press (alert, juce::KeyPress::escapeKey);
+    EXPECT_EQ (buttonsOf (*alert), juce::StringArray ({ "Delete", "Cancel" }));
+    answer (alert, juce::KeyPress::escapeKey);
     EXPECT_EQ (m.getSelectedPresetName(), "Crunch");
 
     markSceneFile();
     m.showDeletePresetDialog();
-    press (waitForAlert ("Delete Preset"), juce::KeyPress::returnKey);
+    answer (expectAlert ("Delete Preset"), juce::KeyPress::returnKey);
     EXPECT_EQ (m.getSelectedPreset(), -1);
     EXPECT_FALSE (m.isRigModified());
     EXPECT_DOUBLE_EQ (Inspector::inputGain (m).getValue(), 3.0);
     EXPECT_FALSE (namesOnDisk().contains ("Crunch"));
-    expectSessionWritten ("");
+    expectSessionWritten (w, "");
 
     // Without a selected preset the commands say what to do first.
     const std::pair<std::function<void()>, const char*> needSelection[] {
@@ -402,18 +289,17 @@ TEST_F (PresetCommandsGui, NewDuplicateRenameAndDeleteThroughTheirDialogs)
     for (auto& [command, title] : needSelection)
     {
         command();
-        alert = waitForAlert (title);
+        alert = expectAlert (title);
         ASSERT_NE (alert, nullptr);
-        EXPECT_EQ (buttonNames (*alert), juce::StringArray ({ "OK" }));
+        EXPECT_EQ (buttonsOf (*alert), juce::StringArray ({ "OK" }));
         EXPECT_TRUE (messageOf (*alert).startsWith ("Load a preset before ")) << messageOf (*alert);
-        press (alert, juce::KeyPress::returnKey);
+        answer (alert, juce::KeyPress::returnKey);
     }
 }
 
 TEST_F (PresetCommandsGui, RevertAndStartEmpty)
 {
-    seedLibrary ({ makePreset ("Lead", {}, -2.0f, true) });
-    MainView w;
+    Library w ({ makePreset ("Lead", {}, -2.0f, true) });
     auto& m = *w;
     auto& chain = w.engine.getGuitarChain();
     ASSERT_EQ (m.getSelectedPresetName(), "Lead");
@@ -426,49 +312,48 @@ TEST_F (PresetCommandsGui, RevertAndStartEmpty)
     m.revertPreset();
     EXPECT_DOUBLE_EQ (Inspector::inputGain (m).getValue(), -2.0);
     EXPECT_FALSE (m.isRigModified());
-    expectSessionWritten ("Lead");
+    expectSessionWritten (w, "Lead");
 
     // An unchanged saved rig empties at once.
     markSceneFile();
     m.showStartEmptyPrompt();
-    EXPECT_EQ (modalAlert(), nullptr);
+    EXPECT_EQ (topAlert(), nullptr);
     EXPECT_EQ (chain.getNumSlots(), 0);
     EXPECT_EQ (m.getSelectedPreset(), -1);
     EXPECT_DOUBLE_EQ (Inspector::inputGain (m).getValue(), -2.0);   // the gains stay
-    expectSessionWritten ("");
+    expectSessionWritten (w, "");
 
     // A modified rig asks first: Escape keeps it, Discard empties it.
     m.loadPreset (0);
     ASSERT_EQ (chain.getNumSlots(), 1);
     m.getSceneEngine().rigModified = true;
     m.showStartEmptyPrompt();
-    auto* alert = waitForAlert ("Discard unsaved rig changes?");
+    auto* alert = expectAlert ("Discard unsaved rig changes?");
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (messageOf (*alert), "Start with empty guitar and keys chains? You will lose your unsaved rig changes.");
-    EXPECT_EQ (buttonNames (*alert), juce::StringArray ({ "Discard", "Cancel" }));
-    press (alert, juce::KeyPress::escapeKey);
+    EXPECT_EQ (buttonsOf (*alert), juce::StringArray ({ "Discard", "Cancel" }));
+    answer (alert, juce::KeyPress::escapeKey);
     EXPECT_EQ (chain.getNumSlots(), 1);
 
     markSceneFile();
     m.showStartEmptyPrompt();
-    press (waitForAlert ("Discard unsaved rig changes?"), juce::KeyPress::returnKey);
+    answer (expectAlert ("Discard unsaved rig changes?"), juce::KeyPress::returnKey);
     EXPECT_EQ (chain.getNumSlots(), 0);
     EXPECT_FALSE (m.isRigModified());
-    expectSessionWritten ("");
+    expectSessionWritten (w, "");
 
     // An unsaved rig that differs from the last one asks too.
     juce::StringArray unavailable;
     m.loadRig (makePreset ("Loose", {}, 0.0f, true), unavailable);
     ASSERT_EQ (chain.getNumSlots(), 1);
     m.showStartEmptyPrompt();
-    EXPECT_NE (waitForAlert ("Discard unsaved rig changes?"), nullptr);
+    EXPECT_NE (expectAlert ("Discard unsaved rig changes?"), nullptr);
     closeAlerts();
 }
 
 TEST_F (PresetCommandsGui, ASaveRightAfterAPluginLoadKeepsItsKnownState)
 {
-    seedLibrary ({ makePreset ("Lead", {}, 0.0f, true) });
-    MainView w;
+    Library w ({ makePreset ("Lead", {}, 0.0f, true) });
     auto& m = *w;
     const auto state = gainState (1.5f);
 
@@ -491,8 +376,7 @@ TEST_F (PresetCommandsGui, ASaveRightAfterAPluginLoadKeepsItsKnownState)
 
 TEST_F (PresetCommandsGui, BackgroundSaveRunsOnceAndKeepsWhatChangedMeanwhile)
 {
-    seedLibrary ({ makePreset ("Lead", {}, 1.0f), makePreset ("Rhythm") });
-    MainView w;
+    Library w ({ makePreset ("Lead", {}, 1.0f), makePreset ("Rhythm") });
     auto& m = *w;
     auto& lib = m.getPresetLibrary();
     ASSERT_EQ (m.getSelectedPresetName(), "Lead");
@@ -535,13 +419,12 @@ TEST_F (PresetCommandsGui, BackgroundSaveRunsOnceAndKeepsWhatChangedMeanwhile)
     EXPECT_TRUE (back.isFavourite (back.indexOfPreset ("Rhythm")));
     EXPECT_TRUE (lib.isFavourite (lib.indexOfPreset ("Rhythm")));
     EXPECT_EQ (m.getSelectedPresetName(), "Rhythm");
-    expectSessionWritten ("Rhythm");
+    expectSessionWritten (w, "Rhythm");
 }
 
 TEST_F (PresetCommandsGui, AnEditDuringABackgroundSaveLeavesTheRigModified)
 {
-    seedLibrary ({ makePreset ("Lead", {}, 1.0f) });
-    MainView w;
+    Library w ({ makePreset ("Lead", {}, 1.0f) });
     auto& m = *w;
     ASSERT_TRUE (pumpUntil ([&] { return m.getSceneEngine().settleTicks == 0; }, 5000));
 
@@ -566,11 +449,10 @@ TEST_F (PresetCommandsGui, AnEditDuringABackgroundSaveLeavesTheRigModified)
 
 TEST_F (PresetCommandsGui, EditsOfALockedLibraryFailVisiblyAndChangeNothing)
 {
-    seedLibrary ({ makePreset ("Lead", "Amps", 2.0f), makePreset ("Other", "Amps") });
-    MainView w;
+    Library w ({ makePreset ("Lead", "Amps", 2.0f), makePreset ("Other", "Amps") });
     auto& m = *w;
     ASSERT_EQ (m.getSelectedPresetName(), "Lead");
-    expectSessionWritten ("Lead");
+    expectSessionWritten (w, "Lead");
     pump (300);   // the hold-off after the load ends
     const auto file = profile().getChildFile ("presets.xml");
     const auto before = file.loadFileAsString();
@@ -592,41 +474,41 @@ TEST_F (PresetCommandsGui, EditsOfALockedLibraryFailVisiblyAndChangeNothing)
 
     // Create, through its dialog.
     m.showNewPresetDialog (false, true);
-    auto* alert = waitForAlert ("New Preset");
+    auto* alert = expectAlert ("New Preset");
     ASSERT_NE (alert, nullptr);
     alert->getTextEditor ("name")->setText ("Fresh");
-    press (alert, juce::KeyPress::returnKey);
-    alert = waitForAlert ("Could not create preset", 15000);
+    answer (alert, juce::KeyPress::returnKey);
+    alert = expectAlert ("Could not create preset", 15000);
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (messageOf (*alert), "The preset could not be written. Please retry.");
-    press (alert, juce::KeyPress::returnKey);
+    answer (alert, juce::KeyPress::returnKey);
     EXPECT_LT (m.getPresetLibrary().indexOfPreset ("Fresh"), 0);
     expectUnchanged ("create");
 
     // Rename.
     m.onRenamePresetNamed (1, m.getSelectedPreset(), "Lead", "Solo");
-    alert = waitForAlert ("Could not rename preset");
+    alert = expectAlert ("Could not rename preset");
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (messageOf (*alert), "The preset library could not be written. The preset keeps its name \"Lead\"; please retry.");
-    press (alert, juce::KeyPress::returnKey);
+    answer (alert, juce::KeyPress::returnKey);
     EXPECT_LT (m.getPresetLibrary().indexOfPreset ("Solo"), 0);
     expectUnchanged ("rename");
 
     // Delete.
     m.onDeletePresetConfirmed (1, m.getSelectedPreset(), "Lead");
-    alert = waitForAlert ("Could not delete preset");
+    alert = expectAlert ("Could not delete preset");
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (messageOf (*alert), "The preset library could not be written. The preset \"Lead\" was kept; please retry.");
-    press (alert, juce::KeyPress::returnKey);
+    answer (alert, juce::KeyPress::returnKey);
     EXPECT_GE (m.getPresetLibrary().indexOfPreset ("Lead"), 0);
     expectUnchanged ("delete");
 
     // Duplicate.
     m.onDuplicatePresetNamed (1, "Lead copy", "Amps");
-    alert = waitForAlert ("Could not save preset");
+    alert = expectAlert ("Could not save preset");
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (messageOf (*alert), "The preset could not be written. Your changes are still unsaved; please retry.");
-    press (alert, juce::KeyPress::returnKey);
+    answer (alert, juce::KeyPress::returnKey);
     expectUnchanged ("duplicate");
 
     // A background save gives up after the lock wait; the rig stays modified.
@@ -637,12 +519,12 @@ TEST_F (PresetCommandsGui, EditsOfALockedLibraryFailVisiblyAndChangeNothing)
     const auto started = juce::Time::getMillisecondCounterHiRes();
     m.saveCurrentPreset();
     ASSERT_TRUE (m.isPresetWriteRunning());
-    alert = waitForAlert ("Save incomplete", 20000);
+    alert = expectAlert ("Save incomplete", 20000);
     ASSERT_NE (alert, nullptr);
     EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - started, 4900.0);
     EXPECT_EQ (messageOf (*alert), "The preset could not be written. Your changes are still unsaved; please try again.");
-    EXPECT_EQ (buttonNames (*alert), juce::StringArray ({ "OK" }));
-    press (alert, juce::KeyPress::escapeKey);
+    EXPECT_EQ (buttonsOf (*alert), juce::StringArray ({ "OK" }));
+    answer (alert, juce::KeyPress::escapeKey);
     EXPECT_FALSE (m.isPresetWriteRunning());
     EXPECT_TRUE (m.isRigModified());
     EXPECT_EQ (Inspector::nameButton (m).getButtonText(), "Lead*");
@@ -651,8 +533,7 @@ TEST_F (PresetCommandsGui, EditsOfALockedLibraryFailVisiblyAndChangeNothing)
 
 TEST_F (PresetCommandsGui, MenuChoicesResolveByNameAndDropStaleCommands)
 {
-    seedLibrary ({ makePreset ("Lead"), makePreset ("Rhythm") });
-    MainView w;
+    Library w ({ makePreset ("Lead"), makePreset ("Rhythm") });
     auto& m = *w;
     auto& lib = m.getPresetLibrary();
 
@@ -685,12 +566,12 @@ TEST_F (PresetCommandsGui, MenuChoicesResolveByNameAndDropStaleCommands)
     m.loadPreset (lib.indexOfPreset ("Lead"));
     m.onPresetOptionsChosen (PresetOptionsMenu::renameId, "Rhythm");
     pump (100);
-    EXPECT_EQ (modalAlert(), nullptr);
+    EXPECT_EQ (topAlert(), nullptr);
     m.onPresetOptionsChosen (PresetOptionsMenu::renameId, "Lead");
-    EXPECT_NE (waitForAlert ("Rename Preset"), nullptr);
+    EXPECT_NE (expectAlert ("Rename Preset"), nullptr);
     closeAlerts();
     m.onPresetOptionsChosen (PresetOptionsMenu::saveAsNewId, "Rhythm");
-    EXPECT_NE (waitForAlert ("Save As New Preset"), nullptr);
+    EXPECT_NE (expectAlert ("Save As New Preset"), nullptr);
     closeAlerts();
 
     // A star press makes a favourite without loading it, and the browser
@@ -703,10 +584,7 @@ TEST_F (PresetCommandsGui, MenuChoicesResolveByNameAndDropStaleCommands)
         if (row->getPresetName() == "Rhythm")
             rhythm = row;
     ASSERT_NE (rhythm, nullptr);
-    const juce::Point<float> onStar (10.0f, 15.0f);
-    const auto now = juce::Time::getCurrentTime();
-    rhythm->mouseDown ({ juce::Desktop::getInstance().getMainMouseSource(), onStar, juce::ModifierKeys::leftButtonModifier,
-                         juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, rhythm, rhythm, now, onStar, now, 1, false });
+    rhythm->mouseDown (mouseAt (*rhythm, 10.0f));
     EXPECT_TRUE (lib.isFavourite (lib.indexOfPreset ("Rhythm")));
     EXPECT_TRUE (pumpUntil ([] { auto rows = findStarRows(); return ! rows.isEmpty() && rows.getFirst()->getPresetName() == "Rhythm"; }, 5000));
     EXPECT_EQ (m.getSelectedPresetName(), "Lead");
