@@ -320,12 +320,12 @@ TEST_F (SceneCommandsGui, ARightButtonOpensTheMenuAndNeverSwitches)
     const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier);
     juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), centre, right, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                         &b, &b, now, centre, now, 1, false);
-    static_cast<juce::Component&> (b).mouseDown (e);
-    static_cast<juce::Component&> (b).mouseUp (e);
-    pump (100);
+    EXPECT_TRUE (opensMenu (m, [&]
+    {
+        static_cast<juce::Component&> (b).mouseDown (e);
+        static_cast<juce::Component&> (b).mouseUp (e);
+    }));
     EXPECT_EQ (m.getActiveScene(), 0);
-    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
-    pump (50);
 
     b.triggerClick();
     ASSERT_TRUE (pumpUntil ([&] { return m.getActiveScene() == 1; }, 5000));

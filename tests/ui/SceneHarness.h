@@ -143,6 +143,29 @@ namespace scenetest
         }
     }
 
+    inline int numModals()   { return juce::ModalComponentManager::getInstance()->getNumModalComponents(); }
+
+    // A popup menu closes when its window loses the focus, which other test
+    // processes on the display can take: only the opening retries. The menu
+    // is closed again before this returns.
+    inline bool opensMenu (juce::Component& owner, const std::function<void()>& open)
+    {
+        bool opened = false;
+
+        for (int attempt = 0; attempt < 10 && ! opened; ++attempt)
+        {
+            juce::PopupMenu::dismissAllActiveMenus();
+            pumpUntil ([] { return numModals() == 0; }, 2000);
+            pumpUntil ([&] { owner.grabKeyboardFocus(); return owner.hasKeyboardFocus (true); }, 2000);
+            open();
+            opened = pumpUntil ([] { return numModals() == 1; }, 3000);
+        }
+
+        juce::PopupMenu::dismissAllActiveMenus();
+        pumpUntil ([] { return numModals() == 0; }, 2000);
+        return opened;
+    }
+
     struct Rig
     {
         Rig()
