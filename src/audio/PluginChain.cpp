@@ -815,6 +815,14 @@ void PluginChain::getSlotState (int index, juce::MemoryBlock& out)
     out = slot->savedState;
 }
 
+void PluginChain::getSlotSavedState (int index, juce::MemoryBlock& out) const
+{
+    out.reset();
+
+    if (auto* slot = slotAt (index))
+        out = slot->savedState;
+}
+
 void PluginChain::setSlotDisplayName (int index, const juce::String& text)
 {
     if (auto* slot = slotAt (index))

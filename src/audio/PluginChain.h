@@ -114,6 +114,8 @@ public:
     int getSlotMainBusChannels (int index) const;
     bool hasInstrument() const;
     void getSlotState (int index, juce::MemoryBlock& out);
+    // The state the slot was last loaded with or read at, without asking the plug-in.
+    void getSlotSavedState (int index, juce::MemoryBlock& out) const;
 
     void setSlotDisplayName (int index, const juce::String& text);
     void setSlotIcon (int index, const juce::String& id);

@@ -340,6 +340,7 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
         setCaption (*dot, text, "rigPathDot", true);
         addAndMakeVisible (*dot);
     }
+    guitarPathDot.setToggleState (true, juce::dontSendNotification);   // the engine's guitar path plays
 
     // Plug-in manager button and the guitar chain.
     styleIconButton (managePluginsButton, "managePlugins");
@@ -580,6 +581,19 @@ namespace
                "presets keep its settings. After updating it, right-click it and choose Enable Plugin.";
     }
 
+    // A safety copy of the session beside it; false (and logged) when the
+    // copy could not be made whole.
+    bool keepSessionCopy (const juce::File& session, const juce::String& copyName)
+    {
+        const auto copy = session.getSiblingFile (copyName);
+
+        if (session.copyFileTo (copy) && copy.getSize() == session.getSize())
+            return true;
+
+        Diagnostics::log ("Could not keep the last session as " + copy.getFullPathName());
+        return false;
+    }
+
     bool anySlotLoading (PluginChain& chain)
     {
         for (int i = 0; i < chain.getNumSlots(); ++i)
@@ -605,6 +619,10 @@ void MainComponent::restoreLastSession()
         microphoneGuard = ! sessionFile.existsAsFile() && ! engine.hasNonMicrophoneInput();
         keepMuted = sessionFile.existsAsFile() || microphoneGuard;
         setOutputMuted (keepMuted || deferredStart);
+
+        // The unreadable file is left alone until the player has a rig again.
+        if (sessionFile.existsAsFile())
+            safeModeHold = true;
 
         if (sessionFile.existsAsFile())
             showOkAlert (juce::MessageBoxIconType::WarningIcon, "Saved session could not be loaded",
@@ -636,21 +654,21 @@ void MainComponent::restoreLastSession()
     if (LaunchGuard::isSessionRestorePending() && disabledNames.isEmpty())
     {
         // The last restore never finished: start empty and keep the session.
-        // The copy is checked before this start may write a new session.
+        // Without its copy the session file itself is kept: no empty rig is
+        // saved over it until the player has a rig again.
         LaunchGuard::endSessionRestore();
-        const auto kept = folder.getChildFile ("last_session_before_crash.xml");
+        const auto kept = keepSessionCopy (sessionFile, "last_session_before_crash.xml");
 
-        if (! sessionFile.copyFileTo (kept) || kept.getSize() != sessionFile.getSize())
-        {
-            Diagnostics::log ("Could not keep the last session as " + kept.getFullPathName()
-                              + "; sessions are not saved in this run");
+        if (! kept)
             safeModeHold = true;
-        }
 
         showOkAlert (juce::MessageBoxIconType::WarningIcon, "Started with an empty rig",
                      "Tonmarr closed while loading your last session, so it has started with an empty signal chain "
-                     "this time.\n\nYour saved presets are unchanged. The previous session was kept as "
-                     "last_session_before_crash.xml.", this, nullptr);
+                     "this time.\n\nYour saved presets are unchanged. "
+                     + juce::String (kept ? "The previous session was kept as last_session_before_crash.xml."
+                                          : "The previous session could not be copied to last_session_before_crash.xml, "
+                                            "so last_session.xml is left as it is until you load a preset or add a plugin."),
+                     this, nullptr);
         return;
     }
 
@@ -722,7 +740,7 @@ void MainComponent::enterSafeModeSession()
     setOutputMuted (keepMuted || deferredStart);
 
     if (sessionFile.existsAsFile())
-        sessionFile.copyFileTo (sessionFile.getSiblingFile ("last_session_before_safe_mode.xml"));
+        keepSessionCopy (sessionFile, "last_session_before_safe_mode.xml");
 
     const auto text = StartupNotices::safeModeText (LaunchGuard::getSafeModeReason());
     juce::Component::SafePointer<MainComponent> self (this);
@@ -988,6 +1006,16 @@ Preset MainComponent::captureRig()
     const auto named = rig.hasNamedScenes();
     const auto statesReadable = sceneEngine.pauseTicks <= 0;
 
+    // Just after a load the plug-in is not asked; the state it was loaded
+    // with stands in, so that a quick quit keeps the rig's settings.
+    auto readState = [statesReadable] (PluginChain& chain, int i, juce::MemoryBlock& out)
+    {
+        if (statesReadable)
+            chain.getSlotState (i, out);
+        else
+            chain.getSlotSavedState (i, out);
+    };
+
     auto captureChain = [&] (PluginChain& chain, juce::Array<PresetSlot>& out, bool withScenes)
     {
         for (int i = 0; i < chain.getNumSlots(); ++i)
@@ -1020,15 +1048,15 @@ Preset MainComponent::captureRig()
 
                 if (record->hasScenes && ! active.isEmpty())
                     slot.state = active;
-                else if (statesReadable)
-                    chain.getSlotState (i, slot.state);
+                else
+                    readState (chain, i, slot.state);
 
                 if (record->hasScenes)
                     slot.bypassed = record->sceneBypass[(size_t) rig.activeScene];
             }
-            else if (statesReadable)
+            else
             {
-                chain.getSlotState (i, slot.state);
+                readState (chain, i, slot.state);
             }
 
             out.add (slot);
