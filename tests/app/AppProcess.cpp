@@ -1,3 +1,4 @@
+#include "support/BareDisplay.h"
 #include "support/TestSupport.h"
 #include "AppProcess.h"
 
@@ -108,18 +109,8 @@ void sendClose (XDisplay* display, XWindow window)
 
 XDisplay* openTestDisplay()
 {
-    auto* display = XOpenDisplay (nullptr);
-    if (display == nullptr)
-        return nullptr;
-
-    // Windows of other programs may vanish while the tree is walked.
-    XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
-
-    // A window manager would have made these atoms; JUCE only looks them up.
-    for (auto* atom : { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS" })
-        XInternAtom (display, atom, False);
-    XSync (display, False);
-    return display;
+    prepareBareDisplay();
+    return XOpenDisplay (nullptr);
 }
 
 void closeTestDisplay (XDisplay* display)

@@ -27,7 +27,7 @@ namespace apptest
     // What a window manager sends when the window's close button is pressed.
     void sendClose (XDisplay* display, XWindow window);
 
-    // Opens the display and makes the atoms a window manager would have made.
+    // Opens the bare test display, prepared as a window manager would have it.
     XDisplay* openTestDisplay();
     void closeTestDisplay (XDisplay* display);
 
