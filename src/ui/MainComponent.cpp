@@ -806,9 +806,9 @@ void MainComponent::finishStartup()
     if (auto continuation = std::exchange (startupContinuation, nullptr))
         continuation();
 
+    // The loader has logged them already.
     if (! startupUnavailable.isEmpty())
     {
-        Diagnostics::log ("Unavailable plugins: " + startupUnavailable.joinIntoString ("; "));
         showOkAlert (juce::MessageBoxIconType::WarningIcon, unavailableTitle, unavailableText (startupUnavailable),
                      this, nullptr);
     }

@@ -26,38 +26,12 @@ PluginKit& kit()
     return k;
 }
 
-// The Gain fixture's state at that gain, as a host stores it.
-juce::MemoryBlock gainState (float gain)
-{
-    PluginChain chain (PluginChain::guitar);
-    chain.setPluginLookup (PluginChain::lookupIn (kit().known));
-    EXPECT_EQ (chain.insertPlugin (kit().get ("TonmarrTestGain"), kit().formats, {}, false, -1), "");
-    chain.getInstance (0)->getParameters()[0]->setValueNotifyingHost (gain / 2.0f);
-    juce::MemoryBlock state;
-    chain.getSlotState (0, state);
-    return state;
-}
-
-// The gain inside a stored Gain fixture state; -1 when there is none.
-float gainOf (const juce::MemoryBlock& hostState)
-{
-    juce::MemoryBlock own;
-    if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
-        if (auto* component = xml->getChildByName ("IComponent"))
-            own.fromBase64Encoding (component->getAllSubText());
-
-    if (auto xml = juce::AudioProcessor::getXmlFromBinary (own.getData(), (int) own.getSize()))
-        return (float) xml->getDoubleAttribute ("gain", -1.0);
-
-    return -1.0f;
-}
-
 PresetSlot slotOf (const char* plugin, float gain = -1.0f)
 {
     PresetSlot slot;
     slot.description = kit().get (plugin);
     if (gain >= 0.0f)
-        slot.state = gainState (gain);
+        slot.state = gainFixtureState (kit(), gain);
     return slot;
 }
 
@@ -139,7 +113,7 @@ protected:
         juce::Array<float> gains;
         for (const auto& slot : rig.guitarSlots)
             if (slot.description.name == "TonmarrTestGain")
-                gains.add (gainOf (slot.state));
+                gains.add (gainInFixtureState (slot.state));
 
         ASSERT_EQ (gains.size(), 2) << "slots: " << namesOf (rig.guitarSlots).joinIntoString (", ");
         EXPECT_NEAR (gains[0], 0.3f, 1.0e-3f);
@@ -223,6 +197,27 @@ TEST_F (SessionRestoreGui, APluginThatCrashedTheRestoreIsDisabledAndTheRestResto
 
     const auto faulty = kit().get ("TonmarrTestCreateFault");
     {
+        // A crash inside the plug-in's creation is caught: the slot stays a
+        // greyed-out placeholder, the rest plays, and the output stays muted.
+        AppRun guarded (home.get(), {}, { { "TONMARR_FIXTURE_CREATE_FAULT", "crash" } });
+        startAndQuit (guarded, [&]
+        {
+            EXPECT_NE (waitForNamedWindow (display, "Some plugins are unavailable", guarded.pid), 0u);
+        });
+        if (HasFatalFailure())
+            return;
+
+        const auto log = guarded.logText();
+        EXPECT_EQ (countLines (log, "* Loaded TonmarrTestCreateFault in * ms (unavailable)"), 1) << log;
+        EXPECT_EQ (countLines (log, "* Unavailable plugins: *The plugin failed while opening*"), 1) << log;
+
+        bool muted = false;
+        const auto rig = readSession (muted);
+        EXPECT_TRUE (muted);
+        EXPECT_EQ (namesOf (rig.guitarSlots), juce::StringArray ({ "TonmarrTestGain", "TonmarrTestCreateFault", "TonmarrTestGain" }));
+        expectGainStatesKept (rig);
+    }
+    {
         // Its own thread crashes while the plug-in is created, outside any
         // call the program guards: the process ends and leaves the marker.
         AppRun crashing (home.get(), {}, { { "TONMARR_FIXTURE_CREATE_FAULT", "crash-thread" } });
@@ -241,6 +236,8 @@ TEST_F (SessionRestoreGui, APluginThatCrashedTheRestoreIsDisabledAndTheRestResto
     startAndQuit (run, [&]
     {
         EXPECT_NE (waitForNamedWindow (display, "Plugin disabled after a crash", run.pid), 0u);
+        // The crash left its report too: the end-of-start-up notice offers it.
+        EXPECT_NE (waitForNamedWindow (display, "Crash Report", run.pid), 0u);
     });
     if (HasFatalFailure())
         return;

@@ -21,13 +21,7 @@ PluginKit& kit()
 
 juce::MemoryBlock gainState (float gain)
 {
-    PluginChain chain (PluginChain::guitar);
-    chain.setPluginLookup (PluginChain::lookupIn (kit().known));
-    EXPECT_EQ (chain.insertPlugin (kit().get ("TonmarrTestGain"), kit().formats, {}, false, -1), "");
-    chain.getInstance (0)->getParameters()[0]->setValueNotifyingHost (gain / 2.0f);
-    juce::MemoryBlock state;
-    chain.getSlotState (0, state);
-    return state;
+    return gainFixtureState (kit(), gain);
 }
 
 PresetSlot gainSlot (float a, float b)

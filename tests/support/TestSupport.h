@@ -40,6 +40,12 @@ namespace testsupport
         juce::KnownPluginList known;
     };
 
+    // The Gain fixture's state at that gain (0..2), as a chain stores it; the
+    // kit must hold TonmarrTestGain. And the gain inside such a state, -1 when
+    // there is none.
+    juce::MemoryBlock gainFixtureState (PluginKit& kit, float gain);
+    float gainInFixtureState (const juce::MemoryBlock& state);
+
     // Runs the message loop until the predicate holds or the time runs out.
     bool pumpUntil (const std::function<bool()>& done, int timeoutMs);
     void pump (int milliseconds);
