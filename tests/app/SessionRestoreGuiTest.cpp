@@ -134,11 +134,17 @@ protected:
         return window;
     }
 
+    // A notice of the program, found by its title; slow machines get half a minute.
+    bool waitForAlert (AppRun& run, const char* title)
+    {
+        return waitForNamedWindow (display, title, run.pid, 30000) != 0;
+    }
+
     // Quits through the window's close button.
     void closeAndWait (AppRun& run, XWindow window)
     {
-        ASSERT_TRUE (run.closeAndWaitForExit (display, window, 60000)) << "the program did not quit after its window was closed\n"
-                                              << run.logText();
+        ASSERT_TRUE (run.closeAndWaitForExit (display, window, 60000))
+            << "the program did not quit after its window was closed\n" << run.logText();
         EXPECT_TRUE (run.exitedCleanly()) << "status " << run.rawStatus();
     }
 
@@ -185,8 +191,8 @@ TEST_F (SessionRestoreGui, TheLastSessionComesBackWithItsPluginStates)
     ASSERT_EQ (rig.guitarSlots.size(), 2);
     EXPECT_EQ (rig.guitarSlots[0].displayName, "Clean Boost");
     EXPECT_TRUE (rig.keysEnabled);
+    EXPECT_FALSE (muted);
     expectGainStatesKept (rig);
-
 }
 
 TEST_F (SessionRestoreGui, APluginThatCrashedTheRestoreIsDisabledAndTheRestRestored)
@@ -202,7 +208,7 @@ TEST_F (SessionRestoreGui, APluginThatCrashedTheRestoreIsDisabledAndTheRestResto
         AppRun guarded (home.get(), {}, { { "TONMARR_FIXTURE_CREATE_FAULT", "crash" } });
         startAndQuit (guarded, [&]
         {
-            EXPECT_NE (waitForNamedWindow (display, "Some plugins are unavailable", guarded.pid), 0u);
+            EXPECT_TRUE (waitForAlert (guarded, "Some plugins are unavailable"));
         });
         if (HasFatalFailure())
             return;
@@ -235,9 +241,9 @@ TEST_F (SessionRestoreGui, APluginThatCrashedTheRestoreIsDisabledAndTheRestResto
     AppRun run (home.get(), {});
     startAndQuit (run, [&]
     {
-        EXPECT_NE (waitForNamedWindow (display, "Plugin disabled after a crash", run.pid), 0u);
+        EXPECT_TRUE (waitForAlert (run, "Plugin disabled after a crash"));
         // The crash left its report too: the end-of-start-up notice offers it.
-        EXPECT_NE (waitForNamedWindow (display, "Crash Report", run.pid), 0u);
+        EXPECT_TRUE (waitForAlert (run, "Crash Report"));
     });
     if (HasFatalFailure())
         return;
@@ -271,7 +277,7 @@ TEST_F (SessionRestoreGui, ARestoreThatNeverFinishedStartsEmptyAndMutedAndKeepsT
     const auto original = sessionFile().loadFileAsString();
     const auto kept = profile().getChildFile ("last_session_before_crash.xml");
     {
-        // The third plug-in never finishes opening; the process is killed there.
+        // The second plug-in never finishes opening; the process is killed there.
         AppRun hanging (home.get(), {}, { { "TONMARR_FIXTURE_CREATE_FAULT", "hang" } });
         ASSERT_TRUE (pumpUntil ([&] { return restoreMarker().existsAsFile()
                                              && hanging.logText().contains ("Loaded Clean Boost in "); }, 60000))
@@ -289,7 +295,7 @@ TEST_F (SessionRestoreGui, ARestoreThatNeverFinishedStartsEmptyAndMutedAndKeepsT
         EXPECT_EQ (kept.loadFileAsString(), original);
         EXPECT_EQ (sessionFile().loadFileAsString(), original);
         EXPECT_FALSE (restoreMarker().exists());
-        EXPECT_NE (waitForNamedWindow (display, "Started with an empty rig", run.pid), 0u);
+        EXPECT_TRUE (waitForAlert (run, "Started with an empty rig"));
     });
     if (HasFatalFailure())
         return;
@@ -330,7 +336,7 @@ TEST_F (SessionRestoreGui, SafeModeKeepsTheSessionAndLoadsNothing)
     AppRun run (home.get(), { "--safe-mode" });
     startAndQuit (run, [&]
     {
-        EXPECT_NE (waitForNamedWindow (display, "Safe Mode", run.pid), 0u);
+        EXPECT_TRUE (waitForAlert (run, "Safe Mode"));
     });
     if (HasFatalFailure())
         return;
@@ -351,7 +357,7 @@ TEST_F (SessionRestoreGui, AnUnreadableSessionIsNamedAndLeftAsItIs)
     AppRun run (home.get(), {});
     startAndQuit (run, [&]
     {
-        EXPECT_NE (waitForNamedWindow (display, "Saved session could not be loaded", run.pid), 0u);
+        EXPECT_TRUE (waitForAlert (run, "Saved session could not be loaded"));
     });
     if (HasFatalFailure())
         return;
