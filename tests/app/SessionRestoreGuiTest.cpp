@@ -241,9 +241,13 @@ TEST_F (SessionRestoreGui, APluginThatCrashedTheRestoreIsDisabledAndTheRestResto
     AppRun run (home.get(), {});
     startAndQuit (run, [&]
     {
-        EXPECT_TRUE (waitForAlert (run, "Plugin disabled after a crash"));
-        // The crash left its report too: the end-of-start-up notice offers it.
-        EXPECT_TRUE (waitForAlert (run, "Crash Report"));
+        // The crash left its report too: the end-of-start-up notice offers it
+        // after the restore's own notice (X gives a client's windows rising ids).
+        const auto disabledNotice = waitForNamedWindow (display, "Plugin disabled after a crash", run.pid, 30000);
+        const auto reportPrompt = waitForNamedWindow (display, "Crash Report", run.pid, 30000);
+        EXPECT_NE (disabledNotice, 0u);
+        EXPECT_NE (reportPrompt, 0u);
+        EXPECT_LT (disabledNotice, reportPrompt);
     });
     if (HasFatalFailure())
         return;
