@@ -22,7 +22,7 @@ namespace
 {
     PluginKit& kit()
     {
-        static PluginKit k { "TonmarrTestGain" };
+        static PluginKit k { "TonmarrTestGain", "TonmarrTestSynth", "TonmarrTestCrash" };
         return k;
     }
 
@@ -143,6 +143,25 @@ namespace
         return preset;
     }
 
+    // A view on a chain of its own, outside the main component.
+    struct Standalone
+    {
+        explicit Standalone (int kind = PluginChain::guitar) : chain (kind)
+        {
+            chain.setPluginLookup (PluginChain::lookupIn (kit().known));
+            manager.getKnownPluginList().clear();   // nothing scanned yet
+        }
+
+        void add (const char* name, int count = 1)
+        {
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ (chain.insertPlugin (kit().get (name), kit().formats, {}, false, -1), "");
+        }
+
+        PluginChain chain;
+        PluginManager manager { ProfileStore::getActiveProfileFolder(), ProfileStore::getDataRoot() };
+    };
+
     // A mouse event as the editor window's content would get it.
     juce::MouseEvent mouseEventIn (juce::Component& c)
     {
@@ -155,18 +174,16 @@ namespace
 //==============================================================================
 TEST_F (PluginChainViewGui, RowsShowEachSlotAsTheChainHoldsIt)
 {
-    PluginChain chain (PluginChain::guitar);
-    chain.setPluginLookup (PluginChain::lookupIn (kit().known));
-    PluginManager manager (ProfileStore::getActiveProfileFolder(), ProfileStore::getDataRoot());
-
-    ASSERT_EQ (chain.insertPlugin (gain(), kit().formats, {}, false, -1), "");
+    Standalone s;
+    auto& chain = s.chain;
+    s.add ("TonmarrTestGain");
     chain.setSlotDisplayName (0, "Drive");
     chain.setSlotIcon (0, getPluginCategories().front().id);
     chain.addUnavailableSlot (missingPlugin(), juce::MemoryBlock ("kept", 4), false, "Not installed", -1);
     ASSERT_EQ (chain.insertPlugin (gain(), kit().formats, {}, true, -1), "");
     chain.addUnavailableSlot (gain(), {}, false, "Loading...", -1);
 
-    PluginChainComponent view (chain, manager);
+    PluginChainComponent view (chain, s.manager);
     view.setSize (540, view.getIdealHeight());
     ASSERT_EQ (view.getNumRows(), 4);
     EXPECT_EQ (view.getIdealHeight(), 4 * 72 + 34);
@@ -436,14 +453,13 @@ TEST_F (PluginChainViewGui, RemovedAndMovedSlotsKeepTheirSceneRecords)
 
 TEST_F (PluginChainViewGui, UndoKeepsTwentyStepsAndDropsStepsOfRemovedPlugins)
 {
-    PluginChain chain (PluginChain::guitar);
-    chain.setPluginLookup (PluginChain::lookupIn (kit().known));
-    PluginManager manager (ProfileStore::getActiveProfileFolder(), ProfileStore::getDataRoot());
-    PluginChainComponent view (chain, manager);
+    Standalone s;
+    auto& chain = s.chain;
+    PluginChainComponent view (chain, s.manager);
 
     for (int i = 0; i < 21; ++i)
     {
-        ASSERT_EQ (chain.insertPlugin (gain(), kit().formats, {}, false, -1), "");
+        s.add ("TonmarrTestGain");
         chain.setSlotDisplayName (0, "Gain " + juce::String (i));
         view.rebuildRows();
         view.removePlugin (0, true);
@@ -501,4 +517,114 @@ TEST_F (PluginChainViewGui, PluginsAreAddedFromTheMenuList)
     items.clear();
     view.buildPluginMenu (again, candidates, items, 1, nullptr, nullptr);
     EXPECT_EQ (items.size(), 2);
+}
+
+TEST_F (PluginChainViewGui, RowsDraggedOntoAGapMoveThere)
+{
+    Standalone s;
+    s.add ("TonmarrTestGain", 3);
+    for (int i = 0; i < 3; ++i)
+        s.chain.setSlotDisplayName (i, juce::String (i));
+
+    PluginChainComponent view (s.chain, s.manager), other (s.chain, s.manager);
+    view.setSize (500, view.getIdealHeight());
+    ASSERT_EQ (view.getAddButton().getY(), 216);
+
+    // Rows at 0, 72 and 144, 56 high: their outer thirds choose a side, the gaps the next row.
+    const std::pair<int, int> cases[] = { { -1, 0 }, { 10, 0 }, { 20, 0 }, { 30, 1 }, { 50, 1 }, { 60, 1 },
+                                          { 80, 1 }, { 150, 2 }, { 170, 2 }, { 190, 3 }, { 230, 3 } };
+    for (auto [y, index] : cases)
+        EXPECT_EQ (view.dropIndexForY (y), index) << y;
+
+    using Details = juce::DragAndDropTarget::SourceDetails;
+    auto from = [&] (PluginChainComponent& v, int slot, int y) { return Details (slot, v.getRow (slot), { 10, y }); };
+
+    // Over the middle of a row the indicator stays where it was.
+    view.itemDragMove (from (view, 0, 60));
+    EXPECT_EQ (view.getDropIndex(), 1);
+    view.itemDragMove (from (view, 0, 100));
+    EXPECT_EQ (view.getDropIndex(), 1);
+    view.itemDragExit (from (view, 0, 100));
+    EXPECT_EQ (view.getDropIndex(), -1);
+
+    // Only this view's rows are taken; a drop onto the row's own gap changes nothing.
+    EXPECT_FALSE (view.isInterestedInDragSource (from (other, 0, 10)));
+    EXPECT_FALSE (view.isInterestedInDragSource (Details ("text", view.getRow (0), { 10, 10 })));
+    view.itemDropped (from (other, 0, 230));
+    view.itemDropped (from (view, 1, 80));
+    EXPECT_EQ (s.chain.getSlotTitle (0), "0");
+
+    int movedFrom = -1, movedTo = -1, changes = 0;
+    view.onSlotMoved = [&] (int a, int b) { movedFrom = a; movedTo = b; };
+    view.onChainChanged = [&] { ++changes; };
+    view.itemDropped (from (view, 0, 230));
+    EXPECT_EQ (movedFrom, 0);
+    EXPECT_EQ (movedTo, 2);
+    EXPECT_EQ (changes, 1);
+    EXPECT_EQ (s.chain.getSlotTitle (2), "0");
+    EXPECT_EQ (view.getRow (2)->nameLabel.getText(), "0");
+}
+
+TEST_F (PluginChainViewGui, TheKeysInstrumentStaysFirst)
+{
+    Standalone s (PluginChain::keys);
+    s.add ("TonmarrTestSynth");
+    s.add ("TonmarrTestGain", 2);
+    s.chain.setSlotDisplayName (2, "Last");
+    PluginChainComponent view (s.chain, s.manager);
+
+    view.moveSlot (0, 2);
+    view.moveSlot (2, 0);
+    EXPECT_EQ (s.chain.getSlotTitle (0), "TonmarrTestSynth");
+    view.moveSlot (2, 1);
+    EXPECT_EQ (s.chain.getSlotTitle (1), "Last");
+
+    // With an instrument the keys menu offers effects.
+    ASSERT_EQ (view.getAddCandidates().size(), 0);
+    s.manager.getKnownPluginList().addType (gain());
+    s.manager.getKnownPluginList().addType (kit().get ("TonmarrTestSynth"));
+    const auto candidates = view.getAddCandidates();
+    ASSERT_EQ (candidates.size(), 1);
+    EXPECT_EQ (candidates[0].name, "TonmarrTestGain");
+}
+
+TEST_F (PluginChainViewGui, TheWindowOfACrashedPluginIsLetGoButNeverDeleted)
+{
+    ScopedEnv crashAt ("TONMARR_FIXTURE_CRASH_AT", "2");
+    Standalone s;
+    s.chain.prepareToPlay (48000.0, 128, 2);
+    s.add ("TonmarrTestGain");
+    s.add ("TonmarrTestCrash");
+    PluginChainComponent view (s.chain, s.manager);
+
+    view.openEditor (0);
+    view.openEditor (1);
+    ASSERT_TRUE (view.hasOpenEditor (1));
+    juce::Component::SafePointer<PluginEditorWindow> crashedWindow (view.getEditorWindow (1));
+    juce::Component::SafePointer<PluginEditorWindow> gainWindow (view.getEditorWindow (0));
+
+    juce::AudioBuffer<float> buffer (2, 128);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 3 && ! s.chain.isSlotCrashed (1); ++i)
+    {
+        buffer.clear();
+        s.chain.process (buffer, midi, nullptr);
+    }
+    ASSERT_TRUE (s.chain.isSlotCrashed (1));
+    EXPECT_FALSE (view.hasOpenEditor (1));
+
+    // Hidden, off the desktop, without its hooks; closing all leaves it alone.
+    view.closeAllEditors();
+    ASSERT_NE (crashedWindow, nullptr);
+    EXPECT_FALSE (crashedWindow->isVisible());
+    EXPECT_FALSE (crashedWindow->isOnDesktop());
+    EXPECT_EQ (crashedWindow->onClose, nullptr);
+    EXPECT_EQ (gainWindow, nullptr);
+
+    // The crashed slot's row still stands, with its mark; its editor button opens nothing.
+    view.rebuildRows();
+    EXPECT_TRUE (view.getRow (1)->nameLabel.getText().endsWith (" (crashed)"));
+    EXPECT_TRUE (view.getRow (1)->editButton.isEnabled());
+    view.openEditor (1);
+    EXPECT_EQ (view.getEditorWindow (1), nullptr);
 }
