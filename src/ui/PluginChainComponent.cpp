@@ -320,27 +320,22 @@ void PluginChainComponent::openEditor (int slot)
         juce::Component::SafePointer<PluginChainComponent> self (this);
 
         // The slot is found again by its plug-in: the chain may have changed since.
-        window->onClose = [self, instance]
+        auto forSlot = [self, instance] (std::function<void (int)> PluginChainComponent::* hook)
         {
-            if (self == nullptr || self->onEditorClosed == nullptr)
-                return;
+            return [self, instance, hook]
+            {
+                if (self == nullptr || (self.getComponent()->*hook) == nullptr)
+                    return;
 
-            const auto index = self->indexOfInstance (instance);
+                const auto index = self->indexOfInstance (instance);
 
-            if (index >= 0)
-                self->onEditorClosed (index);
+                if (index >= 0)
+                    (self.getComponent()->*hook) (index);
+            };
         };
 
-        window->onMouseActivity = [self, instance]
-        {
-            if (self == nullptr || self->onEditorActivity == nullptr)
-                return;
-
-            const auto index = self->indexOfInstance (instance);
-
-            if (index >= 0)
-                self->onEditorActivity (index);
-        };
+        window->onClose = forSlot (&PluginChainComponent::onEditorClosed);
+        window->onMouseActivity = forSlot (&PluginChainComponent::onEditorActivity);
 
         auto* top = getTopLevelComponent();
         window->setAlwaysOnTop (top != nullptr && top->isAlwaysOnTop());

@@ -1,12 +1,8 @@
 #include "ui/PluginStarMenuItem.h"
 #include "audio/PluginManager.h"
 #include "ui/Palette.h"
+#include "ui/PresetBrowserMenu.h"
 #include "ui/StrumhallLookAndFeel.h"
-
-namespace
-{
-    constexpr float starColumn = 32.0f;
-}
 
 PluginStarMenuItem::PluginStarMenuItem (PluginManager& pluginManager, const juce::PluginDescription& d,
                                         std::function<void()> onToggled)
@@ -23,37 +19,6 @@ void PluginStarMenuItem::getIdealSize (int& idealWidth, int& idealHeight)
     idealHeight = 30;
 }
 
-juce::Path PluginStarMenuItem::makeStar (juce::Rectangle<float> b)
-{
-    const auto x0 = b.getX() + 12.0f;
-    const auto sw = juce::jmax (juce::jmin (juce::jmax (b.getWidth() - 8.0f, 0.0f), 24.0f) - 8.0f, 0.0f);
-    const auto y0 = b.getY() + 7.0f;
-    const auto sh = juce::jmax (b.getHeight() - 14.0f, 0.0f);
-    const auto outer = juce::jmin (sw, sh) / 2.0f;
-    const auto inner = outer * 0.42f;
-    const juce::Point<float> centre (x0 + sw / 2.0f, y0 + sh / 2.0f);
-
-    juce::Path star;
-
-    for (int k = 0; k < 5; ++k)
-    {
-        const auto a = juce::degreesToRadians (72.0f * (float) k - 90.0f);
-        const auto ai = juce::degreesToRadians (72.0f * (float) k - 54.0f);
-        const juce::Point<float> po (centre.x + outer * std::cos (a), centre.y + outer * std::sin (a));
-        const juce::Point<float> pi (centre.x + inner * std::cos (ai), centre.y + inner * std::sin (ai));
-
-        if (k == 0)
-            star.startNewSubPath (po);
-        else
-            star.lineTo (po);
-
-        star.lineTo (pi);
-    }
-
-    star.closeSubPath();
-    return star;
-}
-
 void PluginStarMenuItem::paint (juce::Graphics& g)
 {
     const auto b = getLocalBounds().toFloat();
@@ -66,10 +31,11 @@ void PluginStarMenuItem::paint (juce::Graphics& g)
 
     g.setColour (Palette::textPrimary);
     g.setFont (uiFont (13.0f));
-    g.drawFittedText (description.name, getLocalBounds().withTrimmedLeft ((int) starColumn + 4).withTrimmedRight (8),
+    g.drawFittedText (description.name, getLocalBounds().withTrimmedLeft (36).withTrimmedRight (8),
                       juce::Justification::centredLeft, 1);
 
-    const auto star = makeStar (b);
+    // The same star as the preset rows.
+    const auto star = PresetBrowserMenu::createStarPath (b);
 
     if (manager.isFavourite (description))
     {
@@ -97,7 +63,7 @@ void PluginStarMenuItem::mouseExit (const juce::MouseEvent&)
 
 void PluginStarMenuItem::mouseDown (const juce::MouseEvent& e)
 {
-    starPressed = (float) e.x < starColumn;
+    starPressed = PresetBrowserMenu::isOnStar ((float) e.x);
 
     if (! starPressed)
         return;
@@ -112,7 +78,7 @@ void PluginStarMenuItem::mouseDown (const juce::MouseEvent& e)
 
 void PluginStarMenuItem::mouseUp (const juce::MouseEvent& e)
 {
-    const auto chosen = ! starPressed && e.mouseWasClicked() && (float) e.x >= starColumn;
+    const auto chosen = ! starPressed && e.mouseWasClicked() && ! PresetBrowserMenu::isOnStar ((float) e.x);
     starPressed = false;
 
     if (chosen)

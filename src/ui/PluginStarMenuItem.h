@@ -21,9 +21,6 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
 
-    // The star's outline for a row of these bounds.
-    static juce::Path makeStar (juce::Rectangle<float> bounds);
-
 private:
     PluginManager& manager;
     juce::PluginDescription description;

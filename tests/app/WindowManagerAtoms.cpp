@@ -1,31 +1,9 @@
-// Tests run on a bare X server without a window manager, so nobody has made
-// the atoms JUCE looks up for its windows. They are made here once per test
-// process; the connection stays open, as the server forgets its atoms when its
-// last client leaves.
+// Tests run on a bare X server without a window manager: the atoms JUCE looks
+// up for its windows are made once per test process, before any test runs.
 
-#include <X11/Xlib.h>
-#include <initializer_list>
+#include "support/TestSupport.h"
 
 namespace
 {
-    struct WindowManagerAtoms
-    {
-        WindowManagerAtoms()
-        {
-            if (auto* display = XOpenDisplay (nullptr))
-            {
-                for (auto* name : { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_PING", "WM_CHANGE_STATE",
-                                    "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
-                                    "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_STATE_ABOVE",
-                                    "_NET_WM_STATE_SKIP_TASKBAR", "_MOTIF_WM_HINTS", "_NET_WM_ALLOWED_ACTIONS",
-                                    "_NET_WM_ACTION_MOVE", "_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_CLOSE",
-                                    "_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
-                                    "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_FULLSCREEN" })
-                    XInternAtom (display, name, False);
-                XSync (display, False);
-            }
-        }
-    };
-
-    [[maybe_unused]] const WindowManagerAtoms atoms;
+    [[maybe_unused]] const bool atoms = (testsupport::makeWindowManagerAtoms(), true);
 }

@@ -13,8 +13,6 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
-#include <X11/Xlib.h>
-#undef KeyPress
 
 using namespace testsupport;
 
@@ -70,19 +68,7 @@ namespace
     class PluginChainViewGui : public testing::Test
     {
     protected:
-        static void SetUpTestSuite()
-        {
-            XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
-            static Display* const display = XOpenDisplay (nullptr);
-            if (display != nullptr)
-            {
-                for (auto* name : { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "_NET_WM_PING", "WM_STATE",
-                                    "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_WINDOW_TYPE_NORMAL",
-                                    "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_MOTIF_WM_HINTS" })
-                    XInternAtom (display, name, False);
-                XSync (display, False);
-            }
-        }
+        static void SetUpTestSuite()   { makeWindowManagerAtoms(); }
 
         void TearDown() override
         {
