@@ -798,10 +798,6 @@ void MainComponent::finishStartup()
         showOkAlert (juce::MessageBoxIconType::WarningIcon, unavailableTitle, unavailableText (startupUnavailable),
                      this, nullptr);
     }
-
-    const auto selectedName = selectedPresetName;
-    if (selectedName.isNotEmpty())
-        Diagnostics::log ("Preset: " + selectedName);
 }
 
 void MainComponent::checkAudioDeviceFallback()
@@ -1316,7 +1312,7 @@ void MainComponent::showStartupNotices()
 juce::StringArray MainComponent::getUnreadableFileNames() const
 {
     return StartupNotices::unreadableFileNames (presetLibrary.isWritable() ? juce::File() : presetLibrary.getLibraryFile(),
-                                                {}, {}, {},
+                                                {}, setlistManager.isLoadedOk() ? juce::File() : setlistManager.getStoreFile(), {},
                                                 pluginManager.arePrefsWritable() ? juce::File() : pluginManager.getPrefsFile());
 }
 

@@ -4,6 +4,7 @@
 #include "audio/PluginManager.h"
 #include "app/AlertLayout.h"
 #include "app/Diagnostics.h"
+#include "ui/DialogHelpers.h"
 #include "ui/Palette.h"
 #include "ui/PluginStarMenuItem.h"
 #include "ui/StrumhallLookAndFeel.h"
@@ -600,15 +601,9 @@ void PluginChainComponent::addPlugin (const juce::PluginDescription& description
     if (manager.isDisabled (description))
     {
         juce::Component::SafePointer<PluginChainComponent> self (this);
-        auto options = juce::MessageBoxOptions()
-                           .withIconType (juce::MessageBoxIconType::QuestionIcon)
-                           .withTitle ("Enable plugin")
-                           .withMessage (description.name + " is disabled, so Tonmarr does not load it. Enable it and add it?")
-                           .withButton ("Enable")
-                           .withButton ("Cancel")
-                           .withAssociatedComponent (this);
-
-        juce::AlertWindow::showAsync (options, [self, description] (int result)
+        showConfirmation (juce::MessageBoxIconType::QuestionIcon, "Enable plugin",
+                          description.name + " is disabled, so Tonmarr does not load it. Enable it and add it?", this,
+                          [self, description] (int result)
         {
             if (self == nullptr || result != 1)
                 return;

@@ -1,5 +1,6 @@
 #include "ui/PluginStarMenuItem.h"
 #include "audio/PluginManager.h"
+#include "ui/MenuPainters.h"
 #include "ui/Palette.h"
 #include "ui/PresetBrowserMenu.h"
 #include "ui/StrumhallLookAndFeel.h"
@@ -21,21 +22,11 @@ void PluginStarMenuItem::getIdealSize (int& idealWidth, int& idealHeight)
 
 void PluginStarMenuItem::paint (juce::Graphics& g)
 {
-    const auto b = getLocalBounds().toFloat();
-
-    if (hovered || isItemHighlighted())
-    {
-        g.setColour (Palette::outline);
-        g.fillRoundedRectangle (b.reduced (2.0f, 1.0f), 4.0f);
-    }
-
-    g.setColour (Palette::textPrimary);
-    g.setFont (uiFont (13.0f));
-    g.drawFittedText (description.name, getLocalBounds().withTrimmedLeft (36).withTrimmedRight (8),
-                      juce::Justification::centredLeft, 1);
+    drawMenuRow (g, getLocalBounds(), description.name, {}, hovered || isItemHighlighted(), false, {}, false, true, {},
+                 false);
 
     // The same star as the preset rows.
-    const auto star = PresetBrowserMenu::createStarPath (b);
+    const auto star = PresetBrowserMenu::createStarPath (getLocalBounds().toFloat());
 
     if (manager.isFavourite (description))
     {

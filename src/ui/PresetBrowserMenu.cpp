@@ -1,5 +1,8 @@
 #include "ui/PresetBrowserMenu.h"
 #include "rig/PresetLibrary.h"
+#include "ui/BrowserMenuAction.h"
+#include "ui/BrowserMenuHeader.h"
+#include "ui/PresetStarMenuItem.h"
 
 PresetBrowserMenu::PresetBrowserMenu (const PresetLibrary& library)
 {
@@ -55,6 +58,43 @@ int PresetBrowserMenu::findPresetToLoad (const PresetLibrary& library, int itemI
 {
     const auto name = getNameForItem (itemId);
     return name.isNotEmpty() ? library.indexOfPreset (name) : -1;
+}
+
+juce::PopupMenu PresetBrowserMenu::buildPopupMenu (PresetLibrary& library, int selectedPreset,
+                                                   std::function<void()> onFavouriteToggled) const
+{
+    juce::PopupMenu menu;
+
+    for (auto& row : rows)
+    {
+        juce::PopupMenu::Item item (row.text);
+
+        if (row.isHeader)
+        {
+            item.itemID = 0;
+            item.customComponent = new BrowserMenuHeader (row.text, false);
+            item.isEnabled = false;
+        }
+        else
+        {
+            item.itemID = row.itemId;
+            item.customComponent = new PresetStarMenuItem (library, row.presetIndex, row.presetIndex == selectedPreset,
+                                                           onFavouriteToggled);
+        }
+
+        menu.addItem (std::move (item));
+    }
+
+    if (rows.empty())
+        menu.addItem (noPresetsId, "No saved presets", false);
+
+    menu.addSeparator();
+
+    for (auto [id, text] : { std::pair<int, const char*> { startEmptyId, "Start empty" },
+                             std::pair<int, const char*> { presetManagerId, "Preset Manager..." } })
+        menu.addCustomItem (id, std::make_unique<BrowserMenuAction> (text), nullptr, text);
+
+    return menu;
 }
 
 juce::Path PresetBrowserMenu::createStarPath (juce::Rectangle<float> bounds)

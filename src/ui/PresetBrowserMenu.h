@@ -1,6 +1,7 @@
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
 #include <vector>
 
 class PresetLibrary;
@@ -35,6 +36,14 @@ public:
     // The library preset to load for a chosen id: the one with the row's
     // name now, or -1.
     int findPresetToLoad (const PresetLibrary& library, int itemId) const;
+
+    // The popup menu of these rows: section headers, a star row per preset
+    // row (current when it shows the selected preset), "No saved presets"
+    // (disabled) for an empty library, then "Start empty" and "Preset
+    // Manager...". A star press calls onFavouriteToggled after toggling; the
+    // library must outlive the open menu.
+    juce::PopupMenu buildPopupMenu (PresetLibrary& library, int selectedPreset,
+                                    std::function<void()> onFavouriteToggled) const;
 
     // The favourite star of a preset row drawn in bounds.
     static juce::Path createStarPath (juce::Rectangle<float> bounds);

@@ -1,9 +1,9 @@
 // Tests run on a bare X server without a window manager: the atoms JUCE looks
-// up for its windows are made once per test process, before any test runs.
+// up for its windows are made once per test process.
 
-#include "support/TestSupport.h"
+#include "support/BareDisplay.h"
 
 namespace
 {
-    [[maybe_unused]] const bool atoms = (testsupport::makeWindowManagerAtoms(), true);
+    [[maybe_unused]] const bool atomsMade = (prepareBareDisplay(), true);
 }

@@ -40,13 +40,6 @@ namespace testsupport
         juce::KnownPluginList known;
     };
 
-    // Tests run on a bare X server without a window manager, so nobody has made
-    // the atoms JUCE looks up for its windows. Makes them, on a connection kept
-    // open for the process (the server forgets its atoms when its last client
-    // leaves), and installs a tolerant X error handler as JUCE does only in a
-    // real application. Safe to call more than once.
-    void makeWindowManagerAtoms();
-
     // Runs the message loop until the predicate holds or the time runs out.
     bool pumpUntil (const std::function<bool()>& done, int timeoutMs);
     void pump (int milliseconds);

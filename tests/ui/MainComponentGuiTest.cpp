@@ -9,32 +9,10 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
-#include <cstdlib>
 #include <map>
 
 namespace
 {
-    // HOME and XDG_CONFIG_HOME point into one temporary folder for the whole
-    // process, so the data root (decided once) lies there and starts empty.
-    class PrivateHome : public testing::Environment
-    {
-    public:
-        void SetUp() override
-        {
-            home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                       .getNonexistentChildFile ("tonmarr-ui-home", {}, false);
-            home.createDirectory();
-            ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-            ::setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-        }
-
-        void TearDown() override   { home.deleteRecursively(); }
-
-        juce::File home;
-    };
-
-    [[maybe_unused]] auto* const environment = testing::AddGlobalTestEnvironment (new PrivateHome);
-
     using Named = std::vector<std::pair<std::string, juce::Component*>>;
 }
 

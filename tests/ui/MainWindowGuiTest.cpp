@@ -3,6 +3,7 @@
 
 #include "app/ProfileStore.h"
 #include "app/UiSettings.h"
+#include "support/BareDisplay.h"
 #include "support/TestSupport.h"
 #include "ui/MainComponent.h"
 #include "ui/MainWindow.h"
@@ -17,20 +18,7 @@ namespace
 class MainWindowGui : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        // JUCE installs its tolerant X error handler only in a real application.
-        XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
-
-        // A window manager would have made these atoms; JUCE only looks them up.
-        if (auto* display = XOpenDisplay (nullptr))
-        {
-            for (auto* name : { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS" })
-                XInternAtom (display, name, False);
-            XSync (display, False);
-            XCloseDisplay (display);
-        }
-    }
+    static void SetUpTestSuite()   { prepareBareDisplay(); }
 
     TempFolder home;
     ScopedEnv homeEnv { "HOME", home.get().getFullPathName() };

@@ -10,6 +10,7 @@
 #include "app/ProfileStore.h"
 #include "audio/PluginCategory.h"
 #include "rig/Preset.h"
+#include "support/BareDisplay.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +69,7 @@ namespace
     class PluginChainViewGui : public testing::Test
     {
     protected:
-        static void SetUpTestSuite()   { makeWindowManagerAtoms(); }
+        static void SetUpTestSuite()   { prepareBareDisplay(); }
 
         void TearDown() override
         {

@@ -5,6 +5,7 @@
 #include "app/AlertLayout.h"
 #include "app/LaunchGuard.h"
 #include "audio/PluginChain.h"
+#include "support/BareDisplay.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +54,7 @@ namespace
     class StartupNoticesGui : public testing::Test
     {
     protected:
-        static void SetUpTestSuite()   { makeWindowManagerAtoms(); }
+        static void SetUpTestSuite()   { prepareBareDisplay(); }
     };
 
     struct Owner

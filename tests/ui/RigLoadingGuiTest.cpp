@@ -1,0 +1,229 @@
+// Presets loaded into the window's rig with real test plug-ins: at once and in
+// the background, with placeholders for plug-ins that are missing, and the
+// session files written after a load and a scene switch.
+
+#include "ui/MainComponent.h"
+#include "app/AlertLayout.h"
+#include "app/ProfileStore.h"
+#include "rig/Preset.h"
+#include "ui/StrumhallLookAndFeel.h"
+#include "support/BareDisplay.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+
+namespace
+{
+    PluginKit& kit()
+    {
+        static PluginKit k { "TonmarrTestGain", "TonmarrTestSynth" };
+        return k;
+    }
+
+    juce::MemoryBlock gainState (float gain)
+    {
+        PluginChain chain (PluginChain::guitar);
+        chain.setPluginLookup (PluginChain::lookupIn (kit().known));
+        EXPECT_EQ (chain.insertPlugin (kit().get ("TonmarrTestGain"), kit().formats, {}, false, -1), "");
+        chain.getInstance (0)->getParameters()[0]->setValueNotifyingHost (gain / 2.0f);
+        juce::MemoryBlock state;
+        chain.getSlotState (0, state);
+        return state;
+    }
+
+    // Two gains around a plug-in that is not installed; a synth on the keys.
+    Preset makePreset (const juce::String& name, bool withMissing)
+    {
+        Preset preset;
+        preset.name = name;
+        preset.inputGainDb = -3.0f;
+        preset.keysEnabled = true;
+        preset.sceneNames = { "VS", "CH", "", "" };
+
+        for (auto gain : { 0.4f, 1.2f })
+        {
+            PresetSlot slot;
+            slot.description = kit().get ("TonmarrTestGain");
+            slot.state = gainState (gain);
+            preset.guitarSlots.add (slot);
+
+            if (withMissing && preset.guitarSlots.size() == 1)
+            {
+                PresetSlot missing;
+                missing.description = slot.description;
+                missing.description.name = "Ghost Amp";
+                missing.description.fileOrIdentifier = "/nowhere/GhostAmp.vst3";
+                missing.description.uniqueId = missing.description.deprecatedUid = 4242;
+                preset.guitarSlots.add (missing);
+            }
+        }
+
+        PresetSlot synth;
+        synth.description = kit().get ("TonmarrTestSynth");
+        preset.keysSlots.add (synth);
+        return preset;
+    }
+
+    juce::AlertWindow* modalAlert()
+    {
+        auto* manager = juce::ModalComponentManager::getInstance();
+        return manager->getNumModalComponents() > 0
+                   ? dynamic_cast<juce::AlertWindow*> (manager->getModalComponent (0)) : nullptr;
+    }
+
+    void closeAlerts()
+    {
+        while (auto* alert = modalAlert())
+            alert->exitModalState (0);
+        pump (50);
+    }
+
+    class RigLoadingGui : public testing::Test
+    {
+    protected:
+        static void SetUpTestSuite()   { prepareBareDisplay(); }
+
+        void SetUp() override
+        {
+            juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+            for (const auto& d : kit().known.getTypes())
+                plugins.getKnownPluginList().addType (d);
+            engine.getGuitarChain().prepareToPlay (48000.0, 128, 2);
+            engine.getKeysChain().prepareToPlay (48000.0, 128, 2);
+            component = std::make_unique<MainComponent> (engine, plugins, false);
+            closeAlerts();
+        }
+
+        void TearDown() override
+        {
+            closeAlerts();
+            component.reset();
+            juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        }
+
+        int savePreset (const Preset& preset)
+        {
+            const auto index = component->getPresetLibrary().savePreset (preset);
+            EXPECT_GE (index, 0);
+            return index;
+        }
+
+        juce::File sessionFile() const   { return PresetLibrary::getSessionFile (component->getPresetLibrary().getFolder()); }
+        juce::File sceneFile() const     { return PresetLibrary::getSceneFile (component->getPresetLibrary().getFolder()); }
+
+        bool sessionNames (const juce::String& presetName)
+        {
+            return pumpUntil ([&]
+            {
+                Preset rig;
+                bool muted = false;
+                juce::String selected;
+                return PresetLibrary::readLastSession (component->getPresetLibrary().getFolder(), rig, muted, selected)
+                    && selected == presetName;
+            }, 10000);
+        }
+
+        StrumhallLookAndFeel lookAndFeel;
+        AudioEngine engine { ProfileStore::getActiveProfileFolder() };
+        PluginManager plugins { ProfileStore::getActiveProfileFolder(), ProfileStore::getDataRoot() };
+        std::unique_ptr<MainComponent> component;
+    };
+}
+
+TEST_F (RigLoadingGui, APresetLoadsIntoBothChainsWithAPlaceholderAndMutes)
+{
+    auto& m = *component;
+    const auto index = savePreset (makePreset ("Stage", true));
+    engine.setOutputMuted (false);
+
+    m.loadPreset (index);
+
+    auto& guitar = engine.getGuitarChain();
+    ASSERT_EQ (guitar.getNumSlots(), 3);
+    EXPECT_NE (guitar.getInstance (0), nullptr);
+    EXPECT_TRUE (guitar.isSlotUnavailable (1));
+    EXPECT_NE (guitar.getInstance (2), nullptr);
+    ASSERT_EQ (engine.getKeysChain().getNumSlots(), 1);
+    EXPECT_TRUE (engine.getKeysChain().isSlotMidiRouted (0));
+    EXPECT_TRUE (engine.isKeysEnabled());
+    EXPECT_NEAR (engine.getInputGain(), std::pow (10.0f, -3.0f / 20.0f), 1e-4);
+
+    // A missing plug-in keeps the output muted and is told once.
+    EXPECT_TRUE (engine.isOutputMuted());
+    auto* alert = modalAlert();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), "Some plugins are unavailable");
+    EXPECT_TRUE (alert->getDescription().contains ("Ghost Amp"));
+
+    EXPECT_EQ (m.getSelectedPresetName(), "Stage");
+    EXPECT_FALSE (m.isRigModified());
+    EXPECT_EQ (m.getSceneEngine().liveSlotScenes.size(), 3u);
+    EXPECT_TRUE (sessionNames ("Stage"));
+}
+
+TEST_F (RigLoadingGui, ABackgroundLoadSilencesTheGuitarUntilEveryPlugInIsCreated)
+{
+    auto& m = *component;
+    const auto index = savePreset (makePreset ("Clean", false));
+
+    m.loadPresetTrackingProgress (index);
+
+    auto& guitar = engine.getGuitarChain();
+    ASSERT_EQ (guitar.getNumSlots(), 2);
+    EXPECT_EQ (guitar.getSlotStatus (0), "Loading...");
+    EXPECT_EQ (engine.getKeysChain().getSlotStatus (0), "Loading...");
+    EXPECT_TRUE (m.areChainsLoading());
+    EXPECT_LT (engine.getGuitarGain(), 1.0e-4f);
+
+    // A scene asked for meanwhile plays once loading ends.
+    m.switchScene (1);
+    EXPECT_EQ (m.getActiveScene(), 0);
+
+    ASSERT_TRUE (pumpUntil ([&] { return ! m.areChainsLoading(); }, 10000));
+    EXPECT_NE (guitar.getInstance (0), nullptr);
+    EXPECT_NE (guitar.getInstance (1), nullptr);
+    EXPECT_NE (engine.getKeysChain().getInstance (0), nullptr);
+    EXPECT_FLOAT_EQ (engine.getGuitarGain(), 1.0f);
+    EXPECT_EQ (m.getActiveScene(), 1);
+    EXPECT_FALSE (m.isRigModified());
+}
+
+TEST_F (RigLoadingGui, ALoadOfAnotherPresetStopsTheOldBackgroundLoad)
+{
+    auto& m = *component;
+    const auto first = savePreset (makePreset ("First", false));
+    const auto second = savePreset (makePreset ("Second", true));
+
+    m.loadPresetTrackingProgress (first);
+    m.loadPreset (second);
+
+    EXPECT_FALSE (m.areChainsLoading());
+    EXPECT_EQ (engine.getGuitarChain().getNumSlots(), 3);
+    EXPECT_NE (engine.getGuitarChain().getInstance (0), nullptr);
+    pump (300);
+    EXPECT_EQ (m.getSelectedPresetName(), "Second");
+}
+
+TEST_F (RigLoadingGui, ASceneSwitchOfASavedRigWritesOnlyTheSceneFile)
+{
+    auto& m = *component;
+    m.loadPreset (savePreset (makePreset ("Scenes", false)));
+    ASSERT_TRUE (sessionNames ("Scenes"));
+    m.getSceneEngine().pauseTicks = 0;
+    m.getSceneEngine().settleTicks = 0;
+
+    const auto sessionTime = sessionFile().getLastModificationTime();
+    m.switchScene (1);
+    ASSERT_EQ (m.getActiveScene(), 1);
+    ASSERT_TRUE (pumpUntil ([&] { return sceneFile().existsAsFile(); }, 10000));
+    EXPECT_EQ (sessionFile().getLastModificationTime(), sessionTime);
+
+    // The next start plays that scene.
+    Preset rig;
+    bool muted = false;
+    juce::String selected;
+    ASSERT_TRUE (PresetLibrary::readLastSession (m.getPresetLibrary().getFolder(), rig, muted, selected));
+    EXPECT_EQ (rig.activeScene, 1);
+}
