@@ -323,7 +323,6 @@ private:
     std::unique_ptr<juce::BubbleMessageComponent> controlSetNotice;
 
     friend class MainComponentInspector;   // tests look at the members in place
-    friend class ChainViewInspector;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

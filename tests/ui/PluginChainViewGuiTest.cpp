@@ -5,6 +5,7 @@
 #include "ui/MainComponent.h"
 #include "ui/PluginChainComponent.h"
 #include "ui/PluginEditorWindow.h"
+#include "ui/PluginStarMenuItem.h"
 #include "ui/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
 #include "app/ProfileStore.h"
@@ -614,4 +615,126 @@ TEST_F (PluginChainViewGui, TheWindowOfACrashedPluginIsLetGoButNeverDeleted)
     EXPECT_TRUE (view.getRow (1)->editButton.isEnabled());
     view.openEditor (1);
     EXPECT_EQ (view.getEditorWindow (1), nullptr);
+}
+
+TEST_F (PluginChainViewGui, TheAddButtonTellsWhatCanBeAddedAndADisabledPluginAsksFirst)
+{
+    Standalone s;
+    PluginChainComponent view (s.chain, s.manager);
+    EXPECT_EQ (view.getIdealHeight(), 34);
+    EXPECT_EQ (view.getAddButton().getButtonText(), "+   ADD PLUGIN   (NO PLUGINS SCANNED YET)");
+
+    // After the welcome: the first-plugin hint glows until the chain holds a slot, once.
+    s.manager.getKnownPluginList().addType (gain());
+    view.setFirstPluginHint (true);
+    view.updateAddButton();
+    EXPECT_EQ (view.getAddButton().getButtonText(), "+   ADD YOUR FIRST PLUGIN");
+    EXPECT_TRUE (StrumhallLookAndFeel::flag (view.getAddButton(), StyleProperty::glow));
+
+    // A disabled plug-in: declining changes nothing, enabling adds it.
+    s.manager.setDisabled (gain(), true);
+    auto* modal = juce::ModalComponentManager::getInstance();
+    auto answer = [&] (int result)
+    {
+        ASSERT_EQ (modal->getNumModalComponents(), 1);
+        auto* alert = dynamic_cast<juce::AlertWindow*> (modal->getModalComponent (0));
+        ASSERT_NE (alert, nullptr);
+        EXPECT_EQ (alert->getName(), "Enable plugin");
+        alert->exitModalState (result);
+        pump (50);
+    };
+
+    view.addPlugin (gain());
+    answer (0);
+    EXPECT_EQ (s.chain.getNumSlots(), 0);
+    EXPECT_TRUE (s.manager.isDisabled (gain()));
+
+    int added = 0;
+    view.onPluginAdded = [&] { ++added; };
+    view.addPlugin (gain());
+    answer (1);
+    EXPECT_FALSE (s.manager.isDisabled (gain()));
+    ASSERT_EQ (s.chain.getNumSlots(), 1);
+    EXPECT_EQ (added, 1);
+    EXPECT_EQ (view.getNumRows(), 1);
+
+    view.updateAddButton();
+    EXPECT_EQ (view.getAddButton().getButtonText(), "+   ADD PLUGIN");
+    EXPECT_FALSE (StrumhallLookAndFeel::flag (view.getAddButton(), StyleProperty::glow));
+    view.removePlugin (0, false);
+    view.updateAddButton();
+    EXPECT_EQ (view.getAddButton().getButtonText(), "+   ADD PLUGIN");
+
+    // The keys chain asks for an instrument first.
+    Standalone keys (PluginChain::keys);
+    keys.manager.getKnownPluginList().addType (gain());
+    PluginChainComponent keysView (keys.chain, keys.manager);
+    EXPECT_EQ (keysView.getAddCandidates().size(), 0);
+    keys.manager.getKnownPluginList().addType (kit().get ("TonmarrTestSynth"));
+    ASSERT_EQ (keysView.getAddCandidates().size(), 1);
+    keysView.addPlugin (keysView.getAddCandidates()[0]);
+    ASSERT_EQ (keys.chain.getNumSlots(), 1);
+    EXPECT_TRUE (keys.chain.isSlotMidiRouted (0));
+}
+
+TEST_F (PluginChainViewGui, TheStarOfAMenuRowTogglesTheFavouriteWithoutChoosingIt)
+{
+    Standalone s;
+    s.manager.getKnownPluginList().addType (gain());
+    int toggled = 0;
+    PluginStarMenuItem item (s.manager, gain(), [&] { ++toggled; });
+    item.setSize (280, 30);
+
+    auto click = [&] (float x)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), { x, 15.0f },
+                                  juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &item, &item,
+                                  now, { x, 15.0f }, now, 1, false);
+        item.mouseDown (e);
+        item.mouseUp (e.withNewPosition (juce::Point<float> (x, 15.0f)));
+    };
+
+    click (20.0f);
+    EXPECT_TRUE (s.manager.isFavourite (gain()));
+    EXPECT_EQ (toggled, 1);
+    click (20.0f);
+    EXPECT_FALSE (s.manager.isFavourite (gain()));
+    EXPECT_EQ (toggled, 2);
+
+    // The favourite is listed first, and once more in its maker's submenu.
+    s.manager.toggleFavourite (gain());
+    PluginChainComponent view (s.chain, s.manager);
+    juce::PopupMenu menu;
+    juce::Array<juce::PluginDescription> items;
+    view.buildPluginMenu (menu, view.getAddCandidates(), items, 1, nullptr, nullptr);
+    ASSERT_GE (items.size(), 2);
+    EXPECT_TRUE (items.getFirst().isDuplicateOf (items.getLast()));
+    juce::PopupMenu::MenuItemIterator it (menu);
+    ASSERT_TRUE (it.next());
+    EXPECT_TRUE (it.getItem().isSectionHeader);
+    EXPECT_EQ (it.getItem().text, "FAVORITES");
+}
+
+TEST_F (PluginChainViewGui, AReloadedSlotOfAnUnchangedRigKeepsItSaved)
+{
+    MainView w;
+    w.load (twoScenePreset ("Reload", { gainSlot (0.4f, 1.2f) }));
+    auto& scenes = w.scenes();
+
+    // The plug-in's state moved by itself after loading again: taken as saved.
+    w.chain().getInstance (0)->getParameters()[0]->setValueNotifyingHost (0.9f);
+    w.record (0).sceneState[0] = {};
+    w.view().onSlotReloaded (0);
+    EXPECT_EQ (scenes.settleTicks, 30);
+    EXPECT_EQ (scenes.savedFingerprint, scenes.makeRigFingerprint (-1));
+    EXPECT_FALSE (w.component->isRigModified());
+
+    // A modified rig stays modified.
+    scenes.settleTicks = 0;
+    w.component->markRigModified();
+    ASSERT_TRUE (w.component->isRigModified());
+    w.view().onSlotReloaded (0);
+    EXPECT_TRUE (w.component->isRigModified());
+    EXPECT_EQ (scenes.settleTicks, 0);
 }
