@@ -738,3 +738,39 @@ TEST_F (PluginChainViewGui, AReloadedSlotOfAnUnchangedRigKeepsItSaved)
     EXPECT_TRUE (w.component->isRigModified());
     EXPECT_EQ (scenes.settleTicks, 0);
 }
+
+TEST_F (PluginChainViewGui, EditorWindowsStayOnTheirDisplay)
+{
+    Standalone s;
+    s.add ("TonmarrTestGain");
+    PluginChainComponent view (s.chain, s.manager);
+    const auto user = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+
+    // A closed window opens again where it was, pulled back onto the display.
+    view.openEditor (0);
+    auto* window = view.getEditorWindow (0);
+    ASSERT_NE (window, nullptr);
+    window->closeButtonPressed();
+    window->setTopLeftPosition (user.getRight() + 500, user.getBottom() + 500);
+    view.openEditor (0);
+    EXPECT_EQ (view.getEditorWindow (0), window);
+    EXPECT_TRUE (window->isVisible());
+    EXPECT_EQ (window->getScreenBounds().getRight(), user.getRight());
+    EXPECT_EQ (window->getScreenBounds().getBottom(), user.getBottom());
+
+    // One larger than the display goes to its top-left corner; an anchor centres it.
+    juce::Component big;
+    big.setSize (user.getWidth() + 400, user.getHeight() + 400);
+    big.addToDesktop (0);
+    view.placeEditorWindow (big);
+    EXPECT_EQ (big.getScreenPosition(), user.getPosition());
+
+    juce::Component small;
+    small.setSize (200, 100);
+    small.addToDesktop (0);
+    view.placeEditorWindow (small, user.withSizeKeepingCentre (400, 300));
+    EXPECT_EQ (small.getScreenBounds().getCentre(), user.getCentre());
+
+    view.setEditorsAlwaysOnTop (true);
+    EXPECT_TRUE (window->isAlwaysOnTop());
+}
