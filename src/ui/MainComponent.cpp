@@ -52,7 +52,9 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
       updateChecker ([] {}, "1.1.2"),
       deferredStart (deferred),
       presetLibrary (ProfileStore::getActiveProfileFolder()),
-      sessionWriter (std::make_unique<SessionWriter>())
+      sessionWriter (std::make_unique<SessionWriter>()),
+      guitarChainView (audioEngine.getGuitarChain(), plugins),
+      keysChainView (audioEngine.getKeysChain(), plugins)
 {
     sceneEngine.getRigValues = [this] { return getRigValues(); };
     sceneEngine.onModifiedChanged = [this] { updateUnsavedMarker(); };
@@ -368,6 +370,7 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
     keysChainViewport.setViewedComponent (&keysChainView, false);
     keysChainViewport.setScrollBarsShown (true, false);
     addChildComponent (keysChainViewport);
+    wireChainViews();
 
     // Scene buttons switch scenes; the mute buttons are the player's own mute.
     for (int i = 0; i < 4; ++i)
@@ -773,6 +776,7 @@ void MainComponent::finishStartup()
     sceneEngine.refreshSceneMarkers();
     sceneEngine.captureActiveSceneParameters (true);
     sceneEngine.backgroundLoading = false;
+    resetChainViews();
 
     if (std::exchange (restoreMarkerPending, false))
         LaunchGuard::endSessionRestore();
@@ -912,7 +916,9 @@ void MainComponent::loadRig (const Preset& preset, juce::StringArray& unavailabl
         setChainLoadingProperty (false);
 
     sceneEngine.unwatchGuitarPlugins();
+    clearChainViews();
     rigLoader->loadRig (preset, deferredStart || backgroundLoadAsked, unavailable);
+    resetChainViews();
     sceneEngine.pauseTicks = 4;
     applyRigSettings (preset);
 
@@ -973,6 +979,7 @@ void MainComponent::finishDeferredRigLoad (const juce::StringArray& unavailable)
         return;
 
     setChainLoadingProperty (false);
+    resetChainViews();
     updateUnsavedMarker();
     refreshSceneBar();
 
@@ -1384,6 +1391,7 @@ void MainComponent::timerCallback()
         return;
 
     showPluginFaultNotices();
+    detachCrashedEditors();
 
     if (sessionSaveDeadline != 0 && juce::Time::currentTimeMillis() - sessionSaveDeadline >= 0)
         queueSessionSave();
@@ -1406,7 +1414,10 @@ void MainComponent::timerCallback()
     sceneEngine.presetSelected = selectedPreset >= 0;
 
     if (sceneEngine.tick())
+    {
         refreshSceneBar();
+        finishChainEditPause();
+    }
 }
 
 //==============================================================================
@@ -1611,8 +1622,8 @@ void MainComponent::resized()
         c.removeFromTop (6);
         guitarChainViewport.setBounds (shownChain == 0 ? c : juce::Rectangle<int>());
         keysChainViewport.setBounds (shownChain == 1 ? c : juce::Rectangle<int>());
-        guitarChainView.setSize (c.getWidth(), guitarChainView.getHeight());
-        keysChainView.setSize (c.getWidth(), keysChainView.getHeight());
+        guitarChainView.setSize (c.getWidth(), guitarChainView.getIdealHeight());
+        keysChainView.setSize (c.getWidth(), keysChainView.getIdealHeight());
     }
 }
 
@@ -1643,4 +1654,202 @@ void MainComponent::paintOverChildren (juce::Graphics& g)
     g.setColour (Palette::textSecondary);
     g.setFont (uiFont (13.0f));
     g.drawText (startupStatusText, presetBarArea, juce::Justification::centred);
+}
+
+//==============================================================================
+// Chain view events
+void MainComponent::wireChainViews()
+{
+    auto& guitar = guitarChainView;
+    auto& scenes = sceneEngine;
+
+    scenes.isEditorOpen = [this] (int slot) { return guitarChainView.hasOpenEditor (slot); };
+    scenes.onRowsChanged = [this] { guitarChainView.updateRowStates(); };
+
+    guitar.onChainChanged = [this] { reportGuitarChainEdit(); };
+    guitar.onPluginAdded = [this] { sceneEngine.onChainSlotsChanged(); };
+    guitar.onUndoStepAdded = [this] { noteUndoStep (guitarChainView); };
+    guitar.onEditorActivity = [this] (int slot) { onGuitarEditorActivity (slot); };
+    guitar.onBeforeDuplicate = [this] (int) { sceneEngine.captureActiveSceneParameters (false); };
+    guitar.onSlotDuplicated = [this] (int from, int to)
+    {
+        sceneEngine.insertSlotScenesCopy (from, to);
+        guitarChainView.setHoldFlag (true);
+    };
+    guitar.onSlotRemoved = [this] (int slot) { sceneEngine.removeSlotScenes (slot); };
+    guitar.onSlotReloaded = [this] (int) { reportGuitarSlotReloaded(); };
+    // The listeners come back on the remaining plug-ins when the pause ends.
+    guitar.onBeforeSlotRemoved = [this] (int)
+    {
+        sceneEngine.captureActiveSceneParameters (false);
+        sceneEngine.unwatchGuitarPlugins();
+    };
+    guitar.captureSlotScenes = [this] (int slot) { return sceneEngine.snapshotSlotScenes (slot); };
+    guitar.onBeforeSlotRestored = [this] (int) { sceneEngine.captureActiveSceneParameters (false); };
+    guitar.onRestoreSlotScenes = [this] (int slot, PluginChainComponent::SlotScenes record)
+    {
+        sceneEngine.restoreSlotScenes (record, slot);
+    };
+    guitar.onSlotMoved = [this] (int from, int to) { sceneEngine.moveSlotScenes (from, to); };
+    guitar.onSlotBypassToggled = [this] (int slot) { sceneEngine.onSlotBypassToggled (slot); };
+    guitar.hasSceneVariations = [this] (int slot) { return sceneEngine.slotHasSceneVariations (slot); };
+    guitar.sceneDiffersForSlot = [this] (int slot, int scene) { return sceneEngine.sceneDiffersFromFirst (slot, scene); };
+    guitar.isSceneDefined = [this] (int scene) { return sceneEngine.isSceneDefined (scene); };
+    guitar.getActiveScene = [this] { return sceneEngine.activeScene; };
+    guitar.getSceneName = [this] (int scene)
+    {
+        return normaliseSceneNames (sceneEngine.liveSceneNames)[scene];
+    };
+    guitar.onSceneLetterClicked = [this] (int, int scene) { switchScene (scene); };
+    guitar.onEditorShown = [this] (int slot) { sceneEngine.beginSlotEdit (slot); };
+    guitar.onEditorClosed = [this] (int slot) { sceneEngine.commitSlotEdit (slot); };
+    guitar.setShowSceneLetters (UiSettings::getShowPluginSceneLetters());
+
+    // The keys chain has no scenes: its edits only mark the rig.
+    keysChainView.onChainChanged = [this] { reportKeysChainEdit(); };
+    keysChainView.onPluginAdded = [this]
+    {
+        if (engine.getKeysChain().getNumSlots() == 1)
+        {
+            keysRigEnabled = keysRigOn = true;
+            keysPathDot.setToggleState (true, juce::dontSendNotification);
+            engine.setKeysEnabled (true);
+        }
+    };
+    keysChainView.onUndoStepAdded = [this] { noteUndoStep (keysChainView); };
+    keysChainView.onEditorActivity = [this] (int) { markRigModified(); };
+}
+
+juce::int64 MainComponent::sceneNow() const
+{
+    return sceneEngine.now != nullptr ? sceneEngine.now() : (juce::int64) juce::Time::getMillisecondCounterHiRes();
+}
+
+void MainComponent::fitChainViews()
+{
+    // The keys chain asks for its instrument first.
+    keysChainView.setAddButtonText (engine.getKeysChain().hasInstrument() ? "+   ADD PLUGIN" : "+   ADD INSTRUMENT");
+
+    for (auto* view : { &guitarChainView, &keysChainView })
+        if (view->getHeight() != view->getIdealHeight())
+            view->setSize (view->getWidth(), view->getIdealHeight());
+}
+
+void MainComponent::noteUndoStep (PluginChainComponent& view)
+{
+    // Ctrl+Z takes the views from the back; the oldest entries are let go.
+    undoOrder.push_back (&view);
+
+    if (undoOrder.size() > 40)
+        undoOrder.erase (undoOrder.begin());
+}
+
+void MainComponent::clearChainViews()
+{
+    guitarChainView.closeAllEditors();
+    keysChainView.closeAllEditors();
+}
+
+void MainComponent::resetChainViews()
+{
+    guitarChainView.resetFromChain();
+    keysChainView.resetFromChain();
+    undoOrder.clear();
+    fitChainViews();
+}
+
+void MainComponent::detachCrashedEditors()
+{
+    guitarChainView.detachEditorsOfCrashedSlots();
+    keysChainView.detachEditorsOfCrashedSlots();
+}
+
+void MainComponent::reportGuitarChainEdit()
+{
+    engine.requestDelayReset();
+    sceneEngine.settleTicks = 0;
+    sceneEngine.postEditTicks = 0;
+    chainEditSaveDeferred = true;
+    sceneEngine.pauseTicks = 4;
+    guitarChainView.setHoldFlag (true);
+
+    // A rig without a selected preset is never modified.
+    const auto differs = selectedPreset >= 0 && sceneEngine.makeRigFingerprint (-1) != sceneEngine.savedFingerprint;
+    sceneEngine.forcedModified = differs;
+
+    if (sceneEngine.rigModified != differs)
+    {
+        sceneEngine.rigModified = differs;
+        updateUnsavedMarker();
+    }
+
+    fitChainViews();
+}
+
+void MainComponent::reportGuitarSlotReloaded()
+{
+    sceneEngine.watchGuitarPlugins();
+
+    if (! sceneEngine.rigModified)
+        sceneEngine.markRigSaved();
+}
+
+void MainComponent::reportKeysChainEdit()
+{
+    engine.requestDelayReset();
+    sceneEngine.settleTicks = 0;
+    markRigModified();
+    queueSessionSave();
+    fitChainViews();
+    updateWindowSize();
+}
+
+void MainComponent::finishChainEditPause()
+{
+    guitarChainView.setHoldFlag (false);
+    guitarChainView.updateRowStates();
+
+    if (std::exchange (chainEditSaveDeferred, false))
+    {
+        queueSessionSave();
+        updateWindowSize();
+    }
+}
+
+void MainComponent::onGuitarEditorActivity (int slot)
+{
+    const auto& records = sceneEngine.liveSlotScenes;
+
+    if (! juce::isPositiveAndBelow (slot, (int) records.size()))
+        return;
+
+    // Clicks right after the editor opened are not looked at.
+    const auto start = records[(size_t) slot].editStartTime;
+
+    if (start == 0 || sceneNow() - start >= 80)
+        sceneEngine.pollSlotEdits (slot, false);
+}
+
+bool MainComponent::undoChainRemoval()
+{
+    while (! undoOrder.empty())
+    {
+        auto* view = undoOrder.back();
+        undoOrder.pop_back();
+
+        if (view->undoLastRemoval())
+            return true;
+    }
+
+    return false;
+}
+
+bool MainComponent::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+
+    if (juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) key.getKeyCode()) == 'Z' && mods.isCtrlDown() && ! mods.isShiftDown() && ! mods.isAltDown())
+        return undoChainRemoval();
+
+    return false;
 }
