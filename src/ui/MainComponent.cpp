@@ -623,14 +623,14 @@ void MainComponent::restoreLastSession()
         keepMuted = sessionFile.existsAsFile() || microphoneGuard;
         setOutputMuted (keepMuted || deferredStart);
 
-        // The unreadable file is left alone until the player has a rig again.
         if (sessionFile.existsAsFile())
+        {
+            // The unreadable file is left alone until the player has a rig again.
             safeModeHold = true;
-
-        if (sessionFile.existsAsFile())
             showOkAlert (juce::MessageBoxIconType::WarningIcon, "Saved session could not be loaded",
                          "The saved session is unreadable. Output remains muted. Your session file has not been "
                          "changed; open a preset when ready.", this, nullptr);
+        }
         else if (presetLibrary.getNumPresets() > 0)
             loadPreset (0);
 
