@@ -260,6 +260,7 @@ TEST_F (SessionRestoreGui, APluginThatCrashedTheRestoreIsDisabledAndTheRestResto
     EXPECT_FALSE (dataRoot().getChildFile ("crash_report.txt").exists());
     EXPECT_TRUE (dataRoot().getChildFile ("last_crash.txt").existsAsFile());
 
+    EXPECT_TRUE (profile().getChildFile ("plugin_prefs.xml").loadFileAsString().contains (faulty.createIdentifierString()));
     PluginManager manager (profile(), dataRoot());
     EXPECT_TRUE (manager.isDisabled (faulty));
     EXPECT_FALSE (manager.isDisabled (kit().get ("TonmarrTestGain")));
