@@ -23,6 +23,7 @@ public:
     static juce::TextButton& addSceneButton (MainComponent& m)       { return m.addSceneButton; }
     static juce::TextButton& presetToggle (MainComponent& m)         { return m.presetToggle; }
     static juce::TextButton& setlistToggle (MainComponent& m)        { return m.setlistToggle; }
+    static PluginChainComponent& chainView (MainComponent& m)        { return m.guitarChainView; }
     static juce::TextButton& saveButton (MainComponent& m)           { return m.savePresetButton; }
     static juce::ListBox& songList (MainComponent& m)                { return m.setlistSongList; }
     static juce::ListBoxModel& songListModel (MainComponent& m)      { return m.setlistSongListModel; }
