@@ -67,6 +67,8 @@ public:
     bool isGuitarBypassed() const noexcept { return guitarBypassed.load(); }
     void setKeysEnabled (bool shouldBeEnabled);
     bool isKeysEnabled() const noexcept { return keysEnabled.load(); }
+    // After a chain edit: the next block re-aligns the guitar and keys paths.
+    void requestDelayReset() noexcept   { delayResetRequest.store (true); }
     void setOutputMuted (bool shouldBeMuted)  { outputMuted.store (shouldBeMuted); }
     bool isOutputMuted() const noexcept       { return outputMuted.load(); }
     void setTunerMute (bool shouldBeMuted)    { tunerMute.store (shouldBeMuted); }

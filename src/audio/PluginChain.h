@@ -114,7 +114,7 @@ public:
     int getSlotMainBusChannels (int index) const;
     bool hasInstrument() const;
     void getSlotState (int index, juce::MemoryBlock& out);
-    // The state the slot was last given or read back, without asking the plug-in.
+    // The state the slot was last loaded with or read at, without asking the plug-in.
     void getSlotSavedState (int index, juce::MemoryBlock& out) const;
 
     void setSlotDisplayName (int index, const juce::String& text);

@@ -73,7 +73,9 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
       updateChecker ([] {}, "1.1.2"),
       deferredStart (deferred),
       presetLibrary (ProfileStore::getActiveProfileFolder()),
-      sessionWriter (std::make_unique<SessionWriter>())
+      sessionWriter (std::make_unique<SessionWriter>()),
+      guitarChainView (audioEngine.getGuitarChain(), plugins),
+      keysChainView (audioEngine.getKeysChain(), plugins)
 {
     sceneEngine.getRigValues = [this] { return getRigValues(); };
     sceneEngine.onModifiedChanged = [this] { updateUnsavedMarker(); };
@@ -361,6 +363,7 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
         setCaption (*dot, text, "rigPathDot", true);
         addAndMakeVisible (*dot);
     }
+    guitarPathDot.setToggleState (true, juce::dontSendNotification);   // the engine's guitar path plays
 
     // Plug-in manager button and the guitar chain.
     styleIconButton (managePluginsButton, "managePlugins");
@@ -388,6 +391,7 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
     keysChainViewport.setViewedComponent (&keysChainView, false);
     keysChainViewport.setScrollBarsShown (true, false);
     addChildComponent (keysChainViewport);
+    wireChainViews();
 
     // Scene buttons switch scenes; the mute buttons are the player's own mute.
     for (int i = 0; i < 4; ++i)
@@ -611,6 +615,19 @@ namespace
                "presets keep its settings. After updating it, right-click it and choose Enable Plugin.";
     }
 
+    // A safety copy of the session beside it; false (and logged) when the
+    // copy could not be made whole.
+    bool keepSessionCopy (const juce::File& session, const juce::String& copyName)
+    {
+        const auto copy = session.getSiblingFile (copyName);
+
+        if (session.copyFileTo (copy) && copy.getSize() == session.getSize())
+            return true;
+
+        Diagnostics::log ("Could not keep the last session as " + copy.getFullPathName());
+        return false;
+    }
+
     bool anySlotLoading (PluginChain& chain)
     {
         for (int i = 0; i < chain.getNumSlots(); ++i)
@@ -638,9 +655,13 @@ void MainComponent::restoreLastSession()
         setOutputMuted (keepMuted || deferredStart);
 
         if (sessionFile.existsAsFile())
+        {
+            // The unreadable file is left alone until the player has a rig again.
+            safeModeHold = true;
             showOkAlert (juce::MessageBoxIconType::WarningIcon, "Saved session could not be loaded",
                          "The saved session is unreadable. Output remains muted. Your session file has not been "
                          "changed; open a preset when ready.", this, nullptr);
+        }
         else if (presetLibrary.getNumPresets() > 0)
             loadPreset (0);
 
@@ -667,21 +688,21 @@ void MainComponent::restoreLastSession()
     if (LaunchGuard::isSessionRestorePending() && disabledNames.isEmpty())
     {
         // The last restore never finished: start empty and keep the session.
-        // The copy is checked before this start may write a new session.
+        // Without its copy the session file itself is kept: no empty rig is
+        // saved over it until the player has a rig again.
         LaunchGuard::endSessionRestore();
-        const auto kept = folder.getChildFile ("last_session_before_crash.xml");
+        const auto kept = keepSessionCopy (sessionFile, "last_session_before_crash.xml");
 
-        if (! sessionFile.copyFileTo (kept) || kept.getSize() != sessionFile.getSize())
-        {
-            Diagnostics::log ("Could not keep the last session as " + kept.getFullPathName()
-                              + "; sessions are not saved in this run");
+        if (! kept)
             safeModeHold = true;
-        }
 
         showOkAlert (juce::MessageBoxIconType::WarningIcon, "Started with an empty rig",
                      "Tonmarr closed while loading your last session, so it has started with an empty signal chain "
-                     "this time.\n\nYour saved presets are unchanged. The previous session was kept as "
-                     "last_session_before_crash.xml.", this, nullptr);
+                     "this time.\n\nYour saved presets are unchanged. "
+                     + juce::String (kept ? "The previous session was kept as last_session_before_crash.xml."
+                                          : "The previous session could not be copied to last_session_before_crash.xml, "
+                                            "so last_session.xml is left as it is until you load a preset or add a plugin."),
+                     this, nullptr);
         return;
     }
 
@@ -753,7 +774,7 @@ void MainComponent::enterSafeModeSession()
     setOutputMuted (keepMuted || deferredStart);
 
     if (sessionFile.existsAsFile())
-        sessionFile.copyFileTo (sessionFile.getSiblingFile ("last_session_before_safe_mode.xml"));
+        keepSessionCopy (sessionFile, "last_session_before_safe_mode.xml");
 
     const auto text = StartupNotices::safeModeText (LaunchGuard::getSafeModeReason());
     juce::Component::SafePointer<MainComponent> self (this);
@@ -786,6 +807,7 @@ void MainComponent::finishStartup()
     sceneEngine.refreshSceneMarkers();
     sceneEngine.captureActiveSceneParameters (true);
     sceneEngine.backgroundLoading = false;
+    resetChainViews();
 
     if (std::exchange (restoreMarkerPending, false))
         LaunchGuard::endSessionRestore();
@@ -819,9 +841,9 @@ void MainComponent::finishStartup()
     if (auto continuation = std::exchange (startupContinuation, nullptr))
         continuation();
 
+    // The loader has logged them already.
     if (! startupUnavailable.isEmpty())
     {
-        Diagnostics::log ("Unavailable plugins: " + startupUnavailable.joinIntoString ("; "));
         showOkAlert (juce::MessageBoxIconType::WarningIcon, unavailableTitle, unavailableText (startupUnavailable),
                      this, nullptr);
     }
@@ -925,7 +947,9 @@ void MainComponent::loadRig (const Preset& preset, juce::StringArray& unavailabl
         setChainLoadingProperty (false);
 
     sceneEngine.unwatchGuitarPlugins();
+    clearChainViews();
     rigLoader->loadRig (preset, deferredStart || backgroundLoadAsked, unavailable);
+    resetChainViews();
     sceneEngine.pauseTicks = 4;
     applyRigSettings (preset);
 
@@ -986,6 +1010,7 @@ void MainComponent::finishDeferredRigLoad (const juce::StringArray& unavailable)
         return;
 
     setChainLoadingProperty (false);
+    resetChainViews();
     updateUnsavedMarker();
     refreshSceneBar();
 
@@ -1015,14 +1040,14 @@ Preset MainComponent::captureRig()
     const auto named = rig.hasNamedScenes();
     const auto statesReadable = sceneEngine.pauseTicks <= 0;
 
-    // Right after plug-ins were added or loaded they are not asked; the state
-    // they were given stands for theirs.
-    auto readState = [statesReadable] (PluginChain& chain, int index, juce::MemoryBlock& out)
+    // Just after a load the plug-in is not asked; the state it was loaded
+    // with stands in, so that a quick quit keeps the rig's settings.
+    auto readState = [statesReadable] (PluginChain& chain, int i, juce::MemoryBlock& out)
     {
         if (statesReadable)
-            chain.getSlotState (index, out);
+            chain.getSlotState (i, out);
         else
-            chain.getSlotSavedState (index, out);
+            chain.getSlotSavedState (i, out);
     };
 
     auto captureChain = [&] (PluginChain& chain, juce::Array<PresetSlot>& out, bool withScenes)
@@ -1278,6 +1303,8 @@ void MainComponent::refreshSceneBar()
         layoutChanged = true;
     }
 
+    guitarChainView.updateRowStates();
+
     if (layoutChanged)
         resized();
 }
@@ -1399,6 +1426,7 @@ void MainComponent::timerCallback()
         return;
 
     showPluginFaultNotices();
+    detachCrashedEditors();
 
     if (sessionSaveDeadline != 0 && juce::Time::currentTimeMillis() - sessionSaveDeadline >= 0)
         queueSessionSave();
@@ -1422,7 +1450,10 @@ void MainComponent::timerCallback()
     sceneEngine.presetSelected = selectedPreset >= 0;
 
     if (sceneEngine.tick())
+    {
         refreshSceneBar();
+        finishChainEditPause();
+    }
 }
 
 //==============================================================================
@@ -1624,8 +1655,8 @@ void MainComponent::resized()
         c.removeFromTop (6);
         guitarChainViewport.setBounds (shownChain == 0 ? c : juce::Rectangle<int>());
         keysChainViewport.setBounds (shownChain == 1 ? c : juce::Rectangle<int>());
-        guitarChainView.setSize (c.getWidth(), guitarChainView.getHeight());
-        keysChainView.setSize (c.getWidth(), keysChainView.getHeight());
+        guitarChainView.setSize (c.getWidth(), guitarChainView.getIdealHeight());
+        keysChainView.setSize (c.getWidth(), keysChainView.getIdealHeight());
     }
 }
 
@@ -2078,7 +2109,7 @@ juce::PopupMenu MainComponent::buildSceneMenu (int scene)
                                                                        : "Scene " + getDefaultSceneName (i) + " (new)");
 
     menu.addSubMenu ("Copy to scene", copyMenu, selected && ! deferredStart && sceneEngine.pauseTicks == 0);
-    menu.addItem (sceneLettersId, "Show scene letters on plugins", true, UiSettings::getShowPluginSceneLetters());
+    menu.addItem (sceneLettersId, "Show scene letters on plugins", true, guitarChainView.getShowSceneLetters());
     menu.addSeparator();
     menu.addItem (learnKeyId, "Learn keyboard shortcut...");
     menu.addItem (learnMidiId, "Learn MIDI control...");
@@ -2115,9 +2146,12 @@ void MainComponent::onSceneMenuChosen (int scene, int id, int presetIndex, const
             Diagnostics::log ("Learning a MIDI control for " + action + " asked for, but there is no Controls window yet");
             return;
         case sceneLettersId:
-            UiSettings::setShowPluginSceneLetters (! UiSettings::getShowPluginSceneLetters());
-            refreshSceneBar();
+        {
+            const auto show = ! guitarChainView.getShowSceneLetters();
+            guitarChainView.setShowSceneLetters (show);
+            UiSettings::setShowPluginSceneLetters (show);
             return;
+        }
         default:
             break;
     }
@@ -2173,6 +2207,13 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
 
     if (ShortcutManager::isTextEntryFocused())
         return false;
+
+    // Ctrl+Z brings back the latest removed plug-in; with none left the key goes on.
+    const auto mods = key.getModifiers();
+
+    if (juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) key.getKeyCode()) == 'Z' && mods.isCtrlDown()
+        && ! mods.isShiftDown() && ! mods.isAltDown() && undoChainRemoval())
+        return true;
 
     const auto action = ShortcutManager::actionForKey (key);
 
@@ -3268,4 +3309,192 @@ void MainComponent::onPresetOptionsChosen (int itemId, const juce::String& nameA
         case PresetOptionsMenu::learnMidiId:      logNotBuilt ("Learning a MIDI control for the preset browser", "Controls window"); break;
         default: break;
     }
+}
+
+//==============================================================================
+// Chain view events
+void MainComponent::wireChainViews()
+{
+    auto& guitar = guitarChainView;
+    auto& scenes = sceneEngine;
+
+    scenes.isEditorOpen = [this] (int slot) { return guitarChainView.hasOpenEditor (slot); };
+    scenes.onRowsChanged = [this] { guitarChainView.updateRowStates(); };
+
+    guitar.onChainChanged = [this] { reportGuitarChainEdit(); };
+    guitar.onPluginAdded = [this] { sceneEngine.onChainSlotsChanged(); };
+    guitar.onUndoStepAdded = [this] { noteUndoStep (guitarChainView); };
+    guitar.onEditorActivity = [this] (int slot) { onGuitarEditorActivity (slot); };
+    guitar.onBeforeDuplicate = [this] (int) { sceneEngine.captureActiveSceneParameters (false); };
+    guitar.onSlotDuplicated = [this] (int from, int to)
+    {
+        sceneEngine.insertSlotScenesCopy (from, to);
+        guitarChainView.setHoldFlag (true);
+    };
+    guitar.onSlotRemoved = [this] (int slot) { sceneEngine.removeSlotScenes (slot); };
+    guitar.onSlotReloaded = [this] (int) { reportGuitarSlotReloaded(); };
+    // The listeners come back on the remaining plug-ins when the pause ends.
+    guitar.onBeforeSlotRemoved = [this] (int)
+    {
+        sceneEngine.captureActiveSceneParameters (false);
+        sceneEngine.unwatchGuitarPlugins();
+    };
+    guitar.captureSlotScenes = [this] (int slot) { return sceneEngine.snapshotSlotScenes (slot); };
+    guitar.onBeforeSlotRestored = [this] (int) { sceneEngine.captureActiveSceneParameters (false); };
+    guitar.onRestoreSlotScenes = [this] (int slot, PluginChainComponent::SlotScenes record)
+    {
+        sceneEngine.restoreSlotScenes (record, slot);
+    };
+    guitar.onSlotMoved = [this] (int from, int to) { sceneEngine.moveSlotScenes (from, to); };
+    guitar.onSlotBypassToggled = [this] (int slot) { sceneEngine.onSlotBypassToggled (slot); };
+    guitar.hasSceneVariations = [this] (int slot) { return sceneEngine.slotHasSceneVariations (slot); };
+    guitar.sceneDiffersForSlot = [this] (int slot, int scene) { return sceneEngine.sceneDiffersFromFirst (slot, scene); };
+    guitar.isSceneDefined = [this] (int scene) { return sceneEngine.isSceneDefined (scene); };
+    guitar.getActiveScene = [this] { return sceneEngine.activeScene; };
+    guitar.getSceneName = [this] (int scene)
+    {
+        return normaliseSceneNames (sceneEngine.liveSceneNames)[scene];
+    };
+    guitar.onSceneLetterClicked = [this] (int, int scene) { switchScene (scene); };
+    guitar.onEditorShown = [this] (int slot) { sceneEngine.beginSlotEdit (slot); };
+    guitar.onEditorClosed = [this] (int slot) { sceneEngine.commitSlotEdit (slot); };
+    guitar.setShowSceneLetters (UiSettings::getShowPluginSceneLetters());
+
+    // The keys chain has no scenes: its edits only mark the rig.
+    keysChainView.onChainChanged = [this] { reportKeysChainEdit(); };
+    keysChainView.onPluginAdded = [this]
+    {
+        if (engine.getKeysChain().getNumSlots() == 1)
+        {
+            keysRigEnabled = keysRigOn = true;
+            keysPathDot.setToggleState (true, juce::dontSendNotification);
+            engine.setKeysEnabled (true);
+        }
+    };
+    keysChainView.onUndoStepAdded = [this] { noteUndoStep (keysChainView); };
+    keysChainView.onEditorActivity = [this] (int) { markRigModified(); };
+}
+
+juce::int64 MainComponent::sceneNow() const
+{
+    return sceneEngine.now != nullptr ? sceneEngine.now() : (juce::int64) juce::Time::getMillisecondCounterHiRes();
+}
+
+void MainComponent::fitChainViews()
+{
+    // The keys chain asks for its instrument first.
+    keysChainView.setAddButtonText (engine.getKeysChain().hasInstrument() ? "+   ADD PLUGIN" : "+   ADD INSTRUMENT");
+
+    for (auto* view : { &guitarChainView, &keysChainView })
+        if (view->getHeight() != view->getIdealHeight())
+            view->setSize (view->getWidth(), view->getIdealHeight());
+}
+
+void MainComponent::noteUndoStep (PluginChainComponent& view)
+{
+    // Ctrl+Z takes the views from the back; the oldest entries are let go.
+    undoOrder.push_back (&view);
+
+    if (undoOrder.size() > 40)
+        undoOrder.erase (undoOrder.begin());
+}
+
+void MainComponent::clearChainViews()
+{
+    guitarChainView.closeAllEditors();
+    keysChainView.closeAllEditors();
+}
+
+void MainComponent::resetChainViews()
+{
+    guitarChainView.resetFromChain();
+    keysChainView.resetFromChain();
+    undoOrder.clear();
+    fitChainViews();
+}
+
+void MainComponent::detachCrashedEditors()
+{
+    guitarChainView.detachEditorsOfCrashedSlots();
+    keysChainView.detachEditorsOfCrashedSlots();
+}
+
+void MainComponent::reportGuitarChainEdit()
+{
+    engine.requestDelayReset();
+    sceneEngine.settleTicks = 0;
+    sceneEngine.postEditTicks = 0;
+    chainEditSaveDeferred = true;
+    sceneEngine.pauseTicks = 4;
+    guitarChainView.setHoldFlag (true);
+
+    // A rig without a selected preset is never modified.
+    const auto differs = selectedPreset >= 0 && sceneEngine.makeRigFingerprint (-1) != sceneEngine.savedFingerprint;
+    sceneEngine.forcedModified = differs;
+
+    if (sceneEngine.rigModified != differs)
+    {
+        sceneEngine.rigModified = differs;
+        updateUnsavedMarker();
+    }
+
+    fitChainViews();
+}
+
+void MainComponent::reportGuitarSlotReloaded()
+{
+    sceneEngine.watchGuitarPlugins();
+
+    if (! sceneEngine.rigModified)
+        sceneEngine.markRigSaved();
+}
+
+void MainComponent::reportKeysChainEdit()
+{
+    engine.requestDelayReset();
+    sceneEngine.settleTicks = 0;
+    markRigModified();
+    queueSessionSave();
+    fitChainViews();
+    updateWindowSize();
+}
+
+void MainComponent::finishChainEditPause()
+{
+    guitarChainView.setHoldFlag (false);
+    guitarChainView.updateRowStates();
+
+    if (std::exchange (chainEditSaveDeferred, false))
+    {
+        queueSessionSave();
+        updateWindowSize();
+    }
+}
+
+void MainComponent::onGuitarEditorActivity (int slot)
+{
+    const auto& records = sceneEngine.liveSlotScenes;
+
+    if (! juce::isPositiveAndBelow (slot, (int) records.size()))
+        return;
+
+    // Clicks right after the editor opened are not looked at.
+    const auto start = records[(size_t) slot].editStartTime;
+
+    if (start == 0 || sceneNow() - start >= 80)
+        sceneEngine.pollSlotEdits (slot, false);
+}
+
+bool MainComponent::undoChainRemoval()
+{
+    while (! undoOrder.empty())
+    {
+        auto* view = undoOrder.back();
+        undoOrder.pop_back();
+
+        if (view->undoLastRemoval())
+            return true;
+    }
+
+    return false;
 }

@@ -144,6 +144,38 @@ public:
     void queueSessionSave();
     void persistSceneSelection();
 
+    //==============================================================================
+    // Chain view events: the chain views report their slot edits, editor
+    // windows and undo steps here; the guitar view's go to the scene engine.
+    PluginChainComponent& getGuitarChainView() noexcept   { return guitarChainView; }
+    PluginChainComponent& getKeysChainView() noexcept     { return keysChainView; }
+    // The views' editor windows close before the chains' contents are replaced,
+    // and the rows are built afresh after.
+    void clearChainViews();
+    void resetChainViews();
+    // The edit report after a guitar-chain slot edit and the reload report
+    // after a slot's plug-in was loaded again, disabled or enabled.
+    void reportGuitarChainEdit();
+    void reportGuitarSlotReloaded();
+    void reportKeysChainEdit();
+    // Mouse use in a guitar plug-in's editor window.
+    void onGuitarEditorActivity (int slot);
+    // Ctrl+Z: the newest removal or addition of either view is undone.
+    bool undoChainRemoval();
+
+private:
+    void wireChainViews();
+    void fitChainViews();
+    void noteUndoStep (PluginChainComponent&);
+    // Each tick: editor windows of crashed plug-ins are let go; at the end of
+    // the pause after a chain edit the deferred save and sizing run.
+    void detachCrashedEditors();
+    void finishChainEditPause();
+    juce::int64 sceneNow() const;
+    bool chainEditSaveDeferred = false;
+
+public:
+
     // Library presets.
     void loadPreset (int index);
     void loadPresetTrackingProgress (int index);

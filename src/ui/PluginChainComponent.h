@@ -1,13 +1,220 @@
 #pragma once
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
+#include <memory>
+#include <vector>
 
-// The list view of one plug-in chain.
-class PluginChainComponent : public juce::Component
+#include "rig/SceneEngine.h"
+#include "ui/PluginEditorWindow.h"
+
+class PluginChain;
+class PluginManager;
+
+// The list view of one plug-in chain: a row per slot and an add button. It
+// edits the chain through the chain's own operations and tells its owner
+// about every edit through the hooks below, in a fixed order: a before-hook,
+// the chain operation, an after-hook, the rows rebuilt, onChainChanged last.
+// It owns the plug-in editor windows of its chain and the undo steps of
+// removals. Message thread only.
+class PluginChainComponent : public juce::Component,
+                             public juce::DragAndDropContainer,
+                             public juce::DragAndDropTarget,
+                             private juce::Timer
 {
 public:
-    PluginChainComponent() = default;
+    using SlotScenes = std::shared_ptr<SceneEngine::LiveSlotScenes>;
+
+    //==============================================================================
+    // Hooks; each may be empty.
+    std::function<void()> onChainChanged, onPluginAdded, onScanRequested;
+    std::function<void (int slot)> onBeforeDuplicate;
+    std::function<void (int source, int copy)> onSlotDuplicated;
+    std::function<void()> onUndoStepAdded;
+    std::function<void (int slot)> onSlotRemoved, onSlotReloaded, onBeforeSlotRemoved;
+    std::function<SlotScenes (int slot)> captureSlotScenes;
+    std::function<void (int slot)> onBeforeSlotRestored;
+    std::function<void (int slot, SlotScenes)> onRestoreSlotScenes;
+    std::function<void (int from, int to)> onSlotMoved;
+    std::function<void (int slot)> onSlotBypassToggled;
+    std::function<bool (int slot)> hasSceneVariations;
+    std::function<bool (int slot, int scene)> sceneDiffersForSlot;
+    std::function<bool (int scene)> isSceneDefined;
+    std::function<int()> getActiveScene;
+    std::function<juce::String (int scene)> getSceneName;
+    std::function<void (int slot, int scene)> onSceneLetterClicked;
+    std::function<void (int slot)> onEditorShown, onEditorClosed, onEditorActivity;
+
+    //==============================================================================
+    PluginChainComponent (PluginChain& chain, PluginManager& manager);
+    ~PluginChainComponent() override;
+
+    PluginChain& getChain() noexcept                       { return chain; }
+    bool isKeysChain() const noexcept;
+
+    // Rows are made afresh after every structural edit.
+    void rebuildRows();
+    // The chain's contents were replaced: the undo steps go, the rows are rebuilt.
+    void resetFromChain();
+    // Scene letters, properties and tooltips of every row again.
+    void updateRowStates();
+    // While set, the 4 Hz timer leaves the rows alone.
+    void setHoldFlag (bool shouldHold)                     { holdRowRefresh = shouldHold; }
+    bool isHoldingRows() const noexcept                    { return holdRowRefresh; }
+
+    void toggleSlotBypass (int slot);
+
+    void setAddButtonText (const juce::String& text);
+    void updateAddButton();
+    void setFirstPluginHint (bool on)                      { firstPluginHint = on; }
+
+    void setShowSceneLetters (bool shouldShow);
+    bool getShowSceneLetters() const noexcept              { return showSceneLetters; }
+    void setEditorsAlwaysOnTop (bool onTop);
+
+    int getIdealHeight() const;
+    int getNumRows() const noexcept                        { return (int) rows.size(); }
+    juce::uint64 getRowsGeneration() const noexcept        { return rowsGeneration; }
+
+    //==============================================================================
+    // Editor windows
+    void openEditor (int slot);
+    // A visible editor window shows the slot's live plug-in.
+    bool hasOpenEditor (int slot) const;
+    PluginEditorWindow* getEditorWindow (int slot) const;
+    void closeAllEditors();
+    void closeEditorsOfLoadedSlots();
+    void closeEditorsOf (juce::AudioPluginInstance* instance);
+    void detachEditorsOfCrashedSlots();
+    void placeEditorWindow (juce::Component& window, juce::Rectangle<int> anchor = {});
+
+    //==============================================================================
+    // Adding plug-ins
+    void showAddMenu();
+    void buildPluginMenu (juce::PopupMenu& menu, const juce::Array<juce::PluginDescription>& candidates,
+                          juce::Array<juce::PluginDescription>& items, int firstId,
+                          const std::function<bool (const juce::PluginDescription&)>& filter,
+                          const std::function<void()>& onFavouriteToggled);
+    void addPluginMenuItem (juce::PopupMenu& menu, const juce::PluginDescription& description, int id,
+                            const std::function<void()>& onFavouriteToggled);
+    void addPlugin (const juce::PluginDescription& description);
+    // The add menu's plug-ins that fit this chain now.
+    juce::Array<juce::PluginDescription> getAddCandidates() const;
+
+    //==============================================================================
+    // Removal, undo and moves
+    struct RemovedPlugin
+    {
+        juce::PluginDescription description;
+        juce::MemoryBlock state;
+        juce::String displayName, icon;
+        bool bypassed = false, midiRouted = false;
+        int index = 0;
+        SlotScenes scenes;
+    };
+
+    struct UndoStep
+    {
+        const juce::AudioPluginInstance* added = nullptr;   // compared by address only
+        std::shared_ptr<RemovedPlugin> removed;
+    };
+
+    static constexpr int maxUndoSteps = 20;
+
+    void showSlotMenu (int slot);
+    void confirmRemovePlugin (int slot);
+    void removePlugin (int slot, bool recordUndo);
+    void pushUndoStep (UndoStep step);
+    bool undoLastRemoval();
+    bool restoreRemovedPlugin (const RemovedPlugin& record);
+    int getNumUndoSteps() const noexcept                   { return (int) undoSteps.size(); }
+    int indexOfInstance (const juce::AudioPluginInstance* instance) const;
+    // Moves a slot as a drop does; nothing for a move onto itself.
+    void moveSlot (int from, int to);
+    int dropIndexForY (int y) const;
+    int getDropIndex() const noexcept                      { return dropIndex; }
+
+    //==============================================================================
+    class Row;
+
+    // The grip on the left of a row for dragging it elsewhere.
+    class DragHandle : public juce::Component
+    {
+    public:
+        DragHandle (Row& owningRow, int slotIndex);
+        void mouseDrag (const juce::MouseEvent&) override;
+        void paint (juce::Graphics&) override;
+
+    private:
+        Row& row;
+        int slot;
+    };
+
+    // One slot: handle, category icon, name and status, scene letters, power and editor buttons.
+    class Row : public juce::Component
+    {
+    public:
+        Row (PluginChainComponent& owner, int slotIndex);
+        ~Row() override;
+
+        void mouseDown (const juce::MouseEvent&) override;
+        void paint (juce::Graphics&) override;
+        void resized() override;
+
+        void updateSubtitle();
+        // True when a scene letter was shown or hidden.
+        bool updateSceneLetters();
+        void updateBypassLook();
+
+        int getSlot() const noexcept                       { return slot; }
+        int getNumVisibleSceneButtons() const;
+
+        PluginChainComponent& owner;
+        const int slot;
+        DragHandle dragHandle;
+        juce::Rectangle<float> iconArea;
+        juce::Label nameLabel, subtitleLabel;
+        juce::TextButton sceneButtons[SceneEngine::numScenes];
+        juce::TextButton powerButton, editButton;
+
+        JUCE_DECLARE_NON_COPYABLE (Row)
+    };
+
+    Row* getRow (int slot) const;
+    juce::TextButton& getAddButton() noexcept              { return addButton; }
+
+    //==============================================================================
+    void paintOverChildren (juce::Graphics&) override;
+    void resized() override;
+    void enablementChanged() override;
+
+    bool isInterestedInDragSource (const SourceDetails&) override;
+    void itemDragEnter (const SourceDetails&) override;
+    void itemDragMove (const SourceDetails&) override;
+    void itemDragExit (const SourceDetails&) override;
+    void itemDropped (const SourceDetails&) override;
 
 private:
+    void timerCallback() override;
+    void layoutChangedRows (const std::vector<bool>& changed);
+    void dropUndoStepsAdding (const juce::AudioPluginInstance* instance);
+    void returnKeyboardFocus();
+    void showChainError (const juce::String& title, const juce::String& error);
+    void reopenAddMenuSoon();
+    bool isOurDrag (const SourceDetails&) const;
+
+    PluginChain& chain;
+    PluginManager& manager;
+    juce::TextButton addButton;
+    juce::String addButtonBaseText { "+   ADD PLUGIN" };
+    bool firstPluginHint = false;
+    std::vector<std::unique_ptr<Row>> rows;
+    std::vector<std::unique_ptr<PluginEditorWindow>> editors;
+    juce::uint64 rowsGeneration = 0;
+    int dropIndex = -1;
+    bool holdRowRefresh = false, showSceneLetters = true;
+    std::vector<UndoStep> undoSteps;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginChainComponent)
 };

@@ -2,203 +2,29 @@
 // window quits the program in its fixed order, and safe mode is chosen from
 // the command line or after failed launches. Each run has its own home.
 
+#include "AppProcess.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
 
 using namespace testsupport;
+using namespace apptest;
 
 namespace
 {
-long windowPid (Display* display, Window window)
-{
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    long pid = -1;
-
-    if (XGetWindowProperty (display, window, XInternAtom (display, "_NET_WM_PID", False), 0, 1, False,
-                            XA_CARDINAL, &type, &format, &count, &after, &data) == Success
-        && data != nullptr)
-    {
-        if (count == 1 && format == 32)
-            pid = *reinterpret_cast<long*> (data);
-        XFree (data);
-    }
-
-    return pid;
-}
-
-// WM_NAME in whatever text encoding the window set it.
-juce::String windowName (Display* display, Window window)
-{
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    juce::String name;
-
-    if (XGetWindowProperty (display, window, XA_WM_NAME, 0, 1024, False, AnyPropertyType,
-                            &type, &format, &count, &after, &data) == Success
-        && data != nullptr)
-    {
-        if (format == 8)
-            name = juce::String::fromUTF8 ((const char*) data, (int) count);
-        XFree (data);
-    }
-
-    return name;
-}
-
-// The window with this title that belongs to the process.
-Window findWindow (Display* display, Window root, const char* name, pid_t pid)
-{
-    if (windowName (display, root) == name && windowPid (display, root) == pid)
-        return root;
-
-    Window parent, rootReturn, *children = nullptr;
-    unsigned int count = 0;
-    Window found = 0;
-
-    if (XQueryTree (display, root, &rootReturn, &parent, &children, &count))
-    {
-        for (unsigned int i = 0; i < count && found == 0; ++i)
-            found = findWindow (display, children[i], name, pid);
-        if (children != nullptr)
-            XFree (children);
-    }
-
-    return found;
-}
-
-void sendClose (Display* display, Window window)
-{
-    XEvent event {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom (display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = (long) XInternAtom (display, "WM_DELETE_WINDOW", False);
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent (display, window, False, NoEventMask, &event);
-    XFlush (display);
-}
-
-// One run of the program with a private home folder.
-class AppRun
-{
-public:
-    AppRun (const juce::File& homeFolder, std::vector<std::string> args)
-        : home (homeFolder)
-    {
-        const auto exe = appExecutable().getFullPathName().toStdString();
-        pid = fork();
-
-        if (pid == 0)
-        {
-            // The program never outlives a test that died.
-            ::prctl (PR_SET_PDEATHSIG, SIGKILL);
-            ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-            ::setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-            ::setenv ("XDG_RUNTIME_DIR", home.getFullPathName().toRawUTF8(), 1);
-
-            std::vector<char*> argv { const_cast<char*> ("Tonmarr") };
-            for (auto& a : args)
-                argv.push_back (a.data());
-            argv.push_back (nullptr);
-
-            ::execv (exe.c_str(), argv.data());
-            ::_exit (127);
-        }
-    }
-
-    ~AppRun()
-    {
-        if (pid > 0 && ! exited)
-        {
-            ::kill (pid, SIGKILL);
-            ::waitpid (pid, &status, 0);
-        }
-    }
-
-    Window waitForWindow (Display* display, int timeoutMs = 20000)
-    {
-        Window window = 0;
-        for (int waited = 0; waited < timeoutMs && window == 0 && ! hasExited(); waited += 50)
-        {
-            window = findWindow (display, DefaultRootWindow (display), "Tonmarr", pid);
-
-            // The window exists hidden until the start-up chain shows it.
-            XWindowAttributes attributes {};
-            if (window != 0 && (! XGetWindowAttributes (display, window, &attributes) || attributes.map_state != IsViewable))
-                window = 0;
-
-            if (window == 0)
-                ::usleep (50000);
-        }
-        return window;
-    }
-
-    bool hasExited()
-    {
-        if (! exited && ::waitpid (pid, &status, WNOHANG) == pid)
-            exited = true;
-        return exited;
-    }
-
-    bool waitForExit (int timeoutMs = 20000)
-    {
-        for (int waited = 0; waited < timeoutMs && ! hasExited(); waited += 50)
-            ::usleep (50000);
-        return exited;
-    }
-
-    bool exitedCleanly() const   { return exited && WIFEXITED (status) && WEXITSTATUS (status) == 0; }
-    int rawStatus() const        { return status; }
-    int exitCode() const         { return exited && WIFEXITED (status) ? WEXITSTATUS (status) : -1; }
-
-    juce::File dataRoot() const  { return home.getChildFile (".config/Tonmarr"); }
-    juce::String logText() const { return dataRoot().getChildFile ("Logs/tonmarr.log").loadFileAsString(); }
-
-    pid_t pid = -1;
-
-private:
-    juce::File home;
-    int status = 0;
-    bool exited = false;
-};
-
 class AppLaunchGui : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        display = XOpenDisplay (nullptr);
+        display = openTestDisplay();
         ASSERT_NE (display, nullptr) << "no X display";
-
-        // Windows of other programs may vanish while the tree is walked.
-        XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
-
-        // A window manager would have made these atoms; JUCE only looks them up.
-        XInternAtom (display, "WM_PROTOCOLS", False);
-        XInternAtom (display, "WM_DELETE_WINDOW", False);
-        XInternAtom (display, "WM_TAKE_FOCUS", False);
-        XSync (display, False);
         ASSERT_TRUE (appExecutable().existsAsFile());
     }
 
     void TearDown() override
     {
-        if (display != nullptr)
-            XCloseDisplay (display);
+        closeTestDisplay (display);
     }
 
     // Starts the program, waits for its window and closes it again.
@@ -210,8 +36,7 @@ protected:
         // The window is shown before the application is ready; wait for that too.
         ASSERT_TRUE (pumpUntil ([&] { return run.logText().contains ("Daily backup checked in "); }, 20000));
 
-        sendClose (display, window);
-        ASSERT_TRUE (run.waitForExit()) << "the program did not quit after its window was closed";
+        ASSERT_TRUE (run.closeAndWaitForExit (display, window)) << "the program did not quit after its window was closed";
         EXPECT_TRUE (run.exitedCleanly()) << "status " << run.rawStatus();
     }
 
@@ -241,19 +66,12 @@ protected:
     }
 
     // The program's window of that title, waited for up to 10 s; 0 when it never came.
-    Window waitForNamedWindow (const char* title, pid_t pid)
+    XWindow waitForNamedWindow (const char* title, pid_t pid)
     {
-        Window found = 0;
-        for (int i = 0; i < 200 && found == 0; ++i)
-        {
-            found = findWindow (display, DefaultRootWindow (display), title, pid);
-            if (found == 0)
-                ::usleep (50000);
-        }
-        return found;
+        return apptest::waitForNamedWindow (display, title, pid);
     }
 
-    Display* display = nullptr;
+    XDisplay* display = nullptr;
 };
 }
 
@@ -399,8 +217,7 @@ TEST_F (AppLaunchGui, ASecondStartHandsItsCommandLineToTheFirst)
     EXPECT_EQ (first.logText().indexOf ("Started Tonmarr"), first.logText().lastIndexOf ("Started Tonmarr"));
     EXPECT_FALSE (first.dataRoot().getChildFile ("Logs/shutdown.log").exists());
 
-    sendClose (display, window);
-    ASSERT_TRUE (first.waitForExit());
+    ASSERT_TRUE (first.closeAndWaitForExit (display, window));
     EXPECT_TRUE (first.exitedCleanly());
     EXPECT_TRUE (first.dataRoot().getChildFile ("Logs/shutdown.log").existsAsFile());
 }
@@ -458,6 +275,6 @@ TEST_F (AppLaunchGui, APluginThatCrashedTheScanIsNamedOnceAtTheNextStartBeforeAn
     expectLoggedAtTheFirstStartOnly (home.get(), "Plugin scan stopped by a crash; now skipped: Bad Amp", [&] (AppRun& app)
     {
         EXPECT_NE (waitForNamedWindow ("Plugin Scan", app.pid), 0u);
-        EXPECT_EQ (findWindow (display, DefaultRootWindow (display), "Crash Report", app.pid), 0u);
+        EXPECT_EQ (findWindow (display, "Crash Report", app.pid), 0u);
     });
 }

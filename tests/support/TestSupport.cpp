@@ -30,22 +30,6 @@ juce::PluginDescription PluginKit::get (const juce::String& name) const
     return {};
 }
 
-juce::MemoryBlock gainFixtureState (PluginKit& kit, float gain)
-{
-    PluginChain chain (PluginChain::guitar);
-    chain.setPluginLookup (PluginChain::lookupIn (kit.known));
-    EXPECT_EQ (chain.insertPlugin (kit.get ("TonmarrTestGain"), kit.formats, {}, false, -1), "");
-    juce::MemoryBlock state;
-
-    if (auto* instance = chain.getInstance (0))
-    {
-        instance->getParameters()[0]->setValueNotifyingHost (gain / 2.0f);
-        chain.getSlotState (0, state);
-    }
-
-    return state;
-}
-
 juce::File fxBundle()      { return juce::File (TONMARR_FX_BUNDLE); }
 juce::File appExecutable() { return juce::File (TONMARR_APP_EXECUTABLE); }
 
@@ -97,6 +81,31 @@ juce::MemoryBlock ownState (juce::AudioPluginInstance& plugin)
             own.fromBase64Encoding (component->getAllSubText());
 
     return own;
+}
+
+juce::MemoryBlock gainFixtureState (PluginKit& kit, float gain)
+{
+    PluginChain chain (PluginChain::guitar);
+    chain.setPluginLookup (PluginChain::lookupIn (kit.known));
+    EXPECT_EQ (chain.insertPlugin (kit.get ("TonmarrTestGain"), kit.formats, {}, false, -1), "");
+    if (auto* instance = chain.getInstance (0))
+        instance->getParameters()[0]->setValueNotifyingHost (gain / 2.0f);
+    juce::MemoryBlock state;
+    chain.getSlotState (0, state);
+    return state;
+}
+
+float gainInFixtureState (const juce::MemoryBlock& state)
+{
+    juce::MemoryBlock own;
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize()))
+        if (auto* component = xml->getChildByName ("IComponent"))
+            own.fromBase64Encoding (component->getAllSubText());
+
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (own.getData(), (int) own.getSize()))
+        return (float) xml->getDoubleAttribute ("gain", -1.0);
+
+    return -1.0f;
 }
 
 bool pumpUntil (const std::function<bool()>& done, int timeoutMs)

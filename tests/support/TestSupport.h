@@ -40,9 +40,11 @@ namespace testsupport
         juce::KnownPluginList known;
     };
 
-    // The state a guitar-chain slot of the kit's TonmarrTestGain holds at a
-    // gain (0 .. 2); the kit must have scanned it.
+    // The Gain fixture's state at that gain (0..2), as a chain stores it; the
+    // kit must hold TonmarrTestGain. And the gain inside such a state, -1 when
+    // there is none.
     juce::MemoryBlock gainFixtureState (PluginKit& kit, float gain);
+    float gainInFixtureState (const juce::MemoryBlock& state);
 
     // Runs the message loop until the predicate holds or the time runs out.
     bool pumpUntil (const std::function<bool()>& done, int timeoutMs);

@@ -24,13 +24,7 @@ namespace
 
     juce::MemoryBlock gainState (float gain)
     {
-        PluginChain chain (PluginChain::guitar);
-        chain.setPluginLookup (PluginChain::lookupIn (kit().known));
-        EXPECT_EQ (chain.insertPlugin (kit().get ("TonmarrTestGain"), kit().formats, {}, false, -1), "");
-        chain.getInstance (0)->getParameters()[0]->setValueNotifyingHost (gain / 2.0f);
-        juce::MemoryBlock state;
-        chain.getSlotState (0, state);
-        return state;
+        return gainFixtureState (kit(), gain);
     }
 
     // Two gains around a plug-in that is not installed; a synth on the keys.

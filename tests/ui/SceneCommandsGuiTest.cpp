@@ -260,7 +260,7 @@ TEST_F (SceneCommandsGui, TheSceneMenuCopiesScenesIntoThePlugins)
     EXPECT_EQ (itemTexts (I::sceneMenu (m, 0)).joinIntoString ("|"),
                juce::StringArray ({ "0 Scene A", "3 Rename scene...", "4 Set up scenes in Preset Manager...",
                                     "0 Copy to scene", "  11 Scene Cho", "  12 Scene C (new)", "  13 Scene D (new)",
-                                    UiSettings::getShowPluginSceneLetters() ? "5 Show scene letters on plugins [x]"
+                                    I::chainView (m).getShowSceneLetters() ? "5 Show scene letters on plugins [x]"
                                                                             : "5 Show scene letters on plugins",
                                     "0 ", "1 Learn keyboard shortcut...",
                                     "2 Learn MIDI control..." }).joinIntoString ("|"));
@@ -302,8 +302,9 @@ TEST_F (SceneCommandsGui, TheSceneMenuCopiesScenesIntoThePlugins)
     EXPECT_EQ (topAlert(), nullptr);
 
     // The letters switch is stored.
-    const auto letters = UiSettings::getShowPluginSceneLetters();
+    const auto letters = I::chainView (m).getShowSceneLetters();
     I::chooseSceneMenuItem (m, 0, 5);
+    EXPECT_NE (I::chainView (m).getShowSceneLetters(), letters);
     EXPECT_NE (UiSettings::getShowPluginSceneLetters(), letters);
 }
 
@@ -320,12 +321,12 @@ TEST_F (SceneCommandsGui, ARightButtonOpensTheMenuAndNeverSwitches)
     const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier);
     juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), centre, right, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                         &b, &b, now, centre, now, 1, false);
-    static_cast<juce::Component&> (b).mouseDown (e);
-    static_cast<juce::Component&> (b).mouseUp (e);
-    pump (100);
+    EXPECT_TRUE (opensMenu (m, [&]
+    {
+        static_cast<juce::Component&> (b).mouseDown (e);
+        static_cast<juce::Component&> (b).mouseUp (e);
+    }));
     EXPECT_EQ (m.getActiveScene(), 0);
-    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
-    pump (50);
 
     b.triggerClick();
     ASSERT_TRUE (pumpUntil ([&] { return m.getActiveScene() == 1; }, 5000));

@@ -23,6 +23,7 @@ public:
     static juce::TextButton& addSceneButton (MainComponent& m)       { return m.addSceneButton; }
     static juce::TextButton& presetToggle (MainComponent& m)         { return m.presetToggle; }
     static juce::TextButton& setlistToggle (MainComponent& m)        { return m.setlistToggle; }
+    static PluginChainComponent& chainView (MainComponent& m)        { return m.guitarChainView; }
     static juce::TextButton& saveButton (MainComponent& m)           { return m.savePresetButton; }
     static juce::ListBox& songList (MainComponent& m)                { return m.setlistSongList; }
     static juce::ListBoxModel& songListModel (MainComponent& m)      { return m.setlistSongListModel; }
@@ -141,6 +142,29 @@ namespace scenetest
             alert->exitModalState (0);
             pumpUntil ([&] { return gone == nullptr; }, 2000);
         }
+    }
+
+    inline int numModals()   { return juce::ModalComponentManager::getInstance()->getNumModalComponents(); }
+
+    // A popup menu closes when its window loses the focus, which other test
+    // processes on the display can take: only the opening retries. The menu
+    // is closed again before this returns.
+    inline bool opensMenu (juce::Component& owner, const std::function<void()>& open)
+    {
+        bool opened = false;
+
+        for (int attempt = 0; attempt < 10 && ! opened; ++attempt)
+        {
+            juce::PopupMenu::dismissAllActiveMenus();
+            pumpUntil ([] { return numModals() == 0; }, 2000);
+            pumpUntil ([&] { owner.grabKeyboardFocus(); return owner.hasKeyboardFocus (true); }, 2000);
+            open();
+            opened = pumpUntil ([] { return numModals() == 1; }, 3000);
+        }
+
+        juce::PopupMenu::dismissAllActiveMenus();
+        pumpUntil ([] { return numModals() == 0; }, 2000);
+        return opened;
     }
 
     struct Rig

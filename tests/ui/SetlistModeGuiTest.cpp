@@ -283,7 +283,5 @@ TEST_F (SetlistModeGui, SavingAndRevertingFollowTheSongsLink)
     EXPECT_EQ (I::currentSong (m), 1);
 
     // Ctrl+O opens the setlist menu here.
-    EXPECT_TRUE (m.keyPressed (juce::KeyPress ('O', juce::ModifierKeys::ctrlModifier, 0x0f)));
-    pump (100);
-    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    EXPECT_TRUE (opensMenu (m, [&] { EXPECT_TRUE (m.keyPressed (juce::KeyPress ('O', juce::ModifierKeys::ctrlModifier, 0x0f))); }));
 }
