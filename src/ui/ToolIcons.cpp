@@ -11,17 +11,13 @@ namespace
         p.clear();
     }
 
+    // A new sub-path through the points, closed on request.
     void polyline (juce::Path& p, std::initializer_list<juce::Point<float>> points, bool close = false)
     {
-        bool first = true;
-        for (auto pt : points)
-        {
-            if (first)
-                p.startNewSubPath (pt);
-            else
-                p.lineTo (pt);
-            first = false;
-        }
+        auto next = points.begin();
+        p.startNewSubPath (*next);
+        while (++next != points.end())
+            p.lineTo (*next);
         if (close)
             p.closeSubPath();
     }
