@@ -1,5 +1,7 @@
 #include "ui/StrumhallLookAndFeel.h"
 #include "ui/Palette.h"
+#include "ui/ToolIcons.h"
+#include "audio/PluginCategory.h"
 #include "TonmarrBinaryData.h"
 
 namespace
@@ -80,6 +82,242 @@ namespace
     juce::Colour propertyColour (const juce::Component& c, const juce::Identifier& name)
     {
         return juce::Colour ((juce::uint32) (juce::int64) c.getProperties()[name]);
+    }
+
+    bool isOneOf (const juce::String& id, std::initializer_list<const char*> ids)
+    {
+        for (auto* candidate : ids)
+            if (id == candidate)
+                return true;
+        return false;
+    }
+
+    juce::PathStrokeType iconStroke (float width)
+    {
+        return juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+    }
+
+    // The tool icon an icon button shows, or -1 when its icon is drawn here.
+    int toolIconFor (const juce::Button& b)
+    {
+        const auto id = b.getComponentID();
+        const bool on = b.getToggleState();
+
+        if (id == "toolMetronome")                                        return 2;
+        if (id == "toolTuner")                                            return 1;
+        if (id == "toolSettings")                                         return 3;
+        if (id == "pluginEdit")                                           return 4;
+        if (isOneOf (id, { "metronomePlay", "recorderPlay", "riffPlay" })) return on ? 16 : 15;
+        if (id == "tunerMute")                                            return on ? 20 : 19;
+        if (id == "tunerTone")                                            return 19;
+        if (id == "recorderFolder")                                       return 8;
+        if (isOneOf (id, { "recorderSave", "presetSave" }))               return 7;
+        if (isOneOf (id, { "riffUndo", "recorderUndo" }))                 return 18;
+        if (id == "managePlugins")                                        return 6;
+        if (id == "presetRevert")                                         return 17;
+        if (id == "presetPrev")                                           return 12;
+        if (id == "presetNext")                                           return 11;
+
+        if (id == "setlistExpand")
+        {
+            if (StrumhallLookAndFeel::flag (b, StyleProperty::horizontalSidebar))
+                return on ? 9 : 10;
+            return on ? 12 : 11;
+        }
+
+        return -1;
+    }
+
+    float iconInset (const juce::String& id)
+    {
+        if (id.startsWith ("tool"))                                                    return 9.0f;
+        if (isOneOf (id, { "recorderRecBtn", "riffDubRec" }))                          return 8.0f;
+        if (id == "pluginEdit")                                                        return 2.5f;
+        if (id == "riffDrums")                                                         return 4.0f;
+        if (id.startsWith ("preset") || id == "setlistExpand")                         return 10.0f;
+        return 6.0f;
+    }
+
+    // Tool icons sit in a square centred in the whole button, not the inset area.
+    juce::Rectangle<float> toolIconSquare (const juce::Button& b)
+    {
+        const auto bounds = b.getLocalBounds().toFloat();
+        const auto id = b.getComponentID();
+        const auto h = bounds.getHeight();
+        const float base = id == "riffPlay" ? 0.64f * h : (id.startsWith ("riff") ? 0.5f * h : 18.0f);
+        const float side = juce::jmin (juce::jmax (base, 18.0f), juce::jmin (bounds.getWidth(), h) - 6.0f);
+
+        if (side <= 0.0f)
+            return {};
+        return juce::Rectangle<float> (side, side).withCentre (bounds.getCentre());
+    }
+
+    juce::Colour iconColour (const juce::Button& b, bool highlighted, bool down)
+    {
+        const auto id = b.getComponentID();
+        const bool on = b.getToggleState();
+        const bool glow = StrumhallLookAndFeel::flag (b, StyleProperty::glow);
+
+        if (! b.isEnabled())
+            return Palette::textSecondary;
+        if (id == "recorderLoop" && StrumhallLookAndFeel::flag (b, StyleProperty::practiceLoop))
+            return b.findColour (juce::TextButton::textColourOffId).withAlpha (on ? 1.0f : 0.6f);
+        if (glow && isOneOf (id, { "recorderSave", "recorderTrash", "riffUndo", "recorderUndo" }))
+            return Palette::accent;
+        if (glow && isOneOf (id, { "riffDubRec", "recorderRecBtn" }))
+            return Palette::recordRed;
+        if (on && isOneOf (id, { "toolPin", "toolMetronome", "toolTuner", "toolRecorder", "metronomePlay",
+                                 "tunerMute", "tunerTone", "recorderLoop", "riffDrums", "riffLoop", "riffPlay",
+                                 "recorderPlay" }))
+            return Palette::accent;
+        if (glow || down)
+            return Palette::accent;
+        if (highlighted)
+            return Palette::accent.withAlpha (0.85f);
+        return Palette::textPrimary;
+    }
+
+    // Draws the icon of an icon button; false when the button's icon is not
+    // one drawn from paths.
+    bool drawButtonIcon (juce::Graphics& g, const juce::Button& b, juce::Colour colour)
+    {
+        const auto id = b.getComponentID();
+        const auto tool = toolIconFor (b);
+        g.setColour (colour);
+
+        if (tool >= 0)
+        {
+            paintToolIcon (g, tool, toolIconSquare (b));
+            return true;
+        }
+
+        const auto area = b.getLocalBounds().toFloat().reduced (iconInset (id));
+        const auto ax = area.getX(), ay = area.getY(), aw = area.getWidth(), ah = area.getHeight();
+        const auto cx = area.getCentreX(), cy = area.getCentreY();
+        juce::Path p;
+
+        if (id == "toolRecorder")
+        {
+            g.fillEllipse (juce::Rectangle<float> (11.0f, 11.0f).withCentre (area.getCentre()));
+        }
+        else if (id == "toolPin")
+        {
+            p.addEllipse (cx - 4.0f, cy - 6.0f, 8.0f, 8.0f);
+            p.startNewSubPath (cx, cy + 2.0f);
+            p.lineTo (cx, cy + 8.0f);
+            p.startNewSubPath (cx - 3.0f, cy + 1.0f);
+            p.lineTo (cx + 3.0f, cy + 1.0f);
+            g.strokePath (p, iconStroke (1.8f));
+        }
+        else if (id == "presetBrowse")
+        {
+            for (int i = 0; i < 3; ++i)
+            {
+                const auto row = (float) (7 * i);
+                g.fillEllipse (ax + 1.0f, cy - 8.5f + row, 3.0f, 3.0f);
+                g.fillRoundedRectangle (ax + 7.0f, cy - 8.0f + row, juce::jmax (0.0f, aw - 8.0f), 2.0f, 1.0f);
+            }
+        }
+        else if (isOneOf (id, { "recorderLoop", "riffLoop" }))
+        {
+            const auto k = 0.42f * juce::jmin (aw, ah), v = 0.62f * k;
+            p.startNewSubPath (cx, cy);
+            p.cubicTo (cx + 0.55f * k, cy - v, cx + k, cy - v, cx + k, cy);
+            p.cubicTo (cx + k, cy + v, cx + 0.55f * k, cy + v, cx, cy);
+            p.cubicTo (cx - 0.55f * k, cy - v, cx - k, cy - v, cx - k, cy);
+            p.cubicTo (cx - k, cy + v, cx - 0.55f * k, cy + v, cx, cy);
+            g.strokePath (p, iconStroke (1.8f));
+        }
+        else if (id == "recorderTrash")
+        {
+            p.startNewSubPath (ax + 3.0f, ay + 6.0f);
+            p.lineTo (ax + aw - 3.0f, ay + 6.0f);
+            p.startNewSubPath (cx - 3.0f, ay + 3.0f);
+            p.lineTo (cx + 3.0f, ay + 3.0f);
+            p.addRoundedRectangle (ax + 4.0f, ay + 6.0f, juce::jmax (0.0f, aw - 8.0f), juce::jmax (0.0f, ah - 7.0f), 1.5f);
+            p.startNewSubPath (cx, ay + 9.0f);
+            p.lineTo (cx, ay + ah - 4.0f);
+            g.strokePath (p, iconStroke (1.8f));
+        }
+        else if (id == "riffBpmSync")
+        {
+            const auto r = 0.42f * juce::jmin (aw, ah);
+            p.addCentredArc (cx, cy, r, r, 0.0f, -0.47124f, 2.98451f, true);
+            p.addCentredArc (cx, cy, r, r, 0.0f, 2.67035f, 6.12611f, true);
+            p.startNewSubPath (cx, cy - 3.5f);
+            p.lineTo (cx, cy + 3.5f);
+            g.strokePath (p, iconStroke (1.8f));
+            g.fillEllipse (juce::Rectangle<float> (3.2f, 3.2f).withCentre ({ cx + 0.62f * r, cy - 0.55f * r }));
+            g.fillEllipse (juce::Rectangle<float> (3.2f, 3.2f).withCentre ({ cx - 0.62f * r, cy + 0.55f * r }));
+        }
+        else if (id == "riffDrums")
+        {
+            drawPluginCategoryIcon (g, "drums", area, colour);
+        }
+        else if (id == "riffStop")
+        {
+            const auto s = juce::jlimit (1.0f, 1.8f, 0.04f * (float) b.getHeight());
+            if (StrumhallLookAndFeel::flag (b, StyleProperty::restartMode))
+            {
+                g.fillRoundedRectangle (cx - 7.0f * s, cy - 6.0f * s, 2.5f * s, 12.0f * s, 1.0f);
+                p.addTriangle (cx + 6.0f * s, cy - 6.0f * s, cx + 6.0f * s, cy + 6.0f * s, cx - 3.5f * s, cy);
+                g.fillPath (p);
+            }
+            else
+            {
+                g.fillRoundedRectangle (cx - 5.0f * s, cy - 5.0f * s, 10.0f * s, 10.0f * s, 1.5f * s);
+            }
+        }
+        else
+        {
+            return false;
+        }
+
+        return true;
+    }
+
+    // The power symbol of a chain row: accent while the plug-in plays, grey
+    // while it is bypassed.
+    void drawPowerButton (juce::Graphics& g, const juce::Button& b, bool highlighted, bool down)
+    {
+        const auto pad = b.getLocalBounds().toFloat().reduced (0.5f);
+        auto fill = Palette::panel;
+        if (down)
+            fill = fill.brighter (0.06f);
+        else if (highlighted)
+            fill = fill.brighter (0.03f);
+
+        g.setColour (fill);
+        g.fillRoundedRectangle (pad, 6.0f);
+        g.setColour (Palette::outline);
+        g.drawRoundedRectangle (pad, 6.0f, 1.0f);
+
+        const bool on = b.getToggleState();
+        const auto dim = Palette::textPrimary.withAlpha (0.7f);
+        juce::Colour colour;
+        if (down)
+            colour = on ? Palette::accent.brighter (0.12f) : dim;
+        else
+            colour = on ? Palette::accent : (highlighted ? dim : Palette::textSecondary);
+
+        const auto c = juce::jmax (pad.getHeight() - 12.0f, 0.0f);
+        const auto d = juce::jmax (pad.getWidth() - 12.0f, 0.0f);
+        const auto e = juce::jmin (c, d);
+        if (e <= 0.0f)
+            return;
+
+        const auto t = juce::jmax (0.09f * e, 1.2f);
+        const auto cx = pad.getX() + 6.0f + d / 2.0f;
+        const auto cy = pad.getY() + 6.0f + c / 2.0f + 0.03f * e;
+        const auto r = 0.36f * e;
+
+        juce::Path ring, stroked;
+        ring.addCentredArc (cx, cy, r, r, 0.0f, 0.48869f, 5.79449f, true);
+        iconStroke (t).createStrokedPath (stroked, ring);
+
+        g.setColour (colour);
+        g.fillPath (stroked);
+        g.fillRoundedRectangle (cx - t / 2.0f, cy - r - 0.55f * t, t, 1.05f * t + r, t / 2.0f);
     }
 }
 
@@ -245,14 +483,11 @@ juce::Typeface::Ptr StrumhallLookAndFeel::getTypefaceForFont (const juce::Font& 
 }
 
 //==============================================================================
-void StrumhallLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& b, const juce::Colour& background,
+void StrumhallLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& b, const juce::Colour&,
                                                  bool highlighted, bool down)
 {
     const auto style = buttonStyleFor (b);
-    auto area = b.getLocalBounds().toFloat().reduced (0.5f);
-
-    if (style == ButtonStyle::addScene)
-        area = area.reduced (1.0f);
+    const auto area = b.getLocalBounds().toFloat().reduced (style == ButtonStyle::addScene ? 1.0f : 0.5f);
 
     if (style == ButtonStyle::sceneLetter && flag (b, StyleProperty::sceneBar))
     {
@@ -275,34 +510,49 @@ void StrumhallLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button
         return;
     }
 
-    auto fill = background;
+    if (style == ButtonStyle::pluginPower)
+    {
+        drawPowerButton (g, b, highlighted, down);
+        return;
+    }
+
+    // The default pad: palette fill brightened under the mouse, or moved toward
+    // the button's state colour in every state.
+    auto fill = Palette::panel;
     if (b.getProperties().contains (StyleProperty::stateFill))
         fill = fill.interpolatedWith (propertyColour (b, StyleProperty::stateFill), 0.3f);
-    if (down)
-        fill = fill.brighter (0.12f);
-    else if (highlighted)
+    else if (down)
         fill = fill.brighter (0.06f);
+    else if (highlighted)
+        fill = fill.brighter (0.03f);
 
     g.setColour (fill);
     g.fillRoundedRectangle (area, 6.0f);
 
+    const auto base = flag (b, StyleProperty::practiceLoopText) ? b.findColour (juce::TextButton::textColourOffId)
+                                                                : Palette::accent;
     auto outline = Palette::outline;
     float thickness = 1.0f;
 
-    if (flag (b, StyleProperty::recGlow))
+    if (flag (b, StyleProperty::glow))
     {
-        outline = Palette::recordRed;
+        if (b.getProperties().contains (StyleProperty::glowColour))
+            outline = propertyColour (b, StyleProperty::glowColour);
+        else if (b.getComponentID() == "recorderRecBtn" || flag (b, StyleProperty::recGlow))
+            outline = Palette::recordRed;
+        else
+            outline = Palette::accent;
         thickness = 1.5f;
     }
-    else if (flag (b, StyleProperty::glow))
+    else if (down)
     {
-        outline = b.getProperties().contains (StyleProperty::glowColour)
-                      ? propertyColour (b, StyleProperty::glowColour) : Palette::accent;
-        thickness = 1.5f;
+        outline = base;
+        thickness = 1.2f;
     }
-    else if (b.getToggleState() && b.getClickingTogglesState())
+    else if (highlighted)
     {
-        outline = Palette::accent;
+        outline = base.withAlpha (0.65f);
+        thickness = 1.2f;
     }
 
     g.setColour (outline);
@@ -345,7 +595,12 @@ void StrumhallLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& 
             return;
         }
         case ButtonStyle::iconButton:
+        case ButtonStyle::setlistExpand:
+            if (drawButtonIcon (g, b, iconColour (b, highlighted, down)) || b.getButtonText().isEmpty())
+                return;
+            break;
         case ButtonStyle::pluginPower:
+            return;
         case ButtonStyle::toggleSwitch:
             if (b.getButtonText().isEmpty())
                 return;

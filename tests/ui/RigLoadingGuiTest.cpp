@@ -22,11 +22,6 @@ namespace
         return k;
     }
 
-    juce::MemoryBlock gainState (float gain)
-    {
-        return gainFixtureState (kit(), gain);
-    }
-
     // Two gains around a plug-in that is not installed; a synth on the keys.
     Preset makePreset (const juce::String& name, bool withMissing)
     {
@@ -40,7 +35,7 @@ namespace
         {
             PresetSlot slot;
             slot.description = kit().get ("TonmarrTestGain");
-            slot.state = gainState (gain);
+            slot.state = gainFixtureState (kit(), gain);
             preset.guitarSlots.add (slot);
 
             if (withMissing && preset.guitarSlots.size() == 1)
