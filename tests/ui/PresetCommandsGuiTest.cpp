@@ -591,3 +591,50 @@ TEST_F (PresetCommandsGui, MenuChoicesResolveByNameAndDropStaleCommands)
     juce::PopupMenu::dismissAllActiveMenus();
     pump (100);
 }
+
+TEST_F (PresetCommandsGui, SaveAsRefusesMissingNamesAndAQuitFinishesARunningWrite)
+{
+    Library w ({ makePreset ("Lead", "Amps", 1.0f) });
+    auto& m = *w;
+
+    // Names of spaces, for the preset or a new group, are refused.
+    EXPECT_FALSE (m.savePresetAs ("   ", "Amps"));
+    auto* alert = expectAlert ("Could not save preset");
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (messageOf (*alert), "Enter a name for this preset.");
+    answer (alert, juce::KeyPress::returnKey);
+
+    MainComponent::NewPresetChoice choice;
+    choice.name = "Solo";
+    choice.groupsShown = { "Amps" };
+    choice.groupIndex = 1;   // "New group..."
+    choice.newGroup = "  ";
+    m.onSavePresetAsChosen (1, choice);
+    alert = expectAlert ("Could not save preset");
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (messageOf (*alert), "Enter a name for the new group.");
+    answer (alert, juce::KeyPress::returnKey);
+    EXPECT_LT (m.getPresetLibrary().indexOfPreset ("Solo"), 0);
+
+    // Through the dialog into the existing group: the playing rig under the new name.
+    m.showNewPresetDialog (false, false);
+    alert = expectAlert ("Save As New Preset");
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (messageOf (*alert), "Name this preset and choose a group.");
+    EXPECT_EQ (buttonsOf (*alert), juce::StringArray ({ "Save", "Cancel" }));
+    alert->getTextEditor ("name")->setText ("Solo");
+    answer (alert, juce::KeyPress::returnKey);
+    EXPECT_EQ (m.getSelectedPresetName(), "Solo");
+    EXPECT_EQ (m.getPresetLibrary().getPresetGroup (m.getSelectedPreset()), "Amps");
+    EXPECT_FLOAT_EQ (m.getPresetLibrary().getPreset (m.getSelectedPreset())->inputGainDb, 1.0f);
+
+    // Quitting while a write runs waits for it.
+    ASSERT_TRUE (pumpUntil ([&] { return m.getSceneEngine().settleTicks == 0; }, 5000));
+    Inspector::inputGain (m).setValue (-6.0, juce::sendNotificationSync);
+    m.saveCurrentPreset();
+    ASSERT_TRUE (m.isPresetWriteRunning());
+    w.component.reset();
+    PresetLibrary back (profile());
+    ASSERT_GE (back.indexOfPreset ("Solo"), 0);
+    EXPECT_FLOAT_EQ (back.getPreset (back.indexOfPreset ("Solo"))->inputGainDb, -6.0f);
+}
