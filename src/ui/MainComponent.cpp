@@ -16,6 +16,7 @@
 #include "ui/MenuPainters.h"
 #include "ui/SetlistSongMenuRow.h"
 #include "ui/PresetOptionsMenu.h"
+#include "ui/PluginListPanel.h"
 
 namespace
 {
@@ -368,6 +369,7 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
     // Plug-in manager button and the guitar chain.
     styleIconButton (managePluginsButton, "managePlugins");
     managePluginsButton.setTooltip ("Manage and scan plugins");
+    managePluginsButton.onClick = [this] { showPluginsWindow (false); };
     addAndMakeVisible (managePluginsButton);
     guitarChainViewport.setViewedComponent (&guitarChainView, false);
     guitarChainViewport.setScrollBarsShown (true, false);
@@ -1349,17 +1351,14 @@ void MainComponent::showStartupPrompts()
 
 StartupNotices::Actions MainComponent::noticeActions()
 {
-    // The feedback form and the Plugins window are not part of this version:
-    // say so rather than drop the choice unseen.
+    // The feedback form is not part of this version: say so rather than
+    // drop the choice unseen.
     StartupNotices::Actions actions;
     actions.tellUsWhatHappened = [] (const juce::File& report)
     {
         Diagnostics::log ("Crash feedback asked for, but there is no feedback form yet: " + report.getFileName());
     };
-    actions.continueScan = []
-    {
-        Diagnostics::log ("Plugin scan asked for, but there is no Plugins window yet");
-    };
+    actions.continueScan = [this] { showPluginsWindow (true); };
     return actions;
 }
 
@@ -3497,4 +3496,31 @@ bool MainComponent::undoChainRemoval()
     }
 
     return false;
+}
+
+//==============================================================================
+// Plugins window
+
+void MainComponent::showPluginsWindow (bool startScan)
+{
+    if (pluginsWindow == nullptr)
+    {
+        auto panel = std::make_unique<PluginListPanel> (pluginManager);
+        panel->setSize (600, 540);
+
+        auto window = std::make_unique<UtilityWindow> ("Plugins");
+        window->setContentOwned (panel.release(), true);
+        window->centreWithSize (window->getWidth(), window->getHeight());
+
+        auto* mainWindow = findParentComponentOfClass<MainWindow>();
+        window->setAlwaysOnTop (mainWindow != nullptr && mainWindow->isPinned());
+        pluginsWindow = std::move (window);
+    }
+
+    pluginsWindow->setVisible (true);
+    pluginsWindow->toFront (true);
+
+    if (startScan)
+        if (auto* panel = dynamic_cast<PluginListPanel*> (pluginsWindow->getContentComponent()))
+            panel->scanForPlugins();
 }

@@ -273,6 +273,11 @@ public:
     // Each timer tick: plug-ins that crashed or produced invalid audio.
     void showPluginFaultNotices();
 
+    // Opens the Plugins window, or brings it to the front; a true startScan
+    // starts a scan of the plug-in folders there.
+    void showPluginsWindow (bool startScan);
+    UtilityWindow* getPluginsWindow() const noexcept   { return pluginsWindow.get(); }
+
     bool isDeferredStartPending() const noexcept   { return deferredStart; }
     const juce::String& getStartupStatusText() const noexcept   { return startupStatusText; }
     void setStartupStatusText (const juce::String& text);

@@ -1,18 +1,36 @@
 #pragma once
 
+#include "ui/Palette.h"
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
 
-// A secondary window: native title bar, window-colour background; closing hides it.
-class UtilityWindow : public juce::DocumentWindow
+// A secondary window: window-colour background, a title bar with only a close
+// button, not resizable, Escape closes. Closing only hides it, so its content
+// keeps its state.
+class UtilityWindow : public juce::DialogWindow
 {
 public:
     explicit UtilityWindow (const juce::String& title)
-        : juce::DocumentWindow (title, juce::Colour (0xff121821), juce::DocumentWindow::closeButton, true)
+        : juce::DialogWindow (title, Palette::window, true, true, 1.0f)
     {
-        setUsingNativeTitleBar (true);
+        // Our own title bar, as on the main window: the frame looks the same
+        // under every window manager.
+        setUsingNativeTitleBar (false);
+        setResizable (false, false);
     }
 
-    void closeButtonPressed() override   { setVisible (false); }
+    ~UtilityWindow() override   { onClose = nullptr; }
+
+    void closeButtonPressed() override
+    {
+        setVisible (false);
+
+        if (onClose != nullptr)
+            onClose();
+    }
+
+    // Runs after the window was hidden by its close button or Escape.
+    std::function<void()> onClose;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UtilityWindow)
