@@ -3357,6 +3357,7 @@ void MainComponent::wireChainViews()
     guitar.onSceneLetterClicked = [this] (int, int scene) { switchScene (scene); };
     guitar.onEditorShown = [this] (int slot) { sceneEngine.beginSlotEdit (slot); };
     guitar.onEditorClosed = [this] (int slot) { sceneEngine.commitSlotEdit (slot); };
+    guitar.onScanRequested = [this] { showPluginsWindow (true); };
     guitar.setShowSceneLetters (UiSettings::getShowPluginSceneLetters());
 
     // The keys chain has no scenes: its edits only mark the rig.
@@ -3372,6 +3373,7 @@ void MainComponent::wireChainViews()
     };
     keysChainView.onUndoStepAdded = [this] { noteUndoStep (keysChainView); };
     keysChainView.onEditorActivity = [this] (int) { markRigModified(); };
+    keysChainView.onScanRequested = [this] { showPluginsWindow (true); };
 }
 
 juce::int64 MainComponent::sceneNow() const

@@ -5,6 +5,8 @@
 
 #include "ui/PluginListPanel.h"
 #include "ui/MainComponent.h"
+#include "ui/PluginChainComponent.h"
+#include "audio/PluginChain.h"
 #include "ui/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
 #include "app/AlertLayout.h"
@@ -103,6 +105,9 @@ TEST_F (PluginsWindowGui, AScanFindsThePluginsOfTheChosenFolderAndKeepsThem)
     PluginManager manager (ProfileStore::getActiveProfileFolder(), ProfileStore::getDataRoot(), childScanner (&firstScans));
     manager.getScanSettings().setValue ("lastPluginScanPath_VST3", folder.getFullPathName());
     Panel p (manager);
+    PluginChain guitarChain (PluginChain::guitar);
+    PluginChainComponent chainView (guitarChain, manager);
+    ASSERT_TRUE (chainView.getAddCandidates().isEmpty());
 
     // A scan waits for an open modal window to close.
     juce::AlertWindow blocker ("Busy", "Another dialog", juce::MessageBoxIconType::NoIcon);
@@ -136,6 +141,13 @@ TEST_F (PluginsWindowGui, AScanFindsThePluginsOfTheChosenFolderAndKeepsThem)
     EXPECT_EQ (found, names);
     EXPECT_TRUE (manager.getKnownPluginList().getBlacklistedFiles().isEmpty());
     EXPECT_EQ (firstScans, 1);   // through the manager's scanner
+
+    // The chain's add menu offers the new effects.
+    juce::StringArray offered;
+    for (const auto& d : chainView.getAddCandidates())
+        offered.add (d.name);
+    offered.sort (true);
+    EXPECT_EQ (offered, juce::StringArray ({ "TonmarrTestGain", "TonmarrTestMono" }));
 
     // The list is saved as it changes, not only when the manager goes.
     const auto listFile = manager.getKnownListFile();
