@@ -1793,7 +1793,15 @@ void MainComponent::updateWindowSize()
         return;
 
     sizingWindow = true;
-    const int height = margin + headerHeight + gap + getPresetBarHeight() + gap + chainPanelHeight + margin;
+    int height = margin + headerHeight + gap + getPresetBarHeight() + gap + chainPanelHeight + margin;
+
+    // Never taller than the display holds at the smallest scale.
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        height = juce::jmin (height, juce::jmax (1, juce::roundToInt ((display->userArea.getHeight() - 48) / 0.75)));
+
+    // The window takes the content's height.
+    if (auto* window = findParentComponentOfClass<MainWindow>())
+        window->setBaseSize (viewWidth, height);
 
     if (getWidth() != viewWidth || getHeight() != height)
         setSize (viewWidth, height);
