@@ -5,6 +5,7 @@
 
 #include "ui/SceneHarness.h"
 #include "app/UiSettings.h"
+#include "support/SetlistSongs.h"
 
 using namespace scenetest;
 
@@ -56,12 +57,7 @@ using Song = SetlistManager::Song;
 
 Song song (const char* band, const char* name, const char* preset, const char* id)
 {
-    Song s;
-    s.band = band;
-    s.name = name;
-    s.preset = preset;
-    s.id = id;
-    return s;
+    return testsupport::makeSong (name, band, preset, id);
 }
 
 juce::String property (juce::Component& c, const char* name)   { return c.getProperties()[name].toString(); }
@@ -74,21 +70,10 @@ void click (juce::Button& b)
     pump (30);
 }
 
-// Presets Clean and Lead, and a setlist "Gig" of the given songs.
-struct HeaderRig : Rig
+// The setlist rig without a keys instrument.
+struct HeaderRig : SetlistRig
 {
-    explicit HeaderRig (std::initializer_list<Song> songs)
-    {
-        addPreset (gainPreset ("Clean", {}, { 0.3f }));
-        addPreset (gainPreset ("Lead", {}, { 1.5f }));
-        auto& lists = H::setlists (**this);
-        const auto index = lists.addSetlist ("Gig");
-
-        for (const auto& s : songs)
-            lists.addSong (index, s);
-
-        (**this).loadPreset (0);
-    }
+    explicit HeaderRig (std::initializer_list<Song> songs) : SetlistRig (songs, false) {}
 
     void select (const juce::String& name)
     {
