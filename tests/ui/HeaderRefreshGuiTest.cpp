@@ -1,7 +1,7 @@
 // The preset header and the signal-chain header of a real main component:
 // what the name button, its subtitle and the SETLIST toggle say in preset and
 // setlist mode, the song buttons and the expanded song list, the GUITAR and
-// KEYS tabs, and the guitar path dot that bypasses the engine's guitar path.
+// KEYS tabs, and the path dots that switch the engine's guitar and keys paths.
 
 #include "ui/SceneHarness.h"
 #include "app/UiSettings.h"
@@ -245,7 +245,7 @@ TEST_F (HeaderRefreshGui, TabsSwitchTheShownChainOnlyWithTheKeysRigEnabled)
     }
 }
 
-TEST_F (HeaderRefreshGui, TheGuitarPathDotBypassesTheGuitarPathAndMarksTheRig)
+TEST_F (HeaderRefreshGui, ThePathDotsSwitchTheEnginesPathsAndMarkTheRig)
 {
     HeaderRig rig {};
     auto& m = *rig;
@@ -276,4 +276,13 @@ TEST_F (HeaderRefreshGui, TheGuitarPathDotBypassesTheGuitarPathAndMarksTheRig)
     click (guitarDot);
     EXPECT_FALSE (rig.engine.isGuitarBypassed());
     EXPECT_FALSE (flag (guitarDot, "pathMuted"));
+
+    // The keys dot switches the keys path; an empty keys chain still shows muted.
+    auto& keysDot = H::dot (m, 1);
+    ASSERT_FALSE (rig.engine.isKeysEnabled());
+    EXPECT_EQ (keysDot.getTooltip(), "Unmute keys path");
+    click (keysDot);
+    EXPECT_TRUE (rig.engine.isKeysEnabled());
+    EXPECT_EQ (keysDot.getTooltip(), "Mute keys path");
+    EXPECT_TRUE (flag (keysDot, "pathMuted"));
 }
