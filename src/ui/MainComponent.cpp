@@ -26,6 +26,9 @@ namespace
     constexpr int headerHeight = 124;
     constexpr int presetBarHeight = 132;
     constexpr int chainPanelHeight = 280;
+    constexpr int sceneRowHeight = 44;
+    constexpr int songRowHeight = 30;
+    constexpr int songListGap = 8;
     const juce::Colour transparent { 0x00000000 };
 
     void setTransparentPad (juce::TextButton& b)
@@ -340,7 +343,7 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
     currentSong = setlistManager.getSelectedSong();
     setlistMode = UiSettings::getSetlistMode() && juce::isPositiveAndBelow (currentSetlist, setlistManager.getNumSetlists());
     (setlistMode ? setlistToggle : presetToggle).setToggleState (true, juce::dontSendNotification);
-    presetNameButton.setButtonText ("No preset");
+    presetNameButton.setButtonText ("No Preset");
     presetNameButton.getProperties().set (StyleProperty::placeholder, true);
 
     // Signal-chain header.
@@ -400,10 +403,19 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
         sceneButtons[i].onClick = [this, i] { switchScene (i); };
     addSceneButton.onClick = [this] { showAddSceneDialog(); };
 
-    // The PRESET / SETLIST switch.
+    // The PRESET / SETLIST switch and the song buttons.
     presetToggle.onClick = [this] { if (setlistMode) leaveSetlistMode(); };
     setlistToggle.onClick = [this] { if (! setlistMode) enterSetlistMode(); };
     showSetlistSwitch();
+    previousSongButton.onClick = [this] { stepSetlistSong (-1); };
+    nextSongButton.onClick = [this] { stepSetlistSong (+1); };
+    setlistExpandButton.onClick = [this] { onSetlistExpandClicked (setlistExpandButton.getToggleState()); };
+
+    // The chain tabs show a chain; their dots switch its path.
+    guitarTabButton.onClick = [this] { showChainTab (0); };
+    keysTabButton.onClick = [this] { showChainTab (1); };
+    guitarPathDot.onClick = [this] { onGuitarPathClicked (guitarPathDot.getToggleState()); };
+    keysPathDot.onClick = [this] { onKeysPathClicked (keysPathDot.getToggleState()); };
 
     for (auto* b : { &outputMuteLabel, &outputMuteLed })
         b->onClick = [this, b] { onOutputMuteClicked (b->getToggleState()); };
@@ -421,6 +433,12 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
         else
             restoreLastSession();
     }
+
+    // The headers as the restored rig has them.
+    applyKeysRigEnabled();
+    updateSignalChainHeader();
+    updateMuteButtons();
+    updatePresetHeader();
 
     {
         juce::Component::SafePointer<MainComponent> self (this);
@@ -835,6 +853,9 @@ void MainComponent::finishStartup()
 
     setOutputMuted (keepMuted || onFallbackDevice || ! startupUnavailable.isEmpty());
     refreshSceneBar();
+    // The keys rig's default follows the restored keys chain.
+    applyKeysRigEnabled();
+    updateSignalChainHeader();
     updatePresetHeader();
     updateWindowSize();
     repaint();
@@ -932,8 +953,118 @@ void MainComponent::onOutputMuteClicked (bool muted)
 void MainComponent::updateMuteButtons()
 {
     const auto muted = engine.isOutputMuted();
-    outputMuteLabel.setToggleState (muted, juce::dontSendNotification);
-    outputMuteLed.setToggleState (muted, juce::dontSendNotification);
+
+    for (auto* b : { &outputMuteLabel, &outputMuteLed })
+    {
+        b->setToggleState (muted, juce::dontSendNotification);
+        b->setTooltip (ShortcutManager::withKeyHint ("Mute output", ShortcutManager::mute));
+        b->repaint();
+    }
+
+    outputMuteLabel.setColour (juce::TextButton::textColourOffId, Palette::textSecondary);
+    outputMuteLabel.setColour (juce::TextButton::textColourOnId, Palette::textSecondary);
+}
+
+void MainComponent::updateMeterVisibility()
+{
+    const auto stereoIn = engine.getNumInputChannels() >= 2;
+    const auto stereoOut = engine.getNumOutputChannels() >= 2;
+
+    if (inputMeterRight.isVisible() == stereoIn && outputMeterRight.isVisible() == stereoOut)
+        return;
+
+    inputMeterRight.setVisible (stereoIn);
+    outputMeterRight.setVisible (stereoOut);
+    resized();
+}
+
+//==============================================================================
+void MainComponent::updateSignalChainHeader()
+{
+    const auto keysTab = shownChain == 1;
+    const auto guitarOn = guitarPathDot.getToggleState();
+    const auto keysHasPlugins = engine.getKeysChain().getNumSlots() > 0;
+    const auto keysMuted = ! keysRigOn || ! keysHasPlugins;
+
+    playButton.getProperties().set (StyleProperty::modeIcon, keysTab ? "keys" : "play");
+    playButton.repaint();
+
+    guitarTabButton.setToggleState (! keysTab, juce::dontSendNotification);
+    keysTabButton.setToggleState (keysTab, juce::dontSendNotification);
+    guitarTabButton.getProperties().set (StyleProperty::pathMuted, ! guitarOn);
+    keysTabButton.getProperties().set (StyleProperty::pathMuted, keysMuted);
+
+    guitarPathDot.getProperties().set (StyleProperty::pathMuted, ! guitarOn);
+    keysPathDot.setToggleState (keysRigOn, juce::dontSendNotification);
+    keysPathDot.getProperties().set (StyleProperty::pathMuted, keysMuted);
+    guitarPathDot.setTooltip (guitarOn ? "Mute guitar path" : "Unmute guitar path");
+    keysPathDot.setTooltip (keysRigOn ? "Mute keys path" : "Unmute keys path");
+
+    for (auto* b : { &guitarTabButton, &keysTabButton, &guitarPathDot, &keysPathDot })
+        b->repaint();
+
+    signalChainLabel.setText ("SIGNAL CHAIN", juce::dontSendNotification);
+    signalChainLabel.setVisible (true);
+    managePluginsButton.setVisible (true);
+    guitarChainViewport.setVisible (! keysTab);
+    keysChainViewport.setVisible (keysTab);
+    keysChainView.setAddButtonText (keysHasPlugins ? "+   ADD PLUGIN" : "+   ADD INSTRUMENT");
+    keysLevelSlider.setVisible (keysTab);
+    // The keys MIDI input choice belongs to the MIDI set-up, which this
+    // window does not offer yet.
+    keysMidiButton.setVisible (false);
+}
+
+void MainComponent::applyKeysRigEnabled()
+{
+    keysRigEnabled = UiSettings::getKeysRigEnabled (engine.getKeysChain().getNumSlots() > 0);
+
+    for (auto* b : { &guitarTabButton, &keysTabButton, &guitarPathDot, &keysPathDot })
+        b->setVisible (keysRigEnabled);
+
+    if (! keysRigEnabled)
+        shownChain = 0;
+}
+
+void MainComponent::showChainTab (int tab)
+{
+    tab = keysRigEnabled ? juce::jlimit (0, 1, tab) : 0;
+
+    if (tab == shownChain)
+    {
+        updateSignalChainHeader();
+        return;
+    }
+
+    shownChain = tab;
+    updateSignalChainHeader();
+    updateWindowSize();
+}
+
+void MainComponent::onGuitarPathClicked (bool on)
+{
+    engine.setGuitarBypassed (! on);
+    markRigModified();
+    queueSessionSave();
+    updateSignalChainHeader();
+}
+
+void MainComponent::onKeysPathClicked (bool on)
+{
+    // The keys chain plays or not; which MIDI input feeds it stays as set.
+    keysRigOn = on;
+    engine.setKeysEnabled (on);
+    markRigModified();
+    queueSessionSave();
+    updateSignalChainHeader();
+}
+
+void MainComponent::onSetlistExpandClicked (bool expanded)
+{
+    setlistExpanded = expanded && setlistMode;
+    setlistExpandButton.setToggleState (setlistExpanded, juce::dontSendNotification);
+    updatePresetHeader();
+    updateWindowSize();
 }
 
 void MainComponent::setStartupStatusText (const juce::String& text)
@@ -968,8 +1099,7 @@ void MainComponent::loadRig (const Preset& preset, juce::StringArray& unavailabl
 
 void MainComponent::applyRigSettings (const Preset& preset)
 {
-    keysRigEnabled = preset.keysEnabled && engine.getKeysChain().getNumSlots() > 0;
-    keysRigOn = keysRigEnabled;
+    keysRigOn = preset.keysEnabled && engine.getKeysChain().getNumSlots() > 0;
     guitarGainDb = preset.guitarGainDb;
     keysMidiDevice = preset.keysDevice;
     keysMidiChannel = preset.keysChannel;
@@ -985,8 +1115,9 @@ void MainComponent::applyRigSettings (const Preset& preset)
 
     guitarPathDot.setToggleState (! preset.guitarBypassed, juce::dontSendNotification);
     engine.setGuitarBypassed (preset.guitarBypassed);
-    keysPathDot.setToggleState (keysRigEnabled, juce::dontSendNotification);
-    engine.setKeysEnabled (keysRigEnabled);
+    keysPathDot.setToggleState (keysRigOn, juce::dontSendNotification);
+    engine.setKeysEnabled (keysRigOn);
+    updateSignalChainHeader();
 }
 
 void MainComponent::setChainLoadingProperty (bool on)
@@ -1032,7 +1163,7 @@ Preset MainComponent::captureRig()
     rig.keysGainDb = keysLevelDb;
     rig.guitarGainDb = guitarGainDb;
     rig.guitarBypassed = ! guitarPathDot.getToggleState();
-    rig.keysEnabled = keysRigEnabled;
+    rig.keysEnabled = keysRigOn;
     rig.keysDevice = keysMidiDevice;
     rig.keysChannel = keysMidiChannel;
     rig.sceneNames = sceneEngine.liveSceneNames;
@@ -1258,10 +1389,97 @@ void MainComponent::reselectPresetAfterLibraryChange()
 
 void MainComponent::updatePresetHeader()
 {
+    const auto* setlist = setlistMode ? setlistManager.getSetlist (currentSetlist) : nullptr;
+    const auto* song = setlistMode ? getCurrentSetlistSong() : nullptr;
     const auto hasPreset = selectedPreset >= 0;
-    presetNameButton.getProperties().set (StyleProperty::placeholder, ! hasPreset);
-    presetNameButton.setTooltip (hasPreset ? selectedPresetName : juce::String());
+    const auto unlinked = getCurrentSongPresetName();
+    const auto numSongs = setlist != nullptr ? setlist->songs.size() : 0;
+
+    // The preset's name, or the song's.
+    juce::String header;
+
+    if (! setlistMode)
+        header = hasPreset ? selectedPresetName : juce::String ("No Preset");
+    else if (song == nullptr)
+        header = "No Song";
+    else if (song->name.trim().isNotEmpty())
+        header = song->name;
+    else
+        header = song->band.trim().isNotEmpty() ? song->band : juce::String ("Untitled");
+
+    // The SETLIST toggle names the setlist beside its caption.
+    const juce::String detail = setlistMode ? (setlist != nullptr ? setlist->name : juce::String ("No Setlist")) : juce::String();
+
+    if (setlistToggle.getProperties()[StyleProperty::detail].toString() != detail)
+    {
+        setlistToggle.getProperties().set (StyleProperty::detail, detail);
+
+        if (! getLocalBounds().isEmpty())
+            resized();
+
+        setlistToggle.repaint();
+    }
+
+    setlistToggle.setTitle (setlistMode && setlist != nullptr && setlist->name.isNotEmpty() ? "SETLIST: " + setlist->name
+                                                                                            : juce::String ("SETLIST"));
+
+    presetNameButton.setButtonText (header);
+    presetNameButton.getProperties().set (StyleProperty::placeholder, header == "No Preset" || header == "No Song");
+    presetNameButton.setTooltip (setlistMode || hasPreset ? header : juce::String());
+
+    // Under the name, in setlist mode: the preset that plays for the song.
+    juce::String subtitle;
+
+    if (song != nullptr)
+    {
+        const auto linked = song->preset.trim();
+
+        if (unlinked.isNotEmpty())
+            subtitle = "Preset: " + unlinked + " - not linked to this song";
+        else if (linked.isNotEmpty())
+            subtitle = "Preset: " + linked;
+        else
+            subtitle = "No preset linked";
+
+        if (song->band.trim().isNotEmpty() && song->name.trim().isNotEmpty())
+            subtitle = song->band + juce::String (juce::CharPointer_UTF8 ("  \xc2\xb7  ")) + subtitle;
+    }
+
+    presetNameButton.getProperties().set (StyleProperty::subtitle, subtitle);
+    presetNameButton.getProperties().set (StyleProperty::subtitleWarn, unlinked.isNotEmpty());
+    presetNameButton.getProperties().set (StyleProperty::accentSuffix, juce::String());
+    presetNameButton.repaint();
+
+    // Save, revert and browse.
+    revertPresetButton.setEnabled (hasPreset || unlinked.isNotEmpty());
+    savePresetButton.setTooltip (ShortcutManager::withKeyHint (setlistMode ? "Save preset for this song"
+                                                               : ! hasPreset ? "Save as new preset" : "Save to current preset",
+                                                               ShortcutManager::savePreset));
+    revertPresetButton.setTooltip (unlinked.isNotEmpty() ? "Revert to this song's saved preset"
+                                                         : "Revert changes since this preset was loaded");
+    browsePresetsButton.setTooltip (setlistMode ? "Open Setlist Manager" : "Open Preset Manager");
+
+    // Song stepping and the song list, in setlist mode only.
+    const auto expanded = setlistMode && setlistExpanded;
+    previousSongButton.setVisible (setlistMode);
+    nextSongButton.setVisible (setlistMode);
+    setlistExpandButton.setVisible (setlistMode);
+    previousSongButton.setTooltip (ShortcutManager::withKeyHint ("Previous song", ShortcutManager::previousPreset));
+    nextSongButton.setTooltip (ShortcutManager::withKeyHint ("Next song", ShortcutManager::nextPreset));
+    previousSongButton.setEnabled (numSongs > 1);
+    nextSongButton.setEnabled (numSongs > 1);
+    setlistExpandButton.setEnabled (numSongs > 0);
+    setlistExpandButton.setToggleState (expanded, juce::dontSendNotification);
+    setlistExpandButton.setTooltip (expanded ? "Collapse setlist" : "Expand setlist");
+    setlistSongList.setVisible (expanded);
+
+    if (expanded)
+        updateSetlistSongList();
+
     updateUnsavedMarker();
+
+    if (setlistMode && ! getLocalBounds().isEmpty())
+        resized();
 }
 
 void MainComponent::refreshSceneBar()
@@ -1446,6 +1664,7 @@ void MainComponent::timerCallback()
     if (presetWriteTask != nullptr)
         return;
 
+    updateMeterVisibility();
     sceneEngine.presetSelected = selectedPreset >= 0;
 
     if (sceneEngine.tick())
@@ -1463,7 +1682,7 @@ SceneEngine::RigValues MainComponent::getRigValues() const
     values.outputGainDb = outputGainSlider.getValue();
     values.guitarBypassed = ! guitarPathDot.getToggleState();
     values.keysGainDb = keysLevelDb;
-    values.keysEnabled = keysRigEnabled;
+    values.keysEnabled = keysRigOn;
     values.keysMidiDevice = keysMidiDevice;
     values.keysMidiChannel = keysMidiChannel;
     return values;
@@ -1471,14 +1690,26 @@ SceneEngine::RigValues MainComponent::getRigValues() const
 
 void MainComponent::updateUnsavedMarker()
 {
-    // Hidden while a preset write runs.
-    // In setlist mode a preset other than the song's also asks to be saved.
-    const auto rigModified = (sceneEngine.rigModified || getCurrentSongPresetName().isNotEmpty()) && presetWriteTask == nullptr;
-    savePresetButton.getProperties().set (StyleProperty::glow, rigModified);
+    // Nothing glows while a preset write runs; in setlist mode a preset
+    // other than the song's also asks to be saved.
+    const auto dirty = presetWriteTask == nullptr && (sceneEngine.rigModified || getCurrentSongPresetName().isNotEmpty());
 
-    const auto name = selectedPresetName.isNotEmpty() ? selectedPresetName : juce::String ("No preset");
-    presetNameButton.setButtonText (rigModified && selectedPreset >= 0 ? name + "*" : name);
-    repaint();
+    for (auto* b : { &savePresetButton, &revertPresetButton })
+    {
+        b->getProperties().set (StyleProperty::glow, dirty);
+        b->repaint();
+    }
+
+    auto text = presetNameButton.getButtonText();
+
+    while (text.endsWithChar ('*'))
+        text = text.dropLastCharacters (1);
+
+    if (dirty && text != "No Preset" && text != "No Song")
+        text << "*";
+
+    if (text != presetNameButton.getButtonText())
+        presetNameButton.setButtonText (text);
 }
 
 void MainComponent::switchScene (int scene)
@@ -1512,6 +1743,7 @@ void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
         auto* device = engine.getDeviceManager().getCurrentAudioDevice();
         audioStatusButton.setButtonText (device != nullptr ? device->getName() : juce::String ("No audio device"));
         checkAudioDeviceFallback();
+        updateMeterVisibility();
     }
     else if (source == &updateChecker)
     {
@@ -1545,12 +1777,36 @@ void MainComponent::setMiniMode (bool shouldBeMini)
         window->updateMiniViewButton();
 }
 
+int MainComponent::getPresetBarHeight() const
+{
+    if (! (setlistMode && setlistExpanded))
+        return presetBarHeight;
+
+    const auto* setlist = setlistManager.getSetlist (currentSetlist);
+    return presetBarHeight + songListGap + juce::jmax (1, setlist != nullptr ? setlist->songs.size() : 0) * songRowHeight + 2;
+}
+
 void MainComponent::updateWindowSize()
 {
+    if (sizingWindow)
+        return;
+
     sizingWindow = true;
-    const int height = margin + headerHeight + gap + presetBarHeight + gap + chainPanelHeight + margin;
+    int height = margin + headerHeight + gap + getPresetBarHeight() + gap + chainPanelHeight + margin;
+
+    // Never taller than the display holds at the smallest scale.
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        height = juce::jmin (height, juce::jmax (1, juce::roundToInt ((display->userArea.getHeight() - 48) / 0.75)));
+
+    // The window takes the content's height.
+    if (auto* window = findParentComponentOfClass<MainWindow>())
+        window->setBaseSize (viewWidth, height);
+
     if (getWidth() != viewWidth || getHeight() != height)
         setSize (viewWidth, height);
+    else
+        resized();
+
     sizingWindow = false;
 }
 
@@ -1561,7 +1817,7 @@ void MainComponent::resized()
 
     headerArea = area.removeFromTop (headerHeight);
     area.removeFromTop (gap);
-    presetBarArea = area.removeFromTop (presetBarHeight);
+    presetBarArea = area.removeFromTop (getPresetBarHeight());
     area.removeFromTop (gap);
     chainArea = area.removeFromTop (chainPanelHeight);
     metronomeArea = tunerArea = recorderArea = practiceArea = {};
@@ -1591,7 +1847,7 @@ void MainComponent::resized()
         input.removeFromLeft (8);
         inputMeterLeft.setBounds (input.removeFromLeft (8).reduced (0, 4));
         input.removeFromLeft (2);
-        inputMeterRight.setBounds (input.removeFromLeft (8).reduced (0, 4));
+        inputMeterRight.setBounds (inputMeterRight.isVisible() ? input.removeFromLeft (8).reduced (0, 4) : juce::Rectangle<int>());
 
         auto output = row.removeFromLeft (160);
         auto caption = output.removeFromTop (16);
@@ -1601,19 +1857,40 @@ void MainComponent::resized()
         output.removeFromLeft (8);
         outputMeterLeft.setBounds (output.removeFromLeft (8).reduced (0, 4));
         output.removeFromLeft (2);
-        outputMeterRight.setBounds (output.removeFromLeft (8).reduced (0, 4));
+        outputMeterRight.setBounds (outputMeterRight.isVisible() ? output.removeFromLeft (8).reduced (0, 4) : juce::Rectangle<int>());
 
         auto toolsRow = row.removeFromRight (3 * 40).withSizeKeepingCentre (3 * 40, 36);
         for (auto* b : { &metronomeButton, &tunerButton, &recorderButton })
             b->setBounds (toolsRow.removeFromLeft (40).reduced (2, 0));
     }
 
-    // Preset bar: the switch, the name with its buttons, the scene bar.
+    // Preset bar: the switch, the name with its buttons, the scene bar and,
+    // expanded, the songs of the setlist.
     {
         auto p = presetBarArea.reduced (12, 10);
         auto top = p.removeFromTop (22);
-        presetToggle.setBounds (top.removeFromLeft (70));
-        setlistToggle.setBounds (top.removeFromLeft (76));
+        presetToggle.setBounds (top.removeFromLeft (juce::jmin (top.getWidth(), 70)));
+
+        // The SETLIST toggle is as wide as its caption and the setlist's name.
+        const auto font = headingFont (12.0f, juce::Font::bold);
+        const auto detail = setlistToggle.getProperties()[StyleProperty::detail].toString();
+        auto toggleWidth = juce::roundToInt (font.getStringWidthFloat (setlistToggle.getButtonText()))
+                         + (detail.isNotEmpty() ? juce::roundToInt (font.getStringWidthFloat (detail)) + 21 : 4);
+        toggleWidth = juce::jmax (64, toggleWidth);
+        if (setlistMode)
+            toggleWidth = juce::jmin (toggleWidth, juce::jmax (64, top.getWidth() - 28));
+        setlistToggle.setBounds (top.removeFromLeft (juce::jmin (toggleWidth, top.getWidth())));
+
+        if (setlistMode)
+        {
+            top.removeFromLeft (4);
+            setlistExpandButton.setBounds (top.removeFromLeft (juce::jmin (18, top.getWidth())).withSizeKeepingCentre (18, 18));
+        }
+        else
+        {
+            setlistExpandButton.setBounds ({});
+        }
+
         p.removeFromTop (6);
         auto nameRow = p.removeFromTop (34);
         for (auto* b : { &revertPresetButton, &browsePresetsButton, &savePresetButton })
@@ -1621,14 +1898,25 @@ void MainComponent::resized()
             b->setBounds (nameRow.removeFromRight (34));
             nameRow.removeFromRight (4);
         }
-        previousSongButton.setBounds (nameRow.removeFromLeft (previousSongButton.isVisible() ? 34 : 0));
-        nextSongButton.setBounds (nameRow.removeFromRight (nextSongButton.isVisible() ? 34 : 0));
-        setlistExpandButton.setBounds ({});
+
+        // In setlist mode the song buttons sit between the name and the save group.
+        if (setlistMode)
+        {
+            nameRow.removeFromRight (4);
+            nextSongButton.setBounds (nameRow.removeFromRight (juce::jmin (30, nameRow.getWidth())));
+            nameRow.removeFromRight (juce::jmin (4, nameRow.getWidth()));
+            previousSongButton.setBounds (nameRow.removeFromRight (juce::jmin (30, nameRow.getWidth())));
+            nameRow.removeFromRight (juce::jmin (6, nameRow.getWidth()));
+        }
+        else
+        {
+            previousSongButton.setBounds ({});
+            nextSongButton.setBounds ({});
+        }
         presetNameButton.setBounds (nameRow);
-        setlistSongList.setBounds ({});
 
         p.removeFromTop (6);
-        auto scenes = p;
+        auto scenes = p.removeFromTop (juce::jmin (p.getHeight(), sceneRowHeight));
         const int tile = (scenes.getWidth() - 36 - 4 * 6) / 4;
         for (auto& b : sceneButtons)
         {
@@ -1636,19 +1924,41 @@ void MainComponent::resized()
             scenes.removeFromLeft (6);
         }
         addSceneButton.setBounds (scenes.removeFromLeft (36));
+
+        if (setlistMode && setlistExpanded)
+        {
+            p.removeFromTop (juce::jmin (p.getHeight(), songListGap));
+            setlistSongList.setBounds (p);
+        }
+        else
+        {
+            setlistSongList.setBounds ({});
+        }
     }
 
     // Signal chain: caption, tabs and the chain view.
     {
         auto c = chainArea.reduced (12, 10);
         auto top = c.removeFromTop (28);
+        // With the keys rig, the two tabs are centred; each tab's path dot
+        // sits at its right end.
+        if (keysRigEnabled)
+        {
+            const auto v = top.getX() + (top.getWidth() - 218) / 2;
+            const auto dotY = top.getY() + (top.getHeight() - 18) / 2;
+            guitarTabButton.setBounds (v, top.getY(), 112, top.getHeight());
+            guitarPathDot.setBounds (v + 91, dotY, 18, 18);
+            keysTabButton.setBounds (v + 118, top.getY(), 100, top.getHeight());
+            keysPathDot.setBounds (v + 197, dotY, 18, 18);
+        }
+        else
+        {
+            for (auto* b : { &guitarTabButton, &keysTabButton, &guitarPathDot, &keysPathDot })
+                b->setBounds ({});
+        }
+
         signalChainLabel.setBounds (top.removeFromLeft (120));
         managePluginsButton.setBounds (top.removeFromRight (30));
-        auto tabs = top.removeFromLeft (180);
-        guitarPathDot.setBounds (tabs.removeFromLeft (14));
-        guitarTabButton.setBounds (tabs.removeFromLeft (76));
-        keysPathDot.setBounds (tabs.removeFromLeft (14));
-        keysTabButton.setBounds (tabs.removeFromLeft (60));
         keysLevelSlider.setBounds (keysLevelSlider.isVisible() ? top.removeFromRight (30) : juce::Rectangle<int>());
         keysMidiButton.setBounds (keysMidiButton.isVisible() ? top.removeFromRight (120) : juce::Rectangle<int>());
         c.removeFromTop (6);
@@ -2277,7 +2587,7 @@ void MainComponent::enterSetlistMode()
 
 void MainComponent::leaveSetlistMode()
 {
-    setlistMode = false;
+    setlistMode = setlistExpanded = false;
     UiSettings::setSetlistMode (false);
     showSetlistSwitch();
     updatePresetHeader();
@@ -3366,10 +3676,12 @@ void MainComponent::wireChainViews()
     {
         if (engine.getKeysChain().getNumSlots() == 1)
         {
-            keysRigEnabled = keysRigOn = true;
+            keysRigOn = true;
             keysPathDot.setToggleState (true, juce::dontSendNotification);
             engine.setKeysEnabled (true);
         }
+
+        updateSignalChainHeader();
     };
     keysChainView.onUndoStepAdded = [this] { noteUndoStep (keysChainView); };
     keysChainView.onEditorActivity = [this] (int) { markRigModified(); };
@@ -3383,8 +3695,8 @@ juce::int64 MainComponent::sceneNow() const
 
 void MainComponent::fitChainViews()
 {
-    // The keys chain asks for its instrument first.
-    keysChainView.setAddButtonText (engine.getKeysChain().hasInstrument() ? "+   ADD PLUGIN" : "+   ADD INSTRUMENT");
+    // The header names what the keys chain's add button adds.
+    updateSignalChainHeader();
 
     for (auto* view : { &guitarChainView, &keysChainView })
         if (view->getHeight() != view->getIdealHeight())

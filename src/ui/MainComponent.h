@@ -188,6 +188,12 @@ public:
     void updatePresetHeader();
     void updateMuteButtons();
     void refreshSceneBar();
+    // The signal-chain header follows the shown chain and the two paths; the
+    // keys rig's tabs show only while it is enabled in the settings.
+    void updateSignalChainHeader();
+    void applyKeysRigEnabled();
+    // The right meters show with a second input or output channel.
+    void updateMeterVisibility();
     juce::String getSceneButtonTooltip (int scene) const;
 
     //==============================================================================
@@ -359,6 +365,11 @@ private:
     void styleGainKnob (juce::Slider&);
     void styleModeButtons();
     void updateWindowSize();
+    int getPresetBarHeight() const;
+    void showChainTab (int tab);
+    void onGuitarPathClicked (bool on);
+    void onKeysPathClicked (bool on);
+    void onSetlistExpandClicked (bool expanded);
     std::vector<juce::Component*> mouseWatchedComponents();
 
     AudioEngine& engine;
@@ -473,6 +484,7 @@ private:
     friend class MainComponentInspector;   // tests look at the members in place
     friend class SceneCommandsInspector;
     friend class PresetCommandsInspector;
+    friend class HeaderRefreshInspector;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

@@ -3,24 +3,16 @@
 
 #include "tools/SetlistManager.h"
 #include "app/ProfileStore.h"
+#include "support/SetlistSongs.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
 
 using testsupport::TempFolder;
+using testsupport::makeSong;
 using Song = SetlistManager::Song;
 
 namespace
 {
-Song makeSong (const juce::String& name, const juce::String& band, const juce::String& preset, const juce::String& id)
-{
-    Song s;
-    s.band = band;
-    s.name = name;
-    s.preset = preset;
-    s.id = id;
-    return s;
-}
-
 juce::StringArray songNames (const SetlistManager& store, int setlist)
 {
     juce::StringArray names;

@@ -4,6 +4,7 @@
 #include "ui/MainComponent.h"
 #include "rig/Preset.h"
 #include "app/ProfileStore.h"
+#include "app/UiSettings.h"
 #include "ui/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
 #include "support/TestSupport.h"
@@ -221,6 +222,7 @@ TEST (MainComponentGui, ParameterChangesDuringASceneLoadAreNotEdits)
 
 TEST (MainComponentGui, DrawsInThePaletteWithItsCaptions)
 {
+    UiSettings::setKeysRigEnabled (true);   // with the GUITAR and KEYS tabs
     Window w (false);
     auto& m = *w.component;
     ASSERT_GT (m.getHeight(), 0);
@@ -242,7 +244,7 @@ TEST (MainComponentGui, DrawsInThePaletteWithItsCaptions)
     // Captions are drawn: text-coloured pixels where each caption sits.
     const std::pair<const char*, juce::Colour> captions[] = {
         { "logoLabel", Palette::textPrimary }, { "inputLabel", Palette::textSecondary },
-        { "outputMuteLabel", Palette::textPrimary }, { "signalChainLabel", Palette::textSecondary },
+        { "outputMuteLabel", Palette::textSecondary }, { "signalChainLabel", Palette::textSecondary },
         { "guitarTabButton", Palette::textPrimary }, { "presetToggle", Palette::accent },
         { "practiceButton", Palette::textSecondary }, { "sceneB", Palette::sceneB },
     };

@@ -234,6 +234,25 @@ namespace scenetest
         std::unique_ptr<MainComponent> component;
     };
 
+    // Presets Clean (gain 0.3, with a synth on the keys unless asked not to)
+    // and Lead (gain 1.5), and one setlist "Gig" of the given songs; Clean
+    // is loaded.
+    struct SetlistRig : Rig
+    {
+        explicit SetlistRig (std::initializer_list<SetlistManager::Song> songs, bool synthOnClean = true)
+        {
+            addPreset (gainPreset ("Clean", {}, { 0.3f }, synthOnClean));
+            addPreset (gainPreset ("Lead", {}, { 1.5f }));
+            auto& lists = SceneCommandsInspector::setlists (**this);
+            const auto index = lists.addSetlist ("Gig");
+
+            for (const auto& s : songs)
+                lists.addSong (index, s);
+
+            (**this).loadPreset (0);
+        }
+    };
+
     class Gui : public testing::Test
     {
     protected:

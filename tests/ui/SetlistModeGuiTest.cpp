@@ -6,6 +6,7 @@
 #include "ui/SceneHarness.h"
 #include "app/UiSettings.h"
 #include "ui/SetlistSongMenuRow.h"
+#include "support/SetlistSongs.h"
 
 using namespace scenetest;
 
@@ -16,33 +17,7 @@ class SetlistModeGui : public Gui {};
 using I = SceneCommandsInspector;
 using Song = SetlistManager::Song;
 
-Song song (const char* name, const char* preset, const char* id)
-{
-    Song s;
-    s.name = name;
-    s.band = "Band";
-    s.preset = preset;
-    s.id = id;
-    return s;
-}
-
-// Presets Clean (gain 0.3, with a synth on the keys) and Lead (gain 1.5),
-// and one setlist of the given songs.
-struct SetlistRig : Rig
-{
-    explicit SetlistRig (std::initializer_list<Song> songs)
-    {
-        addPreset (gainPreset ("Clean", {}, { 0.3f }, true));
-        addPreset (gainPreset ("Lead", {}, { 1.5f }));
-        auto& lists = I::setlists (**this);
-        const auto index = lists.addSetlist ("Gig");
-
-        for (const auto& s : songs)
-            lists.addSong (index, s);
-
-        (**this).loadPreset (0);
-    }
-};
+Song song (const char* name, const char* preset, const char* id)   { return testsupport::makeSong (name, "Band", preset, id); }
 }
 
 TEST_F (SetlistModeGui, SteppingWrapsAroundAndLoadsEachSongsPreset)
