@@ -2,26 +2,12 @@
 // the background, with placeholders for plug-ins that are missing, and the
 // session files written after a load and a scene switch.
 
-#include "ui/MainComponent.h"
-#include "app/AlertLayout.h"
-#include "app/ProfileStore.h"
-#include "rig/Preset.h"
-#include "ui/StrumhallLookAndFeel.h"
-#include "support/BareDisplay.h"
-#include "support/TestSupport.h"
+#include "ui/SceneHarness.h"
 
-#include <gtest/gtest.h>
-
-using namespace testsupport;
+using namespace scenetest;
 
 namespace
 {
-    PluginKit& kit()
-    {
-        static PluginKit k { "TonmarrTestGain", "TonmarrTestSynth" };
-        return k;
-    }
-
     // Two gains around a plug-in that is not installed; a synth on the keys.
     Preset makePreset (const juce::String& name, bool withMissing)
     {
@@ -55,69 +41,25 @@ namespace
         return preset;
     }
 
-    juce::AlertWindow* modalAlert()
-    {
-        auto* manager = juce::ModalComponentManager::getInstance();
-        return manager->getNumModalComponents() > 0
-                   ? dynamic_cast<juce::AlertWindow*> (manager->getModalComponent (0)) : nullptr;
-    }
-
-    void closeAlerts()
-    {
-        while (auto* alert = modalAlert())
-            alert->exitModalState (0);
-        pump (50);
-    }
-
     class RigLoadingGui : public testing::Test
     {
     protected:
         static void SetUpTestSuite()   { prepareBareDisplay(); }
 
-        void SetUp() override
-        {
-            juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-            for (const auto& d : kit().known.getTypes())
-                plugins.getKnownPluginList().addType (d);
-            engine.getGuitarChain().prepareToPlay (48000.0, 128, 2);
-            engine.getKeysChain().prepareToPlay (48000.0, 128, 2);
-            component = std::make_unique<MainComponent> (engine, plugins, false);
-            closeAlerts();
-        }
-
-        void TearDown() override
-        {
-            closeAlerts();
-            component.reset();
-            juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-        }
-
         int savePreset (const Preset& preset)
         {
-            const auto index = component->getPresetLibrary().savePreset (preset);
+            const auto index = rig.addPreset (preset);
             EXPECT_GE (index, 0);
             return index;
         }
 
-        juce::File sessionFile() const   { return PresetLibrary::getSessionFile (component->getPresetLibrary().getFolder()); }
-        juce::File sceneFile() const     { return PresetLibrary::getSceneFile (component->getPresetLibrary().getFolder()); }
+        juce::File sessionFile() const   { return PresetLibrary::getSessionFile (profile()); }
+        juce::File sceneFile() const     { return PresetLibrary::getSceneFile (profile()); }
+        bool sessionNames (const juce::String& name)   { return rig.sessionNames (name); }
 
-        bool sessionNames (const juce::String& presetName)
-        {
-            return pumpUntil ([&]
-            {
-                Preset rig;
-                bool muted = false;
-                juce::String selected;
-                return PresetLibrary::readLastSession (component->getPresetLibrary().getFolder(), rig, muted, selected)
-                    && selected == presetName;
-            }, 10000);
-        }
-
-        StrumhallLookAndFeel lookAndFeel;
-        AudioEngine engine { ProfileStore::getActiveProfileFolder() };
-        PluginManager plugins { ProfileStore::getActiveProfileFolder(), ProfileStore::getDataRoot() };
-        std::unique_ptr<MainComponent> component;
+        Rig rig;
+        MainComponent* component = rig.component.get();
+        AudioEngine& engine = rig.engine;
     };
 }
 
@@ -141,7 +83,7 @@ TEST_F (RigLoadingGui, APresetLoadsIntoBothChainsWithAPlaceholderAndMutes)
 
     // A missing plug-in keeps the output muted and is told once.
     EXPECT_TRUE (engine.isOutputMuted());
-    auto* alert = modalAlert();
+    auto* alert = topAlert();
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (alert->getName(), "Some plugins are unavailable");
     EXPECT_TRUE (alert->getDescription().contains ("Ghost Amp"));
