@@ -480,6 +480,9 @@ MainComponent::~MainComponent()
 {
     closingDown = true;   // a write that ends in the wait below completes nothing
 
+    // An open menu's rows refer to the library and the chains.
+    juce::PopupMenu::dismissAllActiveMenus();
+
     // A running preset write: waited for, but not for ever.
     if (presetWriteTask != nullptr)
     {
