@@ -831,6 +831,7 @@ void MainComponent::finishStartup()
     sceneEngine.captureActiveSceneParameters (true);
     sceneEngine.backgroundLoading = false;
     resetChainViews();
+    engine.requestDelayReset();
 
     if (std::exchange (restoreMarkerPending, false))
         LaunchGuard::endSessionRestore();
@@ -1120,6 +1121,7 @@ void MainComponent::applyRigSettings (const Preset& preset)
     engine.setGuitarBypassed (preset.guitarBypassed);
     keysPathDot.setToggleState (keysRigOn, juce::dontSendNotification);
     engine.setKeysEnabled (keysRigOn);
+    engine.requestDelayReset();
     updateSignalChainHeader();
 }
 
@@ -1147,6 +1149,7 @@ void MainComponent::finishDeferredRigLoad (const juce::StringArray& unavailable)
 
     setChainLoadingProperty (false);
     resetChainViews();
+    engine.requestDelayReset();
     updateUnsavedMarker();
     refreshSceneBar();
 
