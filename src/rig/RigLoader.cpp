@@ -207,13 +207,7 @@ void RigLoader::finishDeferredLoad()
     scenes.ensureLiveSlotScenes();
     scenes.refreshSceneMarkers();
     scenes.captureActiveSceneParameters (true);
-    scenes.savedFingerprint = scenes.makeRigFingerprint (-1);
-    scenes.forcedModified = false;
-    scenes.rigModified = false;
-    scenes.settleTicks = 30;
-
-    if (scenes.onModifiedChanged != nullptr)
-        scenes.onModifiedChanged();
+    scenes.markRigSaved();
 
     if (! deferredUnavailable.isEmpty() && log != nullptr)
         log ("Unavailable plugins: " + deferredUnavailable.joinIntoString ("; "));

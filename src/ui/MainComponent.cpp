@@ -20,6 +20,13 @@
 
 namespace
 {
+    // Windows that are not part of this version: the request is told in the
+    // log rather than dropped unseen.
+    void logNotBuilt (const juce::String& action, const juce::String& missing)
+    {
+        Diagnostics::log (action + " asked for, but there is no " + missing + " yet");
+    }
+
     constexpr int viewWidth = 580;
     constexpr int margin = 16;
     constexpr int gap = 12;
@@ -781,10 +788,7 @@ void MainComponent::restoreLastSession()
     }
 
     updateWindowSize();
-    sceneEngine.savedFingerprint = sceneEngine.makeRigFingerprint (-1);
-    sceneEngine.rigModified = sceneEngine.forcedModified = false;
-    sceneEngine.settleTicks = 30;
-    updateUnsavedMarker();
+    sceneEngine.markRigSaved();
 }
 
 void MainComponent::enterSafeModeSession()
@@ -839,10 +843,7 @@ void MainComponent::finishStartup()
     deferredStart = false;
     setEnabled (true);
 
-    sceneEngine.savedFingerprint = sceneEngine.makeRigFingerprint (-1);
-    sceneEngine.rigModified = sceneEngine.forcedModified = false;
-    sceneEngine.settleTicks = 30;
-    updateUnsavedMarker();
+    sceneEngine.markRigSaved();
 
     if (! startupUnavailable.isEmpty())
         microphoneGuard = false;
@@ -1580,7 +1581,7 @@ StartupNotices::Actions MainComponent::noticeActions()
     StartupNotices::Actions actions;
     actions.tellUsWhatHappened = [] (const juce::File& report)
     {
-        Diagnostics::log ("Crash feedback asked for, but there is no feedback form yet: " + report.getFileName());
+        logNotBuilt ("Crash feedback on " + report.getFileName(), "feedback form");
     };
     actions.continueScan = [this] { showPluginsWindow (true); };
     return actions;
@@ -2011,13 +2012,6 @@ namespace
     constexpr int dialogWidth = 320;
     constexpr int maxSceneNameLength = 3;
 
-    // The Preset Manager and the Controls window are not part of this
-    // version: say so rather than drop the request unseen.
-    void showPresetManagerScenesUnavailable()
-    {
-        Diagnostics::log ("Scene set-up in the Preset Manager asked for, but there is no Preset Manager yet");
-    }
-
     void addNameField (juce::AlertWindow& dialog, const juce::String& name, const juce::String& text, const juce::String& caption)
     {
         dialog.addTextEditor (name, text, caption);
@@ -2128,7 +2122,7 @@ void MainComponent::showAddSceneDialog()
 
     if (isPresetManagerShowing())
     {
-        showPresetManagerScenesUnavailable();
+        logNotBuilt ("Scene set-up", "Preset Manager window");
         return;
     }
 
@@ -2174,7 +2168,7 @@ void MainComponent::onAddSceneNamed (const SceneDialogResult& r)
 
     if (r.result == 2)
     {
-        showPresetManagerScenesUnavailable();
+        logNotBuilt ("Scene set-up", "Preset Manager window");
         return;
     }
 
@@ -2207,7 +2201,7 @@ void MainComponent::showRenameSceneDialog (int scene)
 
     if (isPresetManagerShowing())
     {
-        showPresetManagerScenesUnavailable();
+        logNotBuilt ("Scene set-up", "Preset Manager window");
         return;
     }
 
@@ -2455,10 +2449,10 @@ void MainComponent::onSceneMenuChosen (int scene, int id, int presetIndex, const
     switch (id)
     {
         case learnKeyId:
-            Diagnostics::log ("Learning a key for " + action + " asked for, but there is no Controls window yet");
+            logNotBuilt ("Learning a key for " + action, "Controls window");
             return;
         case learnMidiId:
-            Diagnostics::log ("Learning a MIDI control for " + action + " asked for, but there is no Controls window yet");
+            logNotBuilt ("Learning a MIDI control for " + action, "Controls window");
             return;
         case sceneLettersId:
         {
@@ -2477,7 +2471,7 @@ void MainComponent::onSceneMenuChosen (int scene, int id, int presetIndex, const
     if (id == renameSceneId)
         showRenameSceneDialog (scene);
     else if (id == setUpScenesId)
-        showPresetManagerScenesUnavailable();
+        logNotBuilt ("Scene set-up", "Preset Manager window");
     else if (id >= copyToSceneId && id < copyToSceneId + 4 && id - copyToSceneId != scene)
         showCopySceneDialog (scene, id - copyToSceneId);
 }
@@ -2847,7 +2841,7 @@ void MainComponent::onSetlistMenuChosen (int itemId, const std::vector<SetlistMe
 {
     if (itemId == setlistManagerId)
     {
-        Diagnostics::log ("The Setlist Manager asked for, but there is no Setlist Manager yet");
+        logNotBuilt ("The Setlist Manager", "Setlist Manager window");
         return;
     }
 
@@ -2993,11 +2987,6 @@ namespace
         }
     }
 
-    // Says so in the log when a menu item's window is not part of this version.
-    void logNotBuilt (const juce::String& action, const juce::String& missing)
-    {
-        Diagnostics::log (action + " asked for, but there is no " + missing + " yet");
-    }
 }
 
 void MainComponent::wirePresetBar()
@@ -3498,10 +3487,7 @@ void MainComponent::loadUnselectedRig (const Preset& rig, juce::StringArray& una
     selectPreset (-1);
     setLoadingPreset (false);
 
-    sceneEngine.savedFingerprint = sceneEngine.makeRigFingerprint (-1);
-    sceneEngine.rigModified = sceneEngine.forcedModified = false;
-    sceneEngine.settleTicks = 30;
-    updateUnsavedMarker();
+    sceneEngine.markRigSaved();
 }
 
 void MainComponent::startEmptyRig()
