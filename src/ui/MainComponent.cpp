@@ -756,11 +756,6 @@ void MainComponent::restoreLastSession()
     if (! disabledNames.isEmpty())
         Diagnostics::log ("Disabled after a crash: " + disabledNames.joinIntoString (", "));
 
-    inputGainSlider.setValue (session.inputGainDb, juce::dontSendNotification);
-    outputGainSlider.setValue (session.outputGainDb, juce::dontSendNotification);
-    engine.setInputGainDb ((float) inputGainSlider.getValue());
-    engine.setOutputGainDb ((float) outputGainSlider.getValue());
-
     keepMuted = ! unavailable.isEmpty() || sessionMuted;
     microphoneGuard = sessionMuted && unavailable.isEmpty() && ! engine.hasNonMicrophoneInput();
     setOutputMuted (deferredStart || keepMuted);
@@ -1316,11 +1311,6 @@ void MainComponent::loadPreset (int index)
 
     if (! unavailable.isEmpty())
         Diagnostics::log ("Unavailable plugins: " + unavailable.joinIntoString ("; "));
-
-    inputGainSlider.setValue (copy.inputGainDb, juce::dontSendNotification);
-    outputGainSlider.setValue (copy.outputGainDb, juce::dontSendNotification);
-    engine.setInputGainDb ((float) inputGainSlider.getValue());
-    engine.setOutputGainDb ((float) outputGainSlider.getValue());
 
     selectPreset (index);
     setLoadingPreset (false);
