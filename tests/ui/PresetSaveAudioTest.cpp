@@ -10,6 +10,7 @@
 #include <jack/jack.h>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 using namespace testsupport;
@@ -90,7 +91,9 @@ namespace
         juce::int64 phase = 0;
     };
 
-    // Counts the device callbacks beside the engine's own.
+    // Counts the device callbacks beside the engine's own, and while watching
+    // keeps the longest time between two of them: a callback that waited for
+    // the write would leave a gap as long as the write.
     struct BlockCounter : juce::AudioIODeviceCallback
     {
         void audioDeviceIOCallbackWithContext (const float* const*, int, float* const* outputs, int numOutputs, int numSamples,
@@ -100,10 +103,19 @@ namespace
                 if (outputs[ch] != nullptr)
                     juce::FloatVectorOperations::clear (outputs[ch], numSamples);
             ++blocks;
+
+            const auto now = juce::Time::getMillisecondCounterHiRes();
+            if (watching.load() && lastCall > 0.0)
+                longestGap = juce::jmax (longestGap.load(), now - lastCall);
+            lastCall = now;
         }
         void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
         void audioDeviceStopped() override {}
+
         std::atomic<juce::int64> blocks { 0 };
+        std::atomic<bool> watching { false };
+        std::atomic<double> longestGap { 0.0 };
+        double lastCall = 0.0;
     };
 
     // The message thread's timer: when each tick ran while the write did.
@@ -166,12 +178,14 @@ TEST (PresetSaveAudio, ABackgroundSaveDuringPlaybackMissesNoBlockAndKeepsTheMess
 
     // A new state, so the write encodes it again.
     chain.getInstance (1)->getParameters()[0]->setValueNotifyingHost (0.75f);
+    counter.watching = true;
     m->startPresetWrite();
     ASSERT_TRUE (m->isPresetWriteRunning());
     const auto writeStarted = juce::Time::getMillisecondCounterHiRes();
     timer.startTimer (5);
     ASSERT_TRUE (pumpUntil ([&] { return ! m->isPresetWriteRunning(); }, 60000));
     const auto writeEnded = juce::Time::getMillisecondCounterHiRes();
+    counter.watching = false;
     timer.stopTimer();
 
     pump (100);
@@ -185,16 +199,26 @@ TEST (PresetSaveAudio, ABackgroundSaveDuringPlaybackMissesNoBlockAndKeepsTheMess
     EXPECT_EQ (m->getSelectedPresetName(), "Big");
     EXPECT_GT (folder.getChildFile ("presets.xml").getSize(), (juce::int64) stateBytes);
 
-    // Every cycle of the server's clock reached the engine. The test server
-    // runs without real-time scheduling, so cycles it dropped for every client
-    // (the machine being late, not the engine) are told apart by the probe's
-    // own count; beyond those, scheduling noise of 1 % is allowed, far below
-    // what a callback waiting for the write would lose.
+    // The engine's callback never waited for the write: no gap between two
+    // callbacks comes near the write's own length. The test server runs
+    // without real-time scheduling, so a busy machine delays a callback now
+    // and then, by far less than that.
+    const auto writeMs = writeEnded - writeStarted;
     const auto expectedBlocks = (framesAfter - framesBefore) / 128;
     const auto blocks = blocksAfter - blocksBefore, cycles = cyclesAfter - cyclesBefore;
+    const auto xruns = (juce::int64) (probe.getXruns() - xrunsBefore);
     const auto info = "engine " + juce::String (blocks) + ", probe " + juce::String (cycles) + ", clock " + juce::String (expectedBlocks)
-                    + " blocks, " + juce::String (probe.getXruns() - xrunsBefore) + " xruns";
-    const auto noise = 2 + expectedBlocks / 100;
+                    + " blocks, " + juce::String (xruns) + " xruns; longest callback gap " + juce::String (counter.longestGap.load(), 1)
+                    + " ms; the write took " + juce::String (writeMs, 1) + " ms";
+    std::printf ("%s\n", info.toRawUTF8());
+    EXPECT_LT (counter.longestGap.load(), juce::jmin (250.0, juce::jmax (50.0, writeMs / 2.0))) << info;
+
+    // Every cycle of the server's clock reached the engine. Cycles the server
+    // dropped for every client are told apart by the probe's own count, and a
+    // cycle the server reported late (an xrun, the machine being busy) may
+    // have reached one client and not the other; beyond those, scheduling
+    // noise of 1 % is allowed.
+    const auto noise = 2 + expectedBlocks / 100 + xruns;
     EXPECT_GT (expectedBlocks, 100) << info;
     EXPECT_LE (cycles - blocks, noise) << info;
     EXPECT_LE (expectedBlocks - blocks, noise + juce::jmax ((juce::int64) 0, expectedBlocks - cycles)) << info;
