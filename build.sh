@@ -6,7 +6,8 @@
 #   ./build.sh build   install what is missing and build
 #   ./build.sh bench   build and run the benchmarks
 #
-# TONMARR_BUILD_DIR chooses the build folder (default: ./build).
+# TONMARR_BUILD_DIR chooses the build folder (default: ./build); TONMARR_JOBS
+# caps the build and test jobs.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -15,6 +16,8 @@ BUILD="${TONMARR_BUILD_DIR:-$ROOT/build}"
 mem_jobs=$(( $(awk '/MemAvailable/ {print $2}' /proc/meminfo) / 1500000 ))
 JOBS="$(nproc)"
 [ "$mem_jobs" -ge 1 ] && [ "$mem_jobs" -lt "$JOBS" ] && JOBS=$mem_jobs
+# Several builds sharing one machine can each take fewer jobs.
+JOBS="${TONMARR_JOBS:-$JOBS}"
 
 PACKAGES=(
     build-essential cmake ninja-build pkg-config ccache git
@@ -136,7 +139,7 @@ case "${1:-}" in
         "$BUILD/bench/tonmarr_bench"
         ;;
     *)
-        sed -n '2,9p' "$0"
+        sed -n '2,10p' "$0"
         exit 2
         ;;
 esac
