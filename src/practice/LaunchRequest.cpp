@@ -1,4 +1,5 @@
 #include "practice/LaunchRequest.h"
+#include "practice/WebLoop.h"
 
 namespace
 {
@@ -21,11 +22,13 @@ namespace
         return false;
     }
 
-    // Links of the program's scheme are decoded by the Practice and Jam
-    // views; without them no link is accepted.
-    bool isValidProgramLink (const juce::String&)
+    // A link of the program's scheme that decodes as a web loop. Beat
+    // import links are not read by this version.
+    bool isValidProgramLink (const juce::String& link)
     {
-        return false;
+        WebLoop loop;
+        juce::String error;
+        return decodeWebLoopLink (link, loop, error);
     }
 
     LaunchRequest linkRequest (const juce::String& link)
