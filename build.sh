@@ -188,7 +188,17 @@ case "${1:-}" in
         install_packages
         build_fuzzers
         use_test_home
-        run_fuzzers "${TONMARR_FUZZ_SECONDS:-600}" "$@"
+        status=0
+        run_fuzzers "${TONMARR_FUZZ_SECONDS:-600}" "$@" || status=$?
+        # How many inputs each target ran, from its last log.
+        names=("$@")
+        [ ${#names[@]} -gt 0 ] || names=($(ls "$FUZZ_BUILD/tests/fuzz/work"))
+        for name in "${names[@]}"; do
+            log="$FUZZ_BUILD/tests/fuzz/work/$name/last.log"
+            [ -f "$log" ] && printf '%s: %s inputs\n' "$name" \
+                "$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")"
+        done
+        exit $status
         ;;
     bench)
         install_packages

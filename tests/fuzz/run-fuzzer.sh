@@ -7,7 +7,8 @@
 # that many inputs instead. Every seed runs first, so a regression input that
 # crashes again fails at once. New inputs go to <work>/corpus (kept for the
 # next run), a crash, hang, leak or over-large allocation to <work>/findings
-# and the exit status is libFuzzer's: non-zero on a finding.
+# and the exit status is libFuzzer's: non-zero on a finding. libFuzzer's
+# output goes to <work>/last.log; the end of it is printed on a finding.
 set -euo pipefail
 
 target="$1" seeds="$2" work="$3"
@@ -32,4 +33,12 @@ dirs=("$work/corpus")
 
 echo "fuzzing $(basename "$target") for ${TONMARR_FUZZ_SECONDS:-60} s; findings go to $work/findings"
 cd "$work"
-exec "$target" "${args[@]}" "${dirs[@]}"
+status=0
+"$target" "${args[@]}" "${dirs[@]}" >"$work/last.log" 2>&1 || status=$?
+if [ "$status" -ne 0 ]; then
+    tail -n 150 "$work/last.log"
+    echo "fuzz target $(basename "$target") failed (status $status); the input is in $work/findings"
+else
+    grep '^stat::' "$work/last.log" || true
+fi
+exit "$status"
