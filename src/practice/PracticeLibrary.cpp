@@ -25,9 +25,11 @@ namespace
     }
 
     // True when every element the text opens is closed again, none lies
-    // deeper than maxDepth, and no document type is declared (whose entities
-    // the parser would expand). The parser itself takes a cut-off file for
-    // the part it could read.
+    // deeper than maxDepth, no document type is declared (whose entities the
+    // parser would expand) and processing instructions stand only before the
+    // root. The parser itself takes a cut-off file for the part it could
+    // read, and loops for ever on an instruction followed by text inside an
+    // element.
     bool hasAcceptableStructure (const juce::String& text, int maxDepth)
     {
         auto p = text.getCharPointer();
@@ -56,7 +58,7 @@ namespace
 
             if (*p == '?')
             {
-                if (! skipPast ("?>"))
+                if (numElements > 0 || ! skipPast ("?>"))
                     return false;
             }
             else if (p.compareUpTo (juce::CharPointer_ASCII ("!--"), 3) == 0)

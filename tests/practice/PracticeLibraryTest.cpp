@@ -246,6 +246,7 @@ TEST_F (PracticeLibraryTest, RefusesBadFilesAndNeverOverwritesThem)
         { "another root", "<Setlists version=\"1\"/>", PracticeLibrary::unreadableMessage },
         { "a newer version", libraryText ({}, " version=\"7\""), PracticeLibrary::unreadableMessage },
         { "nested too deep", libraryText (juce::String::repeatedString ("<a>", 40) + juce::String::repeatedString ("</a>", 40)), PracticeLibrary::unreadableMessage },
+        { "an instruction inside", libraryText ("<Song id=\"a\"/><?x?>text"), PracticeLibrary::unreadableMessage },
         { "a document type", "<!DOCTYPE PracticeLibrary [<!ENTITY a \"b\">]>" + libraryText ("<Song title=\"&a;\"/>"), PracticeLibrary::unreadableMessage },
         { "sidebar scale NaN", libraryText ({}, " sidebarScale=\"nan\""), PracticeLibrary::invalidValuesMessage },
         { "speed NaN", libraryText ("<Song speed=\"nan\"/>"), PracticeLibrary::invalidValuesMessage },
