@@ -24,14 +24,44 @@ namespace
         return e.getTagName().equalsIgnoreCase (name);
     }
 
+    // Where the root element starts, after the declaration, instructions,
+    // comments and white space before it; -1 when there is none.
+    int rootElementStart (const juce::String& text)
+    {
+        int i = 0;
+
+        for (;;)
+        {
+            i = text.indexOfChar (i, '<');
+
+            if (i < 0)
+                return -1;
+
+            if (text.substring (i, i + 2) == "<?")
+                i = text.indexOf (i, "?>");
+            else if (text.substring (i, i + 4) == "<!--")
+                i = text.indexOf (i, "-->");
+            else
+                return i;
+
+            if (i < 0)
+                return -1;
+        }
+    }
+
     // True when every element the text opens is closed again, none lies
     // deeper than maxDepth, no document type is declared (whose entities the
-    // parser would expand) and processing instructions stand only before the
-    // root. The parser itself takes a cut-off file for the part it could
-    // read, and loops for ever on an instruction followed by text inside an
-    // element.
+    // parser would expand) and no processing instruction follows the start
+    // of the root. The parser itself takes a cut-off file for the part it
+    // could read, and loops for ever on an instruction followed by text
+    // where it expects content (also where it recovers from a broken tag).
     bool hasAcceptableStructure (const juce::String& text, int maxDepth)
     {
+        const auto root = rootElementStart (text);
+
+        if (root < 0 || text.indexOf (root, "<?") >= 0)
+            return false;
+
         auto p = text.getCharPointer();
         int depth = 0, numElements = 0;
 
@@ -58,7 +88,7 @@ namespace
 
             if (*p == '?')
             {
-                if (numElements > 0 || ! skipPast ("?>"))
+                if (! skipPast ("?>"))
                     return false;
             }
             else if (p.compareUpTo (juce::CharPointer_ASCII ("!--"), 3) == 0)

@@ -247,6 +247,7 @@ TEST_F (PracticeLibraryTest, RefusesBadFilesAndNeverOverwritesThem)
         { "a newer version", libraryText ({}, " version=\"7\""), PracticeLibrary::unreadableMessage },
         { "nested too deep", libraryText (juce::String::repeatedString ("<a>", 40) + juce::String::repeatedString ("</a>", 40)), PracticeLibrary::unreadableMessage },
         { "an instruction inside", libraryText ("<Song id=\"a\"/><?x?>text"), PracticeLibrary::unreadableMessage },
+        { "an instruction after a broken tag", libraryText ("<Song id=\"a\"b c=\"<?x?>text\"/>"), PracticeLibrary::unreadableMessage },
         { "a document type", "<!DOCTYPE PracticeLibrary [<!ENTITY a \"b\">]>" + libraryText ("<Song title=\"&a;\"/>"), PracticeLibrary::unreadableMessage },
         { "sidebar scale NaN", libraryText ({}, " sidebarScale=\"nan\""), PracticeLibrary::invalidValuesMessage },
         { "speed NaN", libraryText ("<Song speed=\"nan\"/>"), PracticeLibrary::invalidValuesMessage },
