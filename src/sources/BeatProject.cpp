@@ -309,11 +309,15 @@ bool isIntegralNumber (const Json& value)
     return std::isfinite (v) && std::floor (v) == v;
 }
 
+// The texts are taken as the bytes they hold: a juce::String read from a file
+// may hold broken UTF-8, which JUCE's own character walks read past.
 juce::String readBeatProject (const juce::String& jsonText, BeatProject& out)
 {
     try
     {
-        if (jsonText.getNumBytesAsUTF8() <= maxTextBytes && readBeatText (jsonText.toStdString(), out))
+        const char* bytes = jsonText.toRawUTF8();
+
+        if (std::strlen (bytes) <= maxTextBytes && readBeatText (bytes, out))
             return {};
     }
     catch (...)
@@ -329,10 +333,13 @@ bool readBeatImportLink (const juce::String& link, BeatProject& out)
 {
     try
     {
-        if (link.getNumBytesAsUTF8() > (size_t) maxLinkBytes || ! link.startsWith (linkPrefix))
+        const std::string text (link.toRawUTF8());
+        const size_t prefixLength = std::strlen (linkPrefix);
+
+        if (text.size() > (size_t) maxLinkBytes || text.compare (0, prefixLength, linkPrefix) != 0)
             return false;
 
-        const auto data = link.substring ((int) std::strlen (linkPrefix)).toStdString();
+        const auto data = text.substr (prefixLength);
 
         if (data.empty() || data.size() % 4 == 1)
             return false;

@@ -250,6 +250,13 @@ TEST (BeatProject, LinksGiveThePartResults)
     const auto before = beat;
     EXPECT_FALSE (readBeatImportLink (prefix + "!!!!", beat));
     EXPECT_EQ (beat, before);
+
+    // Text that is not UTF-8 (a file or an argument may hold any bytes) is
+    // refused without reading past its end.
+    const char broken[] = "tonmarr://beats/import?data=eyJ\x80\xf4";
+    EXPECT_FALSE (readBeatImportLink (juce::String::fromUTF8 (broken), beat));
+    EXPECT_FALSE (readBeatProject (juce::String::fromUTF8 ("{\"id\":\"\xc3\"}\xe2"), beat).isEmpty());
+    EXPECT_EQ (beat, before);
 }
 
 TEST (BeatProject, FileJamAndLinkGiveTheSameRecord)
