@@ -1,5 +1,6 @@
 #include "practice/LaunchRequest.h"
 #include "practice/WebLoop.h"
+#include "sources/BeatProject.h"
 
 namespace
 {
@@ -22,13 +23,13 @@ namespace
         return false;
     }
 
-    // A link of the program's scheme that decodes as a web loop. Beat
-    // import links are not read by this version.
+    // A link of the program's scheme that decodes as a web loop or a beat.
     bool isValidProgramLink (const juce::String& link)
     {
         WebLoop loop;
         juce::String error;
-        return decodeWebLoopLink (link, loop, error);
+        BeatProject beat;
+        return decodeWebLoopLink (link, loop, error) || readBeatImportLink (link, beat);
     }
 
     LaunchRequest linkRequest (const juce::String& link)
