@@ -134,3 +134,73 @@ juce::String SafeFile::readMarker (const juce::File& source, size_t maxBytes)
 
     return bytes.toString().trim();
 }
+
+juce::String SafeFile::sync (const juce::File& item)
+{
+    const int fd = ::open (item.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+
+    if (fd < 0)
+        return failure ("Could not open", item, errno);
+
+    const int error = ::fsync (fd) == 0 ? 0 : errno;
+    ::close (fd);
+    return error == 0 ? juce::String() : failure ("Could not sync", item, error);
+}
+
+juce::String SafeFile::move (const juce::File& from, const juce::File& to)
+{
+    if (from == juce::File() || to == juce::File())
+        return "Could not move a file without a name";
+
+    if (::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) != 0)
+        return failure ("Could not move " + from.getFullPathName() + " to", to, errno);
+
+    const auto folder = to.getParentDirectory();
+
+    if (const int error = syncFolder (folder))
+        return failure ("Could not sync the folder of", to, error);
+
+    if (from.getParentDirectory() != folder)
+        if (const int error = syncFolder (from.getParentDirectory()))
+            return failure ("Could not sync the folder of", from, error);
+
+    return {};
+}
+
+juce::String SafeFile::copy (const juce::File& from, const juce::File& to)
+{
+    if (! from.existsAsFile() || to == juce::File())
+        return "Could not copy " + from.getFullPathName() + ": it is not a file";
+
+    const auto temporary = to.getSiblingFile ("." + to.getFileName() + ".tmp-" + juce::Uuid().toString().substring (0, 16));
+
+    if (! from.copyFileTo (temporary) || temporary.getSize() != from.getSize())
+    {
+        temporary.deleteFile();
+        return "Could not copy " + from.getFullPathName() + " to " + to.getFullPathName();
+    }
+
+    auto error = sync (temporary);
+
+    if (error.isEmpty())
+        error = move (temporary, to);
+
+    if (error.isNotEmpty())
+        temporary.deleteFile();
+
+    return error;
+}
+
+juce::String SafeFile::remove (const juce::File& file)
+{
+    if (file == juce::File())
+        return "Could not delete a file without a name";
+
+    if (::unlink (file.getFullPathName().toRawUTF8()) != 0 && errno != ENOENT)
+        return failure ("Could not delete", file, errno);
+
+    if (const int error = syncFolder (file.getParentDirectory()))
+        return failure ("Could not sync the folder of", file, error);
+
+    return {};
+}

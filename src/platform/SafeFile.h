@@ -22,6 +22,23 @@ public:
     // or larger than maxBytes.
     static juce::String readMarker (const juce::File& source, size_t maxBytes = 4096);
 
+    // Flushes a file's data, or a folder's entries, to the disk.
+    static juce::String sync (const juce::File& fileOrFolder);
+
+    // Renames in one step, replacing a file of the new name (unlike JUCE's
+    // moveFileTo, which deletes it first), then syncs the folders involved so
+    // the rename survives a power loss. Never copies: both names must lie on
+    // one file system.
+    static juce::String move (const juce::File& from, const juce::File& to);
+
+    // Copies a file whole or not at all: into a temporary file beside the
+    // target, synced, then renamed over the target.
+    static juce::String copy (const juce::File& from, const juce::File& to);
+
+    // Deletes a file (not a folder) and syncs its folder. A file that is not
+    // there counts as deleted.
+    static juce::String remove (const juce::File& file);
+
 private:
     SafeFile() = delete;
 };

@@ -2,11 +2,11 @@
 #include "app/ProfileStore.h"
 #include "platform/PosixIo.h"
 #include "platform/SafeFile.h"
+#include "platform/SafeXml.h"
 #include "tools/SetlistManager.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <tuple>
 #include <unordered_map>
@@ -22,131 +22,6 @@ namespace
     bool isTag (const juce::XmlElement& e, const char* name)
     {
         return e.getTagName().equalsIgnoreCase (name);
-    }
-
-    // Where the root element starts, after the declaration, instructions,
-    // comments and white space before it; -1 when there is none.
-    int rootElementStart (const juce::String& text)
-    {
-        int i = 0;
-
-        for (;;)
-        {
-            i = text.indexOfChar (i, '<');
-
-            if (i < 0)
-                return -1;
-
-            if (text.substring (i, i + 2) == "<?")
-                i = text.indexOf (i, "?>");
-            else if (text.substring (i, i + 4) == "<!--")
-                i = text.indexOf (i, "-->");
-            else
-                return i;
-
-            if (i < 0)
-                return -1;
-        }
-    }
-
-    // True when every element the text opens is closed again, none lies
-    // deeper than maxDepth, no document type is declared (whose entities the
-    // parser would expand) and no processing instruction follows the start
-    // of the root. The parser itself takes a cut-off file for the part it
-    // could read, and loops for ever on an instruction followed by text
-    // where it expects content (also where it recovers from a broken tag).
-    bool hasAcceptableStructure (const juce::String& text, int maxDepth)
-    {
-        const auto root = rootElementStart (text);
-
-        if (root < 0 || text.indexOf (root, "<?") >= 0)
-            return false;
-
-        auto p = text.getCharPointer();
-        int depth = 0, numElements = 0;
-
-        auto skipPast = [&p] (const char* terminator)
-        {
-            const auto found = p.indexOf (juce::CharPointer_ASCII (terminator));
-
-            if (found < 0)
-                return false;
-
-            p += found + (int) std::strlen (terminator);
-            return true;
-        };
-
-        while (! p.isEmpty())
-        {
-            if (*p != '<')
-            {
-                ++p;
-                continue;
-            }
-
-            ++p;
-
-            if (*p == '?')
-            {
-                if (! skipPast ("?>"))
-                    return false;
-            }
-            else if (p.compareUpTo (juce::CharPointer_ASCII ("!--"), 3) == 0)
-            {
-                if (! skipPast ("-->"))
-                    return false;
-            }
-            else if (p.compareUpTo (juce::CharPointer_ASCII ("![CDATA["), 8) == 0)
-            {
-                if (! skipPast ("]]>"))
-                    return false;
-            }
-            else if (*p == '!')
-            {
-                return false;
-            }
-            else if (*p == '/')
-            {
-                if (--depth < 0 || ! skipPast (">"))
-                    return false;
-            }
-            else
-            {
-                // A start tag; quoted attribute values may hold '>' and '/'.
-                juce::juce_wchar quote = 0, last = 0;
-                bool closed = false;
-
-                while (! p.isEmpty() && ! closed)
-                {
-                    const auto c = p.getAndAdvance();
-
-                    if (quote != 0)
-                    {
-                        if (c == quote)
-                            quote = 0;
-                    }
-                    else if (c == '"' || c == '\'')
-                    {
-                        quote = c;
-                    }
-                    else if (c == '>')
-                    {
-                        closed = true;
-                        ++numElements;
-
-                        if (last != '/' && ++depth > maxDepth)
-                            return false;
-                    }
-
-                    last = c;
-                }
-
-                if (! closed)
-                    return false;
-            }
-        }
-
-        return depth == 0 && numElements > 0;
     }
 
     // A boolean attribute is true when its first non-blank character is 1, t or y.
@@ -350,10 +225,7 @@ void PracticeLibrary::loadFromData (const void* data, size_t numBytes)
     }
 
     const auto text = juce::String::createStringFromData (data, (int) numBytes);
-    std::unique_ptr<juce::XmlElement> root;
-
-    if (hasAcceptableStructure (text, maxElementDepth))
-        root = juce::XmlDocument (text).getDocumentElement();
+    const auto root = SafeXml::parse (text, maxElementDepth);
 
     if (root == nullptr || ! isTag (*root, "PracticeLibrary") || readInt (*root, "version", 1) > formatVersion)
     {

@@ -1303,7 +1303,7 @@ void MainComponent::showStartupNotices()
 juce::StringArray MainComponent::getUnreadableFileNames() const
 {
     return StartupNotices::unreadableFileNames (presetLibrary.isWritable() ? juce::File() : presetLibrary.getLibraryFile(),
-                                                {}, setlistManager.isLoadedOk() ? juce::File() : setlistManager.getStoreFile(), {},
+                                                jamLibrary.getUnreadableFiles(), setlistManager.isLoadedOk() ? juce::File() : setlistManager.getStoreFile(), {},
                                                 pluginManager.arePrefsWritable() ? juce::File() : pluginManager.getPrefsFile());
 }
 

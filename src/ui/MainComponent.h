@@ -10,7 +10,7 @@
 #include "audio/AudioEngine.h"
 #include "audio/PluginManager.h"
 #include "jam/JamWindow.h"
-#include "jam/RiffManager.h"
+#include "sources/RiffManager.h"
 #include "jam/RiffRecorderComponent.h"
 #include "practice/PracticeComponent.h"
 #include "rig/PresetLibrary.h"

@@ -70,3 +70,32 @@ TEST (SafeFileTest, FailuresNameTheFileAndLeaveTheOldContents)
 
     EXPECT_EQ (blocker.loadFileAsString(), "a file where a folder should be");
 }
+
+TEST (SafeFileTest, MovesReplaceInOneStepAndCopiesArriveWhole)
+{
+    TempFolder temp;
+    const auto source = temp / "new.wav", target = temp / "A.wav";
+    ASSERT_TRUE (source.replaceWithText ("new"));
+    ASSERT_TRUE (target.replaceWithText ("old"));
+
+    ASSERT_EQ (SafeFile::move (source, target), "");
+    EXPECT_EQ (target.loadFileAsString(), "new");
+    EXPECT_FALSE (source.exists());
+    EXPECT_TRUE (SafeFile::move (source, target).contains (source.getFullPathName())) << "nothing to move";
+    EXPECT_EQ (target.loadFileAsString(), "new");
+
+    const auto copy = temp / "sub/B.wav";
+    ASSERT_TRUE (copy.getParentDirectory().createDirectory());
+    ASSERT_EQ (SafeFile::copy (target, copy), "");
+    EXPECT_EQ (copy.loadFileAsString(), "new");
+    EXPECT_NE (SafeFile::copy (temp / "missing.wav", copy), "");
+    EXPECT_EQ (copy.loadFileAsString(), "new") << "a failed copy leaves the target";
+    EXPECT_EQ (copy.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1)
+        << "no temporary file is left";
+
+    ASSERT_EQ (SafeFile::remove (copy), "");
+    EXPECT_FALSE (copy.exists());
+    EXPECT_EQ (SafeFile::remove (copy), "") << "a file that is not there counts as deleted";
+    EXPECT_NE (SafeFile::remove (copy.getParentDirectory()), "") << "folders are not removed";
+    EXPECT_EQ (SafeFile::sync (temp.get()), "");
+}
