@@ -92,6 +92,12 @@ namespace
         return std::isfinite (value) ? value : fallback;
     }
 
+    float readLevel (const juce::XmlElement& e, const char* name, float fallback)
+    {
+        const auto value = (float) readNumber (e, name, fallback);
+        return std::isfinite (value) ? value : fallback;
+    }
+
     int drumKitStored (int kit)
     {
         kit = juce::jlimit (0, 6, kit);
@@ -527,8 +533,8 @@ void RiffManager::loadListFrom (const juce::String& text, bool fileExists)
             entry.drumsB = readFlag (*e, "drumsB", entry.drums);
             entry.sectionB = readFlag (*e, "sectionB", true);
             entry.looping = readFlag (*e, "looping", true);
-            entry.loopDb = (float) readNumber (*e, "loopDb", -8.0);
-            entry.drumDb = (float) readNumber (*e, "drumDb", -10.0);
+            entry.loopDb = readLevel (*e, "loopDb", -8.0f);
+            entry.drumDb = readLevel (*e, "drumDb", -10.0f);
             entry.armA = readFlag (*e, "armA", true);
             entry.armB = readFlag (*e, "armB", false);
             entry.countIn = readClamped (*e, "countIn", 0, 0, 2);

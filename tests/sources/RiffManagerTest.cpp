@@ -232,6 +232,7 @@ TEST_F (RiffManagerTest, ValuesAreDefaultedAndClampedAsTheyAreRead)
         { "bpm=\"20\"", "bpm", "40" },
         { "bpm=\"nan\"", "bpm", "120" },
         { "loopDb=\"inf\"", "loopDb", "-8" },
+        { "drumDb=\"-1e59\"", "drumDb", "-10" },
         { "denominator=\"8\"", "denominator", "8" },
         { "denominator=\"6\"", "denominator", "4" },
         { "numerator=\"0\"", "numerator", "1" },
