@@ -1,4 +1,5 @@
 #include "practice/LaunchRequest.h"
+#include "sources/BeatProject.h"
 
 namespace
 {
@@ -21,11 +22,12 @@ namespace
         return false;
     }
 
-    // Links of the program's scheme are decoded by the Practice and Jam
-    // views; without them no link is accepted.
-    bool isValidProgramLink (const juce::String&)
+    // Beat links decode here already; web-loop links wait for the Practice
+    // view's reader.
+    bool isValidProgramLink (const juce::String& link)
     {
-        return false;
+        BeatProject beat;
+        return readBeatImportLink (link, beat);
     }
 
     LaunchRequest linkRequest (const juce::String& link)
