@@ -1,5 +1,6 @@
 #include "rig/PresetController.h"
 #include "app/Diagnostics.h"
+#include "practice/PracticeLibrary.h"
 #include "rig/PresetLibrary.h"
 #include "rig/PresetWriteTask.h"
 #include "rig/RigListener.h"
@@ -614,9 +615,11 @@ void PresetController::onRenamePresetNamed (int result, int index, const juce::S
 
 void PresetController::renamePresetInSongLinks (const juce::String& oldName, const juce::String& newName)
 {
-    // Songs that link presets live in the practice library, which this
-    // version does not keep yet: no link can name the old preset.
-    juce::ignoreUnused (oldName, newName);
+    // No Practice view holds the library: its file follows the rename.
+    PracticeLibrary library (PracticeLibrary::getActiveFile());
+
+    if (library.renamePreset (oldName, newName) > 0 && ! library.save())
+        Diagnostics::log ("Could not update the practice songs linked to " + oldName.quoted() + ": " + library.saveError);
 }
 
 void PresetController::showDeletePresetDialog()
