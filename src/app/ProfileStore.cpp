@@ -1025,6 +1025,41 @@ bool isMediaFolderMissing()
     return configured != juce::File() && ! configured.isDirectory();
 }
 
+juce::File mediaSubfolder (const juce::String& name)
+{
+    const auto folder = ProfileStore::getMediaFolder().getChildFile (name);
+
+    if (isMediaFolderMissing())
+        return folder;
+
+    folder.createDirectory();
+
+    if (isDemoProfile())
+        return folder;
+
+    // Entries that exist here are never overwritten; failures are left for
+    // the next call. Links are not followed out of the old folder.
+    const auto legacy = DataRoot::configHome().getChildFile ("Strumhall").getChildFile (name);
+
+    if (legacy.isDirectory() && ! legacy.isSymbolicLink())
+    {
+        for (const auto& entry : juce::RangedDirectoryIterator (legacy, false, "*", juce::File::findFilesAndDirectories))
+        {
+            const auto& item = entry.getFile();
+            const auto target = folder.getChildFile (item.getFileName());
+
+            if (item.isSymbolicLink() || target.exists())
+                continue;
+
+            // A part-copied entry would count as present next time.
+            if (entry.isDirectory() ? ! ProfileStore::copyFolder (item, target) : ! item.copyFileTo (target))
+                target.deleteRecursively();
+        }
+    }
+
+    return folder;
+}
+
 bool isDemoProfile()
 {
     return ProfileStore::getActiveProfileFolder().getChildFile ("demo_profile.xml").existsAsFile();
