@@ -623,7 +623,8 @@ void MainComponent::beginSessionRestore (std::function<void()> continuation)
     else
         restoreLastSession();
 
-    setOutputMuted (true);
+    mutePolicy.restoreBegun();
+    applyOutputMute();
     updateRigLoadProgress();
 }
 
@@ -680,9 +681,8 @@ void MainComponent::restoreLastSession()
 
     if (! PresetLibrary::readLastSession (folder, session, sessionMuted, selectedName))
     {
-        microphoneGuard = ! sessionFile.existsAsFile() && ! engine.hasNonMicrophoneInput();
-        keepMuted = sessionFile.existsAsFile() || microphoneGuard;
-        setOutputMuted (keepMuted || deferredStart);
+        mutePolicy.sessionUnreadable (sessionFile.existsAsFile(), engine.hasNonMicrophoneInput());
+        applyOutputMute();
 
         if (sessionFile.existsAsFile())
         {
@@ -756,9 +756,8 @@ void MainComponent::restoreLastSession()
     if (! disabledNames.isEmpty())
         Diagnostics::log ("Disabled after a crash: " + disabledNames.joinIntoString (", "));
 
-    keepMuted = ! unavailable.isEmpty() || sessionMuted;
-    microphoneGuard = sessionMuted && unavailable.isEmpty() && ! engine.hasNonMicrophoneInput();
-    setOutputMuted (deferredStart || keepMuted);
+    mutePolicy.sessionRestored (sessionMuted, ! unavailable.isEmpty(), engine.hasNonMicrophoneInput());
+    applyOutputMute();
 
     const auto index = presetLibrary.indexOfPreset (selectedName);
     selectPreset (presetLibrary.getPresetName (index) == selectedName ? index : -1);
@@ -792,8 +791,8 @@ void MainComponent::enterSafeModeSession()
     safeModeHold = true;
 
     const auto sessionFile = PresetLibrary::getSessionFile (presetLibrary.getFolder());
-    microphoneGuard = keepMuted = ! sessionFile.existsAsFile() && ! engine.hasNonMicrophoneInput();
-    setOutputMuted (keepMuted || deferredStart);
+    mutePolicy.safeModeEntered (sessionFile.existsAsFile(), engine.hasNonMicrophoneInput());
+    applyOutputMute();
 
     if (sessionFile.existsAsFile())
         keepSessionCopy (sessionFile, "last_session_before_safe_mode.xml");
@@ -823,7 +822,6 @@ void MainComponent::finishStartup()
         return;
     }
 
-    restoreFinished = true;
     sceneEngine.watchGuitarPlugins();
     sceneEngine.ensureLiveSlotScenes();
     sceneEngine.refreshSceneMarkers();
@@ -840,18 +838,13 @@ void MainComponent::finishStartup()
 
     sceneEngine.markRigSaved();
 
-    if (! startupUnavailable.isEmpty())
-        microphoneGuard = false;
+    mutePolicy.startupFinished (engine.isOnFallbackDevice(), ! startupUnavailable.isEmpty());
 
-    onFallbackDevice = engine.isOnFallbackDevice();
-    fallbackOverride = onFallbackDevice && startupUnavailable.isEmpty();
-    playerMute = keepMuted;
-
-    if (onFallbackDevice)
+    if (mutePolicy.isOnFallbackDevice())
         Diagnostics::log ("Audio interface missing at startup (" + engine.getSavedDeviceName()
                           + "): output muted on the fallback device");
 
-    setOutputMuted (keepMuted || onFallbackDevice || ! startupUnavailable.isEmpty());
+    applyOutputMute();
     refreshSceneBar();
     // The keys rig's default follows the restored keys chain.
     applyKeysRigEnabled();
@@ -874,45 +867,20 @@ void MainComponent::finishStartup()
 
 void MainComponent::checkAudioDeviceFallback()
 {
-    if (microphoneGuard && ! deferredStart && restoreFinished && engine.hasNonMicrophoneInput())
-    {
-        microphoneGuard = false;
-        keepMuted = false;
-        setOutputMuted (false);
+    const auto change = mutePolicy.deviceChanged (engine.isOnFallbackDevice(), engine.hasNonMicrophoneInput(),
+                                                  engine.hasSavedDeviceState());
+
+    if (change.fellBack)
+        Diagnostics::log ("Audio interface missing (" + engine.getSavedDeviceName()
+                          + "): output muted on the fallback device");
+    else if (change.returned)
+        Diagnostics::log ("Audio interface back: output mute restored");
+
+    if (change.guardReleased || change.fellBack || change.returned)
+        applyOutputMute();
+
+    if (change.guardReleased)
         queueSessionSave();
-    }
-
-    if (deferredStart)
-        return;
-
-    const auto fallback = engine.isOnFallbackDevice();
-
-    if (fallback != onFallbackDevice)
-    {
-        onFallbackDevice = fallback;
-
-        if (fallback)
-        {
-            Diagnostics::log ("Audio interface missing (" + engine.getSavedDeviceName()
-                              + "): output muted on the fallback device");
-
-            if (! fallbackOverride)
-                playerMute = engine.isOutputMuted();
-
-            fallbackOverride = true;
-            setOutputMuted (true);
-        }
-        else if (fallbackOverride)
-        {
-            Diagnostics::log ("Audio interface back: output mute restored");
-            fallbackOverride = false;
-
-            if (engine.hasSavedDeviceState() && ! engine.hasNonMicrophoneInput() && ! playerMute)
-                microphoneGuard = true;
-
-            setOutputMuted (microphoneGuard || playerMute);
-        }
-    }
 }
 
 void MainComponent::runAfterDelay (std::function<void()> callback, int tries)
@@ -930,23 +898,16 @@ void MainComponent::runAfterDelay (std::function<void()> callback, int tries)
     });
 }
 
-void MainComponent::setOutputMuted (bool muted)
+void MainComponent::applyOutputMute()
 {
-    engine.setOutputMuted (muted);
+    engine.setOutputMuted (mutePolicy.isMuted());
     updateMuteButtons();
 }
 
 void MainComponent::onOutputMuteClicked (bool muted)
 {
-    // The player decides now: no guard or fallback keeps the output muted.
-    keepMuted = microphoneGuard = false;
-
-    if (fallbackOverride)
-        playerMute = muted;
-    else
-        setOutputMuted (muted);
-
-    updateMuteButtons();
+    mutePolicy.playerSetMute (muted);
+    applyOutputMute();
     queueSessionSave();
 }
 
@@ -1086,13 +1047,8 @@ void MainComponent::loadRig (const Preset& preset, juce::StringArray& unavailabl
     sceneEngine.pauseTicks = 4;
     applyRigSettings (preset);
 
-    if (deferredStart || ! unavailable.isEmpty())
-    {
-        if (! unavailable.isEmpty())
-            microphoneGuard = fallbackOverride = false;
-
-        setOutputMuted (true);
-    }
+    mutePolicy.rigLoaded (! unavailable.isEmpty());
+    applyOutputMute();
 
     refreshSceneBar();
 }
@@ -1151,8 +1107,8 @@ void MainComponent::finishDeferredRigLoad (const juce::StringArray& unavailable)
 
     if (! unavailable.isEmpty())
     {
-        microphoneGuard = fallbackOverride = false;
-        setOutputMuted (true);
+        mutePolicy.rigLoaded (true);
+        applyOutputMute();
         showOkAlert (juce::MessageBoxIconType::WarningIcon, unavailableTitle, unavailableText (unavailable), this, nullptr);
     }
 }
@@ -1255,7 +1211,7 @@ void MainComponent::queueSessionSave()
     auto rig = captureRig();
     const auto name = juce::isPositiveAndBelow (selectedPreset, presetLibrary.getNumPresets()) ? selectedPresetName
                                                                                                   : juce::String();
-    const auto muted = fallbackOverride ? playerMute : engine.isOutputMuted();
+    const auto muted = mutePolicy.mutedForSession();
     const auto folder = presetLibrary.getFolder();
 
     sessionWriter->postSessionWrite ([folder, rig = std::move (rig), muted, name]

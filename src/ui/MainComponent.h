@@ -14,6 +14,7 @@
 #include "jam/RiffRecorderComponent.h"
 #include "practice/PracticeComponent.h"
 #include "rig/PresetLibrary.h"
+#include "rig/OutputMutePolicy.h"
 #include "rig/PresetWriteTask.h"
 #include "rig/RigLoader.h"
 #include "rig/SceneEngine.h"
@@ -355,7 +356,7 @@ private:
     void updateRigLoadProgress();
     void finishDeferredRigLoad (const juce::StringArray& unavailable);
     void applyRigSettings (const Preset& preset);
-    void setOutputMuted (bool muted);
+    void applyOutputMute();
     void onOutputMuteClicked (bool muted);
     bool isLoadingPreset() const noexcept   { return sceneEngine.loadingPreset; }
     void setLoadingPreset (bool on) noexcept { sceneEngine.loadingPreset = on; }
@@ -380,13 +381,11 @@ private:
     UpdateChecker updateChecker;
     juce::TextButton updateButton;
     bool deferredStart = false;
-    bool restoreStarted = false, restoreFinished = false, startupNoticesPending = true,
-         usingFallbackDevice = false, safeModeSession = false, deviceFallbackShown = false;
+    bool restoreStarted = false, safeModeSession = false;
     juce::String startupStatusText { "Starting audio..." };
     std::function<void()> startupContinuation;
-    // Session restore and the output mute.
-    bool keepMuted = true, microphoneGuard = false, onFallbackDevice = false, fallbackOverride = false,
-         playerMute = false, restoreMarkerPending = false, safeModeHold = false;
+    OutputMutePolicy mutePolicy { deferredStart };
+    bool restoreMarkerPending = false, safeModeHold = false;
     // Loading a rig.
     bool chainsLoading = false, backgroundLoadAsked = false;
     float guitarGainDb = 0.0f;
