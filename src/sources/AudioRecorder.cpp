@@ -3,6 +3,7 @@
 #include "app/ProfileStore.h"
 #include "audio/ExtraAudioFormats.h"
 #include "audio/Transport.h"
+#include "sources/LevelDb.h"
 #include "sources/TakeFile.h"
 
 #include <cmath>
@@ -86,7 +87,8 @@ struct AudioRecorder::Buffers
     }
 };
 
-// The editing lock with the suspended-flag handshake.
+// The editing lock with the suspended-flag handshake; nested scopes of one
+// operation share the first one's suspension.
 class AudioRecorder::EditScope
 {
 public:
@@ -94,21 +96,10 @@ public:
     {
         owner.editLock.enter();
 
-        if (owner.editDepth == 0)
+        if (owner.editDepth == 0 && ! owner.suspension.suspend (waitWithoutLimit ? -1 : editTries))
         {
-            owner.suspended.store (true);
-
-            for (int tries = 0; owner.busy.load() != 0; ++tries)
-            {
-                if (! waitWithoutLimit && tries >= editTries)
-                {
-                    owner.suspended.store (false);
-                    owner.editLock.exit();
-                    return;
-                }
-
-                juce::Thread::sleep (1);
-            }
+            owner.editLock.exit();
+            return;
         }
 
         ++owner.editDepth;
@@ -121,7 +112,7 @@ public:
             return;
 
         if (--owner.editDepth == 0)
-            owner.suspended.store (false);
+            owner.suspension.resume();
 
         owner.editLock.exit();
     }
@@ -135,44 +126,9 @@ private:
     JUCE_DECLARE_NON_COPYABLE (EditScope)
 };
 
-// One audio-thread call inside the recorder; skipped while an edit runs.
-class AudioRecorder::AudioPass
-{
-public:
-    explicit AudioPass (AudioRecorder& r) noexcept : owner (r)
-    {
-        if (owner.suspended.load())
-            return;
-
-        owner.busy.fetch_add (1);
-
-        if (owner.suspended.load())
-        {
-            owner.busy.fetch_sub (1);
-            return;
-        }
-
-        inside = true;
-    }
-
-    ~AudioPass()
-    {
-        if (inside)
-            owner.busy.fetch_sub (1);
-    }
-
-    explicit operator bool() const noexcept  { return inside; }
-
-private:
-    AudioRecorder& owner;
-    bool inside = false;
-
-    JUCE_DECLARE_NON_COPYABLE (AudioPass)
-};
-
 //==============================================================================
 AudioRecorder::AudioRecorder()
-    : level (std::pow (10.0f, defaultLevelDb / 20.0f))
+    : level (LevelDb::toGain (defaultLevelDb))
 {
 }
 
@@ -254,7 +210,7 @@ void AudioRecorder::prepare (double sampleRate, int, int numChannels)
 
 void AudioRecorder::beginBlock (Transport* transport, int numSamples) noexcept
 {
-    const AudioPass pass (*this);
+    const AudioSuspension::Pass pass (suspension);
 
     if (! pass)
         return;
@@ -337,7 +293,7 @@ void AudioRecorder::commitDub() noexcept
 
 void AudioRecorder::captureOutput (const float* const* input, int numChannels, int n) noexcept
 {
-    const AudioPass pass (*this);
+    const AudioSuspension::Pass pass (suspension);
 
     if (! pass)
         return;
@@ -418,7 +374,7 @@ void AudioRecorder::captureOutput (const float* const* input, int numChannels, i
 
 void AudioRecorder::render (float* const* out, int numChannels, int n, Transport* transport)
 {
-    const AudioPass pass (*this);
+    const AudioSuspension::Pass pass (suspension);
 
     if (! pass)
         return;
@@ -505,7 +461,7 @@ void AudioRecorder::playTake (float* const* out, int numChannels, int offset, in
 
 void AudioRecorder::capturePracticeTap (const float* const* tap, int tapChannels, int n, bool tapFilled) noexcept
 {
-    const AudioPass pass (*this);
+    const AudioSuspension::Pass pass (suspension);
 
     if (! pass)
         return;
@@ -716,14 +672,19 @@ void AudioRecorder::finaliseTake() noexcept
     }
     else
     {
-        takeLength.store (0);
-        playPosition.store (0);
-        takePresent.store (false);
-        unsaved.store (false);
-        dubLayerKept.store (false);
-        practiceMixCaptured.store (false);
-        dubCount.store (0);
+        clearTake();
     }
+}
+
+void AudioRecorder::clearTake() noexcept
+{
+    takeLength.store (0);
+    playPosition.store (0);
+    takePresent.store (false);
+    unsaved.store (false);
+    dubLayerKept.store (false);
+    practiceMixCaptured.store (false);
+    dubCount.store (0);
 }
 
 bool AudioRecorder::finishPendingTake()
@@ -827,13 +788,7 @@ bool AudioRecorder::discardTake()
     }
 
     ++generation;
-    takeLength.store (0);
-    playPosition.store (0);
-    takePresent.store (false);
-    unsaved.store (false);
-    dubLayerKept.store (false);
-    practiceMixCaptured.store (false);
-    dubCount.store (0);
+    clearTake();
     return true;
 }
 
@@ -881,19 +836,13 @@ bool AudioRecorder::stopPlayback()
 
 void AudioRecorder::setLevelDb (float dB)
 {
-    if (std::isnan (dB))
-    {
-        level.store (0.0f);
-        return;
-    }
-
-    level.store (std::pow (10.0f, juce::jlimit (-40.0f, 6.0f, dB) / 20.0f));
+    level.store (LevelDb::toGain (dB));
 }
 
 float AudioRecorder::getLevelDb() const
 {
     const float g = level.load();
-    return g > 0.0f ? juce::jmax (-40.0f, 20.0f * std::log10 (g)) : -40.0f;
+    return g > 0.0f ? juce::jmax (LevelDb::minDb, 20.0f * std::log10 (g)) : LevelDb::minDb;
 }
 
 //==============================================================================

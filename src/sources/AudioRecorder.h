@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/AuxSource.h"
+#include "sources/AudioSuspension.h"
 #include "sources/TakeNames.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <atomic>
@@ -157,7 +158,6 @@ public:
 
 private:
     class EditScope;
-    class AudioPass;
     struct Buffers;
 
     // Audio thread.
@@ -170,6 +170,7 @@ private:
 
     // Under the editing lock.
     void finaliseTake() noexcept;
+    void clearTake() noexcept;
     void mergeDubLayer() noexcept;
     void clearRecordBuffers (int numSamples) noexcept;
     void stopRecordingLocked();
@@ -199,8 +200,7 @@ private:
     int dubLimit = 0;
     std::atomic<bool> dubPending { false };
 
-    std::atomic<bool> suspended { false };
-    std::atomic<int> busy { 0 };
+    AudioSuspension suspension;
     juce::CriticalSection editLock;
     int editDepth = 0;
 

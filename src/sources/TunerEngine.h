@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sources/AudioSuspension.h"
 #include <juce_core/juce_core.h>
 #include <atomic>
 #include <vector>
@@ -60,7 +61,6 @@ public:
     static Pitch detectPitchYin (const float* samples, int numSamples, double analysisRate, float* difference);
 
 private:
-    struct BusyScope;
     void countMiss();
 
     double inputRate = 48000.0;
@@ -75,8 +75,7 @@ private:
     std::vector<float> analysisBuffer;
     std::vector<float> differenceBuffer;
 
-    std::atomic<bool> suspended { false };
-    std::atomic<int> busy { 0 };
+    AudioSuspension suspension;
     juce::CriticalSection prepareLock;
 
     std::atomic<float> reference { 440.0f };
