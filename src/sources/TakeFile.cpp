@@ -1,4 +1,5 @@
 #include "sources/TakeFile.h"
+#include "app/HeartbeatStream.h"
 #include "platform/SafeFile.h"
 
 #include <cmath>
@@ -7,25 +8,27 @@ namespace
 {
     constexpr int readChunkSamples = 32768;
 
-    // Lends a stream to JUCE's audio-file writer, which deletes the stream it
-    // is given.
-    class StreamView : public juce::OutputStream
-    {
-    public:
-        explicit StreamView (juce::OutputStream& s) : target (s) {}
-
-        void flush() override                           { target.flush(); }
-        bool setPosition (juce::int64 position) override { return target.setPosition (position); }
-        juce::int64 getPosition() override              { return target.getPosition(); }
-        bool write (const void* data, size_t numBytes) override { return target.write (data, numBytes); }
-
-    private:
-        juce::OutputStream& target;
-    };
-
     bool isUsableRate (double rate)
     {
         return std::isfinite (rate) && rate > 0.0;
+    }
+
+    // WAV and AIFF take their length from a header that a damaged file can
+    // overstate, and every frame is read whatever the channel count: no more
+    // frames than the file's bytes hold.
+    juce::int64 framesTheBytesHold (const juce::AudioFormatReader& reader)
+    {
+        const auto& format = reader.getFormatName();
+        const auto frameBytes = (juce::int64) reader.numChannels * (juce::int64) (reader.bitsPerSample / 8);
+
+        if ((format != "WAV file" && format != "AIFF file") || reader.input == nullptr)
+            return reader.lengthInSamples;
+
+        if (frameBytes <= 0)
+            return 0;
+
+        const auto bytes = reader.input->getTotalLength();
+        return bytes >= 0 ? bytes / frameBytes : reader.lengthInSamples;
     }
 
     float finiteOrZero (float v)
@@ -38,7 +41,7 @@ bool TakeFile::decode (juce::AudioFormatReader& reader, double deviceRate, int c
 {
     const double r = reader.sampleRate;
     const double g = deviceRate;
-    const juce::int64 fileLength = reader.lengthInSamples;
+    const juce::int64 fileLength = juce::jmin (reader.lengthInSamples, framesTheBytesHold (reader));
 
     if (! isUsableRate (r) || r > maxFileRate || ! isUsableRate (g) || fileLength <= 0 || capacity <= 0
         || reader.numChannels < 1)
@@ -91,6 +94,8 @@ bool TakeFile::decode (juce::AudioFormatReader& reader, double deviceRate, int c
                 windowStart = windowEnd;
             }
 
+            // A long file decodes for seconds on the message thread.
+            Diagnostics::heartbeat();
             const int count = (int) juce::jmin ((juce::int64) readChunkSamples, needed - windowEnd);
 
             if (count <= 0 || ! reader.read (&window, keep, count, windowEnd, true, true))
@@ -101,13 +106,15 @@ bool TakeFile::decode (juce::AudioFormatReader& reader, double deviceRate, int c
 
         const auto a = (int) (index - windowStart);
         const auto b = (int) (next - windowStart);
-        const auto f = (float) (x - (double) index);
+        const double f = x - (double) index;
 
+        // In double: the step between two large samples of opposite sign
+        // would overflow a float.
         for (int c = 0; c < 2; ++c)
         {
-            const float from = finiteOrZero (window.getSample (c, a));
-            const float to = finiteOrZero (window.getSample (c, b));
-            out[c][i] = from + (to - from) * f;
+            const double from = finiteOrZero (window.getSample (c, a));
+            const double to = finiteOrZero (window.getSample (c, b));
+            out[c][i] = (float) (from + (to - from) * f);
         }
     }
 
@@ -124,7 +131,8 @@ juce::String TakeFile::writeWav (const juce::File& target, const juce::AudioBuff
     return SafeFile::writeWith (target, [&] (juce::OutputStream& stream)
     {
         juce::WavAudioFormat wav;
-        auto view = std::make_unique<StreamView> (stream);
+        // The view keeps the watchdog fed while minutes of audio are written.
+        auto view = std::make_unique<HeartbeatStream> (stream);
         std::unique_ptr<juce::AudioFormatWriter> writer (
             wav.createWriterFor (view.get(), sampleRate, (unsigned int) channels, 32, {}, 0));
 
