@@ -208,3 +208,63 @@ TEST (ExtraAudioFormats, Mp3StartsWithoutTheDecoderDelay)
         for (int i = 0; i < b.getNumSamples(); i += 7)
             ASSERT_EQ (b.getSample (c, i), a.getSample (c, i + 528)) << c << " " << i;
 }
+
+TEST (ExtraAudioFormats, HeadersThatOverstateTheFileAreRefused)
+{
+    juce::AudioFormatManager basic;
+    registerBasicAudioFormats (basic);
+    const auto open = [&] (const void* data, size_t size)
+    {
+        return std::unique_ptr<juce::AudioFormatReader> (
+            basic.createReaderFor (std::make_unique<juce::MemoryInputStream> (data, size, true)));
+    };
+
+    // AIFF of two channels of 0-bit samples: JUCE's reader would divide by the frame size.
+    const unsigned char aiff[] = { 'F', 'O', 'R', 'M', 0, 0, 3, 0x4e, 'A', 'I', 'F', 'F',
+                                   'C', 'O', 'M', 'M', 0, 0, 0, 0x12, 0, 2, 0x10, 0, 0xc8, 0,
+                                   0, 0, 0x40, 0x0e, 'S', 'N', 'D', 0x3a, 0x3f };
+    EXPECT_EQ (open (aiff, sizeof (aiff)), nullptr);
+
+    // WAV whose metadata chunk claims 1.8 GB: JUCE's reader would allocate that much.
+    juce::MemoryOutputStream wav;
+    wav.write ("RIFF", 4);
+    wav.writeInt (4 + 24 + 8 + 64 + 8 + 200);
+    wav.write ("WAVEfmt ", 8);
+    wav.writeInt (16);
+    wav.writeShort (1);          // PCM
+    wav.writeShort (1);          // mono
+    wav.writeInt (44100);
+    wav.writeInt (88200);
+    wav.writeShort (2);
+    wav.writeShort (16);
+    wav.write ("bext", 4);
+    wav.writeInt (0x6e6e6e34);
+    wav.writeRepeatedByte ('n', 64);
+    wav.write ("data", 4);
+    wav.writeInt (200);
+    wav.writeRepeatedByte (0, 200);
+    EXPECT_EQ (open (wav.getData(), wav.getDataSize()), nullptr);
+
+    // Well-formed files open, and so does a WAV whose audio is cut short.
+    for (auto* name : { "WAV file", "AIFF file" })
+    {
+        juce::MemoryBlock file;
+        {
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                basic.findFormatForFileExtension (juce::String (name) == "WAV file" ? "wav" : "aiff")
+                    ->createWriterFor (new juce::MemoryOutputStream (file, false), 44100.0, 2, 16, {}, 0));
+            ASSERT_NE (writer, nullptr);
+            juce::AudioBuffer<float> audio (2, 100);
+            audio.clear();
+            writer->writeFromAudioSampleBuffer (audio, 0, 100);
+        }
+
+        const auto reader = open (file.getData(), file.getSize());
+        ASSERT_NE (reader, nullptr) << name;
+        EXPECT_EQ (reader->getFormatName(), juce::String (name));
+        EXPECT_EQ (reader->lengthInSamples, 100) << name;
+
+        if (juce::String (name) == "WAV file")
+            EXPECT_NE (open (file.getData(), file.getSize() - 40), nullptr) << "cut short";
+    }
+}
