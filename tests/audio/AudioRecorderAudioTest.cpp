@@ -5,42 +5,18 @@
 #include "app/ProfileStore.h"
 #include "audio/AudioEngine.h"
 #include "audio/JackProbe.h"
+#include "sources/RecorderDeck.h"
 #include "sources/SourcesTestAudio.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
 
 using namespace testsupport;
+using recordertest::readWav;
 
 namespace
 {
     constexpr double rate = 48000.0;
     constexpr int samplesPerQuarter = 24000;   // at the transport's 120 BPM
-
-    struct Wav
-    {
-        juce::AudioBuffer<float> audio;
-        double sampleRate = 0.0;
-        unsigned int bits = 0;
-        bool floatingPoint = false;
-    };
-
-    Wav readWav (const juce::File& file)
-    {
-        Wav wav;
-        juce::WavAudioFormat format;
-        std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::FileInputStream (file), true));
-
-        if (reader != nullptr)
-        {
-            wav.sampleRate = reader->sampleRate;
-            wav.bits = reader->bitsPerSample;
-            wav.floatingPoint = reader->usesFloatingPointData;
-            wav.audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-            reader->read (&wav.audio, 0, (int) reader->lengthInSamples, 0, true, true);
-        }
-
-        return wav;
-    }
 
     // Where the samples appear exactly in what the probe recorded, from a frame on; -1 when nowhere.
     int findIn (const std::vector<float>& recorded, int from, int frames, const float* x, int length)
@@ -162,7 +138,7 @@ TEST (AudioRecorderAudio, ATakeIsRecordedAfterACountInDubbedUndoneAndPlayedBack)
     EXPECT_FALSE (recorder.hasUnsavedChanges());
     const auto take = readWav (takeFile);
     EXPECT_EQ (take.sampleRate, rate);
-    EXPECT_EQ (take.bits, 32u);
+    EXPECT_EQ (take.bitsPerSample, 32u);
     EXPECT_TRUE (take.floatingPoint);
     ASSERT_EQ (take.audio.getNumChannels(), 2);
     ASSERT_GE (take.audio.getNumSamples(), 48000);

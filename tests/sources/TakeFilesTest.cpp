@@ -23,25 +23,6 @@ namespace
         return 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * toneOf (channel) * (double) frame / rate);
     }
 
-    bool writeFile (juce::AudioFormat& format, const juce::File& file, const juce::AudioBuffer<float>& audio,
-                    double rate, int bits)
-    {
-        file.deleteFile();
-        auto stream = std::make_unique<juce::FileOutputStream> (file);
-
-        if (! stream->openedOk())
-            return false;
-
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            format.createWriterFor (stream.get(), rate, (unsigned int) audio.getNumChannels(), bits, {}, 0));
-
-        if (writer == nullptr)
-            return false;
-
-        stream.release();
-        return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-    }
-
     juce::AudioBuffer<float> toneBuffer (int channels, int frames, double rate)
     {
         juce::AudioBuffer<float> audio (channels, frames);
@@ -93,12 +74,12 @@ TEST (TakeFiles, TakesLoadFromWavFlacMp3AndM4aFiles)
         if (file.hasFileExtension ("wav"))
         {
             juce::WavAudioFormat wav;
-            ASSERT_TRUE (writeFile (wav, file, toneBuffer (c.channels, frames, c.rate), c.rate, 16));
+            ASSERT_TRUE (sourcestest::writeAudio (wav, file, toneBuffer (c.channels, frames, c.rate), c.rate, 16));
         }
         else if (file.hasFileExtension ("flac"))
         {
             juce::FlacAudioFormat flac;
-            ASSERT_TRUE (writeFile (flac, file, toneBuffer (c.channels, frames, c.rate), c.rate, 24));
+            ASSERT_TRUE (sourcestest::writeAudio (flac, file, toneBuffer (c.channels, frames, c.rate), c.rate, 24));
         }
         else
         {
@@ -143,7 +124,7 @@ TEST (TakeFiles, UnreadableFilesLeaveTheTakeAsItWas)
     TempFolder temp;
     juce::WavAudioFormat wav;
     const auto valid = temp / "valid.wav";
-    ASSERT_TRUE (writeFile (wav, valid, toneBuffer (1, 4800, 48000.0), 48000.0, 16));
+    ASSERT_TRUE (sourcestest::writeAudio (wav, valid, toneBuffer (1, 4800, 48000.0), 48000.0, 16));
 
     const auto bytes = [&] (const juce::String& name, const juce::MemoryBlock& data)
     {
@@ -211,7 +192,7 @@ TEST (TakeFiles, ALongFileIsCutToFiveMinutesFromItsStart)
         audio.setSample (0, i, 0.5f * (float) std::sin (i * 0.001));
 
     juce::WavAudioFormat wav;
-    ASSERT_TRUE (writeFile (wav, file, audio, fileRate, 32));
+    ASSERT_TRUE (sourcestest::writeAudio (wav, file, audio, fileRate, 32));
 
     Deck deck (8000.0);
     deck.keepHeard = false;
@@ -227,7 +208,7 @@ TEST (TakeFiles, ALongFileIsCutToFiveMinutesFromItsStart)
 
     // A short file clears the flag again.
     const auto shortFile = temp / "Short.wav";
-    ASSERT_TRUE (writeFile (wav, shortFile, toneBuffer (1, 8000, 8000.0), 8000.0, 16));
+    ASSERT_TRUE (sourcestest::writeAudio (wav, shortFile, toneBuffer (1, 8000, 8000.0), 8000.0, 16));
     ASSERT_TRUE (deck.recorder.loadTake (shortFile));
     EXPECT_FALSE (deck.recorder.wasLoadTruncated());
 }
