@@ -89,9 +89,9 @@ TEST (AudioRecorderAudio, ATakeIsRecordedAfterACountInDubbedUndoneAndPlayedBack)
 
     Probe probe ("tonmarr-test-recorder", 48000 * 8);
     ASSERT_TRUE (probe.isOpen());
-    ASSERT_TRUE (probe.feed (appPort (engine, true, 1)));
-    ASSERT_TRUE (probe.listen (appPort (engine, false, 1), 0));
-    ASSERT_TRUE (probe.listen (appPort (engine, false, 2), 1));
+    ASSERT_TRUE (probe.feed (appPort (true, 1)));
+    ASSERT_TRUE (probe.listen (appPort (false, 1), 0));
+    ASSERT_TRUE (probe.listen (appPort (false, 2), 1));
     probe.playSine (0.4f, 1000.0);
     engine.practicePlayer.setPlaying (true);
     pump (200);

@@ -16,7 +16,8 @@
 class Probe
 {
 public:
-    explicit Probe (const char* name, int capacityFrames = 48000 * 2) : capacity (capacityFrames)
+    explicit Probe (const char* name, int capacityFrames = 48000 * 2)
+        : capacity (capacityFrames), maxCycles (capacityFrames / 32)
     {
         jack_status_t status {};
         client = jack_client_open (name, JackNoStartServer, &status);
@@ -66,6 +67,19 @@ public:
     }
 
     bool hasRecorded (int frames) const { return count.load() >= frames; }
+    int impulsesSent() const            { return impulses.load(); }
+
+    // Frames from the impulse to the first recorded sample above half
+    // scale, by the server's clock (so a cycle this client missed does
+    // not shorten it); -1 when none arrived.
+    juce::int64 impulseArrival (int periodSize) const
+    {
+        const auto& got = recorded[0];
+        for (int i = 0; i < count.load(); ++i)
+            if (got[(size_t) i] > 0.5f && i / periodSize < maxCycles)
+                return cycleFrames[(size_t) (i / periodSize)] + i % periodSize - impulseAt.load();
+        return -1;
+    }
     const std::vector<float>& samples (int input) const { return recorded[input]; }
     int recordedFrames() const { return count.load(); }
     juce::int64 recordStart() const { return firstFrame.load(); }
@@ -74,7 +88,7 @@ public:
     // Cycles the server reported late since the client opened.
     int getXruns() const { return xruns.load(); }
 
-    const int capacity;
+    const int capacity, maxCycles;
 
 private:
     static int processCallback (jack_nframes_t n, void* self)
@@ -101,6 +115,7 @@ private:
             impulseAt = frameTime;
             count = 0;
             recording = true;
+            ++impulses;
         }
 
         if (recording.load())
@@ -108,6 +123,9 @@ private:
             int c = count.load();
             if (c == 0)
                 firstFrame = frameTime;
+
+            if (const int cycle = c / n; cycle < maxCycles)
+                cycleFrames[(size_t) cycle] = frameTime;
 
             const int take = juce::jmin (n, capacity - c);
             for (int ch = 0; ch < 2; ++ch)
@@ -123,19 +141,19 @@ private:
     jack_port_t* out = nullptr;
     jack_port_t* ins[2] {};
     std::vector<float> recorded[2];
-    std::atomic<int> count { 0 }, xruns { 0 };
+    std::atomic<int> count { 0 }, impulses { 0 }, xruns { 0 };
     std::atomic<bool> recording { false }, impulseRequest { false };
     std::atomic<juce::int64> firstFrame { 0 }, impulseAt { -1 };
+    std::vector<juce::int64> cycleFrames = std::vector<juce::int64> ((size_t) maxCycles, 0);
     std::atomic<float> sineAmplitude { 0.0f };
     std::atomic<double> sineHz { 440.0 };
     juce::int64 phase = 0;
 };
 
-// The application's JACK client: the one that owns the engine's ports.
-inline juce::String appPort (AudioEngine& engine, bool input, int number)
+// A port of the application's JACK client, which patchbays show as "Tonmarr".
+inline juce::String appPort (bool input, int number)
 {
-    juce::ignoreUnused (engine);
-    return juce::String ("JUCEJack:") + (input ? "in_" : "out_") + juce::String (number);
+    return juce::String ("Tonmarr:") + (input ? "in_" : "out_") + juce::String (number);
 }
 
 inline float peak (const std::vector<float>& samples, int from, int to)
