@@ -1,5 +1,6 @@
 #include "app/ProfileStore.h"
 #include "app/Diagnostics.h"
+#include "app/HeartbeatStream.h"
 #include "app/MediaFolderMover.h"
 #include "platform/SafeFile.h"
 #include "platform/Trash.h"
@@ -74,26 +75,6 @@ namespace
 
         return true;
     }
-
-    // Feeds the watchdog while a large archive is written on the message thread.
-    class HeartbeatStream : public juce::OutputStream
-    {
-    public:
-        explicit HeartbeatStream (juce::OutputStream& targetStream) : target (targetStream) {}
-
-        void flush() override                           { target.flush(); }
-        bool setPosition (juce::int64 pos) override     { return target.setPosition (pos); }
-        juce::int64 getPosition() override              { return target.getPosition(); }
-
-        bool write (const void* data, size_t numBytes) override
-        {
-            Diagnostics::heartbeat();
-            return target.write (data, numBytes);
-        }
-
-    private:
-        juce::OutputStream& target;
-    };
 
     // Moves Default aside to previous and the staging folder into its place,
     // putting Default back when the second rename fails.

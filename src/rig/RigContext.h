@@ -5,6 +5,7 @@ class PluginManager;
 class SceneEngine;
 class PresetLibrary;
 class SetlistManager;
+class RiffManager;
 class DialogHost;
 class RigListener;
 
@@ -19,6 +20,7 @@ struct RigContext
     SceneEngine& scenes;
     PresetLibrary& library;
     SetlistManager& setlists;
+    RiffManager& jams;
     DialogHost& dialogs;
     RigListener& listener;
 };
