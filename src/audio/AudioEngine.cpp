@@ -121,8 +121,9 @@ void AudioEngine::start()
 
     if (! sourcesRegistered)
     {
-        // The recorder and the jam looper join after the metronome.
+        // The recorder joins between the metronome and the jam looper.
         auxMixer.add (&metronome);
+        auxMixer.add (&riffRecorder);
         auxMixer.add (&practicePlayer);
         auxMixer.add (&timerChime);
         sourcesRegistered = true;
@@ -678,6 +679,12 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputs, 
 
     if (outputCapture != nullptr)
         outputCapture->captureOutput (work.getArrayOfReadPointers(), W, n, transport);
+
+    riffRecorder.processInput (work.getArrayOfReadPointers(), W, n, &transport);
+
+    // The metronome clicks the looper's count-in on the looper's grid.
+    const int countIn = riffRecorder.getCountInReportOffset();
+    metronome.setJamCountIn (juce::jmax (0, countIn), countIn >= 0, countIn >= 0 && riffRecorder.getCountInReportRestart());
 
     auxMixer.render (work.getArrayOfWritePointers(), W, n, &transport);
 

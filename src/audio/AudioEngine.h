@@ -19,6 +19,7 @@
 #include "audio/Transport.h"
 #include "sources/Metronome.h"
 #include "sources/PracticePlayer.h"
+#include "sources/RiffRecorder.h"
 #include "sources/TunerEngine.h"
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <atomic>
@@ -94,6 +95,7 @@ public:
     PluginChain& getKeysChain() noexcept                  { return keysChain; }
     Transport& getTransport() noexcept                    { return transport; }
     Metronome& getMetronome() noexcept                    { return metronome; }
+    RiffRecorder& getRiffRecorder() noexcept              { return riffRecorder; }
     TunerEngine& getTuner() noexcept                      { return tuner; }
 
     //==============================================================================
@@ -158,6 +160,7 @@ public:
 private:
     Transport transport;
     Metronome metronome;
+    RiffRecorder riffRecorder;
     AuxMixer auxMixer;
     TunerEngine tuner;
     OutputCapture* outputCapture = nullptr;
