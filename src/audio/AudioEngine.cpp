@@ -485,6 +485,7 @@ void AudioEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
     const double rate = device->getCurrentSampleRate();
     transport.prepare (rate);
     auxMixer.prepare (rate, block, channels);
+    riffRecorder.setAudioThreadRunning (true);
     guitarChain.prepareToPlay (rate, block, channels);
     keysChain.prepareToPlay (rate, block, 2);
 
@@ -503,6 +504,7 @@ void AudioEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
 void AudioEngine::audioDeviceStopped()
 {
     running = false;
+    riffRecorder.setAudioThreadRunning (false);
     sendChangeMessage();
     guitarChain.releaseResources();
     keysChain.releaseResources();

@@ -1,6 +1,7 @@
 #include "sources/RiffRecorder.h"
 #include "audio/Transport.h"
 #include <cmath>
+#include <thread>
 
 const char* const RiffRecorder::busyMessage = "Jam is busy. Stop playback and try again.";
 
@@ -667,6 +668,7 @@ bool RiffRecorder::startQueuedRecord() noexcept
 void RiffRecorder::prepare (double rate, int blockSize, int channels)
 {
     Suspension suspension (*this, true);
+    const ScopedCommand command (*this);
 
     const bool firstPrepare = capacity.load() <= 0;
 
@@ -782,14 +784,84 @@ void RiffRecorder::prepare (double rate, int blockSize, int channels)
 
 //==============================================================================
 // Commands
+//
+// Each command's change runs as one unit: on the audio thread at the start of
+// its next block while the device runs (the message thread waits for it, at
+// most 250 tries 1 ms apart), else inside the suspension. Bodies call other
+// bodies directly; a command reached from inside a body runs inline.
+bool RiffRecorder::runCommand (const std::function<bool()>& body)
+{
+    if (commandDepth.load() > 0)
+        return body();
+
+    auto inside = [this, &body]
+    {
+        ++commandDepth;
+        const bool done = body();
+        --commandDepth;
+        return done;
+    };
+
+    if (! audioThreadRunning.load() || unavailable.load())
+    {
+        Suspension suspension (*this);
+        return suspension && inside();
+    }
+
+    const juce::ScopedLock sl (lock);
+    const std::function<bool()> handed (inside);
+    handover = &handed;
+    handoverResult = false;
+    handoverState.store (handoverPosted);
+
+    for (int tries = 0; tries < suspensionTries && handoverState.load() != handoverDone; ++tries)
+        juce::Thread::sleep (1);
+
+    int expected = handoverPosted;
+
+    if (handoverState.compare_exchange_strong (expected, handoverIdle))
+    {
+        handover = nullptr;
+        return false;     // never taken: nothing changed
+    }
+
+    // Taken: it finishes within the audio pass under way.
+    while (handoverState.load() != handoverDone)
+        std::this_thread::yield();
+
+    handover = nullptr;
+    handoverState.store (handoverIdle);
+    return handoverResult;
+}
+
+bool RiffRecorder::runIdleCommand (const std::function<bool()>& body)
+{
+    return runCommand ([&] { return ! isBusyState() && body(); });
+}
+
+void RiffRecorder::runHandedCommand() noexcept
+{
+    int expected = handoverPosted;
+
+    if (handoverState.compare_exchange_strong (expected, handoverRunning))
+    {
+        handoverResult = (*handover)();
+        handoverState.store (handoverDone);
+    }
+}
+
+void RiffRecorder::setAudioThreadRunning (bool running)
+{
+    audioThreadRunning = running;
+}
+
 bool RiffRecorder::record()
 {
     int started = -1;
 
+    const bool done = runCommand ([&]
     {
-        Suspension suspension (*this);
-
-        if (! suspension || isBusyState())
+        if (isBusyState())
             return false;
 
         const bool two = twoParts.load();
@@ -864,10 +936,12 @@ bool RiffRecorder::record()
             else
                 state = JamState::waitingForSignal;
         }
-    }
+
+        return true;
+    });
 
     callPartStart (started);
-    return true;
+    return done;
 }
 
 bool RiffRecorder::dub()
@@ -916,7 +990,7 @@ bool RiffRecorder::dub()
     }
 
     // Nothing writes the parts' audio until the pass starts, so the undo copy
-    // is made before the audio is held up.
+    // is made here, not in the audio pass.
     dropUndo();
 
     for (int i = 0; i < count; ++i)
@@ -929,17 +1003,10 @@ bool RiffRecorder::dub()
 
     int started = -1;
 
+    const bool done = runCommand ([&]
     {
-        Suspension suspension (*this);
-
-        if (! suspension || isBusyState() || dubPending.load() || state.load() != st)
-        {
-            dubCount = 0;
-            queuedRecord = false;
-            recCount = 0;
-            dropUndo();
+        if (isBusyState() || dubPending.load() || state.load() != st)
             return false;
-        }
 
         dubList[0] = list[0];
         dubList[1] = list[1];
@@ -963,63 +1030,72 @@ bool RiffRecorder::dub()
                 startDubPass (list[0]);
                 started = list[0];
             }
+
+            return true;
+        }
+
+        int queued = -1;
+
+        if (two && mode == 2)
+        {
+            if (parts[0].armed.load() && partHasLoop (0) && parts[1].armed.load() && ! partHasLoop (1))
+                queued = 1;
+            else if (parts[1].armed.load() && partHasLoop (1) && parts[0].armed.load() && ! partHasLoop (0))
+                queued = 0;
+        }
+
+        if (queued >= 0)
+        {
+            resetPart (queued);
+            recOrder[0] = queued;
+            recOrder[1] = -1;
+            recCount = 1;
+            recIndex = 0;
+            queuedRecord = true;
         }
         else
         {
-            int queued = -1;
+            queuedRecord = false;
+            recCount = 0;
+        }
 
-            if (two && mode == 2)
-            {
-                if (parts[0].armed.load() && partHasLoop (0) && parts[1].armed.load() && ! partHasLoop (1))
-                    queued = 1;
-                else if (parts[1].armed.load() && partHasLoop (1) && parts[0].armed.load() && ! partHasLoop (0))
-                    queued = 0;
-            }
+        if (st == JamState::idle || st == JamState::paused)
+        {
+            started = list[0];
+            takeLeadsToDub = true;
+            playPos = 0;
 
-            if (queued >= 0)
+            if (countInBars.load() > 0)
             {
-                resetPart (queued);
-                recOrder[0] = queued;
-                recOrder[1] = -1;
-                recCount = 1;
-                recIndex = 0;
-                queuedRecord = true;
+                countInRemaining = countInBars.load() * juce::jmax (1, numerator.load());
+                countInDone = false;
+                countInAnchorPending = true;
+                state = JamState::countingIn;
             }
             else
             {
-                queuedRecord = false;
-                recCount = 0;
-            }
-
-            if (st == JamState::idle || st == JamState::paused)
-            {
-                started = list[0];
-                takeLeadsToDub = true;
-                playPos = 0;
-
-                if (countInBars.load() > 0)
-                {
-                    countInRemaining = countInBars.load() * juce::jmax (1, numerator.load());
-                    countInDone = false;
-                    countInAnchorPending = true;
-                    state = JamState::countingIn;
-                }
-                else
-                {
-                    countInRemaining = 0;
-                    state = JamState::waitingForSignal;
-                }
-            }
-            else if (list[0] == playingPart.load() && playPos.load() == 0)
-            {
-                startDubPass (list[0]);
-            }
-            else
-            {
-                pendingDubPart = list[0];
-                dubPending = true;
+                countInRemaining = 0;
+                state = JamState::waitingForSignal;
             }
         }
+        else if (list[0] == playingPart.load() && playPos.load() == 0)
+        {
+            startDubPass (list[0]);
+        }
+        else
+        {
+            pendingDubPart = list[0];
+            dubPending = true;
+        }
+
+        return true;
+    });
+
+    if (! done)
+    {
+        dubCount = 0;
+        dropUndo();
+        return false;
     }
 
     callPartStart (started);
@@ -1033,17 +1109,14 @@ bool RiffRecorder::recordPartWhilePlaying (int part)
 
     bool toDub = false;
 
+    const bool done = runCommand ([&]
     {
-        Suspension suspension (*this);
-
-        if (! suspension || looperMode.load() || drumsOnly.load() || state.load() != JamState::playing || dubPending.load())
+        if (looperMode.load() || drumsOnly.load() || state.load() != JamState::playing || dubPending.load())
             return false;
 
         const int mode = playMode.load();
 
-        if (mode == 1 && part == 0)
-            playMode = 2;
-        else if (mode == 0 && part == 1)
+        if ((mode == 1 && part == 0) || (mode == 0 && part == 1))
             playMode = 2;
 
         parts[0].armed = part == 0;
@@ -1052,70 +1125,68 @@ bool RiffRecorder::recordPartWhilePlaying (int part)
         if (partHasLoop (part))
         {
             toDub = true;
-        }
-        else
-        {
-            takeLeadsToDub = false;
-            queuedRecord = false;
-            dropUndo();
-            resetPart (part);
-            recOrder[0] = part;
-            recOrder[1] = -1;
-            recCount = 1;
-            recIndex = 0;
-            recPart = part;
-            takePos = 0;
-            takeLength = 0;
-            countInRemaining = 0;
-            recordNextFromPlaying = true;
-            recordNext = true;
-            state = JamState::recording;
             return true;
         }
-    }
+
+        takeLeadsToDub = false;
+        queuedRecord = false;
+        dropUndo();
+        resetPart (part);
+        recOrder[0] = part;
+        recOrder[1] = -1;
+        recCount = 1;
+        recIndex = 0;
+        recPart = part;
+        takePos = 0;
+        takeLength = 0;
+        countInRemaining = 0;
+        recordNextFromPlaying = true;
+        recordNext = true;
+        state = JamState::recording;
+        return true;
+    });
+
+    if (! done)
+        return false;
 
     if (toDub)
         dub();
 
-    return dubPending.load() || state.load() == JamState::overdubbing;
+    return ! toDub || dubPending.load() || state.load() == JamState::overdubbing;
 }
 
 bool RiffRecorder::togglePlay()
 {
     int started = -1;
 
+    const bool done = runCommand ([&]
     {
-        Suspension suspension (*this);
-
-        if (! suspension)
-            return false;
-
-        const int st = state.load();
-
         if (dubPending.load())
         {
             dropPendingDub();
             return true;
         }
 
-        switch (st)
+        switch (state.load())
         {
             case JamState::countingIn:
             case JamState::waitingForSignal:
                 cancelCountIn();
-                break;
+                return true;
 
             case JamState::recording:
                 if (! cancelRecordNextLocked())
                 {
                     const int part = recPart.load();
+                    const int taken = juce::jmin (capacity.load(), takePos.load());
                     finishTakeEarly();
                     finishTake();
 
+                    // The take was mirrored into the undo copy as it came in.
                     if (looperMode.load() && recEndsWithDubFlag.load() && partHasLoop (part))
                     {
                         dropUndo();
-                        saveUndoCopy (part);
+                        undoLength[(size_t) part] = taken;
                         dubList[0] = part;
                         dubList[1] = -1;
                         dubCount = 1;
@@ -1123,40 +1194,39 @@ bool RiffRecorder::togglePlay()
                         startDubPass (part);
                     }
                 }
-                break;
+                return true;
 
             case JamState::overdubbing:
                 finishDub();
-                break;
+                return true;
 
             case JamState::playing:
                 state = JamState::paused;
-                break;
+                return true;
 
             case JamState::paused:
                 started = playingPart.load();
                 if (drumsOnly.load())
                     resumeAnchor = true;
                 state = JamState::playing;
-                break;
+                return true;
 
             default:
                 return false;
         }
-    }
+    });
 
     callPartStart (started);
-    return true;
+    return done;
 }
 
 bool RiffRecorder::play()
 {
     int started = -1;
 
+    const bool done = runCommand ([&]
     {
-        Suspension suspension (*this);
-
-        if (! suspension || isBusyState() || dubPending.load())
+        if (isBusyState() || dubPending.load())
             return false;
 
         refreshPlayingPart();
@@ -1181,228 +1251,214 @@ bool RiffRecorder::play()
         playPos = 0;
         started = playingPart.load();
         state = JamState::playing;
-    }
+        return true;
+    });
 
     callPartStart (started);
-    return true;
+    return done;
 }
 
 bool RiffRecorder::stop()
 {
-    Suspension suspension (*this);
-
-    if (! suspension)
-        return false;
-
-    stopLocked();
-    return true;
+    return runCommand ([this] { stopLocked(); return true; });
 }
 
 bool RiffRecorder::cancelPending()
 {
-    Suspension suspension (*this);
-
-    if (! suspension)
-        return false;
-
-    if (dubPending.load())
+    return runCommand ([this]
     {
-        dropPendingDub();
-        return true;
-    }
+        if (dubPending.load())
+        {
+            dropPendingDub();
+            return true;
+        }
 
-    return state.load() == JamState::recording && cancelRecordNextLocked();
+        return state.load() == JamState::recording && cancelRecordNextLocked();
+    });
 }
 
 bool RiffRecorder::cancelRecordNext()
 {
-    Suspension suspension (*this);
-    return suspension && cancelRecordNextLocked();
+    return runCommand ([this] { return cancelRecordNextLocked(); });
 }
 
 bool RiffRecorder::clearAll()
 {
-    Suspension suspension (*this);
-
-    if (! suspension || isBusyState())
-        return false;
-
-    state = JamState::idle;
-    clearTransport();
-    resetPart (0);
-    resetPart (1);
-    dropUndo();
-    audioGeneration.fetch_add (1);
-    unsavedBits = 0;
-    refreshPlayingPart();
-    drumClockReset = true;
-    return true;
+    return runIdleCommand ([this]
+    {
+        state = JamState::idle;
+        clearTransport();
+        resetPart (0);
+        resetPart (1);
+        dropUndo();
+        audioGeneration.fetch_add (1);
+        unsavedBits = 0;
+        refreshPlayingPart();
+        drumClockReset = true;
+        return true;
+    });
 }
 
 bool RiffRecorder::clearPart (int part)
 {
-    Suspension suspension (*this);
-
-    if (! suspension || isBusyState() || ! isValidPart (part))
-        return false;
-
-    resetPart (part);
-    dropUndo();
-    audioGeneration.fetch_add (1);
-    unsavedBits.fetch_and (~(1 << part));
-
-    if (firstPlayablePart() < 0)
+    return runIdleCommand ([this, part]
     {
-        state = JamState::idle;
-        clearTransport();
-        refreshPlayingPart();
-    }
+        if (! isValidPart (part))
+            return false;
 
-    return true;
+        resetPart (part);
+        dropUndo();
+        audioGeneration.fetch_add (1);
+        unsavedBits.fetch_and (~(1 << part));
+
+        if (firstPlayablePart() < 0)
+        {
+            state = JamState::idle;
+            clearTransport();
+            refreshPlayingPart();
+        }
+
+        return true;
+    });
 }
 
 bool RiffRecorder::undoDub()
 {
-    Suspension suspension (*this);
+    return runCommand ([this]
+    {
+        if (! canUndoDub())
+            return false;
 
-    if (! suspension || ! canUndoDub())
-        return false;
+        for (int i = 0; i < juce::jmin (2, dubCount.load()); ++i)
+            if (isValidPart (dubList[(size_t) i].load()))
+                restoreUndoCopy (dubList[(size_t) i].load());
 
-    for (int i = 0; i < juce::jmin (2, dubCount.load()); ++i)
-        if (isValidPart (dubList[(size_t) i].load()))
-            restoreUndoCopy (dubList[(size_t) i].load());
-
-    dropUndo();
-    audioGeneration.fetch_add (1);
-    markPartsWithLoopsUnsaved();
-    return true;
+        dropUndo();
+        audioGeneration.fetch_add (1);
+        markPartsWithLoopsUnsaved();
+        return true;
+    });
 }
 
 bool RiffRecorder::seek (int part, double fraction)
 {
-    Suspension suspension (*this);
+    return runIdleCommand ([=]
+    {
+        if (! isValidPart (part) || (part == 1 && ! twoParts.load()) || ! partHasLoop (part))
+            return false;
 
-    if (! suspension || isBusyState() || ! isValidPart (part) || (part == 1 && ! twoParts.load()) || ! partHasLoop (part))
-        return false;
+        const int mode = playMode.load();
+        if (mode == 1 && part == 0)
+            playMode = 0;
+        else if (mode == 0 && part == 1)
+            playMode = 1;
 
-    const int mode = playMode.load();
-    if (mode == 1 && part == 0)
-        playMode = 0;
-    else if (mode == 0 && part == 1)
-        playMode = 1;
+        activePart = part;
+        playingPart = part;
+        drumsOnly = false;
 
-    activePart = part;
-    playingPart = part;
-    drumsOnly = false;
+        const int length = parts[(size_t) part].loopLength.load();
+        playPos = juce::jlimit (0, length - 1, (int) std::floor (length * juce::jlimit (0.0, 0.9999, fraction)));
 
-    const int length = parts[(size_t) part].loopLength.load();
-    playPos = juce::jlimit (0, length - 1, (int) std::floor (length * juce::jlimit (0.0, 0.9999, fraction)));
+        const int bars = juce::jmax (1, parts[(size_t) part].bars.load());
+        const int index = juce::jlimit (0, bars - 1, (int) std::floor (bars * fraction));
+        barIndex = index;
+        barFraction = (float) juce::jlimit (0.0, 0.999, bars * fraction - index);
 
-    const int bars = juce::jmax (1, parts[(size_t) part].bars.load());
-    const int index = juce::jlimit (0, bars - 1, (int) std::floor (bars * fraction));
-    barIndex = index;
-    barFraction = (float) juce::jlimit (0.0, 0.999, bars * fraction - index);
+        const int st = state.load();
+        if (st == JamState::idle || st == JamState::paused)
+            state = JamState::paused;
 
-    const int st = state.load();
-    if (st == JamState::idle || st == JamState::paused)
-        state = JamState::paused;
-
-    return true;
+        return true;
+    });
 }
 
 bool RiffRecorder::setActivePart (int part)
 {
-    Suspension suspension (*this);
-
-    if (! suspension || isBusyState())
-        return false;
-
-    if (part == 1 && ! twoParts.load())
-        part = 0;
-
-    if (! isValidPart (part))
-        return false;
-
-    activePart = part;
-    playPos = 0;
-
-    if (playMode.load() != 2)
+    return runIdleCommand ([=]
     {
-        playMode = part;
-        playingPart = part;
-    }
+        const int chosen = part == 1 && ! twoParts.load() ? 0 : part;
 
-    return true;
+        if (! isValidPart (chosen))
+            return false;
+
+        activePart = chosen;
+        playPos = 0;
+
+        if (playMode.load() != 2)
+        {
+            playMode = chosen;
+            playingPart = chosen;
+        }
+
+        return true;
+    });
 }
 
 bool RiffRecorder::setPlayMode (int mode)
 {
-    Suspension suspension (*this);
-
-    if (! suspension || isBusyState())
-        return false;
-
-    const bool two = twoParts.load();
-    playMode = two ? juce::jlimit (0, 2, mode) : 0;
-    refreshPlayingPart();
-    playPos = 0;
-    barIndex = 0;
-    barFraction = 0.0f;
-
-    const int st = state.load();
-
-    if (st == JamState::playing || st == JamState::paused)
+    return runIdleCommand ([=]
     {
-        if (firstPlayablePart() >= 0)
-        {
-            drumsOnly = false;
-            drumsOnlyAnchored = false;
-            resumeAnchor = false;
-            state = JamState::playing;
-        }
-        else if (looperMode.load())
-        {
-            state = JamState::idle;
-            drumsOnly = false;
-        }
-        else if (anyDrumsOn())
-        {
-            drumsOnly = true;
-            drumsOnlyAnchored = false;
-            resumeAnchor = false;
-            playingPart = two && playMode.load() == 1 ? 1 : 0;
-            state = JamState::playing;
-        }
-    }
+        const bool two = twoParts.load();
+        playMode = two ? juce::jlimit (0, 2, mode) : 0;
+        refreshPlayingPart();
+        playPos = 0;
+        barIndex = 0;
+        barFraction = 0.0f;
 
-    return true;
+        const int st = state.load();
+
+        if (st == JamState::playing || st == JamState::paused)
+        {
+            if (firstPlayablePart() >= 0)
+            {
+                drumsOnly = false;
+                drumsOnlyAnchored = false;
+                resumeAnchor = false;
+                state = JamState::playing;
+            }
+            else if (looperMode.load())
+            {
+                state = JamState::idle;
+                drumsOnly = false;
+            }
+            else if (anyDrumsOn())
+            {
+                drumsOnly = true;
+                drumsOnlyAnchored = false;
+                resumeAnchor = false;
+                playingPart = two && playMode.load() == 1 ? 1 : 0;
+                state = JamState::playing;
+            }
+        }
+
+        return true;
+    });
 }
 
 bool RiffRecorder::setTwoParts (bool on)
 {
-    Suspension suspension (*this);
-
-    if (! suspension || isBusyState())
-        return false;
-
-    twoParts = on;
-
-    if (! on)
+    return runIdleCommand ([=]
     {
-        parts[1].armed = false;
-        setPlayMode (0);
-    }
+        twoParts = on;
 
-    activePart = 0;
-    playPos = 0;
+        if (! on)
+        {
+            parts[1].armed = false;
+            setPlayMode (0);
+        }
 
-    if (playMode.load() != 2)
-    {
-        playMode = 0;
-        playingPart = 0;
-    }
+        activePart = 0;
+        playPos = 0;
 
-    return true;
+        if (playMode.load() != 2)
+        {
+            playMode = 0;
+            playingPart = 0;
+        }
+
+        return true;
+    });
 }
 
 void RiffRecorder::setPartArmed (int part, bool on)
@@ -1418,17 +1474,15 @@ bool RiffRecorder::setPartBars (int part, int bars)
     if (! isValidPart (part))
         return false;
 
-    Suspension suspension (*this);
+    return runCommand ([=]
+    {
+        parts[(size_t) part].bars = juce::jlimit (1, maxBars, bars);
 
-    if (! suspension)
-        return false;
+        if (! isBusyState())
+            updateLoopLength (part);
 
-    parts[(size_t) part].bars = juce::jlimit (1, maxBars, bars);
-
-    if (! isBusyState())
-        updateLoopLength (part);
-
-    return true;
+        return true;
+    });
 }
 
 bool RiffRecorder::setPartStyle (int part, int style)
@@ -1445,11 +1499,13 @@ bool RiffRecorder::setPartStyle (int part, int style)
 
 juce::String RiffRecorder::setPartBeat (int part, const juce::String& json)
 {
+    const juce::String recording ("Stop recording before changing the beat.");
+
     if (! isValidPart (part))
         return "Invalid Jam part.";
 
     if (isBusyState() || dubPending.load())
-        return "Stop recording before changing the beat.";
+        return recording;
 
     std::unique_ptr<const BeatProject> beat;
 
@@ -1464,21 +1520,26 @@ juce::String RiffRecorder::setPartBeat (int part, const juce::String& json)
         beat = std::make_unique<const BeatProject> (std::move (parsed));
     }
 
+    bool refused = false;
+
+    // The old beat leaves with the local, here on the message thread.
+    const bool done = runCommand ([&]
     {
-        Suspension suspension (*this);
+        refused = isBusyState() || dubPending.load();
 
-        if (! suspension)
-            return busyMessage;
+        if (! refused)
+        {
+            drumBeats[(size_t) part].swap (beat);
+            drumClockReset = true;
+        }
 
-        if (isBusyState() || dubPending.load())
-            return "Stop recording before changing the beat.";
+        return true;
+    });
 
-        // The old beat leaves with the local, after the audio is let back in.
-        drumBeats[(size_t) part].swap (beat);
-        drumClockReset = true;
-    }
+    if (! done)
+        return busyMessage;
 
-    return {};
+    return refused ? recording : juce::String();
 }
 
 void RiffRecorder::setDrumLevelDb (float db)   { drumGain = gainFromDb (db); }
@@ -1500,32 +1561,33 @@ bool RiffRecorder::setLooperMode (bool on, double newBpm)
     if (looperMode.load() == on)
         return true;
 
-    Suspension suspension (*this);
-
-    if (! suspension || isBusyState() || dubPending.load())
-        return false;
-
-    stopLocked();
-    looperMode = on;
-
-    if (newBpm > 0.0)
-        bpm = newBpm;
-
-    for (int part = 0; part < 2; ++part)
+    return runIdleCommand ([=]
     {
-        auto& p = parts[(size_t) part];
-        const int recorded = p.recordedLength.load();
+        if (dubPending.load())
+            return false;
 
-        if (recorded <= 0)
-            continue;
+        stopLocked();
+        looperMode = on;
 
-        p.bars = samplesToBars (recorded);
-        p.loopLength = on ? recorded : barsToSamples (p.bars.load());
-    }
+        if (newBpm > 0.0)
+            bpm = newBpm;
 
-    dropUndo();
-    audioGeneration.fetch_add (1);
-    return true;
+        for (int part = 0; part < 2; ++part)
+        {
+            auto& p = parts[(size_t) part];
+            const int recorded = p.recordedLength.load();
+
+            if (recorded <= 0)
+                continue;
+
+            p.bars = samplesToBars (recorded);
+            p.loopLength = on ? recorded : barsToSamples (p.bars.load());
+        }
+
+        dropUndo();
+        audioGeneration.fetch_add (1);
+        return true;
+    });
 }
 
 //==============================================================================
@@ -1819,17 +1881,15 @@ void RiffRecorder::updateOverview (int part, int start, const float* inL, const 
     flush();
 }
 
-bool RiffRecorder::getOverview (int part, float* peaks, int count) const
+// The first `used` bins of a part's overview spread over count peaks.
+void RiffRecorder::overviewPeaks (int part, int used, float* peaks, int count) const
 {
-    if (peaks == nullptr || count < 1 || ! isValidPart (part))
-        return false;
-
     const auto& bins = overview[(size_t) part];
 
     for (int i = 0; i < count; ++i)
     {
-        const int from = i * overviewBins / count;
-        const int to = juce::jmin (overviewBins, juce::jmax (from + 1, (i + 1) * overviewBins / count));
+        const int from = i * used / count;
+        const int to = juce::jmin (used, juce::jmax (from + 1, (i + 1) * used / count));
         float peak = 0.0f;
 
         for (int b = from; b < to; ++b)
@@ -1837,7 +1897,14 @@ bool RiffRecorder::getOverview (int part, float* peaks, int count) const
 
         peaks[i] = juce::jlimit (0.0f, 1.0f, peak);
     }
+}
 
+bool RiffRecorder::getOverview (int part, float* peaks, int count) const
+{
+    if (peaks == nullptr || count < 1 || ! isValidPart (part))
+        return false;
+
+    overviewPeaks (part, overviewBins, peaks, count);
     return true;
 }
 
@@ -1853,22 +1920,10 @@ bool RiffRecorder::getRecordingOverview (int part, float* peaks, int count) cons
         if (! looperMode.load())
             return getOverview (part, peaks, count);
 
+        // A LOOPER take: what is written so far, stretched over the peaks.
         const int cap = juce::jmax (1, capacity.load());
         const int written = juce::jmax (1, (int) std::ceil ((double) juce::jmin (takePos.load(), cap) * overviewBins / cap));
-        const auto& bins = overview[(size_t) part];
-
-        for (int i = 0; i < count; ++i)
-        {
-            const int from = i * written / count;
-            const int to = juce::jmin (written, juce::jmax (from + 1, (i + 1) * written / count));
-            float peak = 0.0f;
-
-            for (int b = from; b < to; ++b)
-                peak = juce::jmax (peak, bins[(size_t) b].load (std::memory_order_relaxed));
-
-            peaks[i] = juce::jlimit (0.0f, 1.0f, peak);
-        }
-
+        overviewPeaks (part, juce::jmin (written, overviewBins), peaks, count);
         return true;
     }
 
@@ -1969,6 +2024,9 @@ void RiffRecorder::processInput (const float* const* channels, int numInputChann
         numerator = transport->getNumerator();
         denominator = transport->getDenominator();
     }
+
+    // A command handed over by the message thread takes effect from this block.
+    runHandedCommand();
 
     const float* inL = channels[0];
     const float* inR = numInputChannels > 1 && channels[1] != nullptr ? channels[1] : channels[0];
@@ -2120,6 +2178,13 @@ void RiffRecorder::writeTake (const float* inL, const float* inR, int numSamples
         const int n = juce::jmin (length, numSamples - i, cap - position);
         std::copy (inL + i, inL + i + n, p.left.get() + position);
         std::copy (inR + i, inR + i + n, p.right.get() + position);
+
+        // A LOOPER take may go straight into a dub: its undo copy is the take.
+        if (looperMode.load() && undoLeft[(size_t) part] != nullptr)
+        {
+            std::copy (inL + i, inL + i + n, undoLeft[(size_t) part].get() + position);
+            std::copy (inR + i, inR + i + n, undoRight[(size_t) part].get() + position);
+        }
         updateOverview (part, position, inL + i, inR + i, n,
                         looperMode.load() ? juce::jmax (cap, 1) : barsToSamples (p.bars.load()));
         takePos = position + n;

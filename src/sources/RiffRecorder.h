@@ -27,13 +27,14 @@ class Transport;
 // Threads: commands, setters and getters run on the message thread. The
 // audio thread runs processInput() and render(), never allocates, locks or
 // logs, and changes the transport fields with single atomic stores. Every
-// command that changes several fields the audio thread reads does so inside
-// the suspension: it waits (1 ms at a time, at most 250 times) until no audio
-// pass is inside, keeps the audio passes out only while it makes its change,
-// and so hands the change over as one unit; a command that cannot get in
-// changes nothing and reports false. prepare() waits without a limit. The
-// part-start callback is called on the message thread after the command's
-// change, outside the suspension.
+// command that changes several fields the audio thread reads hands its change
+// over as one unit: while the device runs, the audio thread applies it at the
+// start of its next block and the command waits for that (1 ms at a time, at
+// most 250 times), so no block is skipped; otherwise it runs inside the
+// suspension, which waits the same way for any audio pass to leave. A command
+// that cannot get through changes nothing and reports false. prepare() waits
+// without a limit. The part-start callback is called on the message thread
+// after the command's change.
 class RiffRecorder : public AuxSource
 {
 public:
@@ -63,6 +64,10 @@ public:
     // hands both to the metronome.
     int getCountInReportOffset() const noexcept              { return countInReportOffset; }
     bool getCountInReportRestart() const noexcept            { return countInReportRestart; }
+
+    // Set by the engine while its device calls back: commands are then
+    // handed to the audio thread, which applies each at the start of a block.
+    void setAudioThreadRunning (bool running);
 
     // An audio pass inside the engine. While one exists no command changes
     // the fields it reads; it fails (and the pass must skip) while a command
@@ -218,6 +223,20 @@ private:
         JUCE_DECLARE_NON_COPYABLE (Suspension)
     };
 
+    // Runs a command's change as one unit (see the class comment).
+    bool runCommand (const std::function<bool()>& body);
+    // The same for a command refused while recording, counting in or dubbing.
+    bool runIdleCommand (const std::function<bool()>& body);
+    void runHandedCommand() noexcept;
+
+    // Marks the running code as a command body, so nested commands run inline.
+    struct ScopedCommand
+    {
+        explicit ScopedCommand (RiffRecorder& r) : owner (r)   { ++owner.commandDepth; }
+        ~ScopedCommand()                                        { --owner.commandDepth; }
+        RiffRecorder& owner;
+    };
+
     bool isBusyState() const noexcept;
     static bool isValidPart (int part) noexcept              { return part == 0 || part == 1; }
     bool partUsable (int part) const noexcept                { return part == 0 || (part == 1 && twoParts.load()); }
@@ -262,6 +281,7 @@ private:
     void revertPresum() noexcept;
     void fillDrumBlock (JamDrumSequencer::Block& block, double ppq) const noexcept;
     void updateOverview (int part, int start, const float* inL, const float* inR, int n, int total) noexcept;
+    void overviewPeaks (int part, int used, float* peaks, int count) const;
 
     //==============================================================================
     // Format, set by prepare.
@@ -319,6 +339,13 @@ private:
     int scratchSize = 0;
 
     JamDrumSequencer drums;
+
+    // The hand-over of commands while the device runs.
+    enum { handoverIdle = 0, handoverPosted, handoverRunning, handoverDone };
+    std::atomic<bool> audioThreadRunning { false };
+    std::atomic<int> handoverState { handoverIdle }, commandDepth { 0 };
+    const std::function<bool()>* handover = nullptr;
+    bool handoverResult = false;
 
     // The suspension.
     std::atomic<bool> suspended { false }, unavailable { false };

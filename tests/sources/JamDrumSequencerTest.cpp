@@ -5,7 +5,7 @@
 
 #include "sources/JamDrumSequencer.h"
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+#include "support/BeatJson.h"
 
 using Hit = JamDrumSequencer::Hit;
 using Row = JamDrumSequencer::Row;
@@ -89,28 +89,12 @@ struct DrumRig
 
 BeatProject jsonBeat (double swing, int fillEvery)
 {
-    nlohmann::json groove = nlohmann::json::array(), fill = nlohmann::json::array();
-    for (int t = 0; t < 9; ++t)
-    {
-        nlohmann::json g = nlohmann::json::array(), f = nlohmann::json::array();
-        for (int s = 0; s < 16; ++s)
-        {
-            g.push_back (t == 2 ? 100 : 0);             // closed hi-hat on every step
-            f.push_back (t == 0 && s == 0 ? 127 : 0);   // the fill: one kick
-        }
-        groove.push_back (g);
-        fill.push_back (f);
-    }
-
-    const nlohmann::json j = {
-        { "schemaVersion", 1 }, { "stepsPerBar", 16 }, { "id", "t" }, { "title", "" }, { "genre", "" },
-        { "author", "" }, { "createdAt", "" }, { "modifiedAt", "" }, { "timeSignature", { 4, 4 } },
-        { "bpm", 120 }, { "swing", swing }, { "fillEvery", fillEvery },
-        { "patterns", { { "groove", groove }, { "fill", fill } } }
-    };
+    auto groove = testsupport::silentGrid(), fill = testsupport::silentGrid();
+    groove[2].fill (100);     // closed hi-hat on every step
+    fill[0][0] = 127;         // the fill: one kick
 
     BeatProject beat;
-    EXPECT_TRUE (readBeatProject (juce::String (j.dump()), beat).isEmpty());
+    EXPECT_TRUE (readBeatProject (testsupport::beatJson (groove, fill, swing, fillEvery), beat).isEmpty());
     return beat;
 }
 

@@ -4,6 +4,7 @@
 
 #include "JamRig.h"
 #include "sources/BeatCatalog.h"
+#include "support/BeatJson.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <thread>
@@ -148,15 +149,9 @@ TEST (RiffRecorder, ACommandThatCannotGetPastTheAudioPassChangesNothing)
     RiffRecorder jam;
     jam.prepare (48000.0, 128, 2);
 
-    const juce::String beat = R"({"schemaVersion":1,"stepsPerBar":16,"id":"b","title":"T","genre":"","author":"",)"
-                              R"("createdAt":"","modifiedAt":"","timeSignature":[4,4],"bpm":90,"swing":0,"fillEvery":4,)"
-                              R"("patterns":{"groove":[[100,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],)"
-                              R"([0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],)"
-                              R"([0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],)"
-                              R"([0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]],"fill":[[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],)"
-                              R"([0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],)"
-                              R"([0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],)"
-                              R"([0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]]}})";
+    auto kick = testsupport::silentGrid();
+    kick[0][0] = 100;
+    const auto beat = testsupport::beatJson (kick, testsupport::silentGrid(), 0.0, 4, "T");
 
     std::atomic<bool> inside { false }, release { false };
 
@@ -181,6 +176,32 @@ TEST (RiffRecorder, ACommandThatCannotGetPastTheAudioPassChangesNothing)
 
     release = true;
     audio.join();
+
+    // While the device runs, a command waits for the audio thread to take it
+    // at the start of a block; a device that does not call back takes none.
+    jam.setAudioThreadRunning (true);
+    EXPECT_EQ (jam.setPartBeat (0, beat), RiffRecorder::busyMessage);
+    EXPECT_FALSE (jam.setPlayMode (2));
+
+    std::atomic<bool> running { true };
+    std::thread device ([&]
+    {
+        juce::AudioBuffer<float> block (2, 128);
+        block.clear();
+        while (running.load())
+        {
+            jam.processInput (block.getArrayOfReadPointers(), 2, 128, nullptr);
+            jam.render (block.getArrayOfWritePointers(), 2, 128, nullptr);
+            std::this_thread::sleep_for (std::chrono::microseconds (500));
+        }
+    });
+
+    EXPECT_TRUE (jam.setPlayMode (2));
+    EXPECT_EQ (jam.getPlayMode(), 2);
+    EXPECT_TRUE (jam.setPartBeat (0, beat).isEmpty());
+    running = false;
+    device.join();
+    jam.setAudioThreadRunning (false);
 
     EXPECT_TRUE (jam.setPartBeat (0, beat).isEmpty());
     EXPECT_EQ (jam.getPartBeatTitle (0), "T");
@@ -523,12 +544,9 @@ TEST (RiffRecorder, ANewDeviceRateKeepsTheLoopsDurations)
 TEST (RiffRecorder, DrumsPlayTheBeatOnTheTakesBarGrid)
 {
     // A beat of one kick at the top of each bar, on the synthesised kick.
-    juce::String grid;
-    for (int t = 0; t < 9; ++t)
-        grid << (t > 0 ? "," : "") << (t == 0 ? "[127,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]" : "[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]");
-    const auto beat = R"({"schemaVersion":1,"stepsPerBar":16,"id":"k","title":"","genre":"","author":"","createdAt":"",)"
-                      R"("modifiedAt":"","timeSignature":[4,4],"bpm":120,"swing":0,"fillEvery":4,"patterns":{"groove":[)"
-                    + grid + "],\"fill\":[" + grid + "]}}";
+    auto kickOnTheOne = testsupport::silentGrid();
+    kickOnTheOne[0][0] = 127;
+    const auto beat = testsupport::beatJson (kickOnTheOne, kickOnTheOne);
 
     Rig rig (48000.0, 128, 112.0);
     plainLoops (rig);
