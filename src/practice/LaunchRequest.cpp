@@ -1,4 +1,5 @@
 #include "practice/LaunchRequest.h"
+#include "practice/WebLoop.h"
 #include "sources/BeatProject.h"
 
 namespace
@@ -22,12 +23,13 @@ namespace
         return false;
     }
 
-    // Beat links decode here already; web-loop links wait for the Practice
-    // view's reader.
+    // A link of the program's scheme that decodes as a web loop or a beat.
     bool isValidProgramLink (const juce::String& link)
     {
+        WebLoop loop;
+        juce::String error;
         BeatProject beat;
-        return readBeatImportLink (link, beat);
+        return decodeWebLoopLink (link, loop, error) || readBeatImportLink (link, beat);
     }
 
     LaunchRequest linkRequest (const juce::String& link)

@@ -336,7 +336,7 @@ std::unique_ptr<DecodedTrack> PracticePlayer::decodeAndRender (const juce::File&
     track->tempoRatio = TrackRenderer::clampTempoRatio (tempoRatio);
     reader.reset();
 
-    if (! TrackRenderer::render (audio, track->tempoRatio, keySemitones, cancel))
+    if (! TrackRenderer::render (audio, track->sampleRate, track->tempoRatio, keySemitones, cancel))
         return nullptr;
 
     track->audio = std::move (audio);

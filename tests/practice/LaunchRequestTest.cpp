@@ -3,13 +3,23 @@
 #include "practice/LaunchRequest.h"
 #include "sources/BeatProject.h"
 #include "support/BeatJson.h"
+#include "support/WebLoopSamples.h"
 
 #include <gtest/gtest.h>
 
 TEST (LaunchRequest, ParsesCommandLines)
 {
+    const auto link = testsupport::linkFor (testsupport::sampleLoop());
+    const auto linkText = link.toRawUTF8();
+
     struct Case { juce::String line; int kind; const char* text; };
     const Case cases[] = {
+        { link, LaunchRequest::url, linkText },
+        { "--practice-url " + link, LaunchRequest::url, linkText },
+        { "--practice-url \"" + link + "\"", LaunchRequest::url, linkText },
+        { "--practice-url " + link + " extra", LaunchRequest::invalid, "" },
+        { link + "=", LaunchRequest::invalid, "" },
+        { "--practice-url /home/p/a.tonmarr-practice", LaunchRequest::invalid, "" },
         { "", LaunchRequest::none, "" },
         { "   ", LaunchRequest::none, "" },
         { "--practice-file /home/p/Songs/a.tonmarr-practice", LaunchRequest::file, "/home/p/Songs/a.tonmarr-practice" },

@@ -105,8 +105,8 @@ namespace
             auto& library = component->getPresetLibrary();
             const auto index = library.savePreset (preset);
             ASSERT_GE (index, 0);
-            component->loadPreset (index);
-            ASSERT_EQ (component->getSelectedPresetName(), preset.name);
+            component->getPresets().loadPreset (index);
+            ASSERT_EQ (component->getPresets().getSelectedPresetName(), preset.name);
             ASSERT_TRUE (pumpUntil ([this] { return scenes().settleTicks == 0 && scenes().pauseTicks == 0; }, 10000));
             ASSERT_FALSE (component->isRigModified());
         }
