@@ -1493,7 +1493,8 @@ bool RiffRecorder::setPartStyle (int part, int style)
     if (drumBeats[(size_t) part] != nullptr && setPartBeat (part, {}).isNotEmpty())
         return false;
 
-    parts[(size_t) part].style = juce::jlimit (0, BeatCatalog::numStyles - 1, style);
+    // Any id is kept as given: one outside the catalog plays the plain beat.
+    parts[(size_t) part].style = style;
     return true;
 }
 
