@@ -21,13 +21,6 @@
 
 namespace
 {
-    // Windows that are not part of this version: the request is told in the
-    // log rather than dropped unseen.
-    void logNotBuilt (const juce::String& action, const juce::String& missing)
-    {
-        Diagnostics::log (action + " asked for, but there is no " + missing + " yet");
-    }
-
     constexpr int viewWidth = 580;
     constexpr int margin = 16;
     constexpr int gap = 12;
@@ -88,6 +81,10 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
       guitarChainView (audioEngine.getGuitarChain(), plugins),
       keysChainView (audioEngine.getKeysChain(), plugins)
 {
+    sceneCommands.isPresetManagerShowing = [this] { return isPresetManagerShowing(); };
+    sceneCommands.areSceneLettersShown = [this] { return guitarChainView.getShowSceneLetters(); };
+    sceneCommands.showSceneLetters = [this] (bool show) { guitarChainView.setShowSceneLetters (show); };
+
     // What a session save and the start-up's background load ask of the rest.
     rigSession.isStarting = [this] { return deferredStart; };
     rigSession.isPresetWriteRunning = [this] { return presets.isPresetWriteRunning(); };
@@ -371,8 +368,8 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
 
     // Scene buttons switch scenes; the mute buttons are the player's own mute.
     for (int i = 0; i < 4; ++i)
-        sceneButtons[i].onClick = [this, i] { switchScene (i); };
-    addSceneButton.onClick = [this] { showAddSceneDialog(); };
+        sceneButtons[i].onClick = [this, i] { sceneCommands.switchScene (i); };
+    addSceneButton.onClick = [this] { sceneCommands.showAddSceneDialog(); };
 
     // The PRESET / SETLIST switch and the song buttons.
     presetToggle.onClick = [this] { if (setlists.isSetlistMode()) setlists.leaveSetlistMode(); };
@@ -824,7 +821,12 @@ void MainComponent::presetSelectionChanged()
 }
 
 void MainComponent::rigModifiedChanged()       { updateUnsavedMarker(); }
-void MainComponent::scenesChanged()            { refreshSceneBar(); }
+void MainComponent::scenesChanged()
+{
+    refreshSceneBar();
+    repaint();
+}
+
 void MainComponent::chainsWillChange()         { clearChainViews(); }
 void MainComponent::chainsChanged()            { resetChainViews(); }
 void MainComponent::contentSizeChanged()       { updateWindowSize(); }
@@ -1054,7 +1056,7 @@ void MainComponent::updatePresetHeader()
 
 void MainComponent::refreshSceneBar()
 {
-    const auto names = normaliseSceneNames (sceneEngine.liveSceneNames);
+    const auto names = sceneCommands.getLiveSceneNames();
     bool anyNamed = false;
 
     for (const auto& n : names)
@@ -1081,7 +1083,7 @@ void MainComponent::refreshSceneBar()
         b.getProperties().set ("sceneEnabled", true);
         b.getProperties().set (StyleProperty::sceneActive, i == sceneEngine.activeScene && (anyNamed || i != 0));
         b.getProperties().set (StyleProperty::sceneBar, true);
-        b.setTooltip (i == 0 && ! anyNamed ? juce::String ("Scene A. Use + to add scenes.") : getSceneButtonTooltip (i));
+        b.setTooltip (i == 0 && ! anyNamed ? juce::String ("Scene A. Use + to add scenes.") : sceneCommands.getSceneButtonTooltip (i));
         b.repaint();
     }
 
@@ -1099,36 +1101,11 @@ void MainComponent::refreshSceneBar()
         resized();
 }
 
-juce::String MainComponent::getSceneButtonTooltip (int scene) const
-{
-    if (! juce::isPositiveAndBelow (scene, 4))
-        return {};
-
-    const auto names = normaliseSceneNames (sceneEngine.liveSceneNames);
-    const auto letter = getDefaultSceneName (scene);
-    auto text = letter;
-
-    if (names[scene].isNotEmpty() && names[scene] != letter)
-        text << "  " << names[scene];
-
-    text = ShortcutManager::withKeyHint (text, ShortcutManager::sceneAction (scene));
-
-    if (names[scene].isEmpty())
-        return text;
-
-    const auto first = sceneEngine.firstDefinedScene();
-    const auto label = names[first].isNotEmpty() ? names[first] : getDefaultSceneName (first);
-
-    return text + "\n" + (scene == first ? juce::String ("New scenes start as a copy of this one.")
-                                         : "Keeps its own settings. To start it again from " + label
-                                               + ", right-click " + label + " > Copy to scene.");
-}
-
 void MainComponent::handleExternalLink (const juce::String& text)
 {
     if (text.startsWith ("tonmarr://beats/"))
     {
-        logNotBuilt ("Importing a beat link", "Jam view");
+        DialogHost::logNotBuilt ("Importing a beat link", "Jam view");
         return;
     }
 
@@ -1143,7 +1120,7 @@ void MainComponent::handleExternalLink (const juce::String& text)
     }
 
     Diagnostics::log (WebLoopImport::savedMessage);
-    logNotBuilt ("Choosing the practice song of a web loop", "Practice view");
+    DialogHost::logNotBuilt ("Choosing the practice song of a web loop", "Practice view");
 }
 
 void MainComponent::showJamWindowAtStartup() {}
@@ -1159,7 +1136,7 @@ StartupNotices::Actions MainComponent::noticeActions()
     StartupNotices::Actions actions;
     actions.tellUsWhatHappened = [] (const juce::File& report)
     {
-        logNotBuilt ("Crash feedback on " + report.getFileName(), "feedback form");
+        DialogHost::logNotBuilt ("Crash feedback on " + report.getFileName(), "feedback form");
     };
     actions.continueScan = [this] { showPluginsWindow (true); };
     return actions;
@@ -1265,30 +1242,6 @@ void MainComponent::updateUnsavedMarker()
 
     if (text != presetNameButton.getButtonText())
         presetNameButton.setButtonText (text);
-}
-
-void MainComponent::switchScene (int scene)
-{
-    const auto result = sceneEngine.switchScene (scene);
-
-    refreshSceneBar();
-
-    if (result.logLine.isNotEmpty())
-    {
-        Diagnostics::log (result.logLine);
-        showOkAlert (juce::MessageBoxIconType::WarningIcon, result.alertTitle, result.alertText, this, nullptr);
-    }
-
-    repaint();
-}
-
-juce::String MainComponent::copyScene (int from, int to)
-{
-    if (deferredStart)
-        return "Wait for the preset to finish loading, then try again.";
-
-    sceneEngine.presetSelected = presets.getSelectedPreset() >= 0;
-    return copySceneAndStoreNames (from, to);
 }
 
 void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
@@ -1553,508 +1506,15 @@ void MainComponent::paintOverChildren (juce::Graphics& g)
     g.drawText (startupStatusText, presetBarArea, juce::Justification::centred);
 }
 
-//==============================================================================
-// Scene commands and setlist mode
-namespace
-{
-    constexpr int dialogWidth = 320;
-    constexpr int maxSceneNameLength = 3;
-
-    void addNameField (juce::AlertWindow& dialog, const juce::String& name, const juce::String& text, const juce::String& caption)
-    {
-        dialog.addTextEditor (name, text, caption);
-
-        if (auto* editor = dialog.getTextEditor (name))
-            editor->setInputRestrictions (maxSceneNameLength);
-    }
-
-    juce::String quoted (const juce::String& text)
-    {
-        return "\"" + text + "\"";
-    }
-
-    juce::String songLabel (const SetlistManager::Song& song)
-    {
-        const auto label = SetlistManager::getSongDisplayName (song);
-        return label.isNotEmpty() ? label : juce::String ("Untitled");
-    }
-
-    enum SceneMenuId
-    {
-        learnKeyId = 1, learnMidiId = 2, renameSceneId = 3, setUpScenesId = 4, sceneLettersId = 5, copyToSceneId = 10
-    };
-
-    enum SetlistMenuId
-    {
-        setlistManagerId = 1100, noSetlistsId = 9000
-    };
-
-    // Song rows count from 1 and must not take the ids of the other items.
-    bool isReservedSetlistMenuId (int id, int numSetlists)
-    {
-        return id == setlistManagerId || (id >= noSetlistsId && id <= noSetlistsId + numSetlists);
-    }
-}
-
-bool MainComponent::isSamePresetSelected (int presetIndex, const juce::String& presetName) const
-{
-    return presetIndex >= 0 && presetIndex == presets.getSelectedPreset() && presetName == presets.getSelectedPresetName()
-        && juce::isPositiveAndBelow (presets.getSelectedPreset(), presetLibrary.getNumPresets());
-}
-
 bool MainComponent::isPresetManagerShowing() const
 {
     return libraryManagerWindow != nullptr && libraryManagerWindow->isShowing();
 }
 
-void MainComponent::applyPresetScenes (int scene)
-{
-    const auto* preset = presetLibrary.getPreset (presets.getSelectedPreset());
-
-    if (preset == nullptr)
-        return;
-
-    sceneEngine.setSceneNames (preset->sceneNames);
-    sceneEngine.ensureLiveSlotScenes();
-    sceneEngine.refreshSceneMarkers();
-
-    if (! sceneEngine.isSceneDefined (sceneEngine.activeScene))
-        switchScene (scene);
-
-    refreshSceneBar();
-    rigSession.queueSessionSave();
-
-    // Naming a scene of a saved rig does not make it modified.
-    if (! sceneEngine.rigModified)
-        markRigSaved();
-}
-
-void MainComponent::openSceneDialog (juce::AlertWindow* dialog, SceneDialogResult base,
-                                     std::function<void (MainComponent&, const SceneDialogResult&)> handler)
-{
-    layoutDialogFields (*dialog, dialogWidth);
-
-    juce::Component::SafePointer<MainComponent> self (this);
-    juce::Component::SafePointer<juce::AlertWindow> safeDialog (dialog);
-
-    // The fields are read before the dialog deletes itself.
-    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([self, safeDialog, base, handler] (int result)
-    {
-        if (self == nullptr)
-            return;
-
-        auto r = base;
-        r.result = result;
-
-        if (safeDialog != nullptr)
-        {
-            if (auto* first = safeDialog->getTextEditor ("first"))
-                r.firstName = first->getText();
-
-            if (auto* name = safeDialog->getTextEditor ("name"))
-                r.name = name->getText();
-        }
-
-        handler (*self, r);
-    }), true);
-}
-
-void MainComponent::showAddSceneDialog()
-{
-    if (! juce::isPositiveAndBelow (presets.getSelectedPreset(), presetLibrary.getNumPresets()))
-    {
-        showOkAlert (juce::MessageBoxIconType::NoIcon, "Add a Scene",
-                     "Scenes belong to a preset. Save this rig as a preset first, then add scenes to it.", this, nullptr);
-        return;
-    }
-
-    if (isPresetManagerShowing())
-    {
-        logNotBuilt ("Scene set-up", "Preset Manager window");
-        return;
-    }
-
-    const auto first = ! sceneEngine.isSceneDefined (0) && ! sceneEngine.isSceneDefined (1)
-                    && ! sceneEngine.isSceneDefined (2) && ! sceneEngine.isSceneDefined (3);
-    int scene = -1;
-
-    for (int s = first ? 1 : 0; s < 4 && scene < 0; ++s)
-        if (! sceneEngine.isSceneDefined (s))
-            scene = s;
-
-    if (scene < 0)
-        return;
-
-    const auto letter = getDefaultSceneName (scene);
-    const auto text = first ? juce::String ("Scenes switch between sounds in this preset. Name the sound you have now (scene A) "
-                                            "and the new scene B, up to 3 characters each. B starts as a copy of A.")
-                            : "Scene " + letter + " starts as a copy of the first scene, then keeps its own settings for "
-                              "every plugin. Name it with up to 3 characters.";
-
-    auto* dialog = new juce::AlertWindow ("Add a Scene", text, juce::MessageBoxIconType::NoIcon, this);
-
-    if (first)
-        addNameField (*dialog, "first", "A", "SCENE A (NOW)");
-
-    addNameField (*dialog, "name", letter, first ? "NEW SCENE " + letter : "SCENE " + letter);
-    dialog->addButton ("Add", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    dialog->addButton ("Preset Manager...", 2);
-    dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-
-    SceneDialogResult base;
-    base.presetIndex = presets.getSelectedPreset();
-    base.presetName = presets.getSelectedPresetName();
-    base.scene = scene;
-    base.hasFirstField = first;
-    openSceneDialog (dialog, base, [] (MainComponent& m, const SceneDialogResult& r) { m.onAddSceneNamed (r); });
-}
-
-void MainComponent::onAddSceneNamed (const SceneDialogResult& r)
-{
-    if (! isSamePresetSelected (r.presetIndex, r.presetName))
-        return;
-
-    if (r.result == 2)
-    {
-        logNotBuilt ("Scene set-up", "Preset Manager window");
-        return;
-    }
-
-    if (r.result != 1)
-        return;
-
-    SceneNameList names;
-
-    if (r.hasFirstField)
-        names.push_back ({ 0, r.firstName });
-
-    names.push_back ({ r.scene, r.name });
-
-    const auto error = validateSceneNames (r.presetIndex, names);
-
-    if (error.isNotEmpty())
-    {
-        showOkAlert (juce::MessageBoxIconType::WarningIcon, "Could not add the scene", error, this, nullptr);
-        return;
-    }
-
-    applyPresetScenes (r.scene);
-    showHowScenesWork();
-}
-
-void MainComponent::showRenameSceneDialog (int scene)
-{
-    if (! juce::isPositiveAndBelow (presets.getSelectedPreset(), presetLibrary.getNumPresets()) || ! juce::isPositiveAndBelow (scene, 4))
-        return;
-
-    if (isPresetManagerShowing())
-    {
-        logNotBuilt ("Scene set-up", "Preset Manager window");
-        return;
-    }
-
-    const auto letter = getDefaultSceneName (scene);
-    const auto defined = sceneEngine.isSceneDefined (scene);
-    const auto name = normaliseSceneNames (sceneEngine.liveSceneNames)[scene];
-
-    auto* dialog = new juce::AlertWindow (defined ? juce::String ("Rename Scene") : "Name Scene " + letter,
-                                          "Up to 3 characters (like VS, CH, SOL).",
-                                          juce::MessageBoxIconType::QuestionIcon, this);
-    addNameField (*dialog, "name", defined ? name : letter, "SCENE " + letter);
-    dialog->addButton (defined ? "Rename" : "Name", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-
-    SceneDialogResult base;
-    base.presetIndex = presets.getSelectedPreset();
-    base.presetName = presets.getSelectedPresetName();
-    base.scene = scene;
-    openSceneDialog (dialog, base, [] (MainComponent& m, const SceneDialogResult& r) { m.onRenameSceneNamed (r); });
-}
-
-void MainComponent::onRenameSceneNamed (const SceneDialogResult& r)
-{
-    if (r.result != 1 || ! isSamePresetSelected (r.presetIndex, r.presetName))
-        return;
-
-    const auto error = validateSceneNames (r.presetIndex, { { r.scene, r.name } });
-
-    if (error.isNotEmpty())
-        showOkAlert (juce::MessageBoxIconType::WarningIcon, "Could not rename the scene", error, this, nullptr);
-    else
-        applyPresetScenes (r.scene);
-}
-
-void MainComponent::showCopySceneDialog (int from, int to)
-{
-    if (isPresetManagerShowing())
-    {
-        showOkAlert (juce::MessageBoxIconType::NoIcon, "Copy Scene", "Close the Preset Manager before copying a scene.",
-                     this, nullptr);
-        return;
-    }
-
-    SceneDialogResult base;
-    base.result = 1;
-    base.presetIndex = presets.getSelectedPreset();
-    base.presetName = presets.getSelectedPresetName();
-    base.scene = to;
-    base.fromScene = from;
-    base.changeCounter = sceneEngine.sceneChangeCounter;
-
-    if (! sceneEngine.isSceneDefined (to))
-    {
-        onCopySceneConfirmed (base);
-        return;
-    }
-
-    const auto names = normaliseSceneNames (sceneEngine.liveSceneNames);
-    const auto fromLabel = names[from].isNotEmpty() ? names[from] : getDefaultSceneName (from);
-    juce::Component::SafePointer<MainComponent> self (this);
-
-    showConfirmation (juce::MessageBoxIconType::QuestionIcon, "Copy Scene",
-                      "Replace scene " + names[to] + " with the settings from scene " + fromLabel
-                          + "? The destination keeps its name. Save the preset to keep this change.",
-                      this, [self, base] (int result)
-                      {
-                          if (self == nullptr)
-                              return;
-
-                          auto r = base;
-                          r.result = result;
-                          self->onCopySceneConfirmed (r);
-                      });
-}
-
-void MainComponent::onCopySceneConfirmed (const SceneDialogResult& r)
-{
-    if (r.result != 1 || ! isSamePresetSelected (r.presetIndex, r.presetName)
-        || r.changeCounter != sceneEngine.sceneChangeCounter)
-        return;
-
-    const auto error = copyScene (r.fromScene, r.scene);
-
-    if (error.isNotEmpty())
-        showOkAlert (juce::MessageBoxIconType::WarningIcon, "Could not copy scene", error, this, nullptr);
-}
-
-juce::String MainComponent::copySceneAndStoreNames (int from, int to)
-{
-    const auto* preset = presetLibrary.getPreset (presets.getSelectedPreset());
-
-    // The engine's own refusals come first and change nothing.
-    if (preset == nullptr || ! juce::isPositiveAndBelow (from, 4) || ! juce::isPositiveAndBelow (to, 4) || from == to
-        || sceneEngine.pauseTicks > 0 || sceneEngine.loadingPreset)
-        return sceneEngine.copyScene (from, to);
-
-    // The names the copy gives unnamed scenes are stored before anything is
-    // copied, so a library that refuses them leaves the rig as it was.
-    const auto stored = normaliseSceneNames (preset->sceneNames);
-    const auto names = SceneEngine::namesForCopy (sceneEngine.liveSceneNames, from, to);
-    SceneNameList noted, previous;
-
-    for (auto s : { from, to })
-    {
-        if (names[s] != stored[s])
-        {
-            noted.push_back ({ s, names[s] });
-            previous.push_back ({ s, stored[s] });
-        }
-    }
-
-    if (! noted.empty())
-        if (auto error = validateSceneNames (presets.getSelectedPreset(), noted); error.isNotEmpty())
-            return error;
-
-    auto error = sceneEngine.copyScene (from, to);
-
-    if (error.isNotEmpty())
-    {
-        for (auto it = previous.rbegin(); it != previous.rend(); ++it)
-            presetLibrary.renameScene (presets.getSelectedPreset(), it->first, it->second);
-    }
-
-    refreshSceneBar();
-
-    if (error.isEmpty())
-        rigSession.queueSessionSave();
-
-    return error;
-}
-
-juce::String MainComponent::validateSceneNames (int presetIndex, const SceneNameList& given)
-{
-    const auto* preset = presetLibrary.getPreset (presetIndex);
-
-    if (preset == nullptr)
-        return "The preset is no longer in the library.";
-
-    const auto before = normaliseSceneNames (preset->sceneNames);
-    auto entries = before;
-
-    for (const auto& [index, name] : given)
-    {
-        if (! juce::isPositiveAndBelow (index, 4))
-            return "The preset is no longer in the library.";
-
-        const auto normalised = normaliseSceneName (name);
-
-        if (normalised.isEmpty())
-            return "Enter a name for scene " + getDefaultSceneName (index) + ".";
-
-        entries.set (index, normalised);
-    }
-
-    for (int i = 0; i < 4; ++i)
-        for (int j = i + 1; j < 4; ++j)
-            if (entries[i].trim().isNotEmpty() && entries[i].trim().equalsIgnoreCase (entries[j].trim()))
-                return "Two scenes can't share the name " + quoted (entries[i]) + ".";
-
-    // Every name has passed; now they are stored, and a store that fails puts
-    // back the ones stored before it, so the preset never holds half a change.
-    std::vector<int> storedScenes;
-
-    auto putBack = [&]
-    {
-        for (auto it = storedScenes.rbegin(); it != storedScenes.rend(); ++it)
-            presetLibrary.renameScene (presetIndex, *it, before[*it]);
-    };
-
-    for (const auto& [index, name] : given)
-    {
-        const auto normalised = normaliseSceneName (name);
-        const auto current = normaliseSceneNames (presetLibrary.getPreset (presetIndex)->sceneNames);
-        bool taken = false;
-
-        for (int s = 0; s < 4; ++s)
-            taken = taken || (s != index && current[s] == normalised);
-
-        if (taken)
-        {
-            putBack();
-            return "Another scene already has that name.";
-        }
-
-        if (! presetLibrary.renameScene (presetIndex, index, normalised))
-        {
-            const auto why = presetLibrary.getLastSaveError();
-            putBack();
-            return "The scene names could not be stored in the preset library, so the preset was left unchanged."
-                   + (why.isNotEmpty() ? "\n\n" + why : juce::String());
-        }
-
-        storedScenes.push_back (index);
-    }
-
-    return {};
-}
-
-juce::PopupMenu MainComponent::buildSceneMenu (int scene)
-{
-    const auto selected = juce::isPositiveAndBelow (presets.getSelectedPreset(), presetLibrary.getNumPresets());
-    const auto names = normaliseSceneNames (sceneEngine.liveSceneNames);
-    juce::PopupMenu menu;
-
-    menu.addSectionHeader ("Scene " + getDefaultSceneName (scene));
-    menu.addItem (renameSceneId, sceneEngine.isSceneDefined (scene) ? "Rename scene..." : "Name scene...", selected);
-    menu.addItem (setUpScenesId, "Set up scenes in Preset Manager...", selected);
-
-    juce::PopupMenu copyMenu;
-
-    for (int i = 0; i < 4; ++i)
-        if (i != scene)
-            copyMenu.addItem (copyToSceneId + i, names[i].isNotEmpty() ? "Scene " + names[i]
-                                                                       : "Scene " + getDefaultSceneName (i) + " (new)");
-
-    menu.addSubMenu ("Copy to scene", copyMenu, selected && ! deferredStart && sceneEngine.pauseTicks == 0);
-    menu.addItem (sceneLettersId, "Show scene letters on plugins", true, guitarChainView.getShowSceneLetters());
-    menu.addSeparator();
-    menu.addItem (learnKeyId, "Learn keyboard shortcut...");
-    menu.addItem (learnMidiId, "Learn MIDI control...");
-    return menu;
-}
-
 void MainComponent::showSceneMenu (int scene)
 {
-    if (! juce::isPositiveAndBelow (scene, 4))
-        return;
-
-    juce::Component::SafePointer<MainComponent> self (this);
-    const auto presetIndex = presets.getSelectedPreset();
-    const auto presetName = presets.getSelectedPresetName();
-
-    buildSceneMenu (scene).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&sceneButtons[scene]),
-                                          [self, scene, presetIndex, presetName] (int id)
-                                          {
-                                              if (self != nullptr)
-                                                  self->onSceneMenuChosen (scene, id, presetIndex, presetName);
-                                          });
-}
-
-void MainComponent::onSceneMenuChosen (int scene, int id, int presetIndex, const juce::String& presetName)
-{
-    const auto action = ShortcutManager::getActionLabel (ShortcutManager::sceneAction (scene));
-
-    switch (id)
-    {
-        case learnKeyId:
-            logNotBuilt ("Learning a key for " + action, "Controls window");
-            return;
-        case learnMidiId:
-            logNotBuilt ("Learning a MIDI control for " + action, "Controls window");
-            return;
-        case sceneLettersId:
-        {
-            const auto show = ! guitarChainView.getShowSceneLetters();
-            guitarChainView.setShowSceneLetters (show);
-            UiSettings::setShowPluginSceneLetters (show);
-            return;
-        }
-        default:
-            break;
-    }
-
-    if (! isSamePresetSelected (presetIndex, presetName))
-        return;
-
-    if (id == renameSceneId)
-        showRenameSceneDialog (scene);
-    else if (id == setUpScenesId)
-        logNotBuilt ("Scene set-up", "Preset Manager window");
-    else if (id >= copyToSceneId && id < copyToSceneId + 4 && id - copyToSceneId != scene)
-        showCopySceneDialog (scene, id - copyToSceneId);
-}
-
-bool MainComponent::showHowScenesWork()
-{
-    if (UiSettings::getSceneGuideShown())
-        return false;
-
-    UiSettings::setSceneGuideShown (true);
-    showOkAlert (juce::MessageBoxIconType::NoIcon, "How scenes work",
-                 "Each scene is its own version of every plugin's settings in this preset. Switch scenes with the scene "
-                 "buttons, the keys 1 to 4, or a MIDI footswitch.\n\n"
-                 "- A new scene starts as a copy of scene A. After that it is independent: changing A doesn't change it.\n"
-                 "- Change a plugin while on a scene and the change stays on that scene. Press SAVE to keep it.\n"
-                 "- A letter on a plugin's row shows the scenes whose settings for it differ from A's.\n"
-                 "- To start a scene again from A, right-click A and choose Copy to scene.",
-                 this, nullptr);
-    return true;
-}
-
-juce::StringArray MainComponent::getSceneLabels() const
-{
-    auto labels = normaliseSceneNames (sceneEngine.liveSceneNames);
-    const auto* preset = presetLibrary.getPreset (presets.getSelectedPreset());
-
-    for (int s = 0; s < 4; ++s)
-    {
-        if ((s != sceneEngine.activeScene && labels[s].isEmpty()) || ! sceneEngine.isSceneModified (s, preset))
-            continue;
-
-        labels.set (s, (labels[s].isNotEmpty() ? labels[s] : "Scene " + getDefaultSceneName (s)) + "*");
-    }
-
-    return labels;
+    if (juce::isPositiveAndBelow (scene, 4))
+        sceneCommands.showSceneMenu (scene, sceneButtons[scene]);
 }
 
 bool MainComponent::keyPressed (const juce::KeyPress& key)
@@ -2076,7 +1536,7 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
 
     if (action >= ShortcutManager::sceneA && action <= ShortcutManager::sceneD)
     {
-        switchScene (action - ShortcutManager::sceneA);
+        sceneCommands.switchScene (action - ShortcutManager::sceneA);
         return true;
     }
 
@@ -2184,9 +1644,9 @@ void MainComponent::wireChainViews()
     guitar.getActiveScene = [this] { return sceneEngine.activeScene; };
     guitar.getSceneName = [this] (int scene)
     {
-        return normaliseSceneNames (sceneEngine.liveSceneNames)[scene];
+        return sceneCommands.getLiveSceneNames()[scene];
     };
-    guitar.onSceneLetterClicked = [this] (int, int scene) { switchScene (scene); };
+    guitar.onSceneLetterClicked = [this] (int, int scene) { sceneCommands.switchScene (scene); };
     guitar.onEditorShown = [this] (int slot) { sceneEngine.beginSlotEdit (slot); };
     guitar.onEditorClosed = [this] (int slot) { sceneEngine.commitSlotEdit (slot); };
     guitar.onScanRequested = [this] { showPluginsWindow (true); };

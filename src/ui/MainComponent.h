@@ -18,6 +18,7 @@
 #include "rig/PresetController.h"
 #include "rig/RigListener.h"
 #include "rig/RigSession.h"
+#include "rig/SceneCommands.h"
 #include "rig/SceneEngine.h"
 #include "rig/SetlistController.h"
 #include "settings/UpdateChecker.h"
@@ -66,50 +67,13 @@ public:
     void runAfterDelay (std::function<void()> callback, int tries);
 
     //==============================================================================
-    // Scene commands and setlist mode.
-    // Scene names of the selected library preset become the live ones.
-    void applyPresetScenes (int scene);
-
-    // What a scene dialog hands to its result: the preset selected when it
-    // opened (the result is dropped once another one is selected), the scene
-    // concerned and the texts of its fields.
-    struct SceneDialogResult
-    {
-        int result = 0;
-        int presetIndex = -1;
-        juce::String presetName;
-        int scene = -1;          // the scene added, named, or copied onto
-        int fromScene = -1;      // copies only
-        int changeCounter = 0;   // copies only: the scene change count at opening
-        bool hasFirstField = false;
-        juce::String firstName, name;
-    };
-
-    using SceneNameList = std::vector<std::pair<int, juce::String>>;
-
-    void showAddSceneDialog();
-    void onAddSceneNamed (const SceneDialogResult& result);
-    void showRenameSceneDialog (int scene);
-    void onRenameSceneNamed (const SceneDialogResult& result);
-    void showCopySceneDialog (int from, int to);
-    void onCopySceneConfirmed (const SceneDialogResult& result);
-    // Checks every name and only then stores them in the library preset;
-    // an error text, empty on success.
-    juce::String validateSceneNames (int presetIndex, const SceneNameList& names);
+    // The scene bar's commands; the right-click menu of scene button i.
+    SceneCommands& getSceneCommands() noexcept           { return sceneCommands; }
     void showSceneMenu (int scene);
-    bool showHowScenesWork();
-    // The live scene names, with "*" on those that differ from the saved preset.
-    juce::StringArray getSceneLabels() const;
     bool keyPressed (const juce::KeyPress& key) override;
 
 private:
-    juce::PopupMenu buildSceneMenu (int scene);
-    void onSceneMenuChosen (int scene, int itemId, int presetIndex, const juce::String& presetName);
-    bool isSamePresetSelected (int presetIndex, const juce::String& presetName) const;
     bool isPresetManagerShowing() const;
-    void openSceneDialog (juce::AlertWindow* dialog, SceneDialogResult base,
-                          std::function<void (MainComponent&, const SceneDialogResult&)> handler);
-    juce::String copySceneAndStoreNames (int from, int to);
     void showSetlistSwitch();
     void updateSetlistSongList();
 
@@ -164,7 +128,6 @@ public:
     void applyKeysRigEnabled();
     // The right meters show with a second input or output channel.
     void updateMeterVisibility();
-    juce::String getSceneButtonTooltip (int scene) const;
 
 private:
     // Tells a right-click on the preset name apart from a click.
@@ -227,10 +190,6 @@ public:
     void beginStateLoad() noexcept                         { ++sceneEngine.stateLoadsInProgress; }
     void endStateLoad() noexcept                           { --sceneEngine.stateLoadsInProgress; }
 
-    // Scenes of the guitar chain. A failed switch stays on the playing scene
-    // and tells the player; a copy answers an error text, empty on success.
-    void switchScene (int scene);
-    juce::String copyScene (int from, int to);
     int getActiveScene() const noexcept                    { return sceneEngine.activeScene; }
     bool isRigModified() const noexcept                    { return sceneEngine.rigModified; }
     void markRigSaved()                                    { sceneEngine.markRigSaved(); }
@@ -302,6 +261,7 @@ private:
     SetlistManager setlistManager;
     PresetController presets { context, rigSession, setlists };
     SetlistController setlists { context, rigSession, presets };
+    SceneCommands sceneCommands { context, rigSession, presets };
     RiffManager jamLibrary { juce::File() };
     juce::Slider inputGainSlider, outputGainSlider;
     LevelMeter inputMeterLeft, inputMeterRight, outputMeterLeft, outputMeterRight;

@@ -308,14 +308,14 @@ TEST (MainComponentGui, ScenesOfAnEmptyRigSwitchWithoutChangingTheRig)
     m.getSceneEngine().setSceneNames ({ "A", "B", "", "" });
     EXPECT_FALSE (m.isRigModified());
 
-    m.switchScene (1);
+    m.getSceneCommands().switchScene (1);
     EXPECT_EQ (m.getActiveScene(), 1);
     EXPECT_FALSE (m.isRigModified());
-    m.switchScene (7);
+    m.getSceneCommands().switchScene (7);
     EXPECT_EQ (m.getActiveScene(), 1);
 
     // No preset is selected: nothing to copy into, and the rig is never modified.
-    EXPECT_EQ (m.copyScene (0, 1), "Choose two different scenes in a saved preset.");
+    EXPECT_EQ (m.getSceneCommands().copyScene (0, 1), "Choose two different scenes in a saved preset.");
     m.markRigModified();
     EXPECT_FALSE (m.isRigModified());
 }

@@ -109,7 +109,7 @@ TEST_F (RigLoadingGui, ABackgroundLoadSilencesTheGuitarUntilEveryPlugInIsCreated
     EXPECT_LT (engine.getGuitarGain(), 1.0e-4f);
 
     // A scene asked for meanwhile plays once loading ends.
-    m.switchScene (1);
+    m.getSceneCommands().switchScene (1);
     EXPECT_EQ (m.getActiveScene(), 0);
 
     ASSERT_TRUE (pumpUntil ([&] { return ! m.getRigSession().areChainsLoading(); }, 10000));
@@ -146,7 +146,7 @@ TEST_F (RigLoadingGui, ASceneSwitchOfASavedRigWritesOnlyTheSceneFile)
     m.getSceneEngine().settleTicks = 0;
 
     const auto sessionTime = sessionFile().getLastModificationTime();
-    m.switchScene (1);
+    m.getSceneCommands().switchScene (1);
     ASSERT_EQ (m.getActiveScene(), 1);
     ASSERT_TRUE (pumpUntil ([&] { return sceneFile().existsAsFile(); }, 10000));
     EXPECT_EQ (sessionFile().getLastModificationTime(), sessionTime);

@@ -118,10 +118,10 @@ TEST_F (SceneCommandsGui, TheFirstPlusAsksForTwoNamesLaterOnesForOneAndFourScene
 
     EXPECT_EQ (storedSceneNames(), juce::StringArray ({ "Ver", "Cho", "Sol", "Out" }));
     EXPECT_FALSE (I::addSceneButton (m).isVisible());
-    m.showAddSceneDialog();
+    m.getSceneCommands().showAddSceneDialog();
     pump (100);
     EXPECT_EQ (topAlert(), nullptr);
-    EXPECT_FALSE (m.showHowScenesWork());
+    EXPECT_FALSE (m.getSceneCommands().showHowScenesWork());
 }
 
 TEST_F (SceneCommandsGui, WithoutAPresetScenesCannotBeAdded)
@@ -139,7 +139,7 @@ TEST_F (SceneCommandsGui, NamesAreAllCheckedBeforeAnyIsStored)
     auto& m = *rig;
     m.getPresets().loadPreset (rig.addPreset (gainPreset ("Stage", { "X", "vs", "", "" }, { 0.4f, 0.8f })));
 
-    using List = MainComponent::SceneNameList;
+    using List = SceneCommands::SceneNameList;
     struct Case { const char* what; List names; juce::String error; juce::StringArray stored; };
     const Case cases[] = {
         { "case does not make a name new", { { 0, "VS" } }, "Two scenes can't share the name \"VS\".", { "X", "vs", "", "" } },
@@ -154,11 +154,11 @@ TEST_F (SceneCommandsGui, NamesAreAllCheckedBeforeAnyIsStored)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        EXPECT_EQ (m.validateSceneNames (0, c.names), c.error);
+        EXPECT_EQ (m.getSceneCommands().validateSceneNames (0, c.names), c.error);
         EXPECT_EQ (storedSceneNames(), c.stored);
     }
 
-    EXPECT_EQ (m.validateSceneNames (5, { { 0, "A" } }), "The preset is no longer in the library.");
+    EXPECT_EQ (m.getSceneCommands().validateSceneNames (5, { { 0, "A" } }), "The preset is no longer in the library.");
 
     // The rename dialog shows the same refusal.
     I::chooseSceneMenuItem (m, 0, 3);
@@ -338,14 +338,14 @@ TEST_F (SceneCommandsGui, TooltipsAndLabelsNameTheScenesAndTheirKeys)
     auto& m = *rig;
     m.getPresets().loadPreset (rig.addPreset (gainPreset ("Stage", { "A", "Cho", "", "" }, { 0.4f, 1.2f })));
 
-    EXPECT_EQ (m.getSceneButtonTooltip (0), "A (1)\nNew scenes start as a copy of this one.");
-    EXPECT_EQ (m.getSceneButtonTooltip (1), "B  Cho (2)\nKeeps its own settings. To start it again from A, right-click A > Copy to scene.");
-    EXPECT_EQ (m.getSceneButtonTooltip (2), "C (3)");
-    EXPECT_EQ (m.getSceneButtonTooltip (4), "");
-    EXPECT_EQ (I::sceneButton (m, 1).getTooltip(), m.getSceneButtonTooltip (1));
-    EXPECT_EQ (m.getSceneLabels(), juce::StringArray ({ "A", "Cho", "", "" }));
+    EXPECT_EQ (m.getSceneCommands().getSceneButtonTooltip (0), "A (1)\nNew scenes start as a copy of this one.");
+    EXPECT_EQ (m.getSceneCommands().getSceneButtonTooltip (1), "B  Cho (2)\nKeeps its own settings. To start it again from A, right-click A > Copy to scene.");
+    EXPECT_EQ (m.getSceneCommands().getSceneButtonTooltip (2), "C (3)");
+    EXPECT_EQ (m.getSceneCommands().getSceneButtonTooltip (4), "");
+    EXPECT_EQ (I::sceneButton (m, 1).getTooltip(), m.getSceneCommands().getSceneButtonTooltip (1));
+    EXPECT_EQ (m.getSceneCommands().getSceneLabels(), juce::StringArray ({ "A", "Cho", "", "" }));
 
     // A name not yet in the library marks its label.
     m.getSceneEngine().liveSceneNames.set (1, "Sol");
-    EXPECT_EQ (m.getSceneLabels(), juce::StringArray ({ "A", "Sol*", "", "" }));
+    EXPECT_EQ (m.getSceneCommands().getSceneLabels(), juce::StringArray ({ "A", "Sol*", "", "" }));
 }

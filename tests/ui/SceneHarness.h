@@ -36,10 +36,10 @@ public:
         m.getSetlists().currentSetlist = setlist;
         m.getSetlists().currentSong = song;
     }
-    static juce::PopupMenu sceneMenu (MainComponent& m, int scene)  { return m.buildSceneMenu (scene); }
+    static juce::PopupMenu sceneMenu (MainComponent& m, int scene)  { return m.getSceneCommands().buildSceneMenu (scene); }
     static void chooseSceneMenuItem (MainComponent& m, int scene, int id)
     {
-        m.onSceneMenuChosen (scene, id, m.getPresets().getSelectedPreset(), m.getPresets().getSelectedPresetName());
+        m.getSceneCommands().onSceneMenuChosen (scene, id, m.getPresets().getSelectedPreset(), m.getPresets().getSelectedPresetName());
     }
     static juce::PopupMenu setlistMenu (MainComponent& m, std::vector<SetlistController::SetlistMenuEntry>& entries)
     {
