@@ -121,8 +121,8 @@ void AudioEngine::start()
 
     if (! sourcesRegistered)
     {
-        // The recorder joins between the metronome and the jam looper.
         auxMixer.add (&metronome);
+        auxMixer.add (&recorder);
         auxMixer.add (&riffRecorder);
         auxMixer.add (&practicePlayer);
         auxMixer.add (&timerChime);
@@ -679,6 +679,11 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputs, 
 
     work.applyGain (outGain);
 
+    // The recorder takes the rig before any auxiliary source is added, so
+    // neither the click nor the backing track is in a take.
+    recorder.beginBlock (&transport, n);
+    recorder.captureOutput (work.getArrayOfReadPointers(), W, n);
+
     if (outputCapture != nullptr)
         outputCapture->captureOutput (work.getArrayOfReadPointers(), W, n, transport);
 
@@ -689,6 +694,11 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputs, 
     metronome.setJamCountIn (juce::jmax (0, countIn), countIn >= 0, countIn >= 0 && riffRecorder.getCountInReportRestart());
 
     auxMixer.render (work.getArrayOfWritePointers(), W, n, &transport);
+
+    // The backing track of the same block goes beside the take.
+    const auto practiceTap = practicePlayer.getTap();
+    recorder.capturePracticeTap (practiceTap.channels, practiceTap.numChannels,
+                                 juce::jmin (n, practiceTap.numSamples), practiceTap.filled);
 
     const bool silent = outputMuted.load() || tunerMute.load();
 

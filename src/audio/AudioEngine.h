@@ -17,6 +17,7 @@
 #include "audio/PluginChain.h"
 #include "audio/TimerChime.h"
 #include "audio/Transport.h"
+#include "sources/AudioRecorder.h"
 #include "sources/Metronome.h"
 #include "sources/PracticePlayer.h"
 #include "sources/RiffRecorder.h"
@@ -97,6 +98,7 @@ public:
     Metronome& getMetronome() noexcept                    { return metronome; }
     RiffRecorder& getRiffRecorder() noexcept              { return riffRecorder; }
     TunerEngine& getTuner() noexcept                      { return tuner; }
+    AudioRecorder& getRecorder() noexcept                 { return recorder; }
 
     //==============================================================================
     // Delays the first two channels of a buffer through a ring by up to
@@ -163,6 +165,7 @@ private:
     RiffRecorder riffRecorder;
     AuxMixer auxMixer;
     TunerEngine tuner;
+    AudioRecorder recorder;
     OutputCapture* outputCapture = nullptr;
 
 public:

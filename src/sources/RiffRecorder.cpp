@@ -1,5 +1,7 @@
 #include "sources/RiffRecorder.h"
 #include "audio/Transport.h"
+#include "sources/LevelDb.h"
+#include "sources/LinearResampler.h"
 #include <cmath>
 #include <thread>
 
@@ -18,68 +20,16 @@ namespace
         return false;
     }
 
-    float gainFromDb (float db) noexcept
-    {
-        return std::pow (10.0f, (std::isnan (db) ? -40.0f : juce::jlimit (-40.0f, 6.0f, db)) / 20.0f);
-    }
-
     float dbFromGain (float gain) noexcept
     {
         return gain > 0.0f ? juce::jmax (-40.0f, 20.0f * std::log10 (gain)) : -40.0f;
     }
-
-    // Linear interpolation of n source samples at another rate into a zeroed
-    // destination of at most capacity samples; a plain copy at the same rate.
-    void resampleLinear (const float* in, int n, double fromRate, float* out, int outLength, double toRate) noexcept
-    {
-        if (in == nullptr || out == nullptr || n <= 0 || outLength <= 0)
-            return;
-
-        if (fromRate == toRate)
-        {
-            std::copy (in, in + juce::jmin (n, outLength), out);
-            return;
-        }
-
-        for (int j = 0; j < outLength; ++j)
-        {
-            const double position = j * fromRate / toRate;
-            const int i0 = juce::jmin ((int) position, n - 1);
-            const int i1 = juce::jmin (i0 + 1, n - 1);
-            const auto frac = (float) (position - std::floor (position));
-            out[j] = in[i0] + (in[i1] - in[i0]) * frac;
-        }
-    }
-
-    int scaledLength (int length, double fromRate, double toRate, int capacity) noexcept
-    {
-        if (length <= 0 || fromRate <= 0.0)
-            return 0;
-        return (int) juce::jmin ((long long) capacity, (long long) std::llrint (length * toRate / fromRate));
-    }
 }
 
 //==============================================================================
-RiffRecorder::AudioPass::AudioPass (RiffRecorder& r) noexcept : owner (r)
+RiffRecorder::AudioPass::AudioPass (RiffRecorder& r) noexcept
+    : pass (r.handshake), entered (pass && ! r.unavailable.load())
 {
-    if (r.suspended.load() || r.unavailable.load())
-        return;
-
-    r.busy.fetch_add (1);
-
-    if (r.suspended.load())
-    {
-        r.busy.fetch_sub (1);
-        return;
-    }
-
-    entered = true;
-}
-
-RiffRecorder::AudioPass::~AudioPass() noexcept
-{
-    if (entered)
-        owner.busy.fetch_sub (1);
 }
 
 RiffRecorder::RiffRecorder()
@@ -99,30 +49,20 @@ bool RiffRecorder::suspend (bool withoutLimit)
         return true;
     }
 
-    // The audio passes are kept out only while a command is inside, not while
-    // it waits, so a command costs the audio at most the time of its change.
-    for (int tries = 0; withoutLimit || tries < suspensionTries; ++tries)
+    if (! handshake.suspend (withoutLimit ? -1 : suspensionTries))
     {
-        suspended.store (true);
-
-        if (busy.load() == 0)
-        {
-            lockDepth = 1;
-            return true;
-        }
-
-        suspended.store (false);
-        juce::Thread::sleep (1);
+        lock.exit();
+        return false;
     }
 
-    lock.exit();
-    return false;
+    lockDepth = 1;
+    return true;
 }
 
 void RiffRecorder::resume()
 {
     if (--lockDepth == 0)
-        suspended.store (false);
+        handshake.resume();
 
     lock.exit();
 }
@@ -713,14 +653,12 @@ void RiffRecorder::prepare (double rate, int blockSize, int channels)
     {
         auto& part = parts[p];
         const int held = juce::jmin (oldCapacity, juce::jmax (part.loopLength.load(), part.recordedLength.load()));
-        const int heldNew = scaledLength (held, oldRate, newRate, newCapacity);
-        resampleLinear (part.left.get(), held, oldRate, newLeft[p].get(), heldNew, newRate);
-        resampleLinear (part.right.get(), held, oldRate, newRight[p].get(), heldNew, newRate);
+        LinearResampler::resampleInto (newLeft[p].get(), part.left.get(), held, oldRate, newRate, newCapacity);
+        LinearResampler::resampleInto (newRight[p].get(), part.right.get(), held, oldRate, newRate, newCapacity);
 
         const int undo = juce::jmin (oldCapacity, undoLength[p].load());
-        const int undoNew = scaledLength (undo, oldRate, newRate, newCapacity);
-        resampleLinear (undoLeft[p].get(), undo, oldRate, newUndoLeft[p].get(), undoNew, newRate);
-        resampleLinear (undoRight[p].get(), undo, oldRate, newUndoRight[p].get(), undoNew, newRate);
+        LinearResampler::resampleInto (newUndoLeft[p].get(), undoLeft[p].get(), undo, oldRate, newRate, newCapacity);
+        LinearResampler::resampleInto (newUndoRight[p].get(), undoRight[p].get(), undo, oldRate, newRate, newCapacity);
     }
 
     sampleRate = newRate;
@@ -733,9 +671,9 @@ void RiffRecorder::prepare (double rate, int blockSize, int channels)
         parts[p].right.swapWith (newRight[p]);
         undoLeft[p].swapWith (newUndoLeft[p]);
         undoRight[p].swapWith (newUndoRight[p]);
-        parts[p].loopLength = scaledLength (parts[p].loopLength.load(), oldRate, newRate, newCapacity);
-        parts[p].recordedLength = scaledLength (parts[p].recordedLength.load(), oldRate, newRate, newCapacity);
-        undoLength[p] = scaledLength (undoLength[p].load(), oldRate, newRate, newCapacity);
+        parts[p].loopLength = LinearResampler::resampledLength (parts[p].loopLength.load(), oldRate, newRate, newCapacity);
+        parts[p].recordedLength = LinearResampler::resampledLength (parts[p].recordedLength.load(), oldRate, newRate, newCapacity);
+        undoLength[p] = LinearResampler::resampledLength (undoLength[p].load(), oldRate, newRate, newCapacity);
 
         for (auto& bin : overview[p])
             bin.store (0.0f, std::memory_order_relaxed);
@@ -1543,8 +1481,8 @@ juce::String RiffRecorder::setPartBeat (int part, const juce::String& json)
     return refused ? recording : juce::String();
 }
 
-void RiffRecorder::setDrumLevelDb (float db)   { drumGain = gainFromDb (db); }
-void RiffRecorder::setLoopLevelDb (float db)   { loopGain = gainFromDb (db); }
+void RiffRecorder::setDrumLevelDb (float db)   { drumGain = LevelDb::toGain (db); }
+void RiffRecorder::setLoopLevelDb (float db)   { loopGain = LevelDb::toGain (db); }
 float RiffRecorder::getDrumLevelDb() const noexcept   { return dbFromGain (drumGain.load()); }
 float RiffRecorder::getLoopLevelDb() const noexcept   { return dbFromGain (loopGain.load()); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/AuxSource.h"
+#include "sources/AudioSuspension.h"
 #include "sources/BeatProject.h"
 #include "sources/JamDrumSequencer.h"
 #include "sources/JamState.h"
@@ -76,11 +77,10 @@ public:
     {
     public:
         explicit AudioPass (RiffRecorder& r) noexcept;
-        ~AudioPass() noexcept;
         explicit operator bool() const noexcept             { return entered; }
     private:
-        RiffRecorder& owner;
-        bool entered = false;
+        AudioSuspension::Pass pass;
+        bool entered;
         JUCE_DECLARE_NON_COPYABLE (AudioPass)
     };
 
@@ -347,9 +347,9 @@ private:
     const std::function<bool()>* handover = nullptr;
     bool handoverResult = false;
 
-    // The suspension.
-    std::atomic<bool> suspended { false }, unavailable { false };
-    std::atomic<int> busy { 0 };
+    // The suspension, re-entrant on the message thread through lockDepth.
+    AudioSuspension handshake;
+    std::atomic<bool> unavailable { false };
     juce::CriticalSection lock;
     int lockDepth = 0;
 
