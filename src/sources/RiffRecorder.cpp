@@ -323,6 +323,16 @@ void RiffRecorder::dropPendingDub() noexcept
     dropUndo();
 }
 
+// The take or dub starts on the first downbeat after countInBars bars,
+// counted from the first block that sees the count-in.
+void RiffRecorder::startCountIn() noexcept
+{
+    countInRemaining = countInBars.load() * juce::jmax (1, numerator.load());
+    countInDone = false;
+    countInAnchorPending = true;
+    state = JamState::countingIn;
+}
+
 void RiffRecorder::cancelCountIn() noexcept
 {
     if (takeLeadsToDub.exchange (false))
@@ -860,10 +870,7 @@ bool RiffRecorder::record()
         }
         else if (countInBars.load() > 0)
         {
-            countInRemaining = countInBars.load() * juce::jmax (1, numerator.load());
-            countInDone = false;
-            countInAnchorPending = true;
-            state = JamState::countingIn;
+            startCountIn();
         }
         else
         {
@@ -1005,10 +1012,7 @@ bool RiffRecorder::dub()
 
             if (countInBars.load() > 0)
             {
-                countInRemaining = countInBars.load() * juce::jmax (1, numerator.load());
-                countInDone = false;
-                countInAnchorPending = true;
-                state = JamState::countingIn;
+                startCountIn();
             }
             else
             {

@@ -255,6 +255,7 @@ private:
     int playingPartAfterStop() const noexcept;
     void stopLocked() noexcept;
     void finishTakeEarly() noexcept;
+    void startCountIn() noexcept;
     void cancelCountIn() noexcept;
     bool cancelRecordNextLocked() noexcept;
     void dropPendingDub() noexcept;
