@@ -98,12 +98,6 @@ namespace
         return std::isfinite (value) ? value : fallback;
     }
 
-    int drumKitStored (int kit)
-    {
-        kit = juce::jlimit (0, 6, kit);
-        return kit == 4 ? 5 : kit;
-    }
-
     // The shortest text that reads back as the same float.
     juce::String floatText (float value)
     {
@@ -313,6 +307,12 @@ juce::File RiffManager::folderOf (const Entry& entry) const
 }
 
 //==============================================================================
+int RiffManager::storedDrumKit (int kit)
+{
+    kit = juce::jlimit (0, 6, kit);
+    return kit == 4 ? 5 : kit;
+}
+
 bool RiffManager::isEntryId (const juce::String& text)
 {
     if (text.length() != 42 || ! text.startsWith ("entry-"))
@@ -529,7 +529,7 @@ void RiffManager::loadListFrom (const juce::String& text, bool fileExists)
             entry.preset = e->getStringAttribute ("preset");
             entry.playMode = readClamped (*e, "playMode", 0, 0, 2);
             entry.drums = readFlag (*e, "drums", true);
-            entry.drumKit = drumKitStored (e->getIntAttribute ("drumKit", readFlag (*e, "sampledKit", false) ? 1 : 0));
+            entry.drumKit = storedDrumKit (e->getIntAttribute ("drumKit", readFlag (*e, "sampledKit", false) ? 1 : 0));
             entry.drumsB = readFlag (*e, "drumsB", entry.drums);
             entry.sectionB = readFlag (*e, "sectionB", true);
             entry.looping = readFlag (*e, "looping", true);

@@ -179,6 +179,9 @@ public:
 
     static void readSetup (const juce::XmlElement& element, Jam& jam);
 
+    // A drum kit choice as jams keep it: 0-6, with 4 (the same kit as 5) as 5.
+    static int storedDrumKit (int kit);
+
     // Loading from bytes as if they were the list's file (the fuzz target's way in).
     void loadJamsFromData (const void* data, size_t numBytes);
 

@@ -113,6 +113,9 @@ public:
     void setLooping (bool on)                                { looping.store (on); }
     void setRecEndsWithDub (bool on)                         { recEndsWithDubFlag.store (on); }
     void setDrumKit (int kit)                                { drumKit.store (juce::jlimit (0, 6, kit)); }
+    // Flags every part that holds a loop as holding audio its file lacks
+    // (a jam brought another drum kit, which its saved mix does not have).
+    void markLoopsUnsaved() noexcept                         { markPartsWithLoopsUnsaved(); }
     bool setLooperMode (bool on, double bpm);
 
     // Called on the message thread with the part that starts recording,

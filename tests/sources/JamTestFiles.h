@@ -1,9 +1,9 @@
 #pragma once
 
 // What the jam library's tests share: writing and reading small stand-ins
-// for part recordings, a picture of a folder tree, jams as text, a beat the
-// beat reader accepts, and a scoped file-size limit that makes every file
-// write of this process fail (root included).
+// for part recordings, a picture of a folder tree, jams as text, and a
+// scoped file-size limit that makes every file write of this process fail
+// (root included).
 
 #include "sources/RiffManager.h"
 
@@ -134,19 +134,5 @@ namespace jamtest
         }
 
         return lines.joinIntoString ("\n");
-    }
-
-    // A beat the beat reader accepts, with the title given.
-    inline juce::String beatJson (const juce::String& title)
-    {
-        juce::StringArray rows;
-        for (int t = 0; t < 9; ++t)
-            rows.add ("[" + juce::String (t == 0 ? "100" : "0") + ",0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]");
-        const auto grid = "[" + rows.joinIntoString (",") + "]";
-
-        return "{\"schemaVersion\":1,\"stepsPerBar\":16,\"id\":\"b-" + title + "\",\"title\":\"" + title
-             + "\",\"genre\":\"Rock\",\"author\":\"Tonmarr\",\"createdAt\":\"2024-01-01T00:00:00Z\","
-               "\"modifiedAt\":\"2024-01-01T00:00:00Z\",\"timeSignature\":[4,4],\"bpm\":100,\"swing\":0,"
-               "\"fillEvery\":4,\"patterns\":{\"groove\":" + grid + ",\"fill\":" + grid + "}}";
     }
 }

@@ -5,6 +5,7 @@
 #include "app/ProfileStore.h"
 #include "sources/JamSaveTransaction.h"
 #include "sources/RiffManager.h"
+#include "support/BeatJson.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -67,8 +68,8 @@ TEST_F (RiffManagerTest, AJamReadsBackAsItWasSaved)
     ASSERT_EQ (library.addJam ("Everything", "Blues"), 0);
 
     auto jam = *library.getJam (0);
-    jam.beatA = beatJson ("Shuffle");
-    jam.beatB = beatJson ("Half time");
+    jam.beatA = testsupport::beatJson (testsupport::silentGrid(), testsupport::silentGrid(), 0.25, 8, "Shuffle");
+    jam.beatB = testsupport::beatJson (testsupport::silentGrid(), testsupport::silentGrid(), 0.0, 4, "Half time");
     jam.hasSetup = true;
     jam.preset = "Hot Rod";
     jam.bpm = 96.5;
