@@ -5,13 +5,17 @@
 #   ./build.sh test    install what is missing, build, and run every test
 #   ./build.sh build   install what is missing and build
 #   ./build.sh bench   build and run the benchmarks
+#   ./build.sh fuzz [Name...]
+#                      build the fuzz targets and run each (or the named ones)
+#                      for TONMARR_FUZZ_SECONDS (default 600)
 #
-# TONMARR_BUILD_DIR chooses the build folder (default: ./build); TONMARR_JOBS
-# caps the build and test jobs.
+# TONMARR_BUILD_DIR chooses the build folder (default: ./build), and the fuzz
+# build goes to its fuzz/ folder; TONMARR_JOBS caps the build and test jobs.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 BUILD="${TONMARR_BUILD_DIR:-$ROOT/build}"
+FUZZ_BUILD="$BUILD/fuzz"
 # A JUCE module unit takes up to 1.5 GB to compile: keep the jobs within memory.
 mem_jobs=$(( $(awk '/MemAvailable/ {print $2}' /proc/meminfo) / 1500000 ))
 JOBS="$(nproc)"
@@ -30,6 +34,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-noto-core xdg-utils shared-mime-info desktop-file-utils
     xvfb xauth x11-utils xdotool jackd2
+    clang libclang-rt-14-dev
 )
 
 log() { printf '== %s\n' "$*"; }
@@ -56,6 +61,52 @@ configure_and_build() {
         cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
     fi
     cmake --build "$BUILD" -j "$JOBS" "$@"
+}
+
+# The fuzz targets: clang with libFuzzer and the sanitizers, in a folder of
+# their own so the main build keeps its flags.
+build_fuzzers() {
+    export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+    if [ ! -f "$FUZZ_BUILD/CMakeCache.txt" ]; then
+        cmake -S "$ROOT" -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+            -DTONMARR_FUZZ=ON -DTONMARR_BUILD_TESTS=OFF -DTONMARR_BUILD_BENCH=OFF
+    fi
+    cmake --build "$FUZZ_BUILD" -j "$JOBS" --target tonmarr_fuzzers
+}
+
+# Runs the fuzz targets (all, or those named) for $1 seconds each, JOBS at a
+# time; fails on any finding.
+run_fuzzers() {
+    local seconds="$1"; shift
+    local filter=()
+    if [ $# -gt 0 ]; then
+        local IFS='|'
+        filter=(-R "^fuzz\.($*)\$")
+    fi
+    (cd "$FUZZ_BUILD" && TONMARR_FUZZ_SECONDS="$seconds" \
+        ctest --output-on-failure -L fuzz -j "$JOBS" --timeout $((seconds + 600)) "${filter[@]}")
+}
+
+# The test command's share of fuzzing: about four minutes for the whole set.
+fuzz_seconds_for_test() {
+    local count
+    count=$(find "$ROOT/tests/fuzz" -maxdepth 1 -name '*Fuzzer.cpp' | wc -l)
+    [ "$count" -ge 1 ] || count=1
+    local seconds=$(( 240 * JOBS / count ))
+    [ "$seconds" -gt 120 ] && seconds=120
+    [ "$seconds" -lt 10 ] && seconds=10
+    echo "$seconds"
+}
+
+# Tests never touch the player's own profile: HOME, the XDG folders and the
+# temporary folder point into a fresh folder, removed by cleanup.
+TEST_HOME=""
+use_test_home() {
+    TEST_HOME="$(mktemp -d /tmp/tonmarr-test-home.XXXXXX)"
+    # Temporary files of the tests (and of tests that die) go with it.
+    mkdir -p "$TEST_HOME/tmp" && chmod 0711 "$TEST_HOME" && chmod 1777 "$TEST_HOME/tmp"
+    export HOME="$TEST_HOME" XDG_CONFIG_HOME="$TEST_HOME/.config" XDG_DATA_HOME="$TEST_HOME/.local/share" TMPDIR="$TEST_HOME/tmp"
 }
 
 # Starts a private X server when none is reachable; sets DISPLAY.
@@ -93,6 +144,7 @@ start_jack() {
 }
 
 cleanup() {
+    [ -n "$TEST_HOME" ] && rm -rf "$TEST_HOME"
     [ -n "$JACK_PID" ] && kill "$JACK_PID" 2>/dev/null && wait "$JACK_PID" 2>/dev/null
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
     return 0
@@ -120,17 +172,32 @@ case "${1:-}" in
         configure_and_build
         start_xvfb always
         start_jack
-        # Tests never touch the player's own profile.
-        TEST_HOME="$(mktemp -d /tmp/tonmarr-test-home.XXXXXX)"
-        # Temporary files of the tests (and of tests that die) go with it.
-        mkdir -p "$TEST_HOME/tmp" && chmod 0711 "$TEST_HOME" && chmod 1777 "$TEST_HOME/tmp"
-        export HOME="$TEST_HOME" XDG_CONFIG_HOME="$TEST_HOME/.config" XDG_DATA_HOME="$TEST_HOME/.local/share" TMPDIR="$TEST_HOME/tmp"
+        use_test_home
         status=0
         # Only the audio tests see the JACK server: libjack can deadlock when
         # many clients open and close at once, and nothing else needs it.
         (cd "$BUILD" && env -u JACK_DEFAULT_SERVER ctest --output-on-failure --timeout 900 -j "$JOBS" -LE audio) || status=$?
         (cd "$BUILD" && JACK_DEFAULT_SERVER="$JACK_SERVER" ctest --output-on-failure --timeout 900 -L audio) || status=$?
-        rm -rf "$TEST_HOME"
+        # The fuzz targets, each for a bounded time: a crash, hang or leak fails the run.
+        build_fuzzers || status=$?
+        run_fuzzers "$(fuzz_seconds_for_test)" || status=$?
+        exit $status
+        ;;
+    fuzz)
+        shift
+        install_packages
+        build_fuzzers
+        use_test_home
+        status=0
+        run_fuzzers "${TONMARR_FUZZ_SECONDS:-600}" "$@" || status=$?
+        # How many inputs each target ran, from its last log.
+        names=("$@")
+        [ ${#names[@]} -gt 0 ] || names=($(ls "$FUZZ_BUILD/tests/fuzz/work"))
+        for name in "${names[@]}"; do
+            log="$FUZZ_BUILD/tests/fuzz/work/$name/last.log"
+            [ -f "$log" ] && printf '%s: %s inputs\n' "$name" \
+                "$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")"
+        done
         exit $status
         ;;
     bench)

@@ -60,6 +60,11 @@ LaunchRequest parseLaunchCommandLine (const juce::String& commandLine)
     if (commandLine.length() > maxCommandLineLength)
         return { LaunchRequest::invalid, {} };
 
+    // Arguments are bytes on Linux: JUCE passes them on undecoded, and its
+    // tokenizer reads past the end of a broken UTF-8 sequence.
+    if (! juce::CharPointer_UTF8::isValidString (commandLine.toRawUTF8(), std::numeric_limits<int>::max()))
+        return { LaunchRequest::invalid, {} };
+
     juce::StringArray tokens;
     tokens.addTokens (commandLine, true);
     tokens.removeEmptyStrings();

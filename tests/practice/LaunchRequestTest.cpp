@@ -25,6 +25,9 @@ TEST (LaunchRequest, ParsesCommandLines)
         { "--practice-url tonmarr://nothing-known", LaunchRequest::invalid, "" },
         { "--practice-file /home/p/a*b.tonmarr-practice", LaunchRequest::invalid, "" },
         { "/home/p/a?b.tonmarr-practice", LaunchRequest::none, "" },
+        // An argument that is not UTF-8, as Linux allows.
+        { juce::String::fromUTF8 ("--practice-f\x97\x93\x9a\xdf\xdd\xcf\x91\x8d" "erminated"), LaunchRequest::invalid, "" },
+        { juce::String::fromUTF8 ("/home/p/\xe9t\xe9.tonmarr-practice"), LaunchRequest::invalid, "" },
     };
 
     for (const auto& c : cases)
