@@ -1,5 +1,5 @@
 #include "fxplugin/FxProjectState.h"
-#include "platform/XmlDepth.h"
+#include "platform/XmlPrecheck.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <algorithm>
@@ -33,7 +33,7 @@ namespace
         // The text ends at its terminating zero, as JUCE's UTF-8 conversion does.
         const auto end = std::find (text, text + length, '\0');
 
-        if (XmlDepth::exceeds (text, (size_t) (end - text), FxProjectState::maxDepth))
+        if (! XmlPrecheck::isSafeToParse (text, (size_t) (end - text), FxProjectState::maxDepth))
             return {};
 
         return juce::parseXML (juce::String::fromUTF8 (text, (int) (end - text)));
