@@ -595,6 +595,7 @@ juce::String TonmarrFxProcessor::addPlugin (const juce::PluginDescription& descr
         return "Tonmarr FX cannot load itself.";
 
     const juce::ScopedLock sl (processorLock);
+    inventory->refresh();
     const auto count = chain.getNumSlots();
     const auto at = juce::isPositiveAndNotGreaterThan (position, count) ? position : count;
 
@@ -726,6 +727,10 @@ juce::String TonmarrFxProcessor::openPluginEditor (int i)
 
     if (faulted)
         chain.markSlotCrashed (i);
+
+    // Compared at the next look even when the window closes before it.
+    if (error.isEmpty() && juce::isPositiveAndBelow (i, tracking.windowWasOpen.size()))
+        tracking.windowWasOpen.set (i, true);
 
     if (error.isNotEmpty())
     {

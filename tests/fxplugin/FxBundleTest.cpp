@@ -4,6 +4,7 @@
 // a DAW's worker.
 
 #include "FxTestKit.h"
+#include "fxplugin/FxProjectState.h"
 #include "fxplugin/TonmarrFxProcessor.h"
 
 #include <pluginterfaces/vst/ivstunits.h>
@@ -152,4 +153,99 @@ TEST (FxBundle, SwitchesOffACrashingPluginAndTheHostLivesOn)
 
     ASSERT_TRUE (pumpUntil ([&] { return p.log().loadFileAsString().contains ("hosted plugin crashed and was isolated: TonmarrTestCrash"); }, 20000));
     EXPECT_NEAR (fx.processSteady().getSample (0, 0), 0.25f, 1.0e-6f);
+}
+
+namespace
+{
+    // Two gain plug-ins; in scene VS the first at 0.5 and the second
+    // bypassed, in CH the first at 1.5 and the second playing at 2.
+    Preset twoSceneRig()
+    {
+        auto first = slotOf ("TonmarrTestGain", gainFixtureState (kit(), 0.5f));
+        first.scenesEnabled = true;
+        first.sceneStates[0] = gainFixtureState (kit(), 0.5f);
+        first.sceneStates[1] = gainFixtureState (kit(), 1.5f);
+
+        auto second = slotOf ("TonmarrTestGain", gainFixtureState (kit(), 2.0f), true);
+        second.scenesEnabled = true;
+        second.sceneStates[0] = gainFixtureState (kit(), 2.0f);
+        second.sceneBypassed[0] = true;
+        second.sceneStates[1] = gainFixtureState (kit(), 2.0f);
+
+        auto rig = presetOf ("Song", { first, second });
+        rig.sceneNames = { "VS", "CH" };
+        return rig;
+    }
+
+    juce::AudioProcessorParameter* sceneOf (juce::AudioPluginInstance& fx)
+    {
+        for (auto* p : fx.getParameters())
+            if (p->getName (64) == "Scene")
+                return p;
+
+        return nullptr;
+    }
+
+    int activeSceneIn (const juce::MemoryBlock& block)
+    {
+        const auto read = FxProjectState::read (block.getData(), block.getSize());
+        return read.outcome == FxProjectState::ReadResult::rig ? read.preset.activeScene : -1;
+    }
+}
+
+TEST (FxBundle, FollowsSceneAutomationAndRestoresItInANewInstance)
+{
+    FxProfile p;
+    HostedFx first;
+    first.setOwnState (fxStateOf (twoSceneRig(), "Song"));
+    ASSERT_TRUE (first.processUntilLeftIs (0.25f));
+
+    // Automated to CH: other states and bypasses are heard.
+    auto* scene = sceneOf (*first);
+    ASSERT_NE (scene, nullptr);
+    scene->setValueNotifyingHost (1.0f / 3.0f);
+    ASSERT_TRUE (first.processUntilLeftIs (0.5f * 1.5f * 2.0f));
+
+    // Saved as the DAW saves it, off the plug-in's message thread.
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (pumpUntil ([&] { saved = first.ownState(); return activeSceneIn (saved) == 1; }, 20000));
+
+    HostedFx second;
+    second.setOwnState (saved);
+    ASSERT_TRUE (second.processUntilLeftIs (0.5f * 1.5f * 2.0f));
+    EXPECT_NEAR (sceneOf (*second)->getValue(), 1.0f / 3.0f, 1.0e-6f);
+
+    juce::MemoryBlock again;
+    ASSERT_TRUE (pumpUntil ([&] { again = second.ownState(); return activeSceneIn (again) == 1; }, 20000));
+    const auto a = FxProjectState::read (saved.getData(), saved.getSize());
+    const auto b = FxProjectState::read (again.getData(), again.getSize());
+    ASSERT_EQ (b.preset.guitarSlots.size(), 2);
+
+    for (int i = 0; i < 2; ++i)
+        for (int s = 0; s < 2; ++s)
+            EXPECT_EQ (a.preset.guitarSlots[i].sceneStates[(size_t) s], b.preset.guitarSlots[i].sceneStates[(size_t) s]);
+
+    // And back to VS by automation in the new instance.
+    sceneOf (*second)->setValueNotifyingHost (0.0f);
+    ASSERT_TRUE (second.processUntilLeftIs (0.25f));
+}
+
+TEST (FxBundle, GivesADamagedOrNewerStateBackByteForByte)
+{
+    FxProfile p;
+    juce::MemoryBlock newer;
+    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML ("<TONMARR_FX minReaderVersion=\"2\" version=\"2.0.0\"><X/></TONMARR_FX>"), newer);
+    juce::MemoryBlock damaged ("\x56\x43\x32\x21 not a state at all", 25);
+
+    for (const auto& block : { newer, damaged })
+    {
+        HostedFx fx;
+        fx.setOwnState (block);
+        EXPECT_EQ (fx.ownState(), block);
+        ASSERT_TRUE (pumpUntil ([&] { return p.log().loadFileAsString().contains ("state not restored"); }, 20000));
+        EXPECT_EQ (fx.ownState(), block);
+        ASSERT_TRUE (fx.processUntilLeftIs (0.5f));
+        EXPECT_EQ (fx.ownState(), block);
+        p.log().deleteFile();
+    }
 }

@@ -2,6 +2,7 @@
 #include "fxplugin/FxProjectState.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
 
 namespace fxtest
 {
@@ -129,7 +130,26 @@ HostedFx::HostedFx (double sampleRate, int size, bool prepare)
 
 juce::MemoryBlock HostedFx::ownState()
 {
-    return testsupport::ownState (*plugin);
+    auto block = testsupport::ownState (*plugin);
+
+    // JUCE's VST3 wrapper appends data of its own, which it takes off again
+    // before the plug-in sees the block: 8 zero bytes, the data, its size
+    // and this identifier.
+    const juce::String identifier ("JUCEPrivateData");
+    const auto idLength = (size_t) identifier.length();
+
+    if (block.getSize() >= idLength + 16
+        && juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + block.getSize() - idLength, (int) idLength) == identifier)
+    {
+        juce::uint64 privateSize = 0;
+        std::memcpy (&privateSize, static_cast<const char*> (block.getData()) + block.getSize() - idLength - 8, 8);
+        const auto trailer = (size_t) privateSize + idLength + 16;
+
+        if (trailer <= block.getSize())
+            block.setSize (block.getSize() - trailer);
+    }
+
+    return block;
 }
 
 void HostedFx::setOwnState (const juce::MemoryBlock& block)
