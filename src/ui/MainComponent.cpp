@@ -7,6 +7,7 @@
 #include "app/ProfileStore.h"
 #include "app/UiSettings.h"
 #include "platform/Launcher.h"
+#include "practice/WebLoopImport.h"
 #include "app/AlertLayout.h"
 #include "rig/Preset.h"
 #include "controls/ShortcutManager.h"
@@ -1251,9 +1252,24 @@ juce::String MainComponent::getSceneButtonTooltip (int scene) const
 
 void MainComponent::handleExternalLink (const juce::String& text)
 {
-    // The Practice and Jam views that open links and files are not part of
-    // this version: say so rather than drop the request unseen.
-    Diagnostics::log ("Link or file handed over, but nothing here opens it yet: " + text);
+    if (text.startsWith ("tonmarr://beats/"))
+    {
+        logNotBuilt ("Importing a beat link", "Jam view");
+        return;
+    }
+
+    // Without a Practice view to choose the song in, the loop is filed under
+    // the song its import dialog would preselect.
+    const auto result = WebLoopImport::importIntoLibraryFile (PracticeLibrary::getActiveFile(), text);
+
+    if (result.error.isNotEmpty())
+    {
+        Diagnostics::log ("Web loop not imported: " + result.error);
+        return;
+    }
+
+    Diagnostics::log (WebLoopImport::savedMessage);
+    logNotBuilt ("Choosing the practice song of a web loop", "Practice view");
 }
 
 void MainComponent::showJamWindowAtStartup() {}
@@ -3069,9 +3085,11 @@ void MainComponent::onRenamePresetNamed (int result, int index, const juce::Stri
 
 void MainComponent::renamePresetInSongLinks (const juce::String& oldName, const juce::String& newName)
 {
-    // Songs that link presets live in the practice library, which this
-    // version does not keep yet: no link can name the old preset.
-    juce::ignoreUnused (oldName, newName);
+    // No Practice view holds the library: its file follows the rename.
+    PracticeLibrary library (PracticeLibrary::getActiveFile());
+
+    if (library.renamePreset (oldName, newName) > 0 && ! library.save())
+        Diagnostics::log ("Could not update the practice songs linked to " + oldName.quoted() + ": " + library.saveError);
 }
 
 void MainComponent::showDeletePresetDialog()

@@ -4,6 +4,7 @@
 
 #include "ui/MainComponent.h"
 #include "platform/UserLock.h"
+#include "practice/PracticeLibrary.h"
 #include "ui/MenuRows.h"
 #include "ui/PresetOptionsMenu.h"
 #include "SceneHarness.h"
@@ -250,6 +251,15 @@ TEST_F (PresetCommandsGui, NewDuplicateRenameAndDeleteThroughTheirDialogs)
     EXPECT_FALSE (lib.indexOfPreset ("Gone astray") >= 0);
     m.selectPreset (lib.indexOfPreset ("Clean copy 3"));
 
+    // Practice songs linked to the renamed preset follow it in practice.xml.
+    {
+        PracticeLibrary practice (PracticeLibrary::getActiveFile());
+        practice.songs.resize (2);
+        practice.songs[0].preset = "Clean copy 3";
+        practice.songs[1].preset = "Clean";
+        ASSERT_TRUE (practice.save());
+    }
+
     markSceneFile();
     m.showRenamePresetDialog();
     alert = expectAlert ("Rename Preset");
@@ -260,6 +270,14 @@ TEST_F (PresetCommandsGui, NewDuplicateRenameAndDeleteThroughTheirDialogs)
     EXPECT_TRUE (namesOnDisk().contains ("Crunch"));
     EXPECT_FALSE (namesOnDisk().contains ("Clean copy 3"));
     expectSessionWritten (w, "Crunch");
+
+    {
+        PracticeLibrary practice (PracticeLibrary::getActiveFile());
+        ASSERT_EQ (practice.songs.size(), 2u);
+        EXPECT_EQ (practice.songs[0].preset, "Crunch");
+        EXPECT_EQ (practice.songs[1].preset, "Clean");
+        ASSERT_TRUE (practice.file.deleteFile());
+    }
 
     // Delete asks; Escape keeps it, Return deletes and the rig plays on unselected.
     m.showDeletePresetDialog();
