@@ -74,6 +74,9 @@ namespace
             return true;
         }
 
+        // After run: the text held at least one element and closed them all.
+        bool wasWholeDocument() const noexcept   { return depth == 0 && elements > 0; }
+
     private:
         bool startsWith (std::string_view prefix) const
         {
@@ -130,6 +133,8 @@ namespace
 
             if (! name())
                 return false;
+
+            ++elements;
 
             for (;;)
             {
@@ -218,7 +223,7 @@ namespace
 
         std::string_view text;
         const int maxDepth;
-        int depth = 0;
+        int depth = 0, elements = 0;
         size_t i = 0;
     };
 }
@@ -239,4 +244,21 @@ bool XmlPrecheck::isSafeToParse (const char* utf8, size_t numBytes, int maxDepth
         return false;
 
     return Scanner ({ utf8, numBytes }, maxDepth).run();
+}
+
+std::unique_ptr<juce::XmlElement> XmlPrecheck::parseWholeDocument (const juce::String& text, int maxDepth)
+{
+    const auto* utf8 = text.toRawUTF8();
+    const auto numBytes = text.getNumBytesAsUTF8();
+
+    if (numBytes == 0 || numBytes > (size_t) std::numeric_limits<int>::max()
+        || ! juce::CharPointer_UTF8::isValidString (utf8, (int) numBytes))
+        return {};
+
+    Scanner scanner ({ utf8, numBytes }, maxDepth);
+
+    if (! scanner.run() || ! scanner.wasWholeDocument())
+        return {};
+
+    return juce::XmlDocument (text).getDocumentElement();
 }

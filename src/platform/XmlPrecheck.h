@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <memory>
 
 // Readers of XML from outside (a DAW project state, a dropped file) ask this
 // before handing the text to JUCE's parser, which recurses once per nested
@@ -16,6 +17,12 @@ class XmlPrecheck
 public:
     static bool isSafeToParse (const char* utf8, size_t numBytes, int maxDepth);
     static bool isSafeToParse (const juce::String& text, int maxDepth);
+
+    // The root element of a whole document, one that passes the check and
+    // closes every element it opens (the parser takes a cut-off file for the
+    // part it could read); null for any other text. For library files, which
+    // are read whole or not at all.
+    static std::unique_ptr<juce::XmlElement> parseWholeDocument (const juce::String& text, int maxDepth);
 
 private:
     XmlPrecheck() = delete;

@@ -2,7 +2,7 @@
 #include "app/ProfileStore.h"
 #include "platform/PosixIo.h"
 #include "platform/SafeFile.h"
-#include "platform/SafeXml.h"
+#include "platform/XmlPrecheck.h"
 #include "tools/SetlistManager.h"
 
 #include <algorithm>
@@ -225,7 +225,7 @@ void PracticeLibrary::loadFromData (const void* data, size_t numBytes)
     }
 
     const auto text = juce::String::createStringFromData (data, (int) numBytes);
-    const auto root = SafeXml::parse (text, maxElementDepth);
+    const auto root = XmlPrecheck::parseWholeDocument (text, maxElementDepth);
 
     if (root == nullptr || ! isTag (*root, "PracticeLibrary") || readInt (*root, "version", 1) > formatVersion)
     {

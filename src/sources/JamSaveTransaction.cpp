@@ -1,7 +1,7 @@
 #include "sources/JamSaveTransaction.h"
 #include "platform/PosixIo.h"
 #include "platform/SafeFile.h"
-#include "platform/SafeXml.h"
+#include "platform/XmlPrecheck.h"
 
 namespace
 {
@@ -221,7 +221,7 @@ bool JamSaveTransaction::settleJournal (const juce::File& mediaFolder, const juc
     if (PosixIo::readRegularFile (journal, (size_t) maxJournalBytes, bytes) != PosixIo::ReadResult::ok)
         return false;
 
-    const auto xml = SafeXml::parse (bytes.toString(), 4);
+    const auto xml = XmlPrecheck::parseWholeDocument (bytes.toString(), 4);
 
     if (xml == nullptr || ! xml->hasTagName ("TONMARR_SAVE"))
         return false;

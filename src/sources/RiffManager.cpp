@@ -3,7 +3,7 @@
 #include "app/ProfileStore.h"
 #include "platform/PosixIo.h"
 #include "platform/SafeFile.h"
-#include "platform/SafeXml.h"
+#include "platform/XmlPrecheck.h"
 #include "sources/BeatProject.h"
 #include "sources/JamMediaFolders.h"
 #include "sources/JamSaveTransaction.h"
@@ -463,7 +463,7 @@ void RiffManager::loadListFrom (const juce::String& text, bool fileExists)
 
     if (fileExists)
     {
-        xml = SafeXml::parse (text, maxElementDepth);
+        xml = XmlPrecheck::parseWholeDocument (text, maxElementDepth);
 
         if (xml == nullptr || ! xml->hasTagName (names.rootTag) || xml->getIntAttribute ("version", 1) > 1
              || ! validateJams (*xml, names.childTag))

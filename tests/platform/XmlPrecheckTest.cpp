@@ -48,3 +48,26 @@ TEST (XmlPrecheck, RefusesWhatJucesParserCannotSurvive)
     const char utf8[] = "<R a=\"\xc3\xa9\"/>";
     EXPECT_TRUE (XmlPrecheck::isSafeToParse (utf8, sizeof (utf8) - 1, 32));
 }
+
+TEST (XmlPrecheck, LibraryFilesAreParsedOnlyWhenWhole)
+{
+    struct Case { const char* text; const char* root; };
+    const Case cases[] = {
+        { "<?xml version=\"1.0\"?>\n<JAMS selected=\"0\"><JAM name=\"A\"/></JAMS>\n", "JAMS" },
+        { "<!-- kept --><JAMS/>", "JAMS" },
+        { "<JAMS><JAM name=\"A\"/>", nullptr },          // cut off
+        { "<JAMS><JAM name=\"A\"", nullptr },
+        { "not xml at all", nullptr },
+        { "", nullptr },
+        { "<JAMS><?pi x?>text</JAMS>", nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto xml = XmlPrecheck::parseWholeDocument (c.text, 8);
+        EXPECT_EQ (xml == nullptr ? juce::String() : xml->getTagName(), juce::String (c.root)) << c.text;
+    }
+
+    EXPECT_EQ (XmlPrecheck::parseWholeDocument ("<A><B><C></C></B></A>", 2), nullptr) << "deeper than allowed";
+    EXPECT_NE (XmlPrecheck::parseWholeDocument ("<A><B><C></C></B></A>", 3), nullptr);
+}
