@@ -2,6 +2,7 @@
 #include "app/ProfileStore.h"
 #include "platform/PosixIo.h"
 #include "platform/SafeFile.h"
+#include "platform/XmlNumbers.h"
 #include "platform/XmlPrecheck.h"
 #include "tools/SetlistManager.h"
 
@@ -34,33 +35,14 @@ namespace
         return text.isNotEmpty() && juce::String ("1tTyY").containsChar (text[0]);
     }
 
-    // A leading decimal integer, saturated to the range of int; 0 when none.
     int readInt (const juce::XmlElement& e, const char* name, int fallback)
     {
-        if (! e.hasAttribute (name))
-            return fallback;
-
-        auto p = e.getStringAttribute (name).getCharPointer().findEndOfWhitespace();
-        const bool negative = *p == '-';
-
-        if (*p == '-' || *p == '+')
-            ++p;
-
-        juce::int64 value = 0;
-
-        while (*p >= '0' && *p <= '9')
-        {
-            value = juce::jmin ((juce::int64) 1 << 32, value * 10 + (*p - '0'));
-            ++p;
-        }
-
-        return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
-                                   (juce::int64) std::numeric_limits<int>::max(), negative ? -value : value);
+        return XmlNumbers::readInt (e, name, fallback);
     }
 
     double readDouble (const juce::XmlElement& e, const char* name, double fallback)
     {
-        return e.getDoubleAttribute (name, fallback);
+        return XmlNumbers::readDouble (e, name, fallback);
     }
 
     bool isFiniteAttribute (const juce::XmlElement& e, const char* name, double fallback)

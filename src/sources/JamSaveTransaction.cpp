@@ -1,6 +1,7 @@
 #include "sources/JamSaveTransaction.h"
 #include "platform/PosixIo.h"
 #include "platform/SafeFile.h"
+#include "platform/XmlNumbers.h"
 #include "platform/XmlPrecheck.h"
 
 namespace
@@ -245,7 +246,7 @@ bool JamSaveTransaction::settleJournal (const juce::File& mediaFolder, const juc
             continue;
         }
 
-        const bool hadPrevious = file->getIntAttribute ("hadPrevious", 0) != 0;
+        const bool hadPrevious = XmlNumbers::readInt (*file, "hadPrevious", 0) != 0;
         restoreFile (target, hadPrevious);
 
         if (! leftOver)

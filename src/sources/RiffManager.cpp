@@ -3,6 +3,7 @@
 #include "app/ProfileStore.h"
 #include "platform/PosixIo.h"
 #include "platform/SafeFile.h"
+#include "platform/XmlNumbers.h"
 #include "platform/XmlPrecheck.h"
 #include "sources/BeatProject.h"
 #include "sources/JamMediaFolders.h"
@@ -76,19 +77,24 @@ namespace
     // Attribute reading: integers as decimal numbers (a text without one reads
     // as 0), booleans as integers, numbers that are not finite as the default.
 
+    int readInt (const juce::XmlElement& e, const char* name, int fallback)
+    {
+        return XmlNumbers::readInt (e, name, fallback);
+    }
+
     bool readFlag (const juce::XmlElement& e, const char* name, bool fallback)
     {
-        return e.getIntAttribute (name, fallback ? 1 : 0) != 0;
+        return readInt (e, name, fallback ? 1 : 0) != 0;
     }
 
     int readClamped (const juce::XmlElement& e, const char* name, int fallback, int low, int high)
     {
-        return juce::jlimit (low, high, e.getIntAttribute (name, fallback));
+        return juce::jlimit (low, high, readInt (e, name, fallback));
     }
 
     double readNumber (const juce::XmlElement& e, const char* name, double fallback)
     {
-        const auto value = e.getDoubleAttribute (name, fallback);
+        const auto value = XmlNumbers::readDouble (e, name, fallback);
         return std::isfinite (value) ? value : fallback;
     }
 
@@ -204,10 +210,10 @@ void RiffManager::readSetup (const juce::XmlElement& e, Jam& jam)
 {
     jam.beatA = e.getStringAttribute ("beatA");
     jam.beatB = e.getStringAttribute ("beatB");
-    jam.hasSetup = e.getIntAttribute ("setupVersion", 0) > 0;
+    jam.hasSetup = readInt (e, "setupVersion", 0) > 0;
     jam.bpm = juce::jlimit (40.0, 300.0, readNumber (e, "bpm", 120.0));
     jam.numerator = readClamped (e, "numerator", 4, 1, 12);
-    jam.denominator = e.getIntAttribute ("denominator", 4) == 8 ? 8 : 4;
+    jam.denominator = readInt (e, "denominator", 4) == 8 ? 8 : 4;
     jam.fills = e.getBoolAttribute ("fills", true);
 
     const int noScene = jam.hasSetup ? 0 : -1;
@@ -465,7 +471,7 @@ void RiffManager::loadListFrom (const juce::String& text, bool fileExists)
     {
         xml = XmlPrecheck::parseWholeDocument (text, maxElementDepth);
 
-        if (xml == nullptr || ! xml->hasTagName (names.rootTag) || xml->getIntAttribute ("version", 1) > 1
+        if (xml == nullptr || ! xml->hasTagName (names.rootTag) || readInt (*xml, "version", 1) > 1
              || ! validateJams (*xml, names.childTag))
         {
             // The list in memory stays as it was, and the file is never overwritten.
@@ -478,7 +484,7 @@ void RiffManager::loadListFrom (const juce::String& text, bool fileExists)
     auto& list = listOf<Entry>();
     auto& selected = selectionOf<Entry>();
     list.clear();
-    selected = xml != nullptr ? xml->getIntAttribute ("selected", -1) : -1;
+    selected = xml != nullptr ? readInt (*xml, "selected", -1) : -1;
 
     if constexpr (isJamEntry<Entry>)
     {
@@ -529,7 +535,7 @@ void RiffManager::loadListFrom (const juce::String& text, bool fileExists)
             entry.preset = e->getStringAttribute ("preset");
             entry.playMode = readClamped (*e, "playMode", 0, 0, 2);
             entry.drums = readFlag (*e, "drums", true);
-            entry.drumKit = storedDrumKit (e->getIntAttribute ("drumKit", readFlag (*e, "sampledKit", false) ? 1 : 0));
+            entry.drumKit = storedDrumKit (readInt (*e, "drumKit", readFlag (*e, "sampledKit", false) ? 1 : 0));
             entry.drumsB = readFlag (*e, "drumsB", entry.drums);
             entry.sectionB = readFlag (*e, "sectionB", true);
             entry.looping = readFlag (*e, "looping", true);
