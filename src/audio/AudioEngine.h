@@ -25,6 +25,7 @@
 #include "sources/AudioRecorder.h"
 #include "sources/Metronome.h"
 #include "sources/PracticePlayer.h"
+#include "sources/RiffRecorder.h"
 #include "sources/TunerEngine.h"
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <atomic>
@@ -102,6 +103,7 @@ public:
     MidiManager& getMidiManager() noexcept                { return midiManager; }
     Transport& getTransport() noexcept                    { return transport; }
     Metronome& getMetronome() noexcept                    { return metronome; }
+    RiffRecorder& getRiffRecorder() noexcept              { return riffRecorder; }
     TunerEngine& getTuner() noexcept                      { return tuner; }
     AudioRecorder& getRecorder() noexcept                 { return recorder; }
 
@@ -168,6 +170,7 @@ private:
     MidiManager midiManager;
     Transport transport;
     Metronome metronome;
+    RiffRecorder riffRecorder;
     AuxMixer auxMixer;
     TunerEngine tuner;
     AudioRecorder recorder;
