@@ -82,6 +82,11 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
       guitarChainView (audioEngine.getGuitarChain(), plugins),
       keysChainView (audioEngine.getKeysChain(), plugins)
 {
+    // Commands of MIDI controls run as keys do.
+    midiCommands.isStartupDeferred = [this] { return startup.isStarting(); };
+    midiCommands.performAction = [this] (int action) { return performShortcutAction (action); };
+    engine.getMidiManager().onCommand = [this] (const MidiManager::CommandEvent& e) { midiCommands.handle (e); };
+
     sceneCommands.isPresetManagerShowing = [this] { return isPresetManagerShowing(); };
     sceneCommands.areSceneLettersShown = [this] { return guitarChainView.getShowSceneLetters(); };
     sceneCommands.showSceneLetters = [this] (bool show) { guitarChainView.setShowSceneLetters (show); };
@@ -428,7 +433,8 @@ MainComponent::~MainComponent()
     // A running preset write: waited for, but not for ever.
     const auto writerAbandoned = presets.finishWriteBeforeClosing();
 
-    // Listeners and the Feedback window.
+    // Listeners and the Feedback window; the engine's MIDI outlives this.
+    engine.getMidiManager().onCommand = nullptr;
     updateChecker.removeChangeListener (this);
     engine.getDeviceManager().removeChangeListener (this);
     feedbackWindow.reset();
@@ -1189,7 +1195,23 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
         && ! mods.isShiftDown() && ! mods.isAltDown() && undoChainRemoval())
         return true;
 
-    const auto action = ShortcutManager::actionForKey (key);
+    auto action = ShortcutManager::actionForKey (key);
+
+    // [ and ] also where the layout needs Shift for them.
+    const auto plain = ! mods.isAnyModifierKeyDown() || mods.isShiftDown();
+
+    if (action == ShortcutManager::noAction && plain && key.getTextCharacter() == '[')
+        action = ShortcutManager::previousPreset;
+    else if (action == ShortcutManager::noAction && plain && key.getTextCharacter() == ']')
+        action = ShortcutManager::nextPreset;
+
+    return performShortcutAction (action);
+}
+
+bool MainComponent::performShortcutAction (int action)
+{
+    if (startup.isStarting())
+        return true;
 
     if (action >= ShortcutManager::sceneA && action <= ShortcutManager::sceneD)
     {
@@ -1197,23 +1219,29 @@ bool MainComponent::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
-    // [ and ] also where the layout needs Shift for them.
-    const auto plain = ! key.getModifiers().isAnyModifierKeyDown() || key.getModifiers().isShiftDown();
-
-    if (action == ShortcutManager::presetBrowser)
+    switch (action)
     {
-        if (setlists.isSetlistMode())
-            setlists.showSetlistMenu();
-        else
-            presets.showPresetBrowserMenu (nullptr);
+        case ShortcutManager::presetBrowser:
+            if (setlists.isSetlistMode())
+                setlists.showSetlistMenu();
+            else
+                presets.showPresetBrowserMenu (nullptr);
 
-        return true;
+            return true;
+
+        case ShortcutManager::previousPreset:   presets.stepPreset (-1); return true;
+        case ShortcutManager::nextPreset:       presets.stepPreset (+1); return true;
+
+        case ShortcutManager::switchControlSet:
+        {
+            auto& midi = engine.getMidiManager();
+            midi.setControlSet (midi.getControlSet() == 1 ? 2 : 1);
+            return true;
+        }
+
+        default:
+            return false;
     }
-
-    if (action == ShortcutManager::previousPreset || (plain && key.getTextCharacter() == '['))  { presets.stepPreset (-1); return true; }
-    if (action == ShortcutManager::nextPreset || (plain && key.getTextCharacter() == ']'))      { presets.stepPreset (+1); return true; }
-
-    return false;
 }
 
 //==============================================================================

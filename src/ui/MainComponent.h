@@ -9,6 +9,7 @@
 
 #include "audio/AudioEngine.h"
 #include "audio/PluginManager.h"
+#include "controls/MidiCommandHandler.h"
 #include "jam/JamWindow.h"
 #include "jam/RiffManager.h"
 #include "jam/RiffRecorderComponent.h"
@@ -67,6 +68,9 @@ public:
     SceneCommands& getSceneCommands() noexcept           { return sceneCommands; }
     void showSceneMenu (int scene);
     bool keyPressed (const juce::KeyPress& key) override;
+    // Runs one action of the action table; false when it does nothing now,
+    // so that a key goes on. Keys and MIDI commands end here.
+    bool performShortcutAction (int action);
 
 private:
     bool isPresetManagerShowing() const;
@@ -251,6 +255,7 @@ private:
     int practiceWindowSide = 0;
     bool practiceWindowMoved = false;
     PluginChainComponent guitarChainView;
+    MidiCommandHandler midiCommands { presetLibrary, presets, engine.getGuitarChain(), guitarChainView };
     juce::Viewport guitarChainViewport;
     PluginChainComponent keysChainView;
     std::vector<PluginChainComponent*> undoOrder;
