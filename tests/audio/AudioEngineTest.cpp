@@ -406,6 +406,7 @@ TEST (AudioEngine, MidiInputsPlayTheKeysInstrumentAndReachTheGuitarChain)
     engine.getGuitarChain().setSlotMidiRouted (0, true);
 
     Rig rig (1, 2);
+    rig.in.clear();   // the guitar is silent: what sounds is the keys
     rig.start (engine);
     engine.setOutputMuted (false);
     engine.setKeysEnabled (true);
@@ -445,6 +446,7 @@ TEST (AudioEngine, TakingQueuedMidiAllocatesNothing)
     TempFolder profile;
     AudioEngine engine (profile.get(), ports);
     Rig rig (1, 2);
+    rig.in.clear();
     rig.start (engine);
 
     auto& midi = engine.getMidiManager();
