@@ -1,9 +1,8 @@
 #include "practice/PracticeLibrary.h"
+#include "app/LibraryXml.h"
 #include "app/ProfileStore.h"
 #include "platform/PosixIo.h"
 #include "platform/SafeFile.h"
-#include "platform/XmlNumbers.h"
-#include "platform/XmlPrecheck.h"
 #include "tools/SetlistManager.h"
 
 #include <algorithm>
@@ -25,29 +24,9 @@ namespace
         return e.getTagName().equalsIgnoreCase (name);
     }
 
-    // A boolean attribute is true when its first non-blank character is 1, t or y.
-    bool readBool (const juce::XmlElement& e, const char* name, bool fallback)
-    {
-        if (! e.hasAttribute (name))
-            return fallback;
-
-        const auto text = e.getStringAttribute (name).trimStart();
-        return text.isNotEmpty() && juce::String ("1tTyY").containsChar (text[0]);
-    }
-
-    int readInt (const juce::XmlElement& e, const char* name, int fallback)
-    {
-        return XmlNumbers::readInt (e, name, fallback);
-    }
-
-    double readDouble (const juce::XmlElement& e, const char* name, double fallback)
-    {
-        return XmlNumbers::readDouble (e, name, fallback);
-    }
-
     bool isFiniteAttribute (const juce::XmlElement& e, const char* name, double fallback)
     {
-        return std::isfinite (readDouble (e, name, fallback));
+        return std::isfinite (LibraryXml::readDouble (e, name, fallback));
     }
 
     const char* const songNumbers[] = { "speed", "position", "loopA", "loopB", "practicedSeconds", "viewZoom", "viewStart" };
@@ -61,8 +40,8 @@ namespace
     {
         SongSection section;
         section.name = e.getStringAttribute ("name", "Section");
-        section.start = juce::jmax (0.0, readDouble (e, "start", 0.0));
-        section.scene = juce::jlimit (-1, 3, readInt (e, "scene", -1));
+        section.start = juce::jmax (0.0, LibraryXml::readDouble (e, "start", 0.0));
+        section.scene = juce::jlimit (-1, 3, LibraryXml::readInt (e, "scene", -1));
         return section;
     }
 
@@ -86,20 +65,20 @@ namespace
         song.tuning = e.getStringAttribute ("tuning");
         song.catalogId = e.getStringAttribute ("catalogId");
 
-        const auto rawStatus = readInt (e, "status", 0);
+        const auto rawStatus = LibraryXml::readInt (e, "status", 0);
         song.status = juce::jlimit (0, 2, rawStatus);
-        song.rating = e.hasAttribute ("rating") ? juce::jlimit (0, 5, readInt (e, "rating", 0))
+        song.rating = e.hasAttribute ("rating") ? juce::jlimit (0, 5, LibraryXml::readInt (e, "rating", 0))
                                                 : (rawStatus == 1 ? 3 : rawStatus >= 2 ? 5 : 0);
-        song.key = juce::jlimit (-12, 12, readInt (e, "key", 0));
-        song.favorite = readBool (e, "favorite", false);
-        song.looping = readBool (e, "looping", false);
-        song.speed = juce::jlimit (0.5, 1.5, readDouble (e, "speed", 1.0));
-        song.position = juce::jmax (0.0, readDouble (e, "position", 0.0));
-        song.loopA = juce::jmax (0.0, readDouble (e, "loopA", 0.0));
-        song.loopB = juce::jmax (song.loopA, readDouble (e, "loopB", 0.0));
-        song.practicedSeconds = juce::jmax (0.0, readDouble (e, "practicedSeconds", 0.0));
-        song.viewZoom = juce::jlimit (1.0, 64.0, readDouble (e, "viewZoom", 1.0));
-        song.viewStart = juce::jmax (0.0, readDouble (e, "viewStart", 0.0));
+        song.key = juce::jlimit (-12, 12, LibraryXml::readInt (e, "key", 0));
+        song.favorite = LibraryXml::readBool (e, "favorite", false);
+        song.looping = LibraryXml::readBool (e, "looping", false);
+        song.speed = juce::jlimit (0.5, 1.5, LibraryXml::readDouble (e, "speed", 1.0));
+        song.position = juce::jmax (0.0, LibraryXml::readDouble (e, "position", 0.0));
+        song.loopA = juce::jmax (0.0, LibraryXml::readDouble (e, "loopA", 0.0));
+        song.loopB = juce::jmax (song.loopA, LibraryXml::readDouble (e, "loopB", 0.0));
+        song.practicedSeconds = juce::jmax (0.0, LibraryXml::readDouble (e, "practicedSeconds", 0.0));
+        song.viewZoom = juce::jlimit (1.0, 64.0, LibraryXml::readDouble (e, "viewZoom", 1.0));
+        song.viewStart = juce::jmax (0.0, LibraryXml::readDouble (e, "viewStart", 0.0));
 
         for (auto* child : e.getChildIterator())
         {
@@ -207,9 +186,9 @@ void PracticeLibrary::loadFromData (const void* data, size_t numBytes)
     }
 
     const auto text = juce::String::createStringFromData (data, (int) numBytes);
-    const auto root = XmlPrecheck::parseWholeDocument (text, maxElementDepth);
+    const auto root = LibraryXml::parse (text, maxElementDepth);
 
-    if (root == nullptr || ! isTag (*root, "PracticeLibrary") || readInt (*root, "version", 1) > formatVersion)
+    if (root == nullptr || ! isTag (*root, "PracticeLibrary") || LibraryXml::readInt (*root, "version", 1) > formatVersion)
     {
         readError = unreadableMessage;
         return;
@@ -228,9 +207,9 @@ void PracticeLibrary::loadFromData (const void* data, size_t numBytes)
     recent.clear();
     readError.clear();
     selected = root->getStringAttribute ("selected");
-    sharedListsMigrated = readBool (*root, "sharedListsMigrated", false);
-    listCollapsed = readBool (*root, "listCollapsed", false);
-    sidebarScale = juce::jlimit (0.85, 1.5, readDouble (*root, "sidebarScale", 1.0));
+    sharedListsMigrated = LibraryXml::readBool (*root, "sharedListsMigrated", false);
+    listCollapsed = LibraryXml::readBool (*root, "listCollapsed", false);
+    sidebarScale = juce::jlimit (0.85, 1.5, LibraryXml::readDouble (*root, "sidebarScale", 1.0));
 
     auto nextLoop = std::as_const (loops).begin();
 

@@ -1,8 +1,7 @@
 #include "sources/JamSaveTransaction.h"
+#include "app/LibraryXml.h"
 #include "platform/PosixIo.h"
 #include "platform/SafeFile.h"
-#include "platform/XmlNumbers.h"
-#include "platform/XmlPrecheck.h"
 
 namespace
 {
@@ -222,7 +221,7 @@ bool JamSaveTransaction::settleJournal (const juce::File& mediaFolder, const juc
     if (PosixIo::readRegularFile (journal, (size_t) maxJournalBytes, bytes) != PosixIo::ReadResult::ok)
         return false;
 
-    const auto xml = XmlPrecheck::parseWholeDocument (bytes.toString(), 4);
+    const auto xml = LibraryXml::parse (bytes.toString(), 4);
 
     if (xml == nullptr || ! xml->hasTagName ("TONMARR_SAVE"))
         return false;
@@ -246,7 +245,7 @@ bool JamSaveTransaction::settleJournal (const juce::File& mediaFolder, const juc
             continue;
         }
 
-        const bool hadPrevious = XmlNumbers::readInt (*file, "hadPrevious", 0) != 0;
+        const bool hadPrevious = LibraryXml::readInt (*file, "hadPrevious", 0) != 0;
         restoreFile (target, hadPrevious);
 
         if (! leftOver)

@@ -1,10 +1,9 @@
 #include "sources/RiffManager.h"
 #include "app/Diagnostics.h"
+#include "app/LibraryXml.h"
 #include "app/ProfileStore.h"
 #include "platform/PosixIo.h"
 #include "platform/SafeFile.h"
-#include "platform/XmlNumbers.h"
-#include "platform/XmlPrecheck.h"
 #include "sources/BeatProject.h"
 #include "sources/JamMediaFolders.h"
 #include "sources/JamSaveTransaction.h"
@@ -79,7 +78,7 @@ namespace
 
     int readInt (const juce::XmlElement& e, const char* name, int fallback)
     {
-        return XmlNumbers::readInt (e, name, fallback);
+        return LibraryXml::readInt (e, name, fallback);
     }
 
     bool readFlag (const juce::XmlElement& e, const char* name, bool fallback)
@@ -94,7 +93,7 @@ namespace
 
     double readNumber (const juce::XmlElement& e, const char* name, double fallback)
     {
-        const auto value = XmlNumbers::readDouble (e, name, fallback);
+        const auto value = LibraryXml::readDouble (e, name, fallback);
         return std::isfinite (value) ? value : fallback;
     }
 
@@ -214,7 +213,7 @@ void RiffManager::readSetup (const juce::XmlElement& e, Jam& jam)
     jam.bpm = juce::jlimit (40.0, 300.0, readNumber (e, "bpm", 120.0));
     jam.numerator = readClamped (e, "numerator", 4, 1, 12);
     jam.denominator = readInt (e, "denominator", 4) == 8 ? 8 : 4;
-    jam.fills = e.getBoolAttribute ("fills", true);
+    jam.fills = LibraryXml::readBool (e, "fills", true);
 
     const int noScene = jam.hasSetup ? 0 : -1;
     jam.sceneA = readClamped (e, "sceneA", noScene, -1, 3);
@@ -469,7 +468,7 @@ void RiffManager::loadListFrom (const juce::String& text, bool fileExists)
 
     if (fileExists)
     {
-        xml = XmlPrecheck::parseWholeDocument (text, maxElementDepth);
+        xml = LibraryXml::parse (text, maxElementDepth);
 
         if (xml == nullptr || ! xml->hasTagName (names.rootTag) || readInt (*xml, "version", 1) > 1
              || ! validateJams (*xml, names.childTag))
