@@ -17,6 +17,11 @@ public:
     // parser can loop for ever).
     static std::unique_ptr<juce::XmlElement> parse (const juce::String& text, int maxDepth);
 
+    // The bytes of a file as text (UTF-8, or UTF-16 after its byte-order
+    // mark); empty when they are not valid UTF-8, which JUCE's decoder would
+    // read past the end of on a cut-off sequence.
+    static juce::String textOf (const void* data, size_t numBytes);
+
     // True when the value's first non-blank character is 1, t, T, y or Y;
     // the fallback when the attribute is absent.
     static bool readBool (const juce::XmlElement&, const char* name, bool fallback);

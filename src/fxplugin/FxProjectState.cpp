@@ -1,4 +1,5 @@
 #include "fxplugin/FxProjectState.h"
+#include "platform/XmlNumbers.h"
 #include "platform/XmlPrecheck.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -81,13 +82,13 @@ FxProjectState::ReadResult FxProjectState::read (const void* data, size_t numByt
     if (xml == nullptr || ! xml->hasTagName ("TONMARR_FX"))
         return unreadable (damagedText);
 
-    if (xml->getIntAttribute ("minReaderVersion", 1) > readerVersion)
+    if (XmlNumbers::readInt (*xml, "minReaderVersion", 1) > readerVersion)
         return unreadable ("This project was saved by a newer Tonmarr FX ("
                            + xml->getStringAttribute ("version", "unknown version")
                            + "). Update Tonmarr FX to open its rig; the saved settings are kept unchanged.");
 
     ReadResult r;
-    r.stateVersion = xml->getIntAttribute ("stateVersion", 1);
+    r.stateVersion = XmlNumbers::readInt (*xml, "stateVersion", 1);
 
     if (! decodeStateText (xml->getChildByName ("KEPT"), r.carried))
         r.carried.reset();

@@ -1,4 +1,5 @@
 #include "rig/Preset.h"
+#include "platform/XmlNumbers.h"
 #include "rig/StateTextCache.h"
 
 #include <cmath>
@@ -208,9 +209,9 @@ bool readPresetElement (const juce::XmlElement& element, Preset& preset)
     if (element.getNumChildElements() > maxChildElements)
         return false;
 
-    const auto inputGain = element.getDoubleAttribute ("inputGainDb", 0.0);
-    const auto outputGain = element.getDoubleAttribute ("outputGainDb", 0.0);
-    const auto guitarGain = element.getDoubleAttribute ("guitarGainDb", 0.0);
+    const auto inputGain = XmlNumbers::readDouble (element, "inputGainDb", 0.0);
+    const auto outputGain = XmlNumbers::readDouble (element, "outputGainDb", 0.0);
+    const auto guitarGain = XmlNumbers::readDouble (element, "guitarGainDb", 0.0);
 
     if (! isValidGainDb (inputGain) || ! isValidGainDb (outputGain) || ! isValidGainDb (guitarGain))
         return false;
@@ -222,13 +223,13 @@ bool readPresetElement (const juce::XmlElement& element, Preset& preset)
     preset.outputGainDb = (float) outputGain;
     preset.guitarGainDb = (float) guitarGain;
     preset.guitarBypassed = element.getBoolAttribute ("guitarBypassed", false);
-    preset.activeScene = element.getIntAttribute ("activeScene", 0);
+    preset.activeScene = XmlNumbers::readInt (element, "activeScene", 0);
 
     if (auto* scenes = element.getChildByName ("SCENES"))
     {
         for (auto* scene : scenes->getChildWithTagNameIterator ("SCENE"))
         {
-            const int index = scene->getIntAttribute ("index", -1);
+            const int index = XmlNumbers::readInt (*scene, "index", -1);
 
             if (! juce::isPositiveAndBelow (index, Preset::numScenes))
                 continue;
@@ -258,7 +259,7 @@ bool readPresetElement (const juce::XmlElement& element, Preset& preset)
 
         for (auto* sceneState : s->getChildWithTagNameIterator ("SCENE_STATE"))
         {
-            const int index = sceneState->getIntAttribute ("index", -1);
+            const int index = XmlNumbers::readInt (*sceneState, "index", -1);
 
             if (! juce::isPositiveAndBelow (index, PresetSlot::numScenes))
                 continue;
@@ -277,14 +278,14 @@ bool readPresetElement (const juce::XmlElement& element, Preset& preset)
     if (keys == nullptr)
         return true;
 
-    const auto keysGain = keys->getDoubleAttribute ("gainDb", 0.0);
+    const auto keysGain = XmlNumbers::readDouble (*keys, "gainDb", 0.0);
 
     if (! isValidGainDb (keysGain))
         return false;
 
     preset.keysEnabled = keys->getBoolAttribute ("enabled", false);
     preset.keysDevice = keys->getStringAttribute ("device");
-    preset.keysChannel = juce::jlimit (0, 16, keys->getIntAttribute ("channel", 0));
+    preset.keysChannel = juce::jlimit (0, 16, XmlNumbers::readInt (*keys, "channel", 0));
     preset.keysGainDb = (float) keysGain;
 
     for (auto* s : keys->getChildWithTagNameIterator ("SLOT"))
