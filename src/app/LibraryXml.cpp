@@ -30,7 +30,9 @@ juce::String LibraryXml::textOf (const void* data, size_t numBytes)
     if (size == 0 || ! juce::CharPointer_UTF8::isValidString (bytes, size))
         return {};
 
-    return juce::String::createStringFromData (bytes, size);
+    // Not createStringFromData again: it would take a second mark off and
+    // then read the byte after the end.
+    return juce::String::fromUTF8 (bytes, size);
 }
 
 bool LibraryXml::readBool (const juce::XmlElement& e, const char* name, bool fallback)

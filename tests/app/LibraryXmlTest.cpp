@@ -14,6 +14,7 @@ TEST (LibraryXml, FileBytesBecomeTextOnlyWhenTheyDecodeWhole)
         { "plain UTF-8", "<A b=\"\xc3\xa9\"/>", juce::String::fromUTF8 ("<A b=\"\xc3\xa9\"/>") },
         { "after a byte-order mark", "\xef\xbb\xbf<A/>", "<A/>" },
         { "a byte-order mark alone", "\xef\xbb\xbf", {} },
+        { "two byte-order marks", "\xef\xbb\xbf\xef\xbb\xbf", juce::String::fromUTF8 ("\xef\xbb\xbf") },
         { "a sequence cut off at the end", "<A b=\"\xf0\x9f", {} },
         { "a stray continuation byte", "<A b=\"\x80\"/>", {} },
         { "UTF-16 after its mark", std::string ("\xff\xfe<\0A\0/\0>\0", 10), "<A/>" },
