@@ -93,6 +93,32 @@ inline bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& au
     return writeAudio (wav, file, audio, sampleRate, bits);
 }
 
+// The whole of a WAV file, with the reader's description.
+struct WavContent
+{
+    juce::AudioBuffer<float> audio;
+    double sampleRate = 0.0;
+    unsigned int bitsPerSample = 0;
+    bool floatingPoint = false;
+};
+
+inline WavContent readWav (const juce::File& file)
+{
+    WavContent content;
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));
+
+    if (reader == nullptr)
+        return content;
+
+    content.sampleRate = reader->sampleRate;
+    content.bitsPerSample = reader->bitsPerSample;
+    content.floatingPoint = reader->usesFloatingPointData;
+    content.audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&content.audio, 0, (int) reader->lengthInSamples, 0, true, true);
+    return content;
+}
+
 // Frequency from rising zero crossings (linearly interpolated) in [start, end).
 inline double zeroCrossingFrequency (const float* x, int start, int end, double sampleRate)
 {
