@@ -139,7 +139,11 @@ bool JamLoopFile::decode (juce::AudioFormatReader& reader, double rate, int capa
         int used = 0;
 
         for (int c = 0; c < 2; ++c)
+        {
             used = interpolators[c].process (speed, window.getReadPointer (c), out[c] + produced, make, held, 0);
+            // Huge samples of a damaged file can sum past the float range.
+            zeroNonFinite (out[c] + produced, make);
+        }
 
         produced += make;
         take (juce::jmin (used, held));
