@@ -19,21 +19,9 @@ namespace
 {
     constexpr double rate = 48000.0;
 
-    double toneOf (int channel) { return channel == 0 ? 440.0 : 660.0; }
-
-    float tone (int channel, juce::int64 frame, double fileRate)
-    {
-        return 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * toneOf (channel) * (double) frame / fileRate);
-    }
-
-    juce::AudioBuffer<float> toneBuffer (int channels, int frames, double fileRate)
-    {
-        juce::AudioBuffer<float> audio (channels, frames);
-        for (int c = 0; c < channels; ++c)
-            for (int i = 0; i < frames; ++i)
-                audio.setSample (c, i, tone (c, i, fileRate));
-        return audio;
-    }
+    using sourcestest::stereoTone;
+    using sourcestest::stereoToneBuffer;
+    using sourcestest::stereoToneHz;
 
     // A ramp that tells each sample apart, negative on the right.
     juce::AudioBuffer<float> rampBuffer (int frames)
@@ -91,7 +79,7 @@ TEST (JamPartFiles, LoopsImportFromWavFlacMp3AndM4aFiles)
         SCOPED_TRACE (c.name);
         const auto file = temp / c.name;
         const int frames = (int) (2.0 * c.fileRate);
-        const auto audio = toneBuffer (c.channels, frames, c.fileRate);
+        const auto audio = stereoToneBuffer (c.channels, frames, c.fileRate);
 
         if (file.hasFileExtension ("wav"))
         {
@@ -106,7 +94,7 @@ TEST (JamPartFiles, LoopsImportFromWavFlacMp3AndM4aFiles)
         {
             const auto codec = file.hasFileExtension ("mp3") ? testsupport::EncodedCodec::mp3 : testsupport::EncodedCodec::aac;
             ASSERT_EQ (testsupport::encodeAudio (file, codec, c.channels, (int) c.fileRate, frames,
-                                                 [&] (int ch, juce::int64 f) { return tone (ch, f, c.fileRate); }), "");
+                                                 [&] (int ch, juce::int64 f) { return stereoTone (ch, f, c.fileRate); }), "");
         }
 
         const bool m4a = file.hasFileExtension ("m4a");
@@ -132,7 +120,7 @@ TEST (JamPartFiles, LoopsImportFromWavFlacMp3AndM4aFiles)
 
         for (int ch = 0; ch < 2; ++ch)
             EXPECT_NEAR (sourcestest::zeroCrossingFrequency (jam.getPartSamples (1, ch), 4800, 86400, rate),
-                         toneOf (c.channels == 2 ? ch : 0), 1.0) << "channel " << ch;
+                         stereoToneHz (c.channels == 2 ? ch : 0), 1.0) << "channel " << ch;
 
         if (c.exact)
             EXPECT_TRUE (partEquals (jam, 1, audio));
@@ -199,7 +187,7 @@ TEST (JamPartFiles, AFailedLoadLeavesThePartsAsTheyWere)
 {
     TempFolder temp;
     const auto valid = temp / "valid.wav";
-    ASSERT_TRUE (sourcestest::writeWav (valid, toneBuffer (2, 9600, rate), rate, 16));
+    ASSERT_TRUE (sourcestest::writeWav (valid, stereoToneBuffer (2, 9600, rate), rate, 16));
 
     juce::MemoryBlock validBytes;
     valid.loadFileAsData (validBytes);
@@ -215,7 +203,7 @@ TEST (JamPartFiles, AFailedLoadLeavesThePartsAsTheyWere)
 
     const auto m4a = temp / "loop.m4a";
     ASSERT_EQ (testsupport::encodeAudio (m4a, testsupport::EncodedCodec::aac, 1, 48000, 4800,
-                                         [] (int c, juce::int64 f) { return tone (c, f, rate); }), "");
+                                         [] (int c, juce::int64 f) { return stereoTone (c, f, rate); }), "");
 
     const juce::File files[] = { bytes ("garbage.wav", garbage.getData(), garbage.getSize()),
                                  bytes ("truncated.wav", validBytes.getData(), 30),
