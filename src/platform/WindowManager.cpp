@@ -12,10 +12,26 @@ namespace
 
     const juce::Identifier alwaysOnTopProperty ("tonmarrAlwaysOnTop");
 
-    ::Display* display()
+    // JUCE's connection, for the requests that must come from the client
+    // that owns the windows and the pointer grab. Only requests without a
+    // reply go through it: a reply would pull pending events into Xlib's
+    // queue, where JUCE's event loop (which waits on the socket) would leave
+    // them until the next event arrives.
+    ::Display* juceDisplay()
     {
         auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
         return system != nullptr && system->isX11Available() ? system->getDisplay() : nullptr;
+    }
+
+    // A connection of our own for everything that waits for a reply; it is
+    // opened once, on the display JUCE uses, and kept.
+    ::Display* display()
+    {
+        if (juceDisplay() == nullptr)
+            return nullptr;
+
+        static ::Display* const own = X11Symbols::getInstance()->xOpenDisplay (nullptr);
+        return own;
     }
 
     Atom atom (::Display* d, const char* name)
@@ -60,20 +76,12 @@ namespace
         return values;
     }
 
-    bool hasProperty (::Display* d, ::Window w, Atom property)
+    // Managed: the window manager has taken the window (WM_STATE other than withdrawn).
+    bool isManagedWindow (::Display* d, ::Window w)
     {
-        Atom actualType = None;
-        int actualFormat = 0;
-        unsigned long count = 0, remaining = 0;
-        unsigned char* data = nullptr;
-
-        const bool found = X11Symbols::getInstance()->xGetWindowProperty (d, w, property, 0, 1, False, AnyPropertyType,
-                                                                          &actualType, &actualFormat, &count,
-                                                                          &remaining, &data) == Success
-                        && actualType != None;
-        if (data != nullptr)
-            X11Symbols::getInstance()->xFree (data);
-        return found;
+        const auto wmState = atom (d, "WM_STATE");
+        const auto state = readList (d, w, wmState, wmState);
+        return ! state.empty() && state.front() != WithdrawnState;
     }
 
     bool supports (::Display* d, const char* feature)
@@ -120,22 +128,23 @@ namespace
         const auto state = atom (d, "_NET_WM_STATE");
         const auto aboveAtom = atom (d, "_NET_WM_STATE_ABOVE");
 
-        // A managed window (one with WM_STATE) changes through the window
-        // manager; for any other the client writes the state it will be mapped with.
-        if (hasProperty (d, w, atom (d, "WM_STATE")))
+        // A window the window manager has not taken yet (or gave back when it
+        // was hidden) carries the state it is to be mapped with; one it has is
+        // changed by asking it. A window being mapped right now may be either,
+        // so it gets both, in that order.
+        if (! isManagedWindow (d, w))
         {
-            sendToRoot (d, w, state, { above ? 1L : 0L, (long) aboveAtom, 0L, 1L });
-            return;
+            auto atoms = readList (d, w, state, XA_ATOM);
+            atoms.erase (std::remove (atoms.begin(), atoms.end(), aboveAtom), atoms.end());
+            if (above)
+                atoms.push_back (aboveAtom);
+
+            X11Symbols::getInstance()->xChangeProperty (d, w, state, XA_ATOM, 32, PropModeReplace,
+                                                        reinterpret_cast<const unsigned char*> (atoms.data()),
+                                                        (int) atoms.size());
         }
 
-        auto atoms = readList (d, w, state, XA_ATOM);
-        atoms.erase (std::remove (atoms.begin(), atoms.end(), aboveAtom), atoms.end());
-        if (above)
-            atoms.push_back (aboveAtom);
-
-        X11Symbols::getInstance()->xChangeProperty (d, w, state, XA_ATOM, 32, PropModeReplace,
-                                                    reinterpret_cast<const unsigned char*> (atoms.data()), (int) atoms.size());
-        X11Symbols::getInstance()->xFlush (d);
+        sendToRoot (d, w, state, { above ? 1L : 0L, (long) aboveAtom, 0L, 1L });
     }
 
     // The direction numbers of _NET_WM_MOVERESIZE.
@@ -192,7 +201,7 @@ bool WindowManager::isRunning()
     return ! fromChild.empty() && fromChild.front() == fromRoot.front();
 }
 
-bool WindowManager::beginDrag (juce::Component& window, Drag drag)
+bool WindowManager::beginDrag (juce::Component& window, Drag drag, juce::Point<int> pressedOnScreen)
 {
     auto* d = display();
     const auto w = nativeWindow (window);
@@ -203,6 +212,7 @@ bool WindowManager::beginDrag (juce::Component& window, Drag drag)
     if (! supports (d, "_NET_WM_MOVERESIZE"))
         return false;
 
+    // Only a drag whose button is still held: the window manager would wait for a release that already came.
     ::Window rootReturn = 0, childReturn = 0;
     int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
     unsigned int buttons = 0;
@@ -211,9 +221,14 @@ bool WindowManager::beginDrag (juce::Component& window, Drag drag)
         || (buttons & Button1Mask) == 0)
         return false;
 
-    // The window manager can only take the pointer once our implicit grab is gone.
-    X11Symbols::getInstance()->xUngrabPointer (d, CurrentTime);
-    sendToRoot (d, w, atom (d, "_NET_WM_MOVERESIZE"), { rootX, rootY, directionOf (drag), 1L, 1L });
+    // The window manager can only take the pointer once JUCE's implicit grab
+    // is gone, so both requests go in order on JUCE's connection. It moves the
+    // window by the pointer's travel from the pressed point.
+    auto* owner = juceDisplay();
+    const auto moveResize = atom (d, "_NET_WM_MOVERESIZE");
+    const auto pressed = juce::Desktop::getInstance().getDisplays().logicalToPhysical (pressedOnScreen);
+    X11Symbols::getInstance()->xUngrabPointer (owner, CurrentTime);
+    sendToRoot (owner, w, moveResize, { pressed.x, pressed.y, directionOf (drag), 1L, 1L });
     endJuceDrag (window);
     return true;
 }
@@ -250,6 +265,14 @@ void WindowManager::reapplyAlwaysOnTop (juce::Component& window)
     if (window.getProperties().contains (alwaysOnTopProperty) || window.isAlwaysOnTop())
         if (const auto w = nativeWindow (window))
             markAbove (w, isAlwaysOnTop (window));
+}
+
+bool WindowManager::isManaged (const juce::Component& window)
+{
+    auto* d = display();
+    const auto w = nativeWindow (window);
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    return d != nullptr && w != 0 && isManagedWindow (d, w);
 }
 
 bool WindowManager::isMarkedAbove (const juce::Component& window)

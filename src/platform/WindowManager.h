@@ -22,12 +22,13 @@ public:
     // Where a window-manager drag acts: the whole window, or an edge or corner.
     enum class Drag { move, top, bottom, left, right, topLeft, topRight, bottomLeft, bottomRight };
 
-    // Hands the left-button drag in progress over to the window manager, which
-    // moves or resizes the window's native window until the button is released.
-    // JUCE never sees that release, so the drag is ended for it here. False
-    // (nothing done) without a native window, a held button or a window
+    // Hands the left-button drag in progress, pressed at a point on the screen,
+    // over to the window manager, which moves or resizes the window's native
+    // window until the button is released, keeping the pressed point under the
+    // pointer. JUCE never sees that release, so the drag is ended for it here.
+    // False (nothing done) without a native window, a held button or a window
     // manager that can do it.
-    static bool beginDrag (juce::Component& window, Drag drag);
+    static bool beginDrag (juce::Component& window, Drag drag, juce::Point<int> pressedOnScreen);
 
     // Keeps the window above all others or not. A window on the desktop keeps
     // its native window; one that is not gets JUCE's own flag. The state is
@@ -43,7 +44,9 @@ public:
     // forgets it when the window is hidden, and JUCE when it recreates it.
     static void reapplyAlwaysOnTop (juce::Component& window);
 
-    // The window manager's record of the window: kept above, minimised.
+    // The window manager's record of the window: managed by it at all, kept
+    // above, minimised.
+    static bool isManaged (const juce::Component& window);
     static bool isMarkedAbove (const juce::Component& window);
     static bool isMarkedHidden (const juce::Component& window);
 };

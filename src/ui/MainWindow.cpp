@@ -114,7 +114,7 @@ void MainWindow::dragHeaderTo (juce::Point<int> mouseOnScreen)
         return;
 
     // The window manager moves the window from here on, as it does a native title bar.
-    if (mouseOnScreen != dragStartMouse && WindowManager::beginDrag (*this, WindowManager::Drag::move))
+    if (mouseOnScreen != dragStartMouse && WindowManager::beginDrag (*this, WindowManager::Drag::move, dragStartMouse))
     {
         headerDragActive = false;
         return;

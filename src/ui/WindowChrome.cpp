@@ -108,7 +108,7 @@ namespace
                 const auto zone = juce::ResizableBorderComponent::Zone::fromPositionOnBorder (
                     border->getLocalBounds(), dw->getBorderThickness(), e.getPosition());
                 if (zone.getZoneFlags() != 0)
-                    WindowManager::beginDrag (window, dragFor (zone));
+                    WindowManager::beginDrag (window, dragFor (zone), e.getMouseDownScreenPosition());
                 return;
             }
 
@@ -131,7 +131,7 @@ namespace
             if (! handedOver)
             {
                 handedOver = true;
-                if (WindowManager::beginDrag (window, WindowManager::Drag::move))
+                if (WindowManager::beginDrag (window, WindowManager::Drag::move, e.getMouseDownScreenPosition()))
                 {
                     titleDrag = false;
                     return;
@@ -200,8 +200,7 @@ void WindowChrome::setMaximiseHandler (juce::Component& window, std::function<vo
 
 bool WindowChrome::requestMaximise (juce::Component& window)
 {
-    static bool anyAccepted = false;
-    static juce::uint32 lastAccepted = 0;
+    static juce::Time lastAccepted;
 
     std::function<void()> run;
     for (auto& h : maximiseHandlers())
@@ -211,13 +210,20 @@ bool WindowChrome::requestMaximise (juce::Component& window)
     if (run == nullptr)
         return false;
 
-    // One action for a fast series of clicks, whichever window they reach.
-    const auto now = juce::Time::getMillisecondCounter();
-    if (anyAccepted && now - lastAccepted < (juce::uint32) juce::MouseEvent::getDoubleClickTimeout())
+    // One action for a fast series of clicks, whichever window they reach. A
+    // series is judged by when its clicks came, not by when they are handled,
+    // so a busy message thread does not split it; a request without a recent
+    // click counts from now.
+    const auto now = juce::Time::getCurrentTime();
+    auto when = juce::Desktop::getInstance().getMainMouseSource().getLastMouseDownTime();
+    if (when > now || when < now - juce::RelativeTime::seconds (2.0))
+        when = now;
+
+    const auto sinceLast = (when - lastAccepted).inMilliseconds();
+    if (sinceLast >= 0 && sinceLast < juce::MouseEvent::getDoubleClickTimeout())
         return false;
 
-    anyAccepted = true;
-    lastAccepted = now;
+    lastAccepted = when;
     juce::MessageManager::callAsync ([safe = SafeComponent (&window), run]
     {
         if (safe != nullptr)
@@ -248,10 +254,7 @@ int WindowChrome::getResizeDepth() noexcept
 
 void WindowChrome::bringWindowToFront (juce::Component& window)
 {
-    if (auto* peer = window.isOnDesktop() ? window.getPeer() : nullptr)
-        if (peer->isMinimised())
-            peer->setMinimised (false);
-
+    // Asking the window manager to activate the window also restores it from minimised.
     window.setVisible (true);
     window.toFront (true);
 }
