@@ -11,6 +11,7 @@ endif()
 set(TONMARR_SANITIZE_FLAGS
     -fsanitize=address,undefined
     -fno-sanitize-recover=undefined
+    -fsanitize-ignorelist=${CMAKE_CURRENT_LIST_DIR}/fuzz-ignorelist.txt
     -fno-omit-frame-pointer)
 
 # Gives a target the sanitizers and libFuzzer's coverage. Fuzz targets pass

@@ -121,8 +121,9 @@ void AudioEngine::start()
 
     if (! sourcesRegistered)
     {
-        // The recorder and the jam looper join after the metronome.
         auxMixer.add (&metronome);
+        auxMixer.add (&recorder);
+        auxMixer.add (&riffRecorder);
         auxMixer.add (&practicePlayer);
         auxMixer.add (&timerChime);
         sourcesRegistered = true;
@@ -484,6 +485,7 @@ void AudioEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
     const double rate = device->getCurrentSampleRate();
     transport.prepare (rate);
     auxMixer.prepare (rate, block, channels);
+    riffRecorder.setAudioThreadRunning (true);
     guitarChain.prepareToPlay (rate, block, channels);
     keysChain.prepareToPlay (rate, block, 2);
 
@@ -502,6 +504,7 @@ void AudioEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
 void AudioEngine::audioDeviceStopped()
 {
     running = false;
+    riffRecorder.setAudioThreadRunning (false);
     sendChangeMessage();
     guitarChain.releaseResources();
     keysChain.releaseResources();
@@ -676,10 +679,26 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputs, 
 
     work.applyGain (outGain);
 
+    // The recorder takes the rig before any auxiliary source is added, so
+    // neither the click nor the backing track is in a take.
+    recorder.beginBlock (&transport, n);
+    recorder.captureOutput (work.getArrayOfReadPointers(), W, n);
+
     if (outputCapture != nullptr)
         outputCapture->captureOutput (work.getArrayOfReadPointers(), W, n, transport);
 
+    riffRecorder.processInput (work.getArrayOfReadPointers(), W, n, &transport);
+
+    // The metronome clicks the looper's count-in on the looper's grid.
+    const int countIn = riffRecorder.getCountInReportOffset();
+    metronome.setJamCountIn (juce::jmax (0, countIn), countIn >= 0, countIn >= 0 && riffRecorder.getCountInReportRestart());
+
     auxMixer.render (work.getArrayOfWritePointers(), W, n, &transport);
+
+    // The backing track of the same block goes beside the take.
+    const auto practiceTap = practicePlayer.getTap();
+    recorder.capturePracticeTap (practiceTap.channels, practiceTap.numChannels,
+                                 juce::jmin (n, practiceTap.numSamples), practiceTap.filled);
 
     const bool silent = outputMuted.load() || tunerMute.load();
 

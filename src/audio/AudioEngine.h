@@ -17,8 +17,10 @@
 #include "audio/PluginChain.h"
 #include "audio/TimerChime.h"
 #include "audio/Transport.h"
+#include "sources/AudioRecorder.h"
 #include "sources/Metronome.h"
 #include "sources/PracticePlayer.h"
+#include "sources/RiffRecorder.h"
 #include "sources/TunerEngine.h"
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <atomic>
@@ -94,7 +96,9 @@ public:
     PluginChain& getKeysChain() noexcept                  { return keysChain; }
     Transport& getTransport() noexcept                    { return transport; }
     Metronome& getMetronome() noexcept                    { return metronome; }
+    RiffRecorder& getRiffRecorder() noexcept              { return riffRecorder; }
     TunerEngine& getTuner() noexcept                      { return tuner; }
+    AudioRecorder& getRecorder() noexcept                 { return recorder; }
 
     //==============================================================================
     // Delays the first two channels of a buffer through a ring by up to
@@ -158,8 +162,10 @@ public:
 private:
     Transport transport;
     Metronome metronome;
+    RiffRecorder riffRecorder;
     AuxMixer auxMixer;
     TunerEngine tuner;
+    AudioRecorder recorder;
     OutputCapture* outputCapture = nullptr;
 
 public:

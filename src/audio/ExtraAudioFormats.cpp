@@ -1,5 +1,7 @@
 #include "audio/ExtraAudioFormats.h"
 
+#include <cstring>
+
 #include <mutex>
 #include <vector>
 
@@ -400,6 +402,83 @@ namespace
     };
 
     //==============================================================================
+    // JUCE's WAV reader, refusing a file whose metadata chunk claims more bytes
+    // than follow it: the reader sizes its buffers from those headers. The
+    // audio chunk may be cut short (JUCE reads what is there).
+    class CheckedWavFormat : public juce::WavAudioFormat
+    {
+    public:
+        juce::AudioFormatReader* createReaderFor (juce::InputStream* in, bool deleteStreamIfOpeningFails) override
+        {
+            if (in != nullptr && ! chunkSizesFit (*in))
+            {
+                if (deleteStreamIfOpeningFails)
+                    delete in;
+
+                return nullptr;
+            }
+
+            return WavAudioFormat::createReaderFor (in, deleteStreamIfOpeningFails);
+        }
+
+    private:
+        static bool chunkSizesFit (juce::InputStream& in)
+        {
+            const auto start = in.getPosition();
+            const auto total = in.getTotalLength();
+            bool fits = true;
+            char id[4] {};
+
+            auto is = [&] (const char* name) { return std::memcmp (id, name, 4) == 0; };
+
+            if (total >= 0 && in.read (id, 4) == 4 && (is ("RIFF") || is ("RF64")))
+            {
+                in.readInt();
+
+                if (in.read (id, 4) == 4 && is ("WAVE"))
+                {
+                    while (in.getPosition() + 8 <= total && in.read (id, 4) == 4)
+                    {
+                        const auto size = (juce::int64) (juce::uint32) in.readInt();
+                        const auto remaining = total - in.getPosition();
+
+                        if (size > remaining)
+                        {
+                            fits = is ("data");
+                            break;
+                        }
+
+                        in.setPosition (in.getPosition() + size + (size & 1));
+                    }
+                }
+            }
+
+            in.setPosition (start);
+            return fits;
+        }
+    };
+
+    //==============================================================================
+    // JUCE's AIFF reader, refusing a header whose frames hold no bytes: the
+    // reader divides by the frame size.
+    class CheckedAiffFormat : public juce::AiffAudioFormat
+    {
+    public:
+        juce::AudioFormatReader* createReaderFor (juce::InputStream* in, bool deleteStreamIfOpeningFails) override
+        {
+            std::unique_ptr<juce::AudioFormatReader> reader (AiffAudioFormat::createReaderFor (in, deleteStreamIfOpeningFails));
+
+            if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels * reader->bitsPerSample / 8 > 0)
+                return reader.release();
+
+            if (! deleteStreamIfOpeningFails)
+                reader->input = nullptr;
+
+            return nullptr;
+        }
+    };
+
+    //==============================================================================
     // JUCE's MP3 reader with the decoder delay cut from the start.
     class DelayTrimmedMp3Format : public juce::MP3AudioFormat
     {
@@ -419,8 +498,8 @@ namespace
 
 void registerBasicAudioFormats (juce::AudioFormatManager& manager)
 {
-    manager.registerFormat (new juce::WavAudioFormat(), true);
-    manager.registerFormat (new juce::AiffAudioFormat(), false);
+    manager.registerFormat (new CheckedWavFormat(), true);
+    manager.registerFormat (new CheckedAiffFormat(), false);
     manager.registerFormat (new juce::FlacAudioFormat(), false);
     manager.registerFormat (new juce::OggVorbisAudioFormat(), false);
     manager.registerFormat (new DelayTrimmedMp3Format(), false);

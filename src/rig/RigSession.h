@@ -31,7 +31,8 @@ public:
     ~RigSession();
 
     //==============================================================================
-    // Hooks the main component sets after construction.
+    // Hooks set after construction: the start-up coordinator sets isStarting
+    // and the two start-up hooks, the main component the others.
     // The deferred start-up runs: plug-ins load in the background and nothing is saved.
     std::function<bool()> isStarting;
     // A preset write runs: session saves wait for its end.
@@ -42,6 +43,9 @@ public:
     // messages about plug-ins that did not load.
     std::function<void (const juce::String&)> onStartupProgress;
     std::function<void (const juce::StringArray&)> onStartupLoadFinished;
+
+    // True while the deferred start-up runs, as the hook says.
+    bool isStartupPending() const                        { return starting(); }
 
     //==============================================================================
     // Rebuilds both chains from the preset and takes its values. Messages about
