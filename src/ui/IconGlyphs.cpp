@@ -39,10 +39,11 @@ juce::Path getIconGlyphOutline (juce::juce_wchar codePoint)
             segment (p, 15.0f, 1.0f, 1.0f, 15.0f);
             return outlined (p);
 
-        case 0xE921:   // minimise: a line on the baseline of a square box
+        case 0xE921:   // minimise: a line across the middle of a square box
         {
-            segment (p, 1.0f, 8.0f, 15.0f, 8.0f);
-            auto out = outlined (p);
+            // Placed so that in the title bar's 10 px square it covers one pixel row whole.
+            segment (p, 1.0f, 8.8f, 15.0f, 8.8f);
+            auto out = outlined (p, 1.6f);
             // Fitted like the others: the invisible box keeps it thin and centred.
             out.startNewSubPath (0.0f, 0.0f);
             out.startNewSubPath (16.0f, 16.0f);

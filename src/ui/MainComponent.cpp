@@ -9,6 +9,7 @@
 #include "platform/Launcher.h"
 #include "practice/WebLoopImport.h"
 #include "app/AlertLayout.h"
+#include "platform/WindowManager.h"
 #include "rig/Preset.h"
 #include "controls/ShortcutManager.h"
 #include "ui/BrowserMenuAction.h"
@@ -1456,7 +1457,7 @@ void MainComponent::showPluginsWindow (bool startScan)
         window->centreWithSize (window->getWidth(), window->getHeight());
 
         auto* mainWindow = findParentComponentOfClass<MainWindow>();
-        window->setAlwaysOnTop (mainWindow != nullptr && mainWindow->isPinned());
+        WindowManager::setAlwaysOnTop (*window, mainWindow != nullptr && mainWindow->isPinned());
         pluginsWindow = std::move (window);
     }
 

@@ -212,11 +212,11 @@ bool WindowChrome::requestMaximise (juce::Component& window)
 
     // One action for a fast series of clicks, whichever window they reach. A
     // series is judged by when its clicks came, not by when they are handled,
-    // so a busy message thread does not split it; a request without a recent
-    // click counts from now.
+    // so a busy message thread does not split it; a request that no new click
+    // made (a key, the program) counts from now.
     const auto now = juce::Time::getCurrentTime();
     auto when = juce::Desktop::getInstance().getMainMouseSource().getLastMouseDownTime();
-    if (when > now || when < now - juce::RelativeTime::seconds (2.0))
+    if (when > now || when < now - juce::RelativeTime::seconds (2.0) || when <= lastAccepted)
         when = now;
 
     const auto sinceLast = (when - lastAccepted).inMilliseconds();

@@ -35,6 +35,22 @@ namespace styleimages
         return n;
     }
 
+    // Pixels nearer to the colour than to the background: thin strokes that
+    // cover pixels only in part still count.
+    inline int countCloser (const juce::Image& image, juce::Colour colour, juce::Colour background, juce::Rectangle<int> area = {})
+    {
+        area = area.isEmpty() ? image.getBounds() : area.getIntersection (image.getBounds());
+        int n = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto p = image.getPixelAt (x, y);
+                if (distance (p, colour) < distance (p, background))
+                    ++n;
+            }
+        return n;
+    }
+
     // The mean x of the pixels near the colour, or -1 when there are none.
     inline float meanXNear (const juce::Image& image, juce::Colour colour, int tolerance)
     {
