@@ -2,6 +2,7 @@
 #include "ui/LogoAndBadges.h"
 #include "ui/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
+#include "ui/StyleDrawing.h"
 #include "ui/ToolIcons.h"
 #include "audio/PluginCategory.h"
 
@@ -11,6 +12,7 @@ namespace
     using BS = StrumhallLookAndFeel::ButtonStyle;
     using juce::Rectangle;
     using juce::Point;
+    using namespace styledrawing;
 
     const juce::String mdl2 ("Segoe MDL2 Assets");
 
@@ -24,21 +26,6 @@ namespace
         return false;
     }
 
-    juce::PathStrokeType stroke (float width)
-    {
-        return juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
-    }
-
-    void strokePolyline (juce::Graphics& g, std::initializer_list<Point<float>> points, float width)
-    {
-        juce::Path p;
-        auto next = points.begin();
-        p.startNewSubPath (*next);
-        while (++next != points.end())
-            p.lineTo (*next);
-        g.strokePath (p, stroke (width));
-    }
-
     void strokeLine (juce::Graphics& g, float x1, float y1, float x2, float y2, float width)
     {
         strokePolyline (g, { { x1, y1 }, { x2, y2 } }, width);
@@ -48,11 +35,6 @@ namespace
     void chevronDown (juce::Graphics& g, float cx, float top, float half, float depth, float width)
     {
         strokePolyline (g, { { cx - half, top }, { cx, top + depth }, { cx + half, top } }, width);
-    }
-
-    Rectangle<float> rect (float x, float y, float w, float h)
-    {
-        return { x, y, juce::jmax (0.0f, w), juce::jmax (0.0f, h) };
     }
 
     juce::Colour textColour (const juce::Button& b)

@@ -3,6 +3,7 @@
 #include "ui/LogoAndBadges.h"
 #include "ui/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
+#include "ui/StyleDrawing.h"
 #include "ui/ToolIcons.h"
 
 namespace
@@ -10,28 +11,9 @@ namespace
     using LF = StrumhallLookAndFeel;
     using juce::Rectangle;
     using juce::Point;
+    using namespace styledrawing;
 
     bool has (const juce::Component& c, const juce::Identifier& name)   { return LF::flag (c, name); }
-
-    juce::PathStrokeType stroke (float width)
-    {
-        return juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
-    }
-
-    void strokePolyline (juce::Graphics& g, std::initializer_list<Point<float>> points, float width)
-    {
-        juce::Path p;
-        auto next = points.begin();
-        p.startNewSubPath (*next);
-        while (++next != points.end())
-            p.lineTo (*next);
-        g.strokePath (p, stroke (width));
-    }
-
-    Rectangle<float> rect (float x, float y, float w, float h)
-    {
-        return { x, y, juce::jmax (0.0f, w), juce::jmax (0.0f, h) };
-    }
 
     bool isCompactCentred (const juce::ComboBox& box)
     {
