@@ -3,6 +3,7 @@
 // the ideal item size, and the registry of open menu windows that lets one
 // menu replace another.
 
+#include "platform/WindowManager.h"
 #include "ui/BareDisplay.h"
 #include "ui/MenuPainters.h"
 #include "ui/PopupMenuWindows.h"
@@ -117,50 +118,74 @@ TEST_F (MenuStylesGui, SeparatorsHeadersAndTheMenuBackground)
     EXPECT_EQ (lookAndFeel.getPopupMenuFont(), semiBoldFont (14.0f));
 }
 
-TEST_F (MenuStylesGui, AMenuThatReplacesAnotherDismissesItAndStaysOnTop)
+TEST_F (MenuStylesGui, EveryMenuWindowIsRegisteredAndKeptOnTop)
 {
-    // Menus stay open only while a window of the program has the focus, as the main window would.
-    juce::Component owner;
-    owner.setBounds (100, 100, 300, 200);
-    owner.setWantsKeyboardFocus (true);
-    owner.addToDesktop (juce::ComponentPeer::windowIsTemporary);
-    owner.setVisible (true);
-    owner.grabKeyboardFocus();
-    ASSERT_TRUE (pumpUntil ([&] { return owner.hasKeyboardFocus (false); }, 5000));
+    int result = -1;
+    juce::PopupMenu menu;
+    menu.addItem (1, "Clean");
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ 200, 200, 10, 10 }), [&] (int r) { result = r; });
 
+    // The look-and-feel prepared the new window: registered, on top.
+    const auto open = getOpenPopupMenuWindows();
+    ASSERT_EQ (open.size(), 1u);
+    EXPECT_TRUE (open.front()->isAlwaysOnTop());
+    EXPECT_TRUE (open.front()->isCurrentlyModal (false));
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    ASSERT_TRUE (pumpUntil ([&] { return result == 0; }, 5000));
+    EXPECT_TRUE (getOpenPopupMenuWindows().empty()) << "a closed menu is no longer listed";
+}
+
+TEST_F (MenuStylesGui, AMenuThatReplacesAnotherDismissesItLaterAndStaysOnTop)
+{
+    // Stand-ins for menu windows as the look-and-feel prepares them: on the
+    // desktop, registered and modal.
+    auto open = [] (juce::Component& window, int x, int& result)
+    {
+        window.setBounds (x, 200, 120, 60);
+        window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        window.setVisible (true);
+        registerPopupMenuWindow (window);
+        window.enterModalState (false, juce::ModalCallbackFunction::create ([&result] (int r) { result = r; }));
+    };
+
+    juce::Component first, second;
     int firstResult = -1, secondResult = -1;
-    juce::PopupMenu first, second;
-    first.addItem (1, "Clean");
-    second.addItem (2, "Lead");
-
-    first.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ 200, 200, 10, 10 }),
-                         [&] (int r) { firstResult = r; });
-    ASSERT_TRUE (pumpUntil ([] { return getOpenPopupMenuWindows().size() == 1; }, 5000));
-    auto* firstWindow = getOpenPopupMenuWindows().front().getComponent();
-    ASSERT_NE (firstWindow, nullptr);
-    EXPECT_TRUE (firstWindow->isAlwaysOnTop());
+    open (first, 200, firstResult);
 
     // The order a menu action follows when it opens another menu.
     const auto before = getOpenPopupMenuWindows();
-    second.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ 400, 200, 10, 10 }),
-                          [&] (int r) { secondResult = r; });
+    ASSERT_EQ (before.size(), 1u);
+    open (second, 400, secondResult);
     dismissPopupMenuWindowsLater (before);
     raiseLatestPopupMenuSoon();
+    EXPECT_TRUE (WindowManager::isAlwaysOnTop (second));
+    EXPECT_EQ (getOpenPopupMenuWindows().size(), 2u);
 
-    // Not at once: 80 ms later the old menu closes as dismissed; the new one stays.
+    // Not at once: 80 ms later the old one leaves its modal state as dismissed; the new one stays.
     EXPECT_EQ (firstResult, -1);
     ASSERT_TRUE (pumpUntil ([&] { return firstResult == 0; }, 5000));
     pump (200);
-    ASSERT_EQ (getOpenPopupMenuWindows().size(), 1u);
-    EXPECT_NE (getOpenPopupMenuWindows().front().getComponent(), firstWindow);
     EXPECT_EQ (secondResult, -1);
+    EXPECT_TRUE (second.isCurrentlyModal (false));
 
-    // A list of menus already gone does nothing.
-    const auto open = getOpenPopupMenuWindows();
-    juce::PopupMenu::dismissAllActiveMenus();
-    ASSERT_TRUE (pumpUntil ([&] { return secondResult == 0; }, 5000));
-    dismissPopupMenuWindowsLater (open);
-    pump (200);
-    EXPECT_TRUE (getOpenPopupMenuWindows().empty());
-    EXPECT_EQ (secondResult, 0);
+    // Windows closed before the 80 ms pass are left alone; a deleted one is skipped.
+    const auto later = getOpenPopupMenuWindows();
+    second.exitModalState (7);
+    ASSERT_TRUE (pumpUntil ([&] { return secondResult == 7; }, 5000));
+    dismissPopupMenuWindowsLater (later);
+    {
+        juce::Component gone;
+        int goneResult = -1;
+        open (gone, 600, goneResult);
+        dismissPopupMenuWindowsLater (getOpenPopupMenuWindows());
+        gone.exitModalState (3);
+        pump (20);
+    }
+    pump (300);
+    EXPECT_EQ (secondResult, 7);
+
+    first.removeFromDesktop();
+    second.setVisible (false);
+    EXPECT_TRUE (pumpUntil ([] { return getOpenPopupMenuWindows().empty(); }, 2000)) << "hidden windows are not listed";
 }

@@ -43,20 +43,28 @@ TEST_F (WidgetStylesGui, TextFieldsAreRoundedAndOutlinedByEnabledStateAndFocus)
     editor.getProperties().set (StyleProperty::searchIcon, true);
     EXPECT_GT (countNear (snapshot (editor), Palette::textSecondary, 40, { 10, 7, 14, 14 }), 4) << "the search glyph";
 
-    // Focused: an accent outline, 1.5 px, unless the field is read-only.
-    juce::Component holder;
-    holder.setBounds (100, 100, 300, 100);
-    holder.addAndMakeVisible (editor);
-    editor.setTopLeftPosition (20, 20);
-    holder.addToDesktop (juce::ComponentPeer::windowIsTemporary);
-    holder.setVisible (true);
-    editor.grabKeyboardFocus();
-    ASSERT_TRUE (pumpUntil ([&] { return editor.hasKeyboardFocus (true); }, 5000)) << "no focus on this display";
+}
 
-    EXPECT_LE (distance (snapshot (editor).getPixelAt (100, 0), Palette::accent), 8);
-    editor.setReadOnly (true);
-    EXPECT_LE (distance (snapshot (editor).getPixelAt (100, 0), Palette::outline), 6) << "a read-only field keeps the plain outline";
-    holder.removeFromDesktop();
+// Focus is the display's to give: with other programs' windows about, only
+// a window manager and one test at a time make it certain.
+class WidgetStylesWm : public LookAndFeelGuiTest {};
+
+TEST_F (WidgetStylesWm, AFocusedFieldIsOutlinedInTheAccentUnlessItIsReadOnly)
+{
+    juce::DocumentWindow window ("Rename", Palette::window, juce::DocumentWindow::closeButton, true);
+    auto* editor = new juce::TextEditor();
+    editor->setSize (200, 28);
+    editor->setText ("Clean Tone");
+    window.setContentOwned (editor, true);
+    window.setVisible (true);
+    window.toFront (true);
+    editor->grabKeyboardFocus();
+    ASSERT_TRUE (pumpUntil ([&] { editor->grabKeyboardFocus(); return editor->hasKeyboardFocus (true); }, 10000))
+        << "the field never had the focus";
+
+    EXPECT_LE (distance (snapshot (*editor).getPixelAt (100, 0), Palette::accent), 8);
+    editor->setReadOnly (true);
+    EXPECT_LE (distance (snapshot (*editor).getPixelAt (100, 0), Palette::outline), 6) << "a read-only field keeps the plain outline";
 }
 
 TEST_F (WidgetStylesGui, ModeIconLabelsShowTheirTextFromSixtyPixels)
