@@ -1,4 +1,5 @@
 #include "fxplugin/TonmarrFxProcessor.h"
+#include "fxplugin/TonmarrFxEditor.h"
 #include "fxplugin/FxLog.h"
 #include "fxplugin/FxProjectState.h"
 #include "fxplugin/LibraryWriter.h"
@@ -167,7 +168,7 @@ bool TonmarrFxProcessor::isTonmarrFx (const juce::PluginDescription& d)
 
 juce::AudioProcessorEditor* TonmarrFxProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new TonmarrFxEditor (*this);
 }
 
 bool TonmarrFxProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -345,24 +346,11 @@ void TonmarrFxProcessor::handleAsyncUpdate()
     if (preparePending.load())
         prepareChain();
 
-    juce::MemoryBlock block;
-
-    {
-        const juce::ScopedLock sl (stateLock);
-        block = pendingState;
-        restoringGeneration = pendingGeneration;
-    }
-
-    if (! block.isEmpty())
+    // A newer block that arrives meanwhile stays pending for its own update.
+    if (const auto block = stateBlocks.beginRestore(); ! block.isEmpty())
         restoreState (block);
 
-    // A newer block that arrived meanwhile stays pending for its own update.
-    const juce::ScopedLock sl (stateLock);
-
-    if (pendingGeneration == restoringGeneration)
-        pendingState.reset();
-
-    restoringGeneration = -1;
+    stateBlocks.endRestore();
 }
 
 //==============================================================================
@@ -431,7 +419,7 @@ void TonmarrFxProcessor::activateRig (const Preset& preset, const juce::String& 
     rigPresent = true;
     sourceName = source;
     libraryHash = 0;
-    dropPendingState();
+    stateBlocks.dropPendingAndKept();
 
     audio.inputGain.store (FxAudioPath::gainFromDb (preset.inputGainDb));
     audio.outputGain.store (FxAudioPath::gainFromDb (preset.guitarGainDb + preset.outputGainDb));
@@ -558,16 +546,13 @@ juce::String TonmarrFxProcessor::saveToLibrary (const juce::String& name, const 
     return {};
 }
 
-void TonmarrFxProcessor::clearRig()
+void TonmarrFxProcessor::resetToEmptyRig()
 {
-    const juce::ScopedLock sl (processorLock);
-
     releaseRig();
     rig = Preset();
     rigPresent = false;
     sourceName = {};
     libraryHash = 0;
-    dropPendingState();
 
     audio.inputGain.store (1.0f);
     audio.outputGain.store (1.0f);
@@ -578,6 +563,14 @@ void TonmarrFxProcessor::clearRig()
     edited = false;
     resetEditBaseline();
     tracking.sceneMarkers.fill (false);
+}
+
+void TonmarrFxProcessor::clearRig()
+{
+    const juce::ScopedLock sl (processorLock);
+
+    stateBlocks.dropPendingAndKept();
+    resetToEmptyRig();
     syncSceneParameter();
     recacheState();
 
@@ -1151,12 +1144,7 @@ void TonmarrFxProcessor::removeScene (int i)
 juce::MemoryBlock TonmarrFxProcessor::buildState()
 {
     const juce::ScopedLock sl (processorLock);
-    juce::MemoryBlock kept;
-
-    {
-        const juce::ScopedLock stateSl (stateLock);
-        kept = keptState;
-    }
+    const auto kept = stateBlocks.getKept();
 
     // A block that could not be restored goes back unchanged until the player builds a rig.
     if (! kept.isEmpty() && ! rigPresent)
@@ -1179,21 +1167,8 @@ juce::MemoryBlock TonmarrFxProcessor::buildState()
 
 void TonmarrFxProcessor::recacheState()
 {
-    auto block = buildState();
+    stateBlocks.setCached (buildState());
     stateDirty = false;
-
-    const juce::ScopedLock sl (stateLock);
-    cachedState = std::move (block);
-}
-
-void TonmarrFxProcessor::dropPendingState()
-{
-    const juce::ScopedLock sl (stateLock);
-    keptState.reset();
-
-    // The block being restored stays pending until its restore is complete.
-    if (restoringGeneration < 0)
-        pendingState.reset();
 }
 
 void TonmarrFxProcessor::getStateInformation (juce::MemoryBlock& dest)
@@ -1201,28 +1176,19 @@ void TonmarrFxProcessor::getStateInformation (juce::MemoryBlock& dest)
     if (! isMessageThread())
     {
         stateRequestedOffThread.store (true);
-        const juce::ScopedLock sl (stateLock);
-        dest = ! pendingState.isEmpty() ? pendingState : cachedState;
+        dest = stateBlocks.serve();
         return;
     }
 
+    if (auto pending = stateBlocks.getPending(); ! pending.isEmpty())
     {
-        const juce::ScopedLock sl (stateLock);
-
-        if (! pendingState.isEmpty())
-        {
-            dest = pendingState;
-            return;
-        }
+        dest = std::move (pending);
+        return;
     }
 
     dest = buildState();
     stateDirty = false;
-
-    {
-        const juce::ScopedLock sl (stateLock);
-        cachedState = dest;
-    }
+    stateBlocks.setCached (dest);
 
     const auto now = juce::Time::getMillisecondCounter();
 
@@ -1247,12 +1213,7 @@ void TonmarrFxProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
     }
 
-    {
-        const juce::ScopedLock sl (stateLock);
-        pendingState = std::move (block);
-        ++pendingGeneration;
-    }
-
+    stateBlocks.setPending (std::move (block));
     audio.muted.store (true);
     log ("state received off the message thread; restoring shortly");
     triggerAsyncUpdate();
@@ -1278,10 +1239,7 @@ bool TonmarrFxProcessor::restoreState (const juce::MemoryBlock& block)
     }
 
     if (! result.carried.isEmpty())
-    {
-        const juce::ScopedLock sl (stateLock);
-        keptState = std::move (result.carried);
-    }
+        stateBlocks.setKept (std::move (result.carried));
 
     recacheState();
     return true;
@@ -1291,30 +1249,8 @@ bool TonmarrFxProcessor::keepUnreadableState (const juce::MemoryBlock& block, co
 {
     {
         const juce::ScopedLock sl (processorLock);
-
-        releaseRig();
-        rig = Preset();
-        rigPresent = false;
-        sourceName = {};
-        libraryHash = 0;
-
-        {
-            const juce::ScopedLock stateSl (stateLock);
-            keptState = block;
-            cachedState = block;
-
-            if (restoringGeneration < 0)
-                pendingState.reset();
-        }
-
-        audio.inputGain.store (1.0f);
-        audio.outputGain.store (1.0f);
-        audio.chainBypassed.store (false);
-        audio.muted.store (false);
-        updateLatencyAndTail();
-        edited = false;
-        resetEditBaseline();
-        tracking.sceneMarkers.fill (false);
+        resetToEmptyRig();
+        stateBlocks.keepUnreadable (block);
     }
 
     setStatus (message, 2);

@@ -2,6 +2,7 @@
 
 #include "audio/PluginChain.h"
 #include "fxplugin/FxAudioPath.h"
+#include "fxplugin/FxStateBlocks.h"
 #include "fxplugin/HostedEditorWindows.h"
 #include "fxplugin/PluginInventory.h"
 #include "fxplugin/RigLibrary.h"
@@ -201,7 +202,7 @@ private:
     juce::MemoryBlock buildState();
     void recacheState();
     bool keepUnreadableState (const juce::MemoryBlock& block, const juce::String& message);
-    void dropPendingState();
+    void resetToEmptyRig();
 
     void log (const juce::String& text) const;
     void send();
@@ -224,11 +225,7 @@ private:
     juce::String statusText;
     int statusSeverity = 0;
 
-    // The project state blocks, under their own short lock (see the class note).
-    juce::CriticalSection stateLock;
-    juce::MemoryBlock pendingState, keptState, cachedState;
-    int pendingGeneration = 0;
-    int restoringGeneration = -1;
+    FxStateBlocks stateBlocks;
     juce::uint32 lastStateLogTime = 0;
     bool stateLogged = false;
     bool stateDirty = true;

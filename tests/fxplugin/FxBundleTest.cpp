@@ -161,11 +161,7 @@ namespace
     // bypassed, in CH the first at 1.5 and the second playing at 2.
     Preset twoSceneRig()
     {
-        auto first = slotOf ("TonmarrTestGain", gainFixtureState (kit(), 0.5f));
-        first.scenesEnabled = true;
-        first.sceneStates[0] = gainFixtureState (kit(), 0.5f);
-        first.sceneStates[1] = gainFixtureState (kit(), 1.5f);
-
+        auto first = sceneGainSlot ({ 0.5f, 1.5f });
         auto second = slotOf ("TonmarrTestGain", gainFixtureState (kit(), 2.0f), true);
         second.scenesEnabled = true;
         second.sceneStates[0] = gainFixtureState (kit(), 2.0f);

@@ -33,11 +33,7 @@ namespace
     Preset scenesRig()
     {
         auto rig = presetOf ("Song", {});
-        auto slot = slotOf ("TonmarrTestGain", gainFixtureState (kit(), 0.5f));
-        slot.scenesEnabled = true;
-        slot.sceneStates[0] = gainFixtureState (kit(), 0.5f);
-        slot.sceneStates[1] = gainFixtureState (kit(), 1.5f);
-        rig.guitarSlots.add (slot);
+        rig.guitarSlots.add (sceneGainSlot ({ 0.5f, 1.5f }));
         auto second = slotOf ("TonmarrTestGain", gainFixtureState (kit(), 2.0f), true);
         second.scenesEnabled = true;
         second.sceneStates[0] = gainFixtureState (kit(), 2.0f);

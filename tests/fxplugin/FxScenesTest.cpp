@@ -16,24 +16,6 @@ namespace
         return gainInFixtureState (state);
     }
 
-    // A gain slot with its own state per scene (an empty entry: none).
-    PresetSlot gainSlot (std::initializer_list<float> sceneGains)
-    {
-        auto slot = slotOf ("TonmarrTestGain", gainFixtureState (kit(), *sceneGains.begin()));
-        slot.scenesEnabled = true;
-        int scene = 0;
-
-        for (auto g : sceneGains)
-        {
-            if (g >= 0.0f)
-                slot.sceneStates[(size_t) scene] = gainFixtureState (kit(), g);
-
-            ++scene;
-        }
-
-        return slot;
-    }
-
     // A state of the gain test plug-in that makes it throw when it gets it.
     juce::MemoryBlock refusingGainState()
     {
@@ -60,7 +42,7 @@ TEST (FxScenes, SwitchesKeepingWhatPlayedInTheOutgoingScene)
 {
     FxHarness h;
     auto rig = presetOf ("Song", {});
-    rig.guitarSlots.add (gainSlot ({ 0.5f, 1.5f }));
+    rig.guitarSlots.add (sceneGainSlot ({ 0.5f, 1.5f }));
     rig.guitarSlots.add (slotOf ("TonmarrTestGain", gainFixtureState (kit(), 1.0f)));
     rig.guitarSlots.getReference (0).sceneBypassed[1] = false;
     rig.sceneNames = { "VS", "CH" };
@@ -105,7 +87,7 @@ TEST (FxScenes, NamesAndRemovesScenes)
     FxHarness h;
     EXPECT_EQ (h.fx->renameScene (0, "VS"), "Choose a preset first.");
 
-    h.profile.writeLibrary ({ presetOf ("Plain", { gainSlot ({ 0.5f }), slotOf ("TonmarrTestGain") }) });
+    h.profile.writeLibrary ({ presetOf ("Plain", { sceneGainSlot ({ 0.5f }), slotOf ("TonmarrTestGain") }) });
     ASSERT_TRUE (h.fx->loadPresetFromLibrary ("Plain"));
     EXPECT_FALSE (h.fx->hasScenes());
 
@@ -152,7 +134,7 @@ TEST (FxScenes, PutsEverySlotBackWhenAPluginRefusesItsScene)
     auto rig = presetOf ("Refuse", {});
 
     for (int i = 0; i < 4; ++i)
-        rig.guitarSlots.add (gainSlot ({ 0.5f, -1.0f, 1.5f }));
+        rig.guitarSlots.add (sceneGainSlot ({ 0.5f, -1.0f, 1.5f }));
 
     rig.guitarSlots.getReference (2).sceneStates[2] = refusingGainState();
     rig.sceneNames = { "A", "", "C" };

@@ -60,6 +60,23 @@ PresetSlot slotOf (const juce::String& fixtureName, const juce::MemoryBlock& sta
     return slot;
 }
 
+PresetSlot sceneGainSlot (std::initializer_list<float> sceneGains)
+{
+    auto slot = slotOf ("TonmarrTestGain", gainFixtureState (kit(), *sceneGains.begin()));
+    slot.scenesEnabled = true;
+    int scene = 0;
+
+    for (auto g : sceneGains)
+    {
+        if (g >= 0.0f)
+            slot.sceneStates[(size_t) scene] = gainFixtureState (kit(), g);
+
+        ++scene;
+    }
+
+    return slot;
+}
+
 Preset presetOf (const juce::String& name, std::initializer_list<PresetSlot> slots)
 {
     Preset p;

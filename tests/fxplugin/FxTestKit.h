@@ -46,6 +46,10 @@ namespace fxtest
     // A slot of the named test plug-in with this state.
     PresetSlot slotOf (const juce::String& fixtureName, const juce::MemoryBlock& state = {}, bool bypassed = false);
 
+    // A gain slot with its own state per scene, from scene A on (a negative
+    // gain: no state of its own for that scene); its main state is scene A's.
+    PresetSlot sceneGainSlot (std::initializer_list<float> sceneGains);
+
     // A preset of the given slots.
     Preset presetOf (const juce::String& name, std::initializer_list<PresetSlot> slots);
 
