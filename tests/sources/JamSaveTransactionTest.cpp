@@ -3,9 +3,12 @@
 
 #include "JamTestFiles.h"
 #include "sources/JamSaveTransaction.h"
+#include "sources/RiffManager.h"
+#include "sources/RiffRecorder.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
 
 using namespace jamtest;
 
@@ -228,5 +231,67 @@ TEST_F (JamSaveTest, ACommitSettlesAnEarlierJournalByWhatTheLibraryRecorded)
 
         EXPECT_EQ (parts(), c.afterFailedSave) << c.recorded;
         EXPECT_TRUE (leftovers().isEmpty()) << leftovers().joinIntoString (", ");
+    }
+}
+
+// The whole save with the real looper: its parts written into the staged
+// files, the generation recorded in the library, and the jam loaded back.
+TEST (JamSaveWithLooper, PartsSavedThroughTheTransactionLoadBackIntoALooper)
+{
+    constexpr double rate = 48000.0;
+    testsupport::TempFolder temp;
+    const auto root = temp / "library";
+
+    RiffRecorder looper;
+    looper.prepare (rate, 128, 2);
+    juce::AudioBuffer<float> parts[2] = { { 2, 2 * 96000 }, { 2, 4 * 96000 } };
+
+    for (int p = 0; p < 2; ++p)
+    {
+        for (int i = 0; i < parts[p].getNumSamples(); ++i)
+        {
+            parts[p].setSample (0, i, (float) ((i % 480) + p) / 1000.0f);
+            parts[p].setSample (1, i, -(float) ((i % 480) + p) / 1000.0f);
+        }
+
+        ASSERT_TRUE (looper.replacePartAudio (p, parts[p].getReadPointer (0), parts[p].getReadPointer (1),
+                                              parts[p].getNumSamples(), p == 0 ? 2 : 4));
+    }
+
+    {
+        RiffManager library (root);
+        ASSERT_EQ (library.addJam ("Sunday", ""), 0);
+        auto jam = *library.getJam (0);
+        const auto folder = library.jamFolder ("Sunday");
+
+        JamSaveTransaction save (folder, jam.audioGeneration);
+        ASSERT_TRUE (looper.writePartWav (0, save.stageFile (folder.getChildFile ("A.wav")), false));
+        ASSERT_TRUE (looper.writePartWav (1, save.stageFile (folder.getChildFile ("B.wav")), false));
+        ASSERT_TRUE (save.commit());
+
+        jam.hasA = jam.hasB = true;
+        jam.barsA = 2;
+        jam.audioGeneration = save.getGeneration();
+        ASSERT_TRUE (library.updateJam (0, jam));
+        save.finish();
+    }
+
+    RiffManager library (root);
+    const auto jam = *library.getJam (0);
+    EXPECT_TRUE (jam.hasA && jam.hasB);
+    EXPECT_EQ (library.jamFolder ("Sunday").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
+
+    RiffRecorder again;
+    again.prepare (rate, 128, 2);
+    ASSERT_TRUE (again.loadJamAudio (library.jamAudioFile ("Sunday", 0), library.jamAudioFile ("Sunday", 1),
+                                     jam.hasA, jam.hasB, jam.bpm, jam.numerator, jam.denominator));
+
+    for (int p = 0; p < 2; ++p)
+    {
+        ASSERT_EQ (again.getPartLoopLength (p), parts[p].getNumSamples()) << p;
+
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ (std::memcmp (again.getPartSamples (p, c), parts[p].getReadPointer (c),
+                                    sizeof (float) * (size_t) parts[p].getNumSamples()), 0) << p << c;
     }
 }
