@@ -33,6 +33,8 @@ public:
     auto& searchEditor()     { return v.searchEditor; }
     auto& titleEditor()      { return v.titleEditor; }
     auto& lessonUrlEditor()  { return v.lessonUrlEditor; }
+    auto& setlistEditor()    { return v.setlistEditor; }
+    auto& songListToggle()   { return v.songListToggle; }
     auto& songFilterBox()    { return v.songFilterBox; }
     auto& managerButton()    { return v.managerButton; }
     auto& windowModeButton() { return v.windowModeButton; }
