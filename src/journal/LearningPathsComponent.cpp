@@ -1,4 +1,5 @@
 #include "journal/LearningPathsComponent.h"
+#include "ui/ControlStyles.h"
 #include "ui/Palette.h"
 #include "ui/UiFonts.h"
 
@@ -22,11 +23,7 @@ void LearningPathsComponent::setStatusText (const juce::String& text)
 
 void LearningPathsComponent::paint (juce::Graphics& g)
 {
-    const auto bounds = getLocalBounds().toFloat();
-    g.setColour (Palette::window);
-    g.fillRoundedRectangle (bounds, 10.0f);
-    g.setColour (Palette::outline);
-    g.drawRoundedRectangle (bounds.reduced (0.5f), 10.0f, 1.0f);
+    ControlStyles::paintPanel (g, getLocalBounds());
 
     auto area = getLocalBounds().reduced (16);
     auto top = area.removeFromTop (28);

@@ -1,5 +1,6 @@
 #include "journal/PracticeJournalComponent.h"
 #include "journal/JournalTimerPanel.h"
+#include "ui/ControlStyles.h"
 #include "ui/Palette.h"
 #include "ui/UiFonts.h"
 
@@ -33,11 +34,7 @@ void PracticeJournalComponent::refresh()
 
 void PracticeJournalComponent::paint (juce::Graphics& g)
 {
-    const auto bounds = getLocalBounds().toFloat();
-    g.setColour (Palette::window);
-    g.fillRoundedRectangle (bounds, 10.0f);
-    g.setColour (Palette::outline);
-    g.drawRoundedRectangle (bounds.reduced (0.5f), 10.0f, 1.0f);
+    ControlStyles::paintPanel (g, getLocalBounds());
 
     g.setColour (Palette::textSecondary);
     g.setFont (headingFont (12.0f, juce::Font::bold));

@@ -34,6 +34,20 @@ namespace
         }
     };
 
+    // The view in a window of its own on the test display, as the Practice window holds it.
+    struct OnScreen : juce::Component
+    {
+        explicit OnScreen (juce::Component& view)
+        {
+            setBounds (100, 100, 1040, 580);
+            addAndMakeVisible (view);
+            addToDesktop (0);
+            setVisible (true);
+        }
+
+        ~OnScreen() override   { removeAllChildren(); }
+    };
+
     void dismissDialogs()
     {
         auto& modal = *juce::ModalComponentManager::getInstance();
@@ -212,11 +226,7 @@ TEST_F (PracticeViewGui, KeysPlayStopAndPassTheRestOnExceptWhileTyping)
     PracticeRig rig;
     auto& view = rig.make();
     auto& in = rig.in();
-    juce::Component window;
-    window.setBounds (100, 100, 1040, 580);
-    window.addAndMakeVisible (view);
-    window.addToDesktop (0);
-    window.setVisible (true);
+    OnScreen window (view);
 
     const int index = rig.addSong ("Song", writeTrack (rig.folder / "a.wav", 2.0));
     ASSERT_TRUE (rig.selectAndLoad (index));
@@ -245,18 +255,13 @@ TEST_F (PracticeViewGui, KeysPlayStopAndPassTheRestOnExceptWhileTyping)
     EXPECT_FALSE (view.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)));
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     EXPECT_FALSE (rig.player.isPlaying());
-    window.removeChildComponent (&view);
 }
 
 TEST_F (PracticeViewGui, BeingHiddenSavesAndStopsPlaybackUnlessTheViewIsMoving)
 {
     PracticeRig rig;
     auto& view = rig.make();
-    juce::Component window;
-    window.setBounds (100, 100, 1040, 580);
-    window.addAndMakeVisible (view);
-    window.addToDesktop (0);
-    window.setVisible (true);
+    OnScreen window (view);
 
     const int index = rig.addSong ("Song", writeTrack (rig.folder / "a.wav", 2.0));
     ASSERT_TRUE (rig.selectAndLoad (index));
@@ -278,7 +283,6 @@ TEST_F (PracticeViewGui, BeingHiddenSavesAndStopsPlaybackUnlessTheViewIsMoving)
 
     view.setVisible (false);
     EXPECT_FALSE (rig.player.isPlaying());
-    window.removeChildComponent (&view);
 }
 
 TEST_F (PracticeViewGui, DestructionSilencesTheTrackBeforeTheLastSaveAndLogsAFailedOne)
