@@ -814,7 +814,7 @@ float PracticeComponent::SidebarResizer::scaleForDrag (float startScale, int dx,
 void PracticeComponent::SidebarResizer::paint (juce::Graphics& g)
 {
     if (dynamic_cast<StrumhallLookAndFeel*> (&getLookAndFeel()) != nullptr)
-        drawResizeGrip (g, getLocalBounds().toFloat(), hovered, dragging);
+        PracticeGlyphs::drawResizeGrip (g, getLocalBounds().toFloat(), hovered, dragging);
     else
         getLookAndFeel().drawCornerResizer (g, getWidth(), getHeight(), hovered, dragging);
 }
@@ -969,7 +969,7 @@ void PracticeComponent::LearnCard::paintButton (juce::Graphics& g, bool highligh
     }
     else
     {
-        drawPlayBadge (g, icon, Palette::red);
+        PracticeGlyphs::drawPlayBadge (g, icon, Palette::red);
     }
 
     const int textX = left + iconColumn + gap;

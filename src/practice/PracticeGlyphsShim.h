@@ -1,7 +1,11 @@
 #pragma once
 
-// Stand-ins for the look-and-feel's badge, glyph and grip drawing until it lands.
+// Stand-ins for the look-and-feel's badge, glyph and grip drawing until it
+// lands; in a namespace of their own so that they never clash with it.
 #include <juce_graphics/juce_graphics.h>
+
+namespace PracticeGlyphs
+{
 
 inline void drawPlayBadge (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour)
 {
@@ -16,12 +20,37 @@ inline void drawPlayBadge (juce::Graphics& g, juce::Rectangle<float> area, juce:
     g.fillPath (triangle);
 }
 
+// The beamed notes (U+266B) are drawn as a shape: Linux desktops often have
+// no font with the symbol. Other code points are drawn as text.
 inline void drawIconGlyph (juce::Graphics& g, juce::juce_wchar codePoint, const juce::String&,
                            juce::Rectangle<float> area, juce::Colour colour)
 {
     g.setColour (colour);
-    g.setFont (juce::Font (area.getHeight()));
-    g.drawText (juce::String::charToString (codePoint), area, juce::Justification::centred, false);
+
+    if (codePoint != 0x266B)
+    {
+        g.setFont (juce::Font (area.getHeight()));
+        g.drawText (juce::String::charToString (codePoint), area, juce::Justification::centred, false);
+        return;
+    }
+
+    const auto s = juce::jmin (area.getWidth(), area.getHeight());
+    const auto box = area.withSizeKeepingCentre (s, s);
+    const auto x = [&] (float f) { return box.getX() + f * s; };
+    const auto y = [&] (float f) { return box.getY() + f * s; };
+    juce::Path notes;
+    notes.addEllipse (x (0.05f), y (0.68f), s * 0.32f, s * 0.24f);
+    notes.addEllipse (x (0.58f), y (0.58f), s * 0.32f, s * 0.24f);
+    notes.addRectangle (x (0.30f), y (0.18f), s * 0.08f, s * 0.62f);
+    notes.addRectangle (x (0.83f), y (0.08f), s * 0.08f, s * 0.62f);
+    juce::Path beam;
+    beam.startNewSubPath (x (0.30f), y (0.18f));
+    beam.lineTo (x (0.91f), y (0.08f));
+    beam.lineTo (x (0.91f), y (0.26f));
+    beam.lineTo (x (0.30f), y (0.36f));
+    beam.closeSubPath();
+    notes.addPath (beam);
+    g.fillPath (notes);
 }
 
 inline void drawResizeGrip (juce::Graphics& g, juce::Rectangle<float> area, bool hovered, bool dragging)
@@ -33,4 +62,5 @@ inline void drawResizeGrip (juce::Graphics& g, juce::Rectangle<float> area, bool
         const auto o = (float) i * area.getWidth() / 4.0f;
         g.drawLine (area.getRight() - o, area.getBottom() - 2.0f, area.getRight() - 2.0f, area.getBottom() - o, 1.0f);
     }
+}
 }

@@ -606,7 +606,7 @@ void PracticeComponent::Layout::drawResourceCaption (juce::Graphics& g, const ju
 
     if (icon == 0)
     {
-        drawPlayBadge (g, { x + 0.5f, y + 0.5f, 13.0f, 13.0f }, Palette::red);
+        PracticeGlyphs::drawPlayBadge (g, { x + 0.5f, y + 0.5f, 13.0f, 13.0f }, Palette::red);
     }
     else if (icon == 1)
     {
@@ -615,7 +615,7 @@ void PracticeComponent::Layout::drawResourceCaption (juce::Graphics& g, const ju
     }
     else
     {
-        drawIconGlyph (g, 0x266B, "Segoe UI Symbol", { x + 1.0f, y + 1.0f, 12.0f, 12.0f }, Palette::accent);
+        PracticeGlyphs::drawIconGlyph (g, 0x266B, "Segoe UI Symbol", { x + 1.0f, y + 1.0f, 12.0f, 12.0f }, Palette::accent);
     }
 
     g.setFont (headingFont (10.5f, juce::Font::bold));

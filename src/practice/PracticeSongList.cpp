@@ -290,7 +290,7 @@ void PracticeComponent::SongList::paintRow (int row, juce::Graphics& g, int widt
 
     if (song.audio.isNotEmpty())
     {
-        drawIconGlyph (g, 0x266B, "Segoe UI Symbol", { x - 11.5f, 8.0f, 12.0f, 12.0f }, Palette::accent);
+        PracticeGlyphs::drawIconGlyph (g, 0x266B, "Segoe UI Symbol", { x - 11.5f, 8.0f, 12.0f, 12.0f }, Palette::accent);
         x -= 16.0f;
     }
 
@@ -303,7 +303,7 @@ void PracticeComponent::SongList::paintRow (int row, juce::Graphics& g, int widt
 
     if (song.youtubeUrl.isNotEmpty())
     {
-        drawPlayBadge (g, { x - 11.0f, 8.5f, 11.0f, 11.0f }, Palette::red);
+        PracticeGlyphs::drawPlayBadge (g, { x - 11.0f, 8.5f, 11.0f, 11.0f }, Palette::red);
         x -= 16.0f;
     }
 
