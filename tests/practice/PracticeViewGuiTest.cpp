@@ -321,3 +321,64 @@ TEST_F (PracticeViewGui, DestructionSilencesTheTrackBeforeTheLastSaveAndLogsAFai
     const auto lines = Diagnostics::getLastLines().joinIntoString ("\n");
     EXPECT_TRUE (lines.contains ("Practice changes could not be saved at close")) << lines;
 }
+
+TEST_F (PracticeViewGui, EditorControlsMoveAndAddSongsAndRefuseLinksWithoutAScheme)
+{
+    PracticeRig rig;
+    auto& view = rig.make();
+    auto& in = rig.in();
+    auto& songs = view.getLibrary().songs;
+    for (auto* title : { "One", "Two", "Three" })
+        rig.addSong (title);
+    view.restoreSavedState();
+
+    const auto titles = [&songs]
+    {
+        juce::StringArray t;
+        for (const auto& s : songs)
+            t.add (s.title);
+        return t.joinIntoString (",");
+    };
+
+    // Up on the first row and Down on the last change nothing; a move takes the selection along.
+    view.selectSong (0);
+    view.setManagerVisible (true);
+    in.moveUpButton().triggerClick();
+    pump (50);
+    EXPECT_EQ (titles(), "One,Two,Three");
+    in.moveDownButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return titles() == "Two,One,Three"; }, 2000));
+    EXPECT_EQ (view.getSelectedSong(), 1);
+    view.selectSong (2);
+    in.moveDownButton().triggerClick();
+    pump (50);
+    EXPECT_EQ (titles(), "Two,One,Three");
+
+    // A lesson link without its scheme is refused and nothing opens.
+    int opened = 0;
+    view.openUrl = [&opened] (const juce::URL&) { ++opened; return true; };
+    in.lessonUrlEditor().setText ("youtube.com/watch?v=abc", juce::sendNotificationSync);
+    in.openLessonButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return in.statusLabel().getText().isNotEmpty(); }, 2000));
+    EXPECT_EQ (in.statusLabel().getText(), "YouTube URL must start with http:// or https://");
+    EXPECT_EQ (opened, 0);
+    in.lessonUrlEditor().setText ("HTTPS://www.youtube.com/watch?v=abc", juce::sendNotificationSync);
+    in.openLessonButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return opened == 1; }, 2000));
+
+    // A new song added while the list shows a setlist joins that setlist.
+    view.setManagerVisible (false);
+    SetlistManager setlists (rig.folder / "setlists.json");
+    ASSERT_EQ (setlists.addSetlist ("Gig"), 0);
+    view.setSetlistManager (&setlists);
+    in.songFilterBox().setSelectedId (10, juce::sendNotificationSync);
+    ASSERT_EQ (in.songFilterBox().getText(), "Gig");
+    in.addSongButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return songs.size() == 4; }, 2000));
+    EXPECT_EQ (songs.back().title, "New song");
+    EXPECT_EQ (songs.back().setlist, "Gig");
+    ASSERT_EQ (setlists.getSetlist (0)->songs.size(), 1);
+    EXPECT_EQ (setlists.getSetlist (0)->songs[0].id, songs.back().id);
+    EXPECT_TRUE (view.isManagerVisible());
+    view.setSetlistManager (nullptr);
+}
