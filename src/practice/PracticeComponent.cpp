@@ -1,10 +1,11 @@
 #include "practice/PracticeComponent.h"
+#include "ui/LogoAndBadges.h"
+#include "ui/WidgetStyles.h"
 #include "app/AlertLayout.h"
 #include "app/Diagnostics.h"
 #include "audio/ExtraAudioFormats.h"
 #include "platform/Launcher.h"
 #include "practice/BrowserWindow.h"
-#include "practice/PracticeGlyphsShim.h"
 #include "practice/PracticeLayout.h"
 #include "practice/PracticeSections.h"
 #include "practice/PracticeSongEditor.h"
@@ -814,7 +815,7 @@ float PracticeComponent::SidebarResizer::scaleForDrag (float startScale, int dx,
 void PracticeComponent::SidebarResizer::paint (juce::Graphics& g)
 {
     if (dynamic_cast<StrumhallLookAndFeel*> (&getLookAndFeel()) != nullptr)
-        PracticeGlyphs::drawResizeGrip (g, getLocalBounds().toFloat(), hovered, dragging);
+        drawResizeGrip (g, getLocalBounds().toFloat(), hovered, dragging);
     else
         getLookAndFeel().drawCornerResizer (g, getWidth(), getHeight(), hovered, dragging);
 }
@@ -969,7 +970,7 @@ void PracticeComponent::LearnCard::paintButton (juce::Graphics& g, bool highligh
     }
     else
     {
-        PracticeGlyphs::drawPlayBadge (g, icon, Palette::red);
+        drawPlayBadge (g, icon, Palette::red);
     }
 
     const int textX = left + iconColumn + gap;

@@ -1,7 +1,8 @@
 #include "practice/PracticeLayout.h"
+#include "practice/PracticeGlyphs.h"
+#include "ui/LogoAndBadges.h"
 #include "practice/PracticeTransport.h"
 #include "practice/PracticeWaveform.h"
-#include "practice/PracticeGlyphsShim.h"
 #include "ui/Palette.h"
 #include "ui/ToolIcons.h"
 #include "ui/UiFonts.h"
@@ -606,7 +607,7 @@ void PracticeComponent::Layout::drawResourceCaption (juce::Graphics& g, const ju
 
     if (icon == 0)
     {
-        PracticeGlyphs::drawPlayBadge (g, { x + 0.5f, y + 0.5f, 13.0f, 13.0f }, Palette::red);
+        drawPlayBadge (g, { x + 0.5f, y + 0.5f, 13.0f, 13.0f }, Palette::red);
     }
     else if (icon == 1)
     {
@@ -615,7 +616,7 @@ void PracticeComponent::Layout::drawResourceCaption (juce::Graphics& g, const ju
     }
     else
     {
-        PracticeGlyphs::drawIconGlyph (g, 0x266B, "Segoe UI Symbol", { x + 1.0f, y + 1.0f, 12.0f, 12.0f }, Palette::accent);
+        PracticeGlyphs::drawBeamedNotes (g, { x + 1.0f, y + 1.0f, 12.0f, 12.0f }, Palette::accent);
     }
 
     g.setFont (headingFont (10.5f, juce::Font::bold));

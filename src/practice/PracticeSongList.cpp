@@ -1,9 +1,10 @@
 #include "practice/PracticeSongList.h"
+#include "practice/PracticeGlyphs.h"
+#include "ui/LogoAndBadges.h"
 #include "ui/DialogHelpers.h"
 #include "practice/PracticeSections.h"
 #include "practice/PracticeTransport.h"
 #include "sources/PracticePlayer.h"
-#include "practice/PracticeGlyphsShim.h"
 #include "ui/Palette.h"
 #include "ui/ToolIcons.h"
 #include "ui/UiFonts.h"
@@ -290,7 +291,7 @@ void PracticeComponent::SongList::paintRow (int row, juce::Graphics& g, int widt
 
     if (song.audio.isNotEmpty())
     {
-        PracticeGlyphs::drawIconGlyph (g, 0x266B, "Segoe UI Symbol", { x - 11.5f, 8.0f, 12.0f, 12.0f }, Palette::accent);
+        PracticeGlyphs::drawBeamedNotes (g, { x - 11.5f, 8.0f, 12.0f, 12.0f }, Palette::accent);
         x -= 16.0f;
     }
 
@@ -303,7 +304,7 @@ void PracticeComponent::SongList::paintRow (int row, juce::Graphics& g, int widt
 
     if (song.youtubeUrl.isNotEmpty())
     {
-        PracticeGlyphs::drawPlayBadge (g, { x - 11.0f, 8.5f, 11.0f, 11.0f }, Palette::red);
+        drawPlayBadge (g, { x - 11.0f, 8.5f, 11.0f, 11.0f }, Palette::red);
         x -= 16.0f;
     }
 
