@@ -7,21 +7,31 @@
 #include "ui/LevelMeter.h"
 #include "ui/SpectrumView.h"
 
+class AnalyserTap;
+
 // The header panel of the main view: the logo or the spectrum analyser, the
 // audio device link and the update link, the pin and settings buttons, the
 // PLAY / PRACTICE / JAM switch, the input and output knobs with their meters,
-// the OUTPUT mute and the tool buttons. It lays out and paints its panel; the
-// main component sets its state and fills its hooks. Message thread only.
+// the OUTPUT mute and the tool buttons. It lays out and paints its panel (the
+// mode switch row with it); the main component sets its state, feeds the
+// meters from its timer and fills its hooks. Message thread only.
 class HeaderView : public juce::Component
 {
 public:
-    // Knob values pop up in popupParent (the main view).
-    explicit HeaderView (juce::Component& popupParent);
+    // Knob values pop up in popupParent (the main view); the spectrum view
+    // reads the engine's analyser tap.
+    HeaderView (juce::Component& popupParent, AnalyserTap&);
 
     //==============================================================================
     // Hooks, empty until the main component fills them.
     std::function<void (bool muted)> onOutputMuteClicked;
     std::function<void (double db)> onInputGainChanged, onOutputGainChanged;
+    // A right-click on the logo or the analyser over it.
+    std::function<void()> onLogoMenu;
+    // A left-button drag on the header's background or the logo moves the
+    // main window: its start, each move and its end, in screen coordinates.
+    std::function<void (juce::Point<int> screen)> onDragStarted, onDragged;
+    std::function<void()> onDragEnded;
 
     //==============================================================================
     void setOutputMuted (bool muted);
@@ -29,10 +39,18 @@ public:
     // The right meters show with a second input or output channel; true when
     // that changed the layout.
     bool setMeterChannels (int inputs, int outputs);
+    // The four peaks of a timer tick: input left and right, output left and right.
+    void setMeterLevels (float inputLeft, float inputRight, float outputLeft, float outputRight);
+    // The spectrum analyser in place of the logo, or the logo.
+    void setShowSpectrum (bool show);
+    bool isSpectrumShown() const                         { return spectrumView.isVisible(); }
+    juce::Component& getLogo() noexcept                  { return logoLabel; }
     // The current mode's button is lit, the others are not.
     void setMode (int mode);
-    // The mini view keeps the header without the mode switch.
+    // The mini view keeps the header without the mode switch; the header is
+    // shorter then, and everything else keeps its place.
     void setModeSwitchShown (bool shown);
+    static int heightFor (bool miniView)                 { return miniView ? 148 : 218; }
     // The PLAY button shows keys while the keys chain is shown.
     void setPlayIcon (bool keysShown);
     void setDeviceName (const juce::String& name);
@@ -43,8 +61,13 @@ public:
 
     void resized() override;
     void paint (juce::Graphics&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
 
 private:
+    void paintModeSwitch (juce::Graphics&);
+
     juce::Label logoLabel;
     juce::Image logoImage;
     SpectrumView spectrumView;
@@ -56,6 +79,8 @@ private:
     juce::TextButton outputMuteLabel, outputMuteLed;
     juce::Slider inputGainSlider, outputGainSlider;
     LevelMeter inputMeterLeft, outputMeterLeft, inputMeterRight, outputMeterRight;
+    juce::Rectangle<int> modeSwitchArea;
+    bool modeSwitchShown = true, dragging = false;
 
     friend class MainComponentInspector;   // tests look at the controls in place
     friend class HeaderRefreshInspector;

@@ -10,12 +10,10 @@
 
 namespace
 {
-    // The column: every view is as wide as the main view less its margins.
+    // The column: 580 wide, the panels 16 px in from its sides, 12 px apart.
     constexpr int viewWidth = 580;
     constexpr int margin = 16;
     constexpr int gap = 12;
-    constexpr int headerHeight = 124;
-    constexpr int chainPanelHeight = 280;
 }
 
 //==============================================================================
@@ -76,6 +74,7 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
 
     // Mini view, window size, and the start-up gate.
     miniMode = UiSettings::getMiniMode();
+    header.setModeSwitchShown (! miniMode);
     updateWindowSize();
 
     if (startup.isStarting())
@@ -135,6 +134,26 @@ void MainComponent::wireViews()
         rigSession.queueSessionSave();
     };
     header.onInputGainChanged = [this] (double db) { rigSession.setInputGainDb (db); };
+    header.onLogoMenu = [this]
+    {
+        header.setShowSpectrum (! header.isSpectrumShown());
+        UiSettings::setHeaderAnalyzer (header.isSpectrumShown());
+    };
+    header.onDragStarted = [this] (juce::Point<int> screen)
+    {
+        if (auto* window = findParentComponentOfClass<MainWindow>())
+            window->beginHeaderDrag (screen);
+    };
+    header.onDragged = [this] (juce::Point<int> screen)
+    {
+        if (auto* window = findParentComponentOfClass<MainWindow>())
+            window->dragHeaderTo (screen);
+    };
+    header.onDragEnded = [this]
+    {
+        if (auto* window = findParentComponentOfClass<MainWindow>())
+            window->endHeaderDrag();
+    };
     header.onOutputGainChanged = [this] (double db) { rigSession.setOutputGainDb (db); };
 
     // The preset bar: the PRESET / SETLIST switch, the name and its buttons, the scenes.
@@ -301,6 +320,8 @@ void MainComponent::timerCallback()
         return;
 
     chainPanelController.detachCrashedEditors();
+    header.setMeterLevels (engine.getInputLevel (0), engine.getInputLevel (1), engine.getOutputLevel (0),
+                           engine.getOutputLevel (1));
     presets.tick();
 
     if (presets.isPresetWriteRunning())
@@ -409,13 +430,20 @@ int MainComponent::getPresetBarHeight() const
     return presetBar.getIdealHeight (setlists.isSetlistMode() && setlists.isExpanded(), setlists.getNumCurrentSongs());
 }
 
+int MainComponent::getContentHeight() const
+{
+    // 6 above the header, the panels with their gaps, 16 below the last.
+    auto height = 6 + HeaderView::heightFor (miniMode) + gap + getPresetBarHeight();
+    return miniMode ? height + margin : height + gap + chainPanel.getIdealHeight() + margin;
+}
+
 void MainComponent::updateWindowSize()
 {
     if (sizingWindow)
         return;
 
-    sizingWindow = true;
-    int height = margin + headerHeight + gap + getPresetBarHeight() + gap + chainPanelHeight + margin;
+    const juce::ScopedValueSetter<bool> sizing (sizingWindow, true);
+    auto height = getContentHeight();
 
     // Never taller than the display holds at the smallest scale.
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
@@ -429,14 +457,16 @@ void MainComponent::updateWindowSize()
         setSize (viewWidth, height);
     else
         resized();
-
-    sizingWindow = false;
 }
 
 void MainComponent::resized()
 {
-    // The panels stacked in the column. Each lays itself out again even when
-    // its bounds stay: what it shows may have changed.
+    // A layout pass holds back the unsaved-changes check for a moment.
+    sceneEngine.skipTicks = 10;
+
+    // The panels stacked in the column, each taking what remains at most.
+    // Each lays itself out again even when its bounds stay: what it shows
+    // may have changed.
     auto place = [] (juce::Component& view, juce::Rectangle<int> bounds)
     {
         if (view.getBounds() == bounds)
@@ -445,14 +475,36 @@ void MainComponent::resized()
             view.setBounds (bounds);
     };
 
-    auto area = getLocalBounds().reduced (margin, 0);
-    area.removeFromTop (margin);
+    const auto columnWidth = juce::jmax (0, getWidth() - 2 * margin);
+    auto y = 6;
+    auto remaining = juce::jmax (0, getHeight() - 32) + 10;
 
-    place (header, area.removeFromTop (headerHeight));
-    area.removeFromTop (gap);
-    place (presetBar, area.removeFromTop (getPresetBarHeight()));
-    area.removeFromTop (gap);
-    place (chainPanel, area.removeFromTop (chainPanelHeight));
+    auto take = [&] (int wanted)
+    {
+        const auto h = juce::jmin (remaining, wanted);
+        const juce::Rectangle<int> area (margin, y, columnWidth, h);
+        y += h;
+        remaining -= h;
+        const auto g = juce::jmin (remaining, gap);
+        y += g;
+        remaining -= g;
+        return area;
+    };
+
+    place (header, take (HeaderView::heightFor (miniMode)));
+    place (presetBar, take (getPresetBarHeight()));
+
+    // The signal chain takes its rows' height; any other height asks the
+    // window for the right one first.
+    const auto wanted = miniMode ? 0 : chainPanel.getIdealHeight();
+
+    if (remaining != wanted && ! sizingWindow)
+    {
+        updateWindowSize();
+        return;
+    }
+
+    place (chainPanel, juce::Rectangle<int> (margin, y, columnWidth, juce::jmin (remaining, wanted)));
 }
 
 void MainComponent::paint (juce::Graphics& g)

@@ -147,6 +147,8 @@ private:
     std::vector<juce::Component*> mouseWatchedComponents();
     void updateWindowSize();
     int getPresetBarHeight() const;
+    // The height the shown panels take, with the margins.
+    int getContentHeight() const;
 
     //==============================================================================
     AudioEngine& engine;
@@ -167,7 +169,7 @@ private:
     StartupCoordinator startup;
 
     // The views, top to bottom.
-    HeaderView header { *this };
+    HeaderView header { *this, engine.analyserTap };
     MetronomeComponent metronomePanel;
     TunerComponent tunerPanel;
     RecorderComponent recorderPanel;

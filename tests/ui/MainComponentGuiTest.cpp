@@ -9,6 +9,7 @@
 #include "app/UiSettings.h"
 #include "ui/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
+#include "support/SetlistSongs.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +75,8 @@ public:
                 return c;
         return nullptr;
     }
+
+    static SetlistManager& setlists (MainComponent& m)   { return m.setlistManager; }
 
     // A control's bounds in the main component's coordinates.
     static juce::Rectangle<int> boundsOf (MainComponent& m, const std::string& name)
@@ -287,4 +290,72 @@ TEST (MainComponentGui, ScenesOfAnEmptyRigSwitchWithoutChangingTheRig)
     EXPECT_EQ (m.getSceneCommands().copyScene (0, 1), "Choose two different scenes in a saved preset.");
     m.markRigModified();
     EXPECT_FALSE (m.isRigModified());
+}
+
+TEST (MainComponentGui, TheColumnTakesThePanelsHeightsInTheFullAndTheMiniView)
+{
+    UiSettings::setKeysRigEnabled (false);
+    Window w (false);
+    auto& m = *w.component;
+    using I = MainComponentInspector;
+    ASSERT_EQ (m.getChainPanel().getGuitarChainView().getIdealHeight(), 34);   // the starter rig has no plug-ins
+
+    // 6 + header 218 + 12 + preset bar 96 + 12 + chain 90 + 16.
+    EXPECT_EQ (m.getWidth(), 580);
+    EXPECT_EQ (m.getHeight(), 450);
+    EXPECT_EQ (I::boundsOf (m, "header"), juce::Rectangle<int> (16, 6, 548, 218));
+    EXPECT_EQ (I::boundsOf (m, "presetBar"), juce::Rectangle<int> (16, 236, 548, 96));
+    EXPECT_EQ (I::boundsOf (m, "chainPanel"), juce::Rectangle<int> (16, 344, 548, 90));
+
+    // The mini view: a shorter header without the mode switch and no chain;
+    // the knobs, meters, logo and tool buttons stay where they were.
+    const char* kept[] = { "inputGainSlider", "outputGainSlider", "inputMeterLeft", "outputMeterLeft", "logoLabel",
+                           "tunerButton", "metronomeButton", "recorderButton" };
+    std::vector<juce::Rectangle<int>> full;
+    for (auto* name : kept)
+        full.push_back (I::boundsOf (m, name));
+
+    m.setMiniMode (true);
+    EXPECT_EQ (m.getHeight(), 278);
+    EXPECT_EQ (I::boundsOf (m, "header").getHeight(), 148);
+    for (auto* name : { "playButton", "practiceButton", "jamButton", "chainPanel", "managePluginsButton", "guitarChainViewport" })
+        EXPECT_TRUE (I::member (m, name)->getBounds().isEmpty()) << name;
+    for (size_t i = 0; i < std::size (kept); ++i)
+        EXPECT_EQ (I::boundsOf (m, kept[i]), full[i]) << kept[i];
+
+    m.setMiniMode (false);
+    EXPECT_EQ (m.getHeight(), 450);
+    EXPECT_FALSE (I::member (m, "playButton")->getBounds().isEmpty());
+}
+
+TEST (MainComponentGui, TheExpandedSetlistGrowsThePresetBarBySongRows)
+{
+    UiSettings::setKeysRigEnabled (false);
+    Window w (false);
+    auto& m = *w.component;
+    auto& lists = MainComponentInspector::setlists (m);
+    const auto setlist = lists.addSetlist ("Gig");
+    lists.setSelection (setlist, -1);
+    m.getSetlists().enterSetlistMode();
+    m.getSetlists().setExpanded (true);
+
+    // No song counts as one row; then each song adds 30 px.
+    for (auto [songs, barHeight] : { std::pair<int, int> { 0, 136 }, { 1, 136 }, { 5, 256 } })
+    {
+        for (auto n = lists.getSetlist (setlist)->songs.size(); n < songs; ++n)
+            lists.addSong (setlist, testsupport::makeSong ("Song " + juce::String (n), "", "", "s" + juce::String (n)));
+
+        ASSERT_EQ (lists.getSetlist (setlist)->songs.size(), songs);
+
+        if (songs > 0)
+            m.getSetlists().loadSetlistSong (setlist, 0);
+
+        ASSERT_EQ (m.getSetlists().getNumCurrentSongs(), songs);
+        m.updatePresetHeader();
+        m.getSetlists().setExpanded (true);
+        SCOPED_TRACE (songs);
+        EXPECT_EQ (MainComponentInspector::boundsOf (m, "presetBar").getHeight(), barHeight);
+        EXPECT_EQ (m.getHeight(), 450 - 96 + barHeight);
+        EXPECT_EQ (MainComponentInspector::boundsOf (m, "setlistSongList").getHeight(), juce::jmax (1, songs) * 30 + 2);
+    }
 }
