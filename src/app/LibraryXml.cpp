@@ -130,6 +130,15 @@ namespace
     }
 }
 
+juce::String LibraryXml::textFromData (const void* data, size_t numBytes)
+{
+    if (data == nullptr || numBytes == 0
+        || (numBytes == 3 && juce::CharPointer_UTF8::isByteOrderMark (data)))
+        return {};
+
+    return juce::String::createStringFromData (data, (int) juce::jmin (numBytes, (size_t) std::numeric_limits<int>::max()));
+}
+
 std::unique_ptr<juce::XmlElement> LibraryXml::parse (const juce::String& text, int maxDepth)
 {
     if (! hasAcceptableStructure (text, maxDepth))
