@@ -34,21 +34,30 @@ HeaderView::HeaderView (juce::Component& popupParent, AnalyserTap& tap)
         link->setColour (juce::TextButton::textColourOnId, on);
     }
 
-    audioStatusButton.setTooltip ("Audio settings");
-    addAndMakeVisible (audioStatusButton);
+    audioStatusButton.onClick = [this]
+    {
+        if (onStatusBannerClicked != nullptr)
+            onStatusBannerClicked();
+    };
+    addChildComponent (audioStatusButton);
     addChildComponent (updateButton);
 
-    // Tool buttons.
-    const std::tuple<juce::TextButton*, const char*, const char*> tools[] = {
-        { &metronomeButton, "toolMetronome", "Metronome" },
-        { &tunerButton, "toolTuner", "Tuner" },
-        { &recorderButton, "toolRecorder", "Recorder" },
+    // Tool buttons, each reporting its tool's index.
+    const std::tuple<juce::TextButton*, const char*, const char*, int> tools[] = {
+        { &metronomeButton, "toolMetronome", "Metronome", 1 },
+        { &tunerButton, "toolTuner", "Tuner", 0 },
+        { &recorderButton, "toolRecorder", "Recorder", 2 },
     };
-    for (auto& [button, id, tip] : tools)
+    for (auto& [button, id, tip, toolIndex] : tools)
     {
         ControlStyles::iconButton (*button, id);
         button->setClickingTogglesState (true);
         button->setTooltip (tip);
+        button->onClick = [this, b = button, tool = toolIndex]
+        {
+            if (onToolClicked != nullptr)
+                onToolClicked (tool, b->getToggleState());
+        };
         addAndMakeVisible (*button);
     }
 
@@ -61,8 +70,14 @@ HeaderView::HeaderView (juce::Component& popupParent, AnalyserTap& tap)
         { &practiceButton, "practice", 9835, "Practice songs, backing tracks, section loops and scenes" },
         { &jamButton, "jam", 128257, "Jam: looper, drums, and riff library" },
     };
+    int modeIndex = 0;
     for (auto& [button, icon, glyph, tip] : modes)
     {
+        button->onClick = [this, index = modeIndex++]
+        {
+            if (onModeClicked != nullptr)
+                onModeClicked (index);
+        };
         button->getProperties().set (StyleProperty::modeIcon, icon);
         button->getProperties().set (StyleProperty::glyph, glyph);
         button->getProperties().set ("glyphFont", "Segoe UI Symbol");
@@ -191,6 +206,26 @@ void HeaderView::setMode (int mode)
     repaint();
 }
 
+void HeaderView::setToolState (int tool, bool shown, bool glow)
+{
+    static constexpr std::pair<const char*, int> tips[] = {
+        { "Tuner", ShortcutManager::toggleTuner },
+        { "Metronome", ShortcutManager::toggleMetronome },
+        { "Recorder", ShortcutManager::toggleRecorder },
+    };
+    juce::TextButton* buttons[] = { &tunerButton, &metronomeButton, &recorderButton };
+
+    if (! juce::isPositiveAndBelow (tool, (int) std::size (buttons)))
+        return;
+
+    auto& b = *buttons[tool];
+    b.setToggleState (shown, juce::dontSendNotification);
+    b.setTooltip (ShortcutManager::withKeyHint (tips[tool].first, tips[tool].second));
+    b.getProperties().set (StyleProperty::glow, glow);
+    b.setColour (juce::TextButton::textColourOnId, Palette::textPrimary);
+    b.repaint();
+}
+
 void HeaderView::setModeSwitchShown (bool shown)
 {
     if (modeSwitchShown == shown)
@@ -211,9 +246,18 @@ void HeaderView::setPlayIcon (bool keysShown)
     playButton.repaint();
 }
 
-void HeaderView::setDeviceName (const juce::String& name)
+void HeaderView::showStatusBanner (const StatusBanner::State& state)
 {
-    audioStatusButton.setButtonText (name);
+    audioStatusButton.setVisible (state.visible);
+    audioStatusButton.setColour (juce::TextButton::textColourOffId, Palette::yellow);
+    audioStatusButton.setTooltip (state.tooltip);
+
+    // Its width follows the text.
+    if (audioStatusButton.getButtonText() != state.title)
+    {
+        audioStatusButton.setButtonText (state.title);
+        resized();
+    }
 }
 
 void HeaderView::setUpdateAvailable (bool available)

@@ -6,6 +6,7 @@
 
 #include "ui/LevelMeter.h"
 #include "ui/SpectrumView.h"
+#include "ui/StatusBanner.h"
 
 class AnalyserTap;
 
@@ -26,6 +27,12 @@ public:
     // Hooks, empty until the main component fills them.
     std::function<void (bool muted)> onOutputMuteClicked;
     std::function<void (double db)> onInputGainChanged, onOutputGainChanged;
+    // A click on PLAY (0), PRACTICE (1) or JAM (2).
+    std::function<void (int button)> onModeClicked;
+    // A click on the tuner (0), metronome (1) or recorder (2) button, with its new toggle state.
+    std::function<void (int tool, bool on)> onToolClicked;
+    // A click on the status banner.
+    std::function<void()> onStatusBannerClicked;
     // A right-click on the logo or the analyser over it.
     std::function<void()> onLogoMenu;
     // A left-button drag on the header's background or the logo moves the
@@ -51,9 +58,13 @@ public:
     // shorter then, and everything else keeps its place.
     void setModeSwitchShown (bool shown);
     static int heightFor (bool miniView)                 { return miniView ? 148 : 218; }
+    // A tool button lit and glowing while its panel shows (or, for the
+    // metronome, while it clicks); its tooltip carries the key hint.
+    void setToolState (int tool, bool shown, bool glow);
     // The PLAY button shows keys while the keys chain is shown.
     void setPlayIcon (bool keysShown);
-    void setDeviceName (const juce::String& name);
+    // The status banner: shown with its title and tooltip, or hidden.
+    void showStatusBanner (const StatusBanner::State&);
     void setUpdateAvailable (bool available);
 
     // The controls whose right-clicks the main component handles.

@@ -3,6 +3,7 @@
 #include "app/ProfileStore.h"
 #include "app/UiSettings.h"
 #include "practice/WebLoopImport.h"
+#include "ui/ControlStyles.h"
 #include "ui/MainWindow.h"
 #include "ui/Palette.h"
 #include "ui/PluginListPanel.h"
@@ -31,6 +32,7 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
 {
     wireCollaborators();
     wireViews();
+    wireViewModes();
 
     // Device changes and updates; opaque, takes the keyboard.
     engine.getDeviceManager().addChangeListener (this);
@@ -69,13 +71,19 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
     tunerPanel.setExpanded (UiSettings::getTunerExpanded());
     recorderPanel.setExpanded (UiSettings::getRecorderExpanded());
 
-    mode = jamViewVisible ? 2 : 0;
-    header.setMode (mode);
+    // The mode, the mini view and the tool panels as the last run left
+    // them, then the window size, and the start-up gate.
+    {
+        const juce::ScopedValueSetter<bool> batch (batchingPanelChanges, true);
+        header.setMode (viewModes.getMode());
+        header.setModeSwitchShown (! viewModes.isMiniMode());
 
-    // Mini view, window size, and the start-up gate.
-    miniMode = UiSettings::getMiniMode();
-    header.setModeSwitchShown (! miniMode);
+        for (int tool = 0; tool < MainViewModes::numTools; ++tool)
+            toolPanelChanged (tool);
+    }
+
     updateWindowSize();
+    updateStatusBanner (true);
 
     if (startup.isStarting())
         setEnabled (false);
@@ -141,6 +149,7 @@ void MainComponent::wireViews()
         rigSession.queueSessionSave();
     };
     header.onInputGainChanged = [this] (double db) { rigSession.setInputGainDb (db); };
+    header.onStatusBannerClicked = [] { DialogHost::logNotBuilt ("Audio settings", "Audio Settings window"); };
     header.onLogoMenu = [this]
     {
         header.setShowSpectrum (! header.isSpectrumShown());
@@ -286,6 +295,40 @@ void MainComponent::updateMeterVisibility()
     header.setMeterChannels (engine.getNumInputChannels(), engine.getNumOutputChannels());
 }
 
+void MainComponent::updateStatusBanner (bool force)
+{
+    if (force)
+        mediaFolderMissing = isMediaFolderMissing();
+
+    StatusBanner::Conditions c;
+    c.running = engine.isRunning();
+    c.onFallbackDevice = mutePolicy.isOnFallbackDevice();
+    c.mediaFolderMissing = mediaFolderMissing;
+    c.lastDeviceError = engine.getLastDeviceError();
+
+    if (auto* device = engine.getDeviceManager().getCurrentAudioDevice())
+    {
+        c.deviceOpen = true;
+        c.activeOutputs = device->getActiveOutputChannels().countNumberOfSetBits();
+        c.openDeviceName = device->getName();
+        c.deviceTypeName = device->getTypeName();
+    }
+
+    if (c.onFallbackDevice)
+        c.savedDeviceName = engine.getSavedDeviceName();
+
+    if (c.mediaFolderMissing)
+        c.mediaFolder = readConfiguredMediaFolder().getFullPathName();
+
+    const auto state = StatusBanner::evaluate (c);
+
+    if (force || state != bannerState)
+    {
+        bannerState = state;
+        header.showStatusBanner (state);
+    }
+}
+
 void MainComponent::updateSignalChainHeader()
 {
     header.setPlayIcon (chainPanel.getShownChain() == 1);
@@ -327,6 +370,14 @@ void MainComponent::timerCallback()
         return;
 
     chainPanelController.detachCrashedEditors();
+
+    // Every two seconds the banner looks at the disk again.
+    if (++bannerTicks >= 60)
+    {
+        bannerTicks = 0;
+        updateStatusBanner (true);
+    }
+
     header.setMeterLevels (engine.getInputLevel (0), engine.getInputLevel (1), engine.getOutputLevel (0),
                            engine.getOutputLevel (1));
     presets.tick();
@@ -335,6 +386,7 @@ void MainComponent::timerCallback()
         return;
 
     updateMeterVisibility();
+    updateStatusBanner (false);
     sceneEngine.presetSelected = presets.getSelectedPreset() >= 0;
 
     if (sceneEngine.tick())
@@ -348,10 +400,9 @@ void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (source == &engine.getDeviceManager())
     {
-        auto* device = engine.getDeviceManager().getCurrentAudioDevice();
-        header.setDeviceName (device != nullptr ? device->getName() : juce::String ("No audio device"));
         startup.checkAudioDeviceFallback();
         updateMeterVisibility();
+        updateStatusBanner (true);
     }
     else if (source == &updateChecker)
     {
@@ -409,22 +460,92 @@ void MainComponent::showPluginsWindow (bool startScan)
 }
 
 //==============================================================================
-void MainComponent::setMiniMode (bool shouldBeMini)
+void MainComponent::wireViewModes()
 {
-    if (miniMode == shouldBeMini)
-        return;
+    viewModes.onModeChanged = [this] (int previous) { modeChanged (previous); };
+    viewModes.onMiniModeChanged = [this] { miniModeChanged(); };
+    viewModes.onToolChanged = [this] (int tool) { toolPanelChanged (tool); };
+    header.onModeClicked = [this] (int button)
+    {
+        viewModes.setMode (MainViewModes::modeForButton (button, viewModes.getMode()));
+    };
+    header.onToolClicked = [this] (int tool, bool on) { viewModes.toolButtonClicked (tool, on); };
+}
 
-    miniMode = shouldBeMini;
-    UiSettings::setMiniMode (miniMode);
-    juce::Logger::writeToLog (miniMode ? "Mini mode" : "Full view");
+void MainComponent::modeChanged (int previousMode)
+{
+    const auto mode = viewModes.getMode();
 
+    // The Practice and Jam views come with their own windows; until then the
+    // mode switches the main view's buttons only.
+    if (mode == MainViewModes::practice && previousMode != MainViewModes::practice)
+        DialogHost::logNotBuilt ("The Practice view", "Practice view");
+    else if (mode == MainViewModes::jam && previousMode != MainViewModes::jam)
+        DialogHost::logNotBuilt ("The Jam view", "Jam window");
+
+    {
+        const juce::ScopedValueSetter<bool> batch (batchingPanelChanges, true);
+
+        // A metronome panel left open shows again in the main view.
+        if (viewModes.isToolShown (MainViewModes::metronome))
+            toolPanelChanged (MainViewModes::metronome);
+
+        header.setMode (mode);
+    }
+
+    updateWindowSize();
+}
+
+void MainComponent::miniModeChanged()
+{
     // The mini view keeps the header without the mode switch.
-    header.setModeSwitchShown (! miniMode);
+    header.setModeSwitchShown (! viewModes.isMiniMode());
     updateWindowSize();
     repaint();
 
     if (auto* window = findParentComponentOfClass<MainWindow>())
         window->updateMiniViewButton();
+}
+
+juce::Component& MainComponent::toolPanel (int tool)
+{
+    if (tool == MainViewModes::tuner)
+        return tunerPanel;
+
+    return tool == MainViewModes::metronome ? static_cast<juce::Component&> (metronomePanel) : recorderPanel;
+}
+
+int MainComponent::getToolPanelHeight (int tool) const
+{
+    if (! viewModes.isToolLaidOut (tool))
+        return 0;
+
+    if (tool == MainViewModes::tuner)
+        return tunerPanel.getPreferredHeight() + 32;
+
+    return (tool == MainViewModes::metronome ? metronomePanel.getPreferredHeight() : recorderPanel.getPreferredHeight()) + 32;
+}
+
+void MainComponent::toolPanelChanged (int tool)
+{
+    const auto shown = viewModes.isToolShown (tool);
+    auto& panel = toolPanel (tool);
+
+    if (panel.getParentComponent() != this)
+        addChildComponent (panel);
+
+    panel.setVisible (shown);
+
+    if (tool == MainViewModes::tuner)
+        tunerPanel.setActive (shown);
+
+    header.setToolState (tool, shown, shown);
+
+    if (! batchingPanelChanges)
+        updateWindowSize();
+
+    if (shown && tool == MainViewModes::recorder && recorderPanel.isShowing())
+        recorderPanel.grabKeyboardFocus();
 }
 
 void MainComponent::parentHierarchyChanged()
@@ -440,7 +561,14 @@ int MainComponent::getPresetBarHeight() const
 int MainComponent::getContentHeight() const
 {
     // 6 above the header, the panels with their gaps, 16 below the last.
-    auto height = 6 + HeaderView::heightFor (miniMode) + gap + getPresetBarHeight();
+    const auto miniMode = viewModes.isMiniMode();
+    auto height = 6 + HeaderView::heightFor (miniMode) + gap;
+
+    for (int tool = 0; tool < MainViewModes::numTools; ++tool)
+        if (const auto h = getToolPanelHeight (tool); h > 0)
+            height += h + gap;
+
+    height += getPresetBarHeight();
     return miniMode ? height + margin : height + gap + chainPanel.getIdealHeight() + margin;
 }
 
@@ -498,7 +626,17 @@ void MainComponent::resized()
         return area;
     };
 
+    const auto miniMode = viewModes.isMiniMode();
     place (header, take (HeaderView::heightFor (miniMode)));
+
+    // The tool panels that are shown, each inside its painted panel.
+    for (int tool = 0; tool < MainViewModes::numTools; ++tool)
+    {
+        const auto h = getToolPanelHeight (tool);
+        toolAreas[tool] = h > 0 ? take (h) : juce::Rectangle<int>();
+        place (toolPanel (tool), toolAreas[tool].reduced (16));
+    }
+
     place (presetBar, take (getPresetBarHeight()));
 
     // The signal chain takes its rows' height; any other height asks the
@@ -516,7 +654,11 @@ void MainComponent::resized()
 
 void MainComponent::paint (juce::Graphics& g)
 {
+    // The views paint their own panels; the tool panels sit in ours.
     g.fillAll (Palette::darkest);
+
+    for (auto& area : toolAreas)
+        ControlStyles::paintPanel (g, area);
 }
 
 void MainComponent::paintOverChildren (juce::Graphics& g)
@@ -528,8 +670,11 @@ void MainComponent::paintOverChildren (juce::Graphics& g)
 
     // The preset bar is covered while the start-up runs.
     g.setColour (Palette::window);
-    g.fillRoundedRectangle (bar.toFloat(), 10.0f);
-    g.setColour (Palette::textSecondary);
-    g.setFont (uiFont (13.0f));
-    g.drawText (startup.getStatusText(), bar, juce::Justification::centred);
+    g.fillRoundedRectangle (bar.reduced (3).toFloat(), 8.0f);
+    g.setColour (Palette::textPrimary);
+    g.setFont (uiFont (14.0f));
+    g.drawFittedText (startup.getStatusText(),
+                      juce::Rectangle<int> (bar.getX() + 15, bar.getY() + 5, juce::jmax (0, bar.getWidth() - 30),
+                                            juce::jmax (0, bar.getHeight() - 10)),
+                      juce::Justification::centred, 2);
 }
