@@ -3,13 +3,15 @@
 #include "controls/ShortcutManager.h"
 #include "rig/RigSession.h"
 #include "ui/ControlStyles.h"
+#include "ui/LogoAndBadges.h"
 #include "ui/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
 
 HeaderView::HeaderView (juce::Component& popupParent, AnalyserTap& tap)
     : spectrumView (tap)
 {
-    // Logo.
+    // Logo: the artwork, painted by the header, or its name when the artwork is missing.
+    logoImage = getLogoImage();
     logoLabel.setText (logoImage.isValid() ? juce::String() : juce::String ("TONMARR"), juce::dontSendNotification);
     logoLabel.setJustificationType (juce::Justification::centred);
     logoLabel.setFont (uiFont (22.0f, juce::Font::bold));
@@ -89,9 +91,19 @@ HeaderView::HeaderView (juce::Component& popupParent, AnalyserTap& tap)
     ControlStyles::iconButton (pinButton, "toolPin");
     pinButton.setClickingTogglesState (true);
     pinButton.setTooltip ("Always on top");
+    pinButton.onClick = [this]
+    {
+        if (onPinClicked != nullptr)
+            onPinClicked (pinButton.getToggleState());
+    };
     addAndMakeVisible (pinButton);
     ControlStyles::iconButton (settingsButton, "toolSettings");
     settingsButton.setTooltip ("Settings");
+    settingsButton.onClick = [this]
+    {
+        if (onSettingsClicked != nullptr)
+            onSettingsClicked();
+    };
     addAndMakeVisible (settingsButton);
 
     // INPUT caption.
@@ -224,6 +236,13 @@ void HeaderView::setToolState (int tool, bool shown, bool glow)
     b.getProperties().set (StyleProperty::glow, glow);
     b.setColour (juce::TextButton::textColourOnId, Palette::textPrimary);
     b.repaint();
+}
+
+void HeaderView::setPinned (bool pinned)
+{
+    pinButton.setToggleState (pinned, juce::dontSendNotification);
+    pinButton.getProperties().set (StyleProperty::glow, pinned);
+    pinButton.repaint();
 }
 
 void HeaderView::setModeSwitchShown (bool shown)
@@ -432,6 +451,9 @@ void HeaderView::paint (juce::Graphics& g)
 
     if (playButton.isShowing() && modeSwitchShown)
         paintModeSwitch (g);
+
+    if (logoImage.isValid() && ! spectrumView.isVisible())
+        drawLogo (g, logoLabel.getBounds().toFloat(), 1);
 }
 
 void HeaderView::paintModeSwitch (juce::Graphics& g)

@@ -31,8 +31,9 @@ public:
     std::function<void (int button)> onModeClicked;
     // A click on the tuner (0), metronome (1) or recorder (2) button, with its new toggle state.
     std::function<void (int tool, bool on)> onToolClicked;
-    // A click on the status banner.
-    std::function<void()> onStatusBannerClicked;
+    // A click on the status banner, on settings, on the pin (with its new state).
+    std::function<void()> onStatusBannerClicked, onSettingsClicked;
+    std::function<void (bool pinned)> onPinClicked;
     // A right-click on the logo or the analyser over it.
     std::function<void()> onLogoMenu;
     // A left-button drag on the header's background or the logo moves the
@@ -61,6 +62,8 @@ public:
     // A tool button lit and glowing while its panel shows (or, for the
     // metronome, while it clicks); its tooltip carries the key hint.
     void setToolState (int tool, bool shown, bool glow);
+    // The pin lit and glowing while the main window stays on top.
+    void setPinned (bool pinned);
     // The PLAY button shows keys while the keys chain is shown.
     void setPlayIcon (bool keysShown);
     // The status banner: shown with its title and tooltip, or hidden.

@@ -1,5 +1,6 @@
 #include "ui/MainComponent.h"
 #include "app/Diagnostics.h"
+#include "app/LaunchGuard.h"
 #include "app/ProfileStore.h"
 #include "app/UiSettings.h"
 #include "platform/WindowManager.h"
@@ -8,6 +9,7 @@
 #include "ui/MainWindow.h"
 #include "ui/Palette.h"
 #include "ui/PluginListPanel.h"
+#include "ui/ReportContext.h"
 #include "ui/StrumhallLookAndFeel.h"
 
 namespace
@@ -151,6 +153,8 @@ void MainComponent::wireViews()
     };
     header.onInputGainChanged = [this] (double db) { rigSession.setInputGainDb (db); };
     header.onStatusBannerClicked = [] { DialogHost::logNotBuilt ("Audio settings", "Audio Settings window"); };
+    header.onSettingsClicked = [] { DialogHost::logNotBuilt ("Settings", "Settings window"); };
+    header.onPinClicked = [this] (bool pinned) { setPinned (pinned); };
     header.onLogoMenu = [this]
     {
         header.setShowSpectrum (! header.isSpectrumShown());
@@ -330,6 +334,35 @@ void MainComponent::updateStatusBanner (bool force)
     }
 }
 
+void MainComponent::updateWatchdogContext()
+{
+    ReportContext::Session s;
+    s.mode = viewModes.getMode();
+    s.presetName = presets.getSelectedLibraryPresetName();
+    s.modified = sceneEngine.rigModified;
+    s.scene = sceneEngine.activeScene;
+    s.sceneName = sceneCommands.getLiveSceneNames()[sceneEngine.activeScene];
+    s.setlistMode = setlists.isSetlistMode();
+    s.guitarPathOn = rigSession.isGuitarPathOn();
+    s.keysPathOn = rigSession.isKeysPathOn();
+    s.outputMuted = engine.isOutputMuted();
+    s.jamViewVisible = viewModes.isJamViewVisible();
+    s.safeMode = LaunchGuard::getSafeModeReason() != 0;
+
+    auto& devices = engine.getDeviceManager();
+    const auto audio = ReportContext::describeAudio (devices.getCurrentAudioDevice(), devices.getAudioDeviceSetup());
+
+    if (audio != lastAudioDescription && lastAudioDescription.isNotEmpty())
+        Diagnostics::log ("Audio device: " + audio.upToFirstOccurrenceOf ("\r\nLatency", false, false).replace ("\r\n", "; "));
+
+    lastAudioDescription = audio;
+    Diagnostics::setContext (Diagnostics::sessionSection, ReportContext::describeSession (s));
+    Diagnostics::setContext (Diagnostics::audioSection, audio);
+    Diagnostics::setContext (Diagnostics::pluginsSection,
+                             ReportContext::describeChainForReport (engine.getGuitarChain(), "Guitar chain")
+                                 + ReportContext::describeChainForReport (engine.getKeysChain(), "Keys chain"));
+}
+
 void MainComponent::updateSignalChainHeader()
 {
     header.setPlayIcon (chainPanel.getShownChain() == 1);
@@ -385,6 +418,12 @@ void MainComponent::timerCallback()
 
     if (presets.isPresetWriteRunning())
         return;
+
+    if (++reportTicks >= 60)
+    {
+        reportTicks = 0;
+        updateWatchdogContext();
+    }
 
     updateMeterVisibility();
     updateStatusBanner (false);
@@ -552,6 +591,27 @@ void MainComponent::toolPanelChanged (int tool)
 void MainComponent::parentHierarchyChanged()
 {
     updateWindowSize();
+    updatePinButton();
+}
+
+void MainComponent::setPinned (bool pinned)
+{
+    if (auto* window = findParentComponentOfClass<MainWindow>())
+        window->setPinned (pinned);
+
+    for (auto* utility : { pluginsWindow.get(), libraryManagerWindow.get() })
+        if (utility != nullptr)
+            WindowManager::setAlwaysOnTop (*utility, pinned);
+
+    chainPanel.getGuitarChainView().setEditorsAlwaysOnTop (pinned);
+    chainPanel.getKeysChainView().setEditorsAlwaysOnTop (pinned);
+    updatePinButton();
+}
+
+void MainComponent::updatePinButton()
+{
+    auto* window = findParentComponentOfClass<MainWindow>();
+    header.setPinned (window != nullptr && window->isPinned());
 }
 
 int MainComponent::getPresetBarHeight() const

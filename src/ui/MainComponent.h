@@ -117,6 +117,10 @@ public:
     // The status banner names the most urgent audio problem; force looks
     // at the media folder on disk again and rewrites the banner.
     void updateStatusBanner (bool force);
+    // The session, audio and plug-in texts of crash and hang reports.
+    void updateWatchdogContext();
+    // The pin follows whether the main window stays on top.
+    void updatePinButton();
     // The signal-chain header follows the shown chain and the two paths; the
     // keys rig's tabs show only while it is enabled in the settings.
     void updateSignalChainHeader();
@@ -158,6 +162,8 @@ private:
     void modeChanged (int previousMode);
     void miniModeChanged();
     void toolPanelChanged (int tool);
+    // The main window and the windows that go with it stay on top, or not.
+    void setPinned (bool pinned);
     juce::Component& toolPanel (int tool);
     int getToolPanelHeight (int tool) const;
     std::vector<juce::Component*> mouseWatchedComponents();
@@ -203,6 +209,8 @@ private:
     StatusBanner::State bannerState;
     bool mediaFolderMissing = false;    // as the last forced banner update found it
     int bannerTicks = 0;                // up to 60 between forced banner updates
+    int reportTicks = 0;                // up to 60 between report context updates
+    juce::String lastAudioDescription;
     bool sizingWindow = false;     // updateWindowSize runs
     bool batchingPanelChanges = false;   // one window sizing after several panel changes
 

@@ -7,9 +7,13 @@
 #include "rig/PresetWriteTask.h"
 #include "app/ProfileStore.h"
 #include "app/UiSettings.h"
+#include "platform/WindowManager.h"
+#include "ui/LogoAndBadges.h"
+#include "ui/MainWindow.h"
 #include "ui/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
 #include "controls/ShortcutManager.h"
+#include "support/BareDisplay.h"
 #include "support/SetlistSongs.h"
 #include "support/TestSupport.h"
 
@@ -250,7 +254,9 @@ TEST (MainComponentGui, DrawsInThePaletteWithItsCaptions)
     for (auto& [caption, colour] : captions)
         EXPECT_GT (countPixelsNear (shot, boundsOf (caption), colour, 24), 6) << caption;
 
-    EXPECT_EQ (dynamic_cast<juce::Label*> (MainComponentInspector::member (m, "logoLabel"))->getText(), "TONMARR");
+    // The logo artwork is painted over an empty label; its name stands in without it.
+    EXPECT_EQ (dynamic_cast<juce::Label*> (MainComponentInspector::member (m, "logoLabel"))->getText(),
+               getLogoImage().isValid() ? "" : "TONMARR");
 }
 
 TEST (MainComponentGui, TheStartUpTextCoversThePresetBarUntilTheStartUpEnds)
@@ -486,4 +492,23 @@ TEST (MainComponentGui, WithoutARunningDeviceTheBannerSaysSo)
     EXPECT_EQ (banner->getButtonText(), "NO AUDIO DEVICE");
     EXPECT_TRUE (banner->getTooltip().endsWith ("Click to open audio settings."));
     EXPECT_EQ (MainComponentInspector::boundsOf (*w.component, "audioStatusButton").getPosition(), juce::Point<int> (26, 14));
+}
+
+TEST (MainComponentGui, ThePinKeepsTheMainWindowAndItsPluginsWindowOnTop)
+{
+    prepareBareDisplay();
+    UiSettings::setAlwaysOnTop (false);
+    MainWindow window;
+    auto& m = *window.getMainComponent();
+    m.showPluginsWindow (false);
+    ASSERT_NE (m.getPluginsWindow(), nullptr);
+
+    for (auto pinned : { true, false })
+    {
+        click (m, "pinButton");
+        EXPECT_EQ (window.isPinned(), pinned);
+        EXPECT_EQ (UiSettings::getAlwaysOnTop(), pinned);
+        EXPECT_EQ (WindowManager::isAlwaysOnTop (*m.getPluginsWindow()), pinned);
+        EXPECT_EQ (dynamic_cast<juce::Button*> (MainComponentInspector::member (m, "pinButton"))->getToggleState(), pinned);
+    }
 }
