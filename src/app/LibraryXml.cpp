@@ -9,7 +9,7 @@ std::unique_ptr<juce::XmlElement> LibraryXml::parse (const juce::String& text, i
     return XmlPrecheck::parseWholeDocument (text, maxDepth);
 }
 
-juce::String LibraryXml::textOf (const void* data, size_t numBytes)
+juce::String LibraryXml::textFromData (const void* data, size_t numBytes)
 {
     if (data == nullptr || numBytes == 0 || numBytes > (size_t) std::numeric_limits<int>::max())
         return {};

@@ -18,9 +18,10 @@ public:
     static std::unique_ptr<juce::XmlElement> parse (const juce::String& text, int maxDepth);
 
     // The bytes of a file as text (UTF-8, or UTF-16 after its byte-order
-    // mark); empty when they are not valid UTF-8, which JUCE's decoder would
-    // read past the end of on a cut-off sequence.
-    static juce::String textOf (const void* data, size_t numBytes);
+    // mark); empty when nothing follows a UTF-8 mark (JUCE's decoder would
+    // read past the end) or the bytes are not valid UTF-8 (JUCE's string
+    // functions step past the end of a cut-off sequence).
+    static juce::String textFromData (const void* data, size_t numBytes);
 
     // True when the value's first non-blank character is 1, t, T, y or Y;
     // the fallback when the attribute is absent.

@@ -185,7 +185,7 @@ void PracticeLibrary::loadFromData (const void* data, size_t numBytes)
         return;
     }
 
-    const auto text = LibraryXml::textOf (data, numBytes);
+    const auto text = LibraryXml::textFromData (data, numBytes);
     const auto root = LibraryXml::parse (text, maxElementDepth);
 
     if (root == nullptr || ! isTag (*root, "PracticeLibrary") || LibraryXml::readInt (*root, "version", 1) > formatVersion)

@@ -448,7 +448,7 @@ void RiffManager::loadList()
         return;
     }
 
-    loadListFrom<Entry> (LibraryXml::textOf (bytes.getData(), bytes.getSize()), true);
+    loadListFrom<Entry> (LibraryXml::textFromData (bytes.getData(), bytes.getSize()), true);
 }
 
 void RiffManager::loadJamsFromData (const void* data, size_t numBytes)
@@ -456,7 +456,7 @@ void RiffManager::loadJamsFromData (const void* data, size_t numBytes)
     if (numBytes > (size_t) maxFileBytes)
         jamsReadable = false;
     else
-        loadListFrom<Jam> (LibraryXml::textOf (data, numBytes), true);
+        loadListFrom<Jam> (LibraryXml::textFromData (data, numBytes), true);
 }
 
 template <typename Entry>
