@@ -2,6 +2,7 @@
 #include "app/Diagnostics.h"
 #include "app/MediaFolderMover.h"
 #include "platform/SafeFile.h"
+#include "platform/SafeXml.h"
 #include "platform/Trash.h"
 
 #include <TonmarrBinaryData.h>
@@ -13,6 +14,8 @@
 namespace
 {
     constexpr juce::int64 storageFileLimit = 1024 * 1024;
+    // The largest file of a profile (presets.xml, last_session.xml).
+    constexpr juce::int64 maxRewrittenFileBytes = 1073741824;
 
     std::atomic<bool> profilesEnsured { false };
 
@@ -546,15 +549,19 @@ bool migrateJamFolderLayout (const juce::File& media)
         { jams.getFullPathName(), sessions.getFullPathName() }
     };
 
-    juce::Array<std::pair<juce::File, juce::String>> rewritten;
+    juce::Array<std::pair<juce::File, juce::MemoryBlock>> rewritten;
     bool failed = false;
 
     for (const auto& entry : juce::RangedDirectoryIterator (getDataRoot().getChildFile ("Profiles"), true, "*.xml"))
     {
         Diagnostics::heartbeat();
         const auto& file = entry.getFile();
-        const auto text = file.loadFileAsString();
-        auto xml = juce::parseXML (text);
+        juce::MemoryBlock bytes;
+
+        if (file.getSize() > maxRewrittenFileBytes || ! file.loadFileAsData (bytes))
+            continue;
+
+        auto xml = SafeXml::parse (bytes.getData(), bytes.getSize(), maxRewrittenFileBytes);
 
         if (xml == nullptr || ! rewriteLegacyPaths (*xml, pairs, freshRun))
             continue;
@@ -565,13 +572,13 @@ bool migrateJamFolderLayout (const juce::File& media)
             break;
         }
 
-        rewritten.add ({ file, text });
+        rewritten.add ({ file, std::move (bytes) });
     }
 
     if (failed)
     {
-        for (const auto& [file, text] : rewritten)
-            SafeFile::writeText (file, text);
+        for (const auto& [file, bytes] : rewritten)
+            SafeFile::write (file, bytes.getData(), bytes.getSize());
 
         renameItem (exports, loops);
         if (renameItem (sessions, staging) && jams.deleteRecursively() && renameItem (staging, jams))
@@ -602,7 +609,7 @@ void importLegacyRecordings (const juce::File& old, const juce::File& media, con
     {
         Diagnostics::heartbeat();
         const auto& file = entry.getFile();
-        if (auto xml = juce::parseXML (file))
+        if (auto xml = SafeXml::readFile (file, maxRewrittenFileBytes))
             if (rewriteLegacyPaths (*xml, pairs, true))
                 SafeFile::writeText (file, xml->toString());
     }
@@ -997,10 +1004,7 @@ bool restoreBackup (const juce::File& zipFile, juce::String& error)
 juce::File readConfiguredMediaFolder()
 {
     const auto storage = ProfileStore::getDataRoot().getChildFile ("storage.xml");
-    if (! storage.existsAsFile() || storage.getSize() > storageFileLimit)
-        return {};
-
-    const auto xml = juce::parseXML (storage);
+    const auto xml = SafeXml::readFile (storage, storageFileLimit);
     if (xml == nullptr)
         return {};
 
