@@ -7,9 +7,12 @@ if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "The fuzz build needs clang (configure with CMAKE_CXX_COMPILER=clang++)")
 endif()
 
-# Any undefined behaviour stops the input, so that libFuzzer reports it.
+# Any undefined behaviour stops the input, so that libFuzzer reports it; all
+# but left shifts of negative values, which C++20 defines and JUCE's FLAC
+# reader does with every negative sample.
 set(TONMARR_SANITIZE_FLAGS
     -fsanitize=address,undefined
+    -fno-sanitize=shift-base
     -fno-sanitize-recover=undefined
     -fno-omit-frame-pointer)
 

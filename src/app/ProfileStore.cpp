@@ -3,6 +3,7 @@
 #include "app/MediaFolderMover.h"
 #include "platform/SafeFile.h"
 #include "platform/SafeXml.h"
+#include "platform/Utf8.h"
 #include "platform/Trash.h"
 
 #include <TonmarrBinaryData.h>
@@ -792,6 +793,10 @@ bool looksLikeProfileFolder (const juce::File& folder)
 
 bool isSafeBackupEntry (const juce::ZipFile::ZipEntry& entry)
 {
+    // The archive's names are bytes that JUCE takes as UTF-8 unchecked.
+    if (! Utf8::isValid (entry.filename))
+        return false;
+
     const auto name = entry.filename.replaceCharacter ('\\', '/');
 
     if (entry.isSymbolicLink || name.startsWithChar ('/') || name.containsChar (':') || name.contains ("//")

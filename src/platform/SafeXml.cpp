@@ -5,23 +5,296 @@
 
 namespace
 {
-    bool startsWith (const char* p, const char* end, const char* prefix)
+    bool isNameStart (char c)
     {
-        const auto length = std::strlen (prefix);
-        return (size_t) (end - p) >= length && std::memcmp (p, prefix, length) == 0;
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
     }
 
-    // The first byte after the terminator found from p, or null.
-    const char* skipPast (const char* p, const char* end, const char* terminator)
+    bool isNameChar (char c)
     {
-        const auto length = std::strlen (terminator);
-
-        for (; (size_t) (end - p) >= length; ++p)
-            if (std::memcmp (p, terminator, length) == 0)
-                return p + length;
-
-        return nullptr;
+        return isNameStart (c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
     }
+
+    bool isSpace (char c)
+    {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    }
+
+    // A strict reading of the document: the part of XML that the program's
+    // files use (ASCII names, quoted values, references of the plain forms,
+    // comments and CDATA, a prolog of comments and processing instructions).
+    // On such text JUCE's parser takes the same path, so the depth counted
+    // here is the depth it recurses to. Anything else is refused, since
+    // where the parser is lenient its reading can differ from any scan.
+    class StrictScan
+    {
+    public:
+        StrictScan (const char* text, size_t size, int maxDepthToAllow)
+            : p (text), end (text + size), maxDepth (maxDepthToAllow) {}
+
+        juce::String run()
+        {
+            for (;;)
+            {
+                skipSpace();
+
+                if (p == end)
+                    return "has no document element";
+
+                if (startsWith ("<?"))
+                {
+                    if (! skipPast ("?>"))
+                        return incomplete;
+                }
+                else if (startsWith ("<!--"))
+                {
+                    if (! skipPast ("-->"))
+                        return incomplete;
+                }
+                else if (startsWith ("<!"))
+                {
+                    return "has a document type declaration";
+                }
+                else if (*p == '<')
+                {
+                    // What follows the document element is never read.
+                    return element() ? juce::String() : why;
+                }
+                else
+                {
+                    return notWellFormed;
+                }
+            }
+        }
+
+    private:
+        static constexpr const char* incomplete = "is not complete";
+        static constexpr const char* notWellFormed = "is not well-formed";
+
+        const char* p;
+        const char* const end;
+        const int maxDepth;
+        int depth = 0;
+        juce::String why;
+
+        bool fail (const char* reason)
+        {
+            why = reason;
+            return false;
+        }
+
+        bool failAtEnd()  { return fail (p >= end ? incomplete : notWellFormed); }
+
+        bool startsWith (const char* prefix) const
+        {
+            const auto length = std::strlen (prefix);
+            return (size_t) (end - p) >= length && std::memcmp (p, prefix, length) == 0;
+        }
+
+        bool skipPast (const char* terminator)
+        {
+            const auto length = std::strlen (terminator);
+
+            for (; (size_t) (end - p) >= length; ++p)
+            {
+                if (std::memcmp (p, terminator, length) == 0)
+                {
+                    p += length;
+                    return true;
+                }
+            }
+
+            p = end;
+            return false;
+        }
+
+        void skipSpace()
+        {
+            while (p < end && isSpace (*p))
+                ++p;
+        }
+
+        bool name()
+        {
+            if (p >= end || ! isNameStart (*p))
+                return false;
+
+            while (p < end && isNameChar (*p))
+                ++p;
+
+            return true;
+        }
+
+        // "&name;", "&#123;" or "&#x7b;"; the parser would read a broken
+        // one up to any later ';', markup included.
+        bool reference()
+        {
+            ++p;
+
+            if (p < end && *p == '#')
+            {
+                ++p;
+                const bool hex = p < end && *p == 'x';
+                p += hex ? 1 : 0;
+                const auto* digits = p;
+
+                while (p < end && (hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) *p) >= 0
+                                       : (*p >= '0' && *p <= '9')))
+                    ++p;
+
+                if (p == digits)
+                    return failAtEnd();
+            }
+            else if (! name())
+            {
+                return failAtEnd();
+            }
+
+            if (p >= end || *p != ';')
+                return failAtEnd();
+
+            ++p;
+            return true;
+        }
+
+        bool element()
+        {
+            ++p;
+
+            if (! name())
+                return failAtEnd();
+
+            for (;;)
+            {
+                const bool spaced = p < end && isSpace (*p);
+                skipSpace();
+
+                if (p >= end)
+                    return fail (incomplete);
+
+                if (*p == '/')
+                {
+                    if (p + 1 < end && p[1] == '>')
+                    {
+                        p += 2;
+                        return true;
+                    }
+
+                    return failAtEnd();
+                }
+
+                if (*p == '>')
+                {
+                    ++p;
+                    break;
+                }
+
+                if (! spaced || ! attribute())
+                    return failAtEnd();
+            }
+
+            if (++depth > maxDepth)
+                return fail ("nests elements too deeply");
+
+            return content();
+        }
+
+        bool attribute()
+        {
+            if (! name())
+                return false;
+
+            skipSpace();
+
+            if (p >= end || *p != '=')
+                return false;
+
+            ++p;
+            skipSpace();
+
+            if (p >= end || (*p != '"' && *p != '\''))
+                return false;
+
+            const char quote = *p++;
+
+            while (p < end && *p != quote)
+            {
+                if (*p == '&')
+                {
+                    if (! reference())
+                        return false;
+                }
+                else
+                {
+                    ++p;
+                }
+            }
+
+            if (p >= end)
+                return false;
+
+            ++p;
+            return true;
+        }
+
+        // The element's content up to and including its end tag.
+        bool content()
+        {
+            for (;;)
+            {
+                while (p < end && *p != '<' && *p != '&')
+                    ++p;
+
+                if (p >= end)
+                    return fail (incomplete);
+
+                if (*p == '&')
+                {
+                    if (! reference())
+                        return false;
+                }
+                else if (startsWith ("</"))
+                {
+                    p += 2;
+
+                    if (! name())
+                        return failAtEnd();
+
+                    skipSpace();
+
+                    if (p >= end || *p != '>')
+                        return failAtEnd();
+
+                    ++p;
+                    --depth;
+                    return true;
+                }
+                else if (startsWith ("<!--"))
+                {
+                    if (! skipPast ("-->"))
+                        return fail (incomplete);
+                }
+                else if (startsWith ("<![CDATA["))
+                {
+                    if (! skipPast ("]]>"))
+                        return fail (incomplete);
+                }
+                else if (startsWith ("<!"))
+                {
+                    return fail ("has a document type declaration");
+                }
+                else if (startsWith ("<?"))
+                {
+                    // The parser never returns from one inside an element.
+                    return fail ("has a processing instruction inside an element");
+                }
+                else if (! element())
+                {
+                    return false;
+                }
+            }
+        }
+    };
 }
 
 //==============================================================================
@@ -45,62 +318,7 @@ juce::String SafeXml::decode (const void* data, size_t size)
 
 juce::String SafeXml::checkStructure (const char* utf8, size_t size)
 {
-    const char* p = utf8;
-    const char* const end = utf8 + size;
-    int depth = 0;
-
-    while ((p = static_cast<const char*> (std::memchr (p, '<', (size_t) (end - p)))) != nullptr)
-    {
-        if (startsWith (p, end, "<!--"))
-            p = skipPast (p + 4, end, "-->");
-        else if (startsWith (p, end, "<![CDATA["))
-            p = skipPast (p + 9, end, "]]>");
-        else if (startsWith (p, end, "<!"))
-            return "has a document type declaration";
-        else if (startsWith (p, end, "<?"))
-            p = skipPast (p + 2, end, "?>");
-        else if (startsWith (p, end, "</"))
-        {
-            depth = juce::jmax (0, depth - 1);
-            p = skipPast (p + 2, end, ">");
-        }
-        else
-        {
-            // An opening tag: its end is the first '>' outside quoted values.
-            char quote = 0;
-            const char* q = p + 1;
-
-            for (; q < end; ++q)
-            {
-                if (quote != 0)
-                {
-                    if (*q == quote)
-                        quote = 0;
-                }
-                else if (*q == '"' || *q == '\'')
-                {
-                    quote = *q;
-                }
-                else if (*q == '>')
-                {
-                    break;
-                }
-            }
-
-            if (q == end)
-                return "is not complete";
-
-            if (q[-1] != '/' && ++depth > maxDepth)
-                return "nests elements too deeply";
-
-            p = q + 1;
-        }
-
-        if (p == nullptr)
-            return "is not complete";
-    }
-
-    return {};
+    return StrictScan (utf8, size, maxDepth).run();
 }
 
 namespace

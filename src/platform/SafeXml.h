@@ -7,13 +7,17 @@
 // (which a person, another program or a damaged disk may have written),
 // restored backups, messages and a DAW's project state.
 //
-// Before JUCE's parser sees a text, its size and nesting depth are checked:
-// the parser recurses once per element level, so a deep enough document
-// would overflow the stack. A document type declaration is refused, since
-// the parser expands its entities without a bound and reads the files they
-// name. Bytes that are not UTF-8 become U+FFFD, so no broken sequence reaches
-// the strings the readers keep. Nothing is logged; callers report a null
-// result in their own words.
+// Before JUCE's parser sees a text, its size is checked and its structure
+// read strictly: the part of XML the program's own files use (ASCII names,
+// quoted values, plain references, comments and CDATA). Where the parser is
+// lenient it goes wrong on outside input: it recurses once per element level
+// with no limit, so a deep document overflows the stack; it expands the
+// entities of a document type without a bound and reads the files they name;
+// it never returns from a processing instruction inside an element. The
+// strict reading refuses all of these and counts the depth exactly. Bytes
+// that are not UTF-8 become U+FFFD, so no broken sequence reaches the
+// strings the readers keep. Nothing is logged; callers report a null result
+// in their own words.
 //
 // Stateless; any thread.
 class SafeXml
@@ -44,8 +48,8 @@ public:
     // byte of a broken sequence replaced by U+FFFD.
     static juce::String decode (const void* data, size_t size);
 
-    // Empty when the UTF-8 text nests at most maxDepth elements and has no
-    // document type declaration; else why not.
+    // Empty when the UTF-8 text passes the strict reading above with at most
+    // maxDepth levels of elements; else why not.
     static juce::String checkStructure (const char* utf8, size_t size);
 
 private:

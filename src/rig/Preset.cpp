@@ -71,7 +71,11 @@ namespace
         if (! count.containsOnly ("0123456789"))
             return false;
 
-        return (juce::uint64) count.getLargeIntValue() <= maxStateBytes;
+        // Six bits a character: a count the characters cannot fill would
+        // only allocate zeros, up to the limit for every state of a preset.
+        const auto declared = (juce::uint64) count.getLargeIntValue();
+        const auto encodable = ((juce::uint64) (text.length() - dot - 1) * 6 + 7) / 8;
+        return declared <= maxStateBytes && declared <= encodable;
     }
 }
 

@@ -295,6 +295,8 @@ TEST (Preset, RejectsBrokenElements)
         "<PRESET><SLOT>" + juce::String (plugin) + "<STATE>no full stop</STATE></SLOT></PRESET>",
         "<PRESET><SLOT>" + juce::String (plugin) + "<STATE>-5.AAAA</STATE></SLOT></PRESET>",
         "<PRESET><SLOT>" + juce::String (plugin) + "<STATE>999999999999.AAAA</STATE></SLOT></PRESET>",
+        // Within the limit, but more bytes than four characters can hold.
+        "<PRESET><SLOT>" + juce::String (plugin) + "<STATE>100000000.AAAA</STATE></SLOT></PRESET>",
         "<PRESET><SLOT>" + juce::String (plugin) + "<SCENE_STATE index='0'>bad</SCENE_STATE></SLOT></PRESET>",
     };
 
