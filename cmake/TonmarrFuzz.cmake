@@ -8,11 +8,13 @@ if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
 endif()
 
 # Any undefined behaviour stops the input, so that libFuzzer reports it; all
-# but left shifts of negative values, which C++20 defines and JUCE's FLAC
-# reader does with every negative sample.
+# but two that JUCE does in ordinary use and no compiler turns into a fault:
+# left shifts of negative values (defined since C++20; its FLAC reader shifts
+# every negative sample) and null pointers with a length of 0 to memcpy (its
+# copy of an empty MemoryBlock).
 set(TONMARR_SANITIZE_FLAGS
     -fsanitize=address,undefined
-    -fno-sanitize=shift-base
+    -fno-sanitize=shift-base,nonnull-attribute
     -fno-sanitize-recover=undefined
     -fno-omit-frame-pointer)
 

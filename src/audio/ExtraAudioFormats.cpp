@@ -1,5 +1,6 @@
 #include "audio/ExtraAudioFormats.h"
 
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -400,6 +401,60 @@ namespace
     };
 
     //==============================================================================
+    // JUCE's WAV reader, given only files whose chunks fit in them: it sizes
+    // a metadata chunk's buffer from the declared length before reading it,
+    // so a few bytes could make it take gigabytes. The audio chunk alone may
+    // run past the end: a file cut short plays what it holds.
+    class CheckedWavFormat : public juce::WavAudioFormat
+    {
+    public:
+        juce::AudioFormatReader* createReaderFor (juce::InputStream* in, bool deleteStreamIfOpeningFails) override
+        {
+            if (in != nullptr && ! chunksFit (*in))
+            {
+                if (deleteStreamIfOpeningFails)
+                    delete in;
+
+                return nullptr;
+            }
+
+            return WavAudioFormat::createReaderFor (in, deleteStreamIfOpeningFails);
+        }
+
+        using WavAudioFormat::createReaderFor;
+
+    private:
+        static bool chunksFit (juce::InputStream& in)
+        {
+            const auto start = in.getPosition();
+            const auto total = in.getTotalLength();
+            bool fit = true;
+            char id[4];
+
+            if (total >= 0 && in.read (id, 4) == 4 && (std::memcmp (id, "RIFF", 4) == 0 || std::memcmp (id, "RF64", 4) == 0))
+            {
+                in.readInt();
+                in.read (id, 4);
+
+                // The chunks as JUCE walks them, after the audio chunk too.
+                while (fit && ! in.isExhausted() && in.read (id, 4) == 4)
+                {
+                    const auto length = (juce::int64) (juce::uint32) in.readInt();
+                    const auto here = in.getPosition();
+
+                    if (std::memcmp (id, "data", 4) != 0 && length > total - here)
+                        fit = false;
+                    else if (! in.setPosition (here + length + (length & 1)))
+                        break;
+                }
+            }
+
+            in.setPosition (start);
+            return fit;
+        }
+    };
+
+    //==============================================================================
     // JUCE's MP3 reader with the decoder delay cut from the start.
     class DelayTrimmedMp3Format : public juce::MP3AudioFormat
     {
@@ -419,7 +474,7 @@ namespace
 
 void registerBasicAudioFormats (juce::AudioFormatManager& manager)
 {
-    manager.registerFormat (new juce::WavAudioFormat(), true);
+    manager.registerFormat (new CheckedWavFormat(), true);
     manager.registerFormat (new juce::AiffAudioFormat(), false);
     manager.registerFormat (new juce::FlacAudioFormat(), false);
     manager.registerFormat (new juce::OggVorbisAudioFormat(), false);

@@ -6,7 +6,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-// WAV (the default format), AIFF, FLAC, Ogg Vorbis and the delay-trimmed MP3
+// WAV (the default format; files whose metadata chunks claim more bytes than
+// they hold are refused), AIFF, FLAC, Ogg Vorbis and the delay-trimmed MP3
 // reader, in that order. Used where M4A is not read (take and jam imports).
 void registerBasicAudioFormats (juce::AudioFormatManager& manager);
 

@@ -43,12 +43,12 @@ namespace
 
                 if (startsWith ("<?"))
                 {
-                    if (! skipPast ("?>"))
+                    if (! skipPast ("<?", "?>"))
                         return incomplete;
                 }
                 else if (startsWith ("<!--"))
                 {
-                    if (! skipPast ("-->"))
+                    if (! skipPast ("<!--", "-->"))
                         return incomplete;
                 }
                 else if (startsWith ("<!"))
@@ -91,8 +91,11 @@ namespace
             return (size_t) (end - p) >= length && std::memcmp (p, prefix, length) == 0;
         }
 
-        bool skipPast (const char* terminator)
+        // Moves past the opening and then past the terminator, searched for
+        // from the opening's end as the parser does.
+        bool skipPast (const char* opening, const char* terminator)
         {
+            p += std::strlen (opening);
             const auto length = std::strlen (terminator);
 
             for (; (size_t) (end - p) >= length; ++p)
@@ -271,12 +274,12 @@ namespace
                 }
                 else if (startsWith ("<!--"))
                 {
-                    if (! skipPast ("-->"))
+                    if (! skipPast ("<!--", "-->"))
                         return fail (incomplete);
                 }
                 else if (startsWith ("<![CDATA["))
                 {
-                    if (! skipPast ("]]>"))
+                    if (! skipPast ("<![CDATA[", "]]>"))
                         return fail (incomplete);
                 }
                 else if (startsWith ("<!"))

@@ -295,3 +295,48 @@ TEST (ExtraAudioFormats, Mp3StartsWithoutTheDecoderDelay)
         for (int i = 0; i < b.getNumSamples(); i += 7)
             ASSERT_EQ (b.getSample (c, i), a.getSample (c, i + 528)) << c << " " << i;
 }
+
+TEST (ExtraAudioFormats, WavWithAChunkLargerThanTheFileIsRefused)
+{
+    // A RIFF file of one 16-bit mono sample rate, with a chunk before the audio.
+    auto wav = [] (const char* chunk, juce::uint32 chunkLength, juce::uint32 dataLength)
+    {
+        juce::MemoryOutputStream body;
+        body.write ("WAVEfmt ", 8);
+        body.writeInt (16);
+        body.writeShort (1);
+        body.writeShort (1);
+        body.writeInt (8000);
+        body.writeInt (16000);
+        body.writeShort (2);
+        body.writeShort (16);
+        body.write (chunk, 4);
+        body.writeInt ((int) chunkLength);
+        body.writeRepeatedByte (0, 8);
+        body.write ("data", 4);
+        body.writeInt ((int) dataLength);
+        for (int i = 0; i < 4; ++i)
+            body.writeShort ((short) (1000 * i));
+
+        juce::MemoryOutputStream file;
+        file.write ("RIFF", 4);
+        file.writeInt ((int) body.getDataSize());
+        file << body.getMemoryBlock();
+        return file.getMemoryBlock();
+    };
+
+    TempFolder temp;
+    const auto file = temp / "take.wav";
+
+    // A metadata chunk that claims a gigabyte is refused before JUCE sizes a buffer from it.
+    const auto huge = wav ("cue ", 1145672790u, 8);
+    file.replaceWithData (huge.getData(), huge.getSize());
+    EXPECT_EQ (openWith (registerAudioFormats, file), nullptr);
+
+    // A file cut short in its audio still plays what it holds.
+    const auto cut = wav ("junk", 8, 800000);
+    file.replaceWithData (cut.getData(), cut.getSize());
+    const auto reader = openWith (registerAudioFormats, file);
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->sampleRate, 8000.0);
+}

@@ -25,8 +25,13 @@ namespace fuzzinput
     {
         static const juce::File folder = []
         {
-            char pattern[] = "/tmp/tonmarr-fuzz.XXXXXX";
-            const juce::File made (juce::CharPointer_UTF8 (::mkdtemp (pattern)));
+            // In memory where the machine has it: most targets write a file an input.
+            char pattern[] = "/dev/shm/tonmarr-fuzz.XXXXXX";
+            char fallback[] = "/tmp/tonmarr-fuzz.XXXXXX";
+            const char* madeName = ::mkdtemp (pattern);
+            if (madeName == nullptr)
+                madeName = ::mkdtemp (fallback);
+            const juce::File made { juce::String (juce::CharPointer_UTF8 (madeName)) };
             const auto path = [&] (const char* sub) { return made.getChildFile (sub).getFullPathName(); };
 
             for (auto* sub : { ".config", ".local/share", "Documents", "tmp" })

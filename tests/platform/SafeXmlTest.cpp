@@ -61,6 +61,7 @@ TEST (SafeXml, RefusesWhatTheParserMishandles)
         { "<r>text", "is not complete" },
         { "<r a=\"1", "is not complete" },
         { "text<r/>", "is not well-formed" },
+        { "<?><r/>?>", "has no document element" },
         { "", "has no document element" },
     };
 
