@@ -32,7 +32,8 @@ PACKAGES=(
     libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
     libunwind-dev nlohmann-json3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-noto-core xdg-utils shared-mime-info desktop-file-utils
+    librubberband-dev libsoundtouch-dev libaubio-dev
+    fonts-noto-core xdg-utils shared-mime-info desktop-file-utils libglib2.0-bin
     xvfb xauth x11-utils xdotool jackd2
     clang libclang-rt-14-dev
 )

@@ -47,7 +47,7 @@ static void BM_TrackRender (benchmark::State& state)
     for (auto _ : state)
     {
         auto audio = source;
-        benchmark::DoNotOptimize (TrackRenderer::render (audio, tempo, key, cancel));
+        benchmark::DoNotOptimize (TrackRenderer::render (audio, benchRate, tempo, key, cancel));
         benchmark::DoNotOptimize (audio.getReadPointer (0));
     }
 

@@ -7,15 +7,12 @@ if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "The fuzz build needs clang (configure with CMAKE_CXX_COMPILER=clang++)")
 endif()
 
-# Any undefined behaviour stops the input, so that libFuzzer reports it; all
-# but two that JUCE does in ordinary use and no compiler turns into a fault:
-# left shifts of negative values (defined since C++20; its FLAC reader shifts
-# every negative sample) and null pointers with a length of 0 to memcpy (its
-# copy of an empty MemoryBlock).
+# Undefined behaviour is reported as recoverable only so that a few known
+# cases inside JUCE can be suppressed by tests/fuzz/ubsan.supp; run-fuzzer.sh
+# sets halt_on_error, so any other stops the input and libFuzzer reports it.
 set(TONMARR_SANITIZE_FLAGS
     -fsanitize=address,undefined
-    -fno-sanitize=shift-base,nonnull-attribute
-    -fno-sanitize-recover=undefined
+    -fsanitize-recover=undefined
     -fno-omit-frame-pointer)
 
 # Gives a target the sanitizers and libFuzzer's coverage. Fuzz targets pass

@@ -55,7 +55,9 @@ target_compile_definitions(tonmarr_juce PUBLIC
     ${TONMARR_JUCE_DEFINITIONS}
     JUCE_USE_CURL=1
     JUCE_PLUGINHOST_VST3=1
-    JUCE_STANDALONE_APPLICATION=1)
+    JUCE_STANDALONE_APPLICATION=1
+    # How patchbays and session managers show the application.
+    JUCE_JACK_CLIENT_NAME="Tonmarr")
 # Consumers see the same include paths and module definitions as the library.
 target_include_directories(tonmarr_juce INTERFACE
     $<TARGET_PROPERTY:tonmarr_juce,INCLUDE_DIRECTORIES>)

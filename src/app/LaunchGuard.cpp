@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits.h>
+#include <limits>
 #include <signal.h>
 #include <stdlib.h>
 #include <ucontext.h>
@@ -112,10 +113,23 @@ namespace
         ::raise (signalNumber);
     }
 
-    bool isWholeInteger (const juce::String& text)
+    // The integer at the start of the text, as "12abc" reads 12; text that
+    // does not start with one reads 0. Saturates rather than overflows.
+    int leadingInteger (const juce::String& text)
     {
-        auto digits = text.startsWithChar ('-') ? text.substring (1) : text;
-        return digits.isNotEmpty() && digits.containsOnly ("0123456789") && digits.length() < 10;
+        auto p = text.getCharPointer();
+        const bool negative = *p == '-';
+
+        if (negative || *p == '+')
+            ++p;
+
+        constexpr juce::int64 limit = std::numeric_limits<int>::max() - 1;
+        juce::int64 value = 0;
+
+        for (; *p >= '0' && *p <= '9'; ++p)
+            value = juce::jmin (limit, value * 10 + (*p - '0'));
+
+        return (int) (negative ? -value : value);
     }
 
     juce::File canonical (const juce::File& file)
@@ -137,7 +151,7 @@ int beginLaunch()
     if (marker.existsAsFile())
     {
         const auto text = SafeFile::readMarker (marker);
-        count = juce::jmax (isWholeInteger (text) ? text.getIntValue() : 0, 0) + 1;
+        count = juce::jmax (leadingInteger (text.trim()), 0) + 1;
     }
 
     SafeFile::writeMarker (marker, juce::String (count));

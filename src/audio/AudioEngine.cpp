@@ -1,6 +1,7 @@
 #include "audio/AudioEngine.h"
 #include "audio/ExtraAudioFormats.h"
 #include "app/Diagnostics.h"
+#include "platform/FaultGuard.h"
 #include "platform/SafeFile.h"
 #include "platform/SafeXml.h"
 
@@ -415,15 +416,20 @@ void AudioEngine::setGuitarBypassed (bool shouldBeBypassed)
     if (guitarBypassed.exchange (shouldBeBypassed) == shouldBeBypassed)
         return;
 
-    guitarResetRequested.store (true);
     guitarChain.requestReset();
     delayResetRequest.store (true);
 }
 
 void AudioEngine::setKeysEnabled (bool shouldBeEnabled)
 {
-    if (keysEnabled.exchange (shouldBeEnabled) != shouldBeEnabled)
-        delayResetRequest.store (true);
+    if (keysEnabled.exchange (shouldBeEnabled) == shouldBeEnabled)
+        return;
+
+    // Held notes stop with the keys path, so none sounds again when it comes back.
+    if (! shouldBeEnabled)
+        keysChain.requestReset();
+
+    delayResetRequest.store (true);
 }
 
 float AudioEngine::getInputLevel (int channel) const noexcept
@@ -455,15 +461,19 @@ void AudioEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
         buffer.clear();
     };
 
-    size (workBuffer, channels, block);
-    size (keysBuffer, 2, block);
+    workBuffer.prepare (channels, block);
+    keysBuffer.prepare (2, block);
     size (bypassScratch, channels, block);
     size (guitarRing, 2, ringLength);
     size (keysRing, 2, ringLength);
     guitarRingPosition = keysRingPosition = 0;
 
     for (auto* midi : { &guitarChainMidi, &guitarDeviceMidi, &keysDeviceMidi, &keysChainMidi })
-        midi->ensureSize (midiBufferBytes);
+        midi->ensureSize (PluginChain::midiBufferBytes);
+
+    // The callback thread (a new one after every reopen) installs this stack
+    // in its first guarded plug-in call instead of making one there.
+    FaultGuard::reserveThreadStack();
 
     const double rate = device->getCurrentSampleRate();
     transport.prepare (rate);
@@ -539,7 +549,7 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputs, 
 
     const int W = workBuffer.getNumChannels();
 
-    if (W == 0 || n > workBuffer.getNumSamples() || n < 0)
+    if (W == 0 || n > workBuffer.getMaxSamples() || n < 0)
     {
         for (int o = 0; o < numOut; ++o)
             if (outputs[o] != nullptr)
@@ -550,8 +560,7 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputs, 
         return;
     }
 
-    // Views of the first n samples; no allocation for up to 32 channels.
-    juce::AudioBuffer<float> work (workBuffer.getArrayOfWritePointers(), W, n);
+    auto& work = workBuffer.view (W, n);
 
     for (int c = 0; c < W; ++c)
     {
@@ -578,13 +587,12 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputs, 
     guitarDeviceMidi.clear();
 
     const bool bypassed = guitarBypassed.load();
-    const bool resetDue = guitarResetRequested.exchange (false);
 
     if (! bypassed)
     {
         guitarChain.process (work, guitarChainMidi, &guitarDeviceMidi);
     }
-    else if (resetDue)
+    else if (guitarChain.isResetPending())
     {
         // Run once on a copy so that the plug-ins get their notes-off while
         // the player hears the dry signal.
@@ -625,18 +633,22 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputs, 
                               right != nullptr ? (left[i] + right[i]) * 0.5f * outGain : left[i] * outGain);
     }
 
-    // Keys chain.
+    // Keys chain. Switched off, it still runs to deliver a pending reset; its
+    // output is dropped and it gets no device MIDI, which would start notes
+    // that nobody hears and that sound on when the keys come back.
     keysDeviceMidi.clear();
-    bool keysRan = false;
+
+    auto& keys = keysBuffer.view (2, n);
+
+    if (keysOn || keysChain.isResetPending())
+    {
+        keys.clear();
+        keysChainMidi.clear();
+        keysChain.process (keys, keysChainMidi, keysOn ? &keysDeviceMidi : nullptr);
+    }
 
     if (keysOn)
     {
-        juce::AudioBuffer<float> keys (keysBuffer.getArrayOfWritePointers(), 2, n);
-        keys.clear();
-        keysChainMidi.clear();
-        keysChain.process (keys, keysChainMidi, &keysDeviceMidi);
-        keysRan = true;
-
         applyLatencyDelay (keys, keysRing, keysRingPosition, n, juce::jmax (0, guitarLatency - keysLatency));
 
         const float kg = keysGain.load();
@@ -652,7 +664,7 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputs, 
         }
     }
 
-    if (tapOn && ! keysRan)
+    if (tapOn && ! keysOn)
         for (int i = 0; i < n; ++i)
             analyserTap.push (AnalyserTap::keysPath, 0.0f);
 

@@ -5,9 +5,15 @@
 // takes the guitar through the guitar chain, mixes in the latency-aligned keys
 // chain and the auxiliary sources, and feeds the meters, the tuner and the
 // spectrum analyser.
+//
+// Settings, gains and flags are set on the message thread (each a single
+// atomic store). The device callback runs on the device's thread and neither
+// allocates, locks nor logs: its buffers, and the fault guard's stack for that
+// thread, are made in audioDeviceAboutToStart.
 
 #include "audio/AnalyserTap.h"
 #include "audio/AuxMixer.h"
+#include "audio/BlockBuffer.h"
 #include "audio/PluginChain.h"
 #include "audio/TimerChime.h"
 #include "audio/Transport.h"
@@ -33,7 +39,6 @@ public:
     };
 
     static constexpr int maxLatencyDelay = 32768;
-    static constexpr int midiBufferBytes = 32768;
 
     // The profile folder holds audio_settings.xml.
     explicit AudioEngine (const juce::File& profileFolder);
@@ -143,10 +148,10 @@ private:
     std::atomic<float> inputPeaks[2] {}, outputPeaks[2] {};
 
     // The audio work area, sized at device start.
-    juce::AudioBuffer<float> workBuffer, keysBuffer, bypassScratch, guitarRing, keysRing;
+    BlockBuffer workBuffer, keysBuffer;
+    juce::AudioBuffer<float> bypassScratch, guitarRing, keysRing;
     int guitarRingPosition = 0, keysRingPosition = 0;
     std::atomic<bool> delayResetRequest { false };
-    std::atomic<bool> guitarResetRequested { false };
     juce::MidiBuffer guitarChainMidi, guitarDeviceMidi, keysDeviceMidi, keysChainMidi;
 
     PluginChain guitarChain { PluginChain::guitar };

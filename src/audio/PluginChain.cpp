@@ -13,7 +13,6 @@ namespace
 {
     constexpr double unpreparedRate = 48000.0;
     constexpr int unpreparedBlockSize = 128;
-    constexpr int midiReserveBytes = 32768;
 
     const char* const notInListError = "Plugin is not in the scanned plugin list";
 
@@ -27,6 +26,38 @@ namespace
             midi.addEvent (juce::MidiMessage::allNotesOff (channel), 0);
             midi.addEvent (juce::MidiMessage::allSoundOff (channel), 0);
         }
+    }
+
+    // The bytes an event takes inside a MidiBuffer: its time, its size and its data.
+    int storedSize (const juce::MidiMessageMetadata& event) noexcept
+    {
+        return (int) (sizeof (juce::int32) + sizeof (juce::uint16)) + event.numBytes;
+    }
+
+    constexpr int notesOffBytes = 48 * (int) (sizeof (juce::int32) + sizeof (juce::uint16) + 3);
+
+    // Appends the events of source that fit within limit bytes of dest; the
+    // rest are dropped. Allocates nothing while dest has limit bytes reserved.
+    void addEventsWithin (juce::MidiBuffer& dest, const juce::MidiBuffer& source, int limit) noexcept
+    {
+        for (const auto event : source)
+        {
+            if (dest.data.size() + storedSize (event) > limit)
+                return;
+
+            dest.addEvent (event.data, event.numBytes, event.samplePosition);
+        }
+    }
+
+    // Cuts midi back to limit bytes, through scratch (the two swap storage).
+    void keepWithin (juce::MidiBuffer& midi, juce::MidiBuffer& scratch, int limit) noexcept
+    {
+        if (midi.data.size() <= limit)
+            return;
+
+        scratch.clear();
+        addEventsWithin (scratch, midi, limit);
+        midi.swapWith (scratch);
     }
 
     bool hasNonFinite (const juce::AudioBuffer<float>& buffer) noexcept
@@ -627,14 +658,14 @@ void PluginChain::prepareToPlay (double newRate, int newBlockSize, int newNumCha
     blockSize.store (newBlockSize);
     numChannels.store (newNumChannels);
 
-    slotMidi.ensureSize (midiReserveBytes);
-    tailMidi.ensureSize (midiReserveBytes);
+    slotMidi.ensureSize (midiBufferBytes);
+    tailMidi.ensureSize (midiBufferBytes);
 
     const auto channels = juce::jmax (0, newNumChannels);
     const auto samples = juce::jmax (0, newBlockSize);
     sizeBuffer (silentScratch, channels, samples);
     sizeBuffer (tailInput, channels, samples);
-    sizeBuffer (tailScratch, channels, samples);
+    tailScratch.prepare (channels, samples);
 
     const juce::ScopedLock sl (lock);
 
@@ -943,17 +974,19 @@ void PluginChain::processSlots (SlotList& list, juce::AudioBuffer<float>& buffer
             {
                 // MIDI the plug-in writes flows on to the next slot.
                 ok = processSlotMonoAware (*slot, buffer, chainMidi);
+                keepWithin (chainMidi, slotMidi, midiBufferBytes);
             }
             else
             {
+                // The notes-off always fit.
                 slotMidi.clear();
-                slotMidi.addEvents (chainMidi, 0, -1, 0);
+                addEventsWithin (slotMidi, chainMidi, midiBufferBytes - notesOffBytes);
 
                 if (notesOff)
                     addNotesOff (slotMidi);
 
                 if (routedNow)
-                    slotMidi.addEvents (*deviceMidi, 0, -1, 0);
+                    addEventsWithin (slotMidi, *deviceMidi, midiBufferBytes);
 
                 ok = processSlotMonoAware (*slot, buffer, slotMidi);
                 chainMidi.clear();
@@ -1138,7 +1171,7 @@ void PluginChain::mixTail (juce::AudioBuffer<float>& buffer)
     const auto n = buffer.getNumSamples();
     const auto channels = buffer.getNumChannels();
 
-    juce::AudioBuffer<float> tail (tailScratch.getArrayOfWritePointers(), channels, n);
+    auto& tail = tailScratch.view (channels, n);
 
     if (tailInputSilent)
         tail.clear();

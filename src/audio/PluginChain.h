@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/BlockBuffer.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>
 #include <functional>
@@ -12,10 +13,20 @@ struct PresetSlot;
 // their slow work (create, prepare, release, delete) outside the chain lock;
 // the audio thread only try-locks it. Every call into a plug-in is guarded, and
 // a plug-in that faulted is never called, released or deleted again.
+//
+// process() runs on the audio thread and allocates nothing of its own: its
+// buffers are sized in prepareToPlay(), and the MIDI it passes from slot to
+// slot is held within midiBufferBytes (events beyond are dropped). A plug-in
+// that writes more than that in one block makes JUCE's VST3 host grow its own
+// lists once; the chain then trims what flows on.
 class PluginChain
 {
 public:
     enum Kind { guitar = 0, keys = 1 };
+
+    // The MIDI a chain passes on in one block; callers' chain MIDI buffers
+    // reserve this much.
+    static constexpr int midiBufferBytes = 32768;
 
     // One position of the chain: a live plug-in, or a placeholder (status set)
     // that keeps everything needed to save the rig unchanged and load later.
@@ -137,6 +148,9 @@ public:
 
     // Any thread: the next block sends notes-off to every slot.
     void requestReset() noexcept                { resetPending.store (true); }
+    // Any thread: a reset waits for the next block (a chain that is not heard
+    // must still run once to deliver it).
+    bool isResetPending() const noexcept        { return resetPending.load(); }
 
     // Message thread: names of slots that crashed / were switched off since the last call.
     bool takeNewlyCrashedNames (juce::StringArray& out);
@@ -184,7 +198,7 @@ private:
     int elapsed = 0;
     int quiet = 0;
     juce::AudioBuffer<float> tailInput;
-    juce::AudioBuffer<float> tailScratch;
+    BlockBuffer tailScratch;
     juce::MidiBuffer tailMidi;
     bool tailInputSilent = true;
     std::atomic<bool> fadeOutRequest { false };

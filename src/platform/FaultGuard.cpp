@@ -27,35 +27,129 @@ namespace
         return -1;
     }
 
-    // The alternate signal stack this thread got from us, released when the
-    // thread ends.
-    struct ThreadStack
+    size_t pageSize() noexcept { return (size_t) sysconf (_SC_PAGESIZE); }
+
+    // Room for the handler and whatever a previous handler does on it, above a
+    // guard page so that overflowing it faults instead of corrupting.
+    size_t usableStackBytes() noexcept
     {
-        void* memory = nullptr;
-        size_t size = 0;
-        bool checked = false;
-
-        ~ThreadStack()
+        static const size_t bytes = []
         {
-            if (memory == nullptr)
-                return;
+            const auto page = pageSize();
+            const auto wanted = std::max<size_t> (64 * 1024, (size_t) sysconf (_SC_SIGSTKSZ) * 4);
+            return (wanted + page - 1) / page * page;
+        }();
+        return bytes;
+    }
 
-            stack_t current {};
+    void* makeStack() noexcept
+    {
+        const auto page = pageSize();
+        void* memory = mmap (nullptr, usableStackBytes() + page, PROT_READ | PROT_WRITE,
+                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
 
-            if (sigaltstack (nullptr, &current) == 0 && current.ss_sp == (char*) memory + pageSize())
-            {
-                stack_t off {};
-                off.ss_flags = SS_DISABLE;
-                sigaltstack (&off, nullptr);
-            }
+        if (memory == MAP_FAILED)
+            return nullptr;
 
-            munmap (memory, size);
+        mprotect (memory, page, PROT_NONE);
+        return memory;
+    }
+
+    void freeStack (void* memory) noexcept
+    {
+        munmap (memory, usableStackBytes() + pageSize());
+    }
+
+    // The one stack kept ready for a thread that must not make its own.
+    std::atomic<void*> reservedStack { nullptr };
+
+    void keepOrFree (void* memory) noexcept
+    {
+        void* none = nullptr;
+
+        if (! reservedStack.compare_exchange_strong (none, memory))
+            freeStack (memory);
+    }
+
+    // A thread's stack is handed back when the thread ends. A pthread key does
+    // that without the allocation that registering a thread_local destructor
+    // makes on the thread's first guarded call.
+    pthread_key_t stackKey;
+    pthread_once_t stackKeyOnce = PTHREAD_ONCE_INIT;
+
+    void onThreadEnd (void* memory)
+    {
+        stack_t current {};
+
+        if (sigaltstack (nullptr, &current) == 0 && current.ss_sp == (char*) memory + pageSize())
+        {
+            stack_t off {};
+            off.ss_flags = SS_DISABLE;
+            sigaltstack (&off, nullptr);
         }
 
-        static size_t pageSize() noexcept { return (size_t) sysconf (_SC_PAGESIZE); }
-    };
+        keepOrFree (memory);
+    }
 
-    thread_local ThreadStack threadStack;
+    void makeStackKey() { pthread_key_create (&stackKey, onThreadEnd); }
+
+    thread_local void* threadStack = nullptr;
+    thread_local bool threadChecked = false;
+
+    bool hasForeignStack() noexcept
+    {
+        stack_t current {};
+        return sigaltstack (nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0;
+    }
+
+    bool installStack (void* memory) noexcept
+    {
+        stack_t altStack {};
+        altStack.ss_sp = (char*) memory + pageSize();
+        altStack.ss_size = usableStackBytes();
+        altStack.ss_flags = 0;
+
+        if (sigaltstack (&altStack, nullptr) != 0)
+            return false;
+
+        threadStack = memory;
+        pthread_once (&stackKeyOnce, makeStackKey);
+        pthread_setspecific (stackKey, memory);
+        return true;
+    }
+
+    // The floating-point control state: MXCSR and the x87 control word, or FPCR.
+    unsigned long long readFloatControl() noexcept
+    {
+       #if defined (__x86_64__) || defined (__i386__)
+        unsigned int mxcsr = 0;
+        unsigned short x87 = 0;
+        asm volatile ("stmxcsr %0" : "=m" (mxcsr));
+        asm volatile ("fnstcw %0" : "=m" (x87));
+        return (unsigned long long) mxcsr | ((unsigned long long) x87 << 32);
+       #elif defined (__aarch64__)
+        unsigned long long fpcr = 0;
+        asm volatile ("mrs %0, fpcr" : "=r" (fpcr));
+        return fpcr;
+       #else
+        return 0;
+       #endif
+    }
+
+    void writeFloatControl (unsigned long long value) noexcept
+    {
+       #if defined (__x86_64__) || defined (__i386__)
+        unsigned int mxcsr = (unsigned int) value;
+        unsigned short x87 = (unsigned short) (value >> 32);
+        asm volatile ("ldmxcsr %0" : : "m" (mxcsr));
+        asm volatile ("fldcw %0" : : "m" (x87));
+       #elif defined (__aarch64__)
+        asm volatile ("msr fpcr, %0" : : "r" (value));
+       #else
+        (void) value;
+       #endif
+    }
+
     thread_local void* innermostFrame = nullptr;
 
     void forwardToPrevious (int signal, siginfo_t* info, void* context) noexcept
@@ -128,46 +222,44 @@ namespace
 
 bool FaultGuard::prepareThread() noexcept
 {
-    auto& stack = threadStack;
+    threadChecked = true;
 
-    if (stack.memory != nullptr)
+    if (threadStack != nullptr || hasForeignStack())
         return true;
 
-    stack_t current {};
+    auto* memory = makeStack();
 
-    if (sigaltstack (nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0)
-    {
-        return true; // the thread has one already (another crash handler's)
-    }
-
-    // Room for the handler and whatever a previous handler does on it, with a
-    // guard page below so that overflowing it faults instead of corrupting.
-    const auto page = ThreadStack::pageSize();
-    const auto wanted = std::max<size_t> (64 * 1024, (size_t) sysconf (_SC_SIGSTKSZ) * 4);
-    const auto usable = (wanted + page - 1) / page * page;
-    const auto total = usable + page;
-
-    void* memory = mmap (nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-
-    if (memory == MAP_FAILED)
+    if (memory == nullptr)
         return false;
 
-    mprotect (memory, page, PROT_NONE);
-
-    stack_t altStack {};
-    altStack.ss_sp = (char*) memory + page;
-    altStack.ss_size = usable;
-    altStack.ss_flags = 0;
-
-    if (sigaltstack (&altStack, nullptr) != 0)
+    if (! installStack (memory))
     {
-        munmap (memory, total);
+        freeStack (memory);
         return false;
     }
 
-    stack.memory = memory;
-    stack.size = total;
     return true;
+}
+
+bool FaultGuard::reserveThreadStack() noexcept
+{
+    prepareThread();
+
+    if (reservedStack.load() != nullptr)
+        return true;
+
+    auto* memory = makeStack();
+
+    if (memory == nullptr)
+        return false;
+
+    keepOrFree (memory);
+    return true;
+}
+
+int FaultGuard::getNumReservedStacks() noexcept
+{
+    return reservedStack.load() != nullptr ? 1 : 0;
 }
 
 void FaultGuard::installHandlers() noexcept
@@ -195,20 +287,39 @@ void FaultGuard::installHandlers() noexcept
 
 void FaultGuard::enter (Frame& frame) noexcept
 {
-    if (! threadStack.checked)
+    if (! threadChecked)
     {
-        threadStack.checked = true;
-        prepareThread();
+        threadChecked = true;
+
+        if (threadStack == nullptr && ! hasForeignStack())
+        {
+            // The stack made ready for this thread, else one made now.
+            auto* memory = reservedStack.exchange (nullptr);
+
+            if (memory == nullptr)
+                memory = makeStack();
+
+            if (memory != nullptr && ! installStack (memory))
+                keepOrFree (memory);
+        }
     }
 
     if (! handlersInstalled.load (std::memory_order_acquire))
         installHandlers();
 
     frame.signal = 0;
+    frame.floatControl = readFloatControl();
     frame.previous = static_cast<Frame*> (innermostFrame);
     std::atomic_signal_fence (std::memory_order_seq_cst);
     innermostFrame = &frame;
     std::atomic_signal_fence (std::memory_order_seq_cst);
+}
+
+void FaultGuard::recover (Frame& frame) noexcept
+{
+    // The kernel gave the fault handler a fresh floating-point state, and
+    // code that threw may have left its own: either way, the caller's again.
+    writeFloatControl (frame.floatControl);
 }
 
 void FaultGuard::leave (Frame& frame) noexcept

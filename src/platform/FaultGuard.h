@@ -16,7 +16,12 @@
 //
 // After a fault the code that faulted may have left its locks and memory in
 // any state: the caller marks the object as never to be called, released or
-// deleted again.
+// deleted again. The floating-point control state (rounding, flush-to-zero,
+// exception masks) is put back as the caller had it, whatever the code set.
+//
+// A thread makes its alternate stack on its first guarded call, unless one was
+// made ready for it beforehand (reserveThreadStack): the audio thread, whose
+// callback must not allocate, only installs the one its device start made.
 class FaultGuard
 {
 public:
@@ -36,6 +41,7 @@ public:
         if (sigsetjmp (frame.jump, 0) != 0)
         {
             const int signal = frame.signal;
+            recover (frame);
             leave (frame);
             return signal;
         }
@@ -46,6 +52,7 @@ public:
         }
         catch (...)
         {
+            recover (frame);
             leave (frame);
             return cxxException;
         }
@@ -57,6 +64,15 @@ public:
     // Installs the alternate signal stack on the calling thread, unless the
     // thread already has one. Returns false when that failed.
     static bool prepareThread() noexcept;
+
+    // Makes one alternate signal stack ready, outside the thread that will use
+    // it (for a device's callback thread, before its first block): the next
+    // thread that enters a guard without a stack takes it and only installs
+    // it. One is kept ready at a time, and a thread's stack comes back to it
+    // when the thread ends. Prepares the calling thread first, so that it does
+    // not take the one it made. Returns false when none could be made.
+    static bool reserveThreadStack() noexcept;
+    static int getNumReservedStacks() noexcept;
 
     // Installs the fault handlers once per process; later calls do nothing.
     static void installHandlers() noexcept;
@@ -74,9 +90,11 @@ private:
         sigjmp_buf jump;
         volatile int signal = 0;
         Frame* previous = nullptr;
+        unsigned long long floatControl = 0;
     };
 
     static void enter (Frame&) noexcept;
+    static void recover (Frame&) noexcept;
     static void leave (Frame&) noexcept;
 
     FaultGuard() = delete;

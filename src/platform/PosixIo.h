@@ -13,6 +13,13 @@ public:
     // The system's text for an errno value.
     static juce::String describe (int error);
 
+    enum class ReadResult { ok, unreadable, tooLarge };
+
+    // Reads the whole file into out when it is a regular file (after
+    // following links) of at most maxBytes. It is opened without blocking, so
+    // a FIFO or device under that name is refused rather than waited on.
+    static ReadResult readRegularFile (const juce::File& file, size_t maxBytes, juce::MemoryBlock& out);
+
 private:
     PosixIo() = delete;
 };

@@ -319,15 +319,16 @@ juce::String SafeXml::decode (const void* data, size_t size)
     return Utf8::repaired (static_cast<const char*> (data), size);
 }
 
-juce::String SafeXml::checkStructure (const char* utf8, size_t size)
+juce::String SafeXml::checkStructure (const char* utf8, size_t size, int depthLimit)
 {
-    return StrictScan (utf8, size, maxDepth).run();
+    return StrictScan (utf8, size, depthLimit).run();
 }
 
 namespace
 {
     // The document element, or null with the reason in why.
-    std::unique_ptr<juce::XmlElement> parseChecked (const juce::String& text, juce::int64 maxBytes, juce::String& why)
+    std::unique_ptr<juce::XmlElement> parseChecked (const juce::String& text, juce::int64 maxBytes, juce::String& why,
+                                                    int depthLimit = SafeXml::maxDepth)
     {
         const char* utf8 = text.toRawUTF8();
         const auto size = std::strlen (utf8);
@@ -338,7 +339,7 @@ namespace
             return {};
         }
 
-        why = SafeXml::checkStructure (utf8, size);
+        why = SafeXml::checkStructure (utf8, size, depthLimit);
 
         if (why.isNotEmpty())
             return {};
@@ -361,20 +362,20 @@ namespace
 }
 
 std::unique_ptr<juce::XmlElement> SafeXml::parse (const juce::String& text, juce::int64 maxBytes,
-                                                  juce::String* error)
+                                                  juce::String* error, int depthLimit)
 {
     juce::String why;
-    auto root = parseChecked (text, maxBytes, why);
+    auto root = parseChecked (text, maxBytes, why, depthLimit);
     return root != nullptr ? std::move (root) : failed (error, "The XML", why);
 }
 
 std::unique_ptr<juce::XmlElement> SafeXml::parse (const void* data, size_t size, juce::int64 maxBytes,
-                                                  juce::String* error)
+                                                  juce::String* error, int depthLimit)
 {
     if ((juce::int64) size > maxBytes)
         return failed (error, "The XML", "is larger than " + juce::String (maxBytes) + " bytes");
 
-    return parse (decode (data, size), maxBytes, error);
+    return parse (decode (data, size), maxBytes, error, depthLimit);
 }
 
 std::unique_ptr<juce::XmlElement> SafeXml::readFile (const juce::File& file, juce::int64 maxBytes,

@@ -24,18 +24,18 @@ class SafeXml
 {
 public:
     // Deeper than any file the program writes, far from what the parser's
-    // recursion can take.
+    // recursion can take; a reader may allow fewer levels.
     static constexpr int maxDepth = 64;
 
     // The document element of the text, or null when the text is longer than
     // maxBytes (in UTF-8), too deep, has a document type or does not parse.
     static std::unique_ptr<juce::XmlElement> parse (const juce::String& text, juce::int64 maxBytes,
-                                                    juce::String* error = nullptr);
+                                                    juce::String* error = nullptr, int depthLimit = maxDepth);
 
     // The same for bytes, decoded as a file's text is: UTF-16 with its byte
     // order mark, else UTF-8 (a leading byte order mark skipped).
     static std::unique_ptr<juce::XmlElement> parse (const void* data, size_t size, juce::int64 maxBytes,
-                                                    juce::String* error = nullptr);
+                                                    juce::String* error = nullptr, int depthLimit = maxDepth);
 
     // The file's document element; null when the file is missing, larger
     // than maxBytes, unreadable, or its text is refused as above. With a
@@ -49,8 +49,8 @@ public:
     static juce::String decode (const void* data, size_t size);
 
     // Empty when the UTF-8 text passes the strict reading above with at most
-    // maxDepth levels of elements; else why not.
-    static juce::String checkStructure (const char* utf8, size_t size);
+    // depthLimit levels of elements; else why not.
+    static juce::String checkStructure (const char* utf8, size_t size, int depthLimit = maxDepth);
 
 private:
     SafeXml() = delete;

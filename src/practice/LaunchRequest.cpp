@@ -1,5 +1,7 @@
 #include "practice/LaunchRequest.h"
 #include "platform/Utf8.h"
+#include "practice/WebLoop.h"
+#include "sources/BeatProject.h"
 
 namespace
 {
@@ -22,11 +24,13 @@ namespace
         return false;
     }
 
-    // Links of the program's scheme are decoded by the Practice and Jam
-    // views; without them no link is accepted.
-    bool isValidProgramLink (const juce::String&)
+    // A link of the program's scheme that decodes as a web loop or a beat.
+    bool isValidProgramLink (const juce::String& link)
     {
-        return false;
+        WebLoop loop;
+        juce::String error;
+        BeatProject beat;
+        return decodeWebLoopLink (link, loop, error) || readBeatImportLink (link, beat);
     }
 
     LaunchRequest linkRequest (const juce::String& link)

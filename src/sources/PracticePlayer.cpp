@@ -75,13 +75,23 @@ PracticePlayer::PracticePlayer (ReaderFactory factory, juce::int64 memoryBudgetB
 
 PracticePlayer::~PracticePlayer()
 {
-    // Every loader thread is joined, so none outlives the player; a cancelled
-    // job stops within one chunk of work.
+    // A cancelled job stops within one chunk of work, but a reader stuck in
+    // I/O must not hang quitting: the wait is bounded (about 2 s), and a thread
+    // still running then is left to end on its own. It holds its own shares of
+    // everything it touches.
     cancelLoad();
+
+    for (int attempt = 0; attempt < 400 && ! retiredJobs.empty(); ++attempt)
+    {
+        reapJobs();
+
+        if (! retiredJobs.empty())
+            juce::Thread::sleep (5);
+    }
 
     for (auto& job : retiredJobs)
         if (job->thread.joinable())
-            job->thread.join();
+            job->thread.detach();
 
     retiredJobs.clear();
 
@@ -326,7 +336,7 @@ std::unique_ptr<DecodedTrack> PracticePlayer::decodeAndRender (const juce::File&
     track->tempoRatio = TrackRenderer::clampTempoRatio (tempoRatio);
     reader.reset();
 
-    if (! TrackRenderer::render (audio, track->tempoRatio, keySemitones, cancel))
+    if (! TrackRenderer::render (audio, track->sampleRate, track->tempoRatio, keySemitones, cancel))
         return nullptr;
 
     track->audio = std::move (audio);
@@ -355,12 +365,12 @@ void PracticePlayer::prepare (double sampleRate, int blockSize, int numChannels)
 
     tap.clear();
     tapClear = true;
-    tapFilled = false;
+    tapFilled.store (false);
 }
 
 void PracticePlayer::render (float* const* channels, int numChannels, int numSamples, Transport*)
 {
-    tapFilled = false;
+    tapFilled.store (false);
 
     if (! tapClear)
     {
@@ -406,6 +416,7 @@ void PracticePlayer::render (float* const* channels, int numChannels, int numSam
         const float* right = track.audio.getReadPointer (track.audio.getNumChannels() > 1 ? 1 : 0);
         const int tapChannels = tap.getNumChannels();
         const int tapLength = tap.getNumSamples();
+        bool filled = false;
 
         for (int i = 0; i < numSamples; ++i)
         {
@@ -438,9 +449,11 @@ void PracticePlayer::render (float* const* channels, int numChannels, int numSam
                 }
             }
 
-            tapFilled = true;
+            filled = true;
             playPosition += step;
         }
+
+        tapFilled.store (filled);
     }
 
     position.store (juce::jmin (ratio * playPosition / rate, track.durationSeconds));
@@ -448,5 +461,5 @@ void PracticePlayer::render (float* const* channels, int numChannels, int numSam
 
 PracticePlayer::Tap PracticePlayer::getTap() const
 {
-    return { tap.getArrayOfReadPointers(), tap.getNumChannels(), tap.getNumSamples(), tapFilled };
+    return { tap.getArrayOfReadPointers(), tap.getNumChannels(), tap.getNumSamples(), tapFilled.load() };
 }

@@ -15,7 +15,9 @@
 // thread then only reads it with linear interpolation at the device rate.
 //
 // Times exchanged with the caller (position, duration, seek, loop) are seconds
-// of the source file whatever the tempo ratio.
+// of the source file whatever the tempo ratio. Destroying the player waits
+// about 2 s for its loader threads; one still stuck (in a reader's I/O, say)
+// is left to end on its own, holding its own shares of what it uses.
 class PracticePlayer : public AuxSource
 {
 public:
@@ -150,7 +152,7 @@ private:
     double playPosition = 0.0;
     double deviceRate = 44100.0;
     juce::AudioBuffer<float> tap;
-    bool tapFilled = false;
+    std::atomic<bool> tapFilled { false };   // getTap() may run on another thread
     bool tapClear = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PracticePlayer)

@@ -1,4 +1,6 @@
 #include "sources/TrackRenderer.h"
+#include "sources/FrameAligner.h"
+#include "sources/VectorSums.h"
 #include <cmath>
 #include <vector>
 
@@ -96,7 +98,7 @@ juce::int64 TrackRenderer::peakBytes (juce::int64 numSamples, double tempoRatio,
     return (juce::int64) (juce::jmax (keyStep, stretchStep) * sizeof (float));
 }
 
-bool TrackRenderer::render (juce::AudioBuffer<float>& audio, double tempoRatio, int keySemitones,
+bool TrackRenderer::render (juce::AudioBuffer<float>& audio, double sampleRate, double tempoRatio, int keySemitones,
                             const std::atomic<bool>& cancel)
 {
     const auto r = clampTempoRatio (tempoRatio);
@@ -124,7 +126,7 @@ bool TrackRenderer::render (juce::AudioBuffer<float>& audio, double tempoRatio, 
     // undoes the length change of the key step and applies the tempo.
     juce::AudioBuffer<float> output;
 
-    if (! stretch (shifted, renderedLength (n, r), output, cancel))
+    if (! stretch (shifted, sampleRate, renderedLength (n, r), output, cancel))
         return false;
 
     audio = std::move (output);
@@ -148,57 +150,74 @@ bool TrackRenderer::resample (const juce::AudioBuffer<float>& source, double fac
     const double crossingsPerSample = passBand * scale;
     const int half = (int) std::ceil (kernelZeroCrossings / crossingsPerSample) + 1;
     const int taps = 2 * half;
+    // Rows are padded with zero taps to whole vectors.
+    const int stride = (taps + 7) / 8 * 8;
 
-    // One row of taps per phase (plus the next whole sample as the last row):
-    // row p, tap t weighs the source sample (half - 1 - t) samples before the
-    // output position when that lies p / phases past a whole sample.
-    std::vector<float> bank ((size_t) (kernelPhases + 1) * (size_t) taps);
+    // Per phase p, a row of taps and a row of their differences to phase
+    // p + 1 (the last phase's neighbour is the next whole sample): tap t
+    // weighs the source sample (half - 1 - t) samples before the output
+    // position when that lies p / phases past a whole sample.
+    std::vector<float> bank ((size_t) kernelPhases * 2 * (size_t) stride, 0.0f);
+    std::vector<float> row ((size_t) taps), next ((size_t) taps);
 
-    for (int p = 0; p <= kernelPhases; ++p)
+    const auto fillRow = [&] (int p, std::vector<float>& out)
+    {
         for (int t = 0; t < taps; ++t)
         {
             const double distance = (double) p / kernelPhases + (half - 1 - t);
-            bank[(size_t) p * (size_t) taps + (size_t) t] = (float) (crossingsPerSample * kernelValue (distance * crossingsPerSample));
+            out[(size_t) t] = (float) (crossingsPerSample * kernelValue (distance * crossingsPerSample));
         }
+    };
+
+    fillRow (0, row);
+
+    for (int p = 0; p < kernelPhases; ++p)
+    {
+        fillRow (p + 1, next);
+        float* k0 = bank.data() + (size_t) p * 2 * (size_t) stride;
+        float* dk = k0 + stride;
+
+        for (int t = 0; t < taps; ++t)
+        {
+            k0[t] = row[(size_t) t];
+            dk[t] = next[(size_t) t] - row[(size_t) t];
+        }
+
+        std::swap (row, next);
+    }
 
     const float* in0 = source.getReadPointer (0);
     const float* in1 = source.getReadPointer (source.getNumChannels() > 1 ? 1 : 0);
     float* out0 = dest.getWritePointer (0);
     float* out1 = dest.getWritePointer (1);
 
-    for (int j = 0; j < length; ++j)
+    for (int blockStart = 0; blockStart < length; blockStart += cancelCheckInterval)
     {
-        if (j % cancelCheckInterval == 0 && cancelled (cancel))
+        if (cancelled (cancel))
             return false;
 
-        const double centre = j * factor;
-        const auto whole = (juce::int64) centre;
-        const double phase = (centre - (double) whole) * kernelPhases;
-        const int p = juce::jmin ((int) phase, kernelPhases - 1);
-        const auto f = (float) (phase - p);
-        const float* k0 = bank.data() + (size_t) p * (size_t) taps;
-        const float* k1 = k0 + taps;
-        const auto first = whole - half + 1;
+        const int blockEnd = juce::jmin (length, blockStart + cancelCheckInterval);
 
-        // Two dot products over neighbouring phases, blended by the fraction.
-        float a0 = 0.0f, b0 = 0.0f, a1 = 0.0f, b1 = 0.0f;
-
-        if (first >= 0 && first + taps <= n)
+        for (int j = blockStart; j < blockEnd; ++j)
         {
-            const float* x0 = in0 + first;
-            const float* x1 = in1 + first;
+            const double centre = j * factor;
+            const auto whole = (juce::int64) centre;
+            const double phase = (centre - (double) whole) * kernelPhases;
+            const int p = juce::jmin ((int) phase, kernelPhases - 1);
+            const auto f = (float) (phase - p);
+            const float* k0 = bank.data() + (size_t) p * 2 * (size_t) stride;
+            const float* dk = k0 + stride;
+            const auto first = whole - half + 1;
 
-            for (int t = 0; t < taps; ++t)
+            if (first >= 0 && first + stride <= n)
             {
-                a0 += k0[t] * x0[t];
-                b0 += k1[t] * x0[t];
-                a1 += k0[t] * x1[t];
-                b1 += k1[t] * x1[t];
+                VectorSums::blendedDot (k0, dk, f, in0 + first, in1 + first, stride, out0[j], out1[j]);
+                continue;
             }
-        }
-        else
-        {
+
             // Near the ends: samples outside the source count as silence.
+            float a0 = 0.0f, a1 = 0.0f;
+
             for (int t = 0; t < taps; ++t)
             {
                 const auto i = first + t;
@@ -206,21 +225,20 @@ bool TrackRenderer::resample (const juce::AudioBuffer<float>& source, double fac
                 if (i < 0 || i >= n)
                     continue;
 
-                a0 += k0[t] * in0[i];
-                b0 += k1[t] * in0[i];
-                a1 += k0[t] * in1[i];
-                b1 += k1[t] * in1[i];
+                const float k = k0[t] + f * dk[t];
+                a0 += k * in0[i];
+                a1 += k * in1[i];
             }
-        }
 
-        out0[j] = a0 + (b0 - a0) * f;
-        out1[j] = a1 + (b1 - a1) * f;
+            out0[j] = a0;
+            out1[j] = a1;
+        }
     }
 
     return true;
 }
 
-bool TrackRenderer::stretch (const juce::AudioBuffer<float>& input, int outputLength,
+bool TrackRenderer::stretch (const juce::AudioBuffer<float>& input, double sampleRate, int outputLength,
                              juce::AudioBuffer<float>& dest, const std::atomic<bool>& cancel)
 {
     const int l = input.getNumSamples();
@@ -237,8 +255,6 @@ bool TrackRenderer::stretch (const juce::AudioBuffer<float>& input, int outputLe
     const int window = juce::jmin (l, 2048);
     const int hop = juce::jmax (1, window / 2);
     const int lastStart = l - window;
-    constexpr int searchRange = 256;
-    constexpr int searchStep = 4;
 
     std::vector<float> hann ((size_t) window);
 
@@ -250,6 +266,7 @@ bool TrackRenderer::stretch (const juce::AudioBuffer<float>& input, int outputLe
     float* y0 = dest.getWritePointer (0);
     float* y1 = dest.getWritePointer (1);
 
+    FrameAligner aligner (p0, p1, l, hop, FrameAligner::rangeFor (sampleRate));
     int prev = 0;
 
     for (int v = 0; v < m; v += hop)
@@ -260,61 +277,31 @@ bool TrackRenderer::stretch (const juce::AudioBuffer<float>& input, int outputLe
         const auto nominal = (juce::int64) ((double) v * (double) l / (double) m);
         int s = (int) juce::jlimit ((juce::int64) 0, (juce::int64) lastStart, nominal);
 
+        // Every frame but the first continues where the previous frame's
+        // natural continuation would have gone.
         if (v > 0)
-        {
-            // Pick the start whose opening best continues where the previous
-            // frame's natural continuation would have gone (left channel, every
-            // fourth sample of half a window).
-            const int low = juce::jmax (0, s - searchRange);
-            const int high = juce::jmin (s + searchRange, lastStart);
-            double bestScore = -1.0e100;
-            int best = s;
-
-            for (int k = low; k <= high; k += searchStep)
-            {
-                double energy = 1.0e-9, dot = 0.0;
-
-                for (int j = 0; j < hop && prev + hop + j < l; j += searchStep)
-                {
-                    const double a = p0[k + j];
-                    energy += a * a;
-                    dot += a * (double) p0[prev + hop + j];
-                }
-
-                const double score = dot / std::sqrt (energy);
-
-                if (score > bestScore)
-                {
-                    bestScore = score;
-                    best = k;
-                }
-            }
-
-            if (low <= high)
-                s = best;
-        }
+            s = aligner.find (prev + hop, s, lastStart);
 
         const int count = juce::jmin (window, m - v);
-
-        for (int g = 0; g < count; ++g)
-        {
-            const float w = hann[(size_t) g];
-            y0[v + g] += w * p0[s + g];
-            y1[v + g] += w * p1[s + g];
-            weights[(size_t) (v + g)] += w;
-        }
-
+        juce::FloatVectorOperations::addWithMultiply (y0 + v, hann.data(), p0 + s, count);
+        juce::FloatVectorOperations::addWithMultiply (y1 + v, hann.data(), p1 + s, count);
+        juce::FloatVectorOperations::add (weights.data() + v, hann.data(), count);
         prev = s;
     }
 
-    for (int i = 0; i < m; ++i)
+    for (int start = 0; start < m; start += cancelCheckInterval)
     {
-        if (i % cancelCheckInterval == 0 && cancelled (cancel))
+        if (cancelled (cancel))
             return false;
 
-        const float w = juce::jmax (weights[(size_t) i], 1.0e-8f);
-        y0[i] /= w;
-        y1[i] /= w;
+        const int count = juce::jmin (cancelCheckInterval, m - start);
+        float* w = weights.data() + start;
+
+        for (int i = 0; i < count; ++i)
+            w[i] = 1.0f / juce::jmax (w[i], 1.0e-8f);
+
+        juce::FloatVectorOperations::multiply (y0 + start, w, count);
+        juce::FloatVectorOperations::multiply (y1 + start, w, count);
     }
 
     return true;

@@ -8,8 +8,13 @@
 // The key is moved by resampling (a band-limited windowed-sinc interpolator, so
 // raising the key does not fold high content back into the audible band), then
 // the result is stretched to the wanted length by a waveform-similarity
-// overlap-add (WSOLA) with a Hann window. Every step checks the cancel flag at
-// least every 16384 samples of work and returns false when it is set.
+// overlap-add (WSOLA) with a Hann window. Each frame's start is aligned over a
+// whole period of the lowest bass note, in both channels (FrameAligner), so
+// bass lines and one-sided parts stay in phase. Every step checks the cancel
+// flag at least every 16384 samples of work and returns false when it is set.
+//
+// Static functions, called on a backing-track loader thread; they allocate
+// the buffers they return.
 class TrackRenderer
 {
 public:
@@ -31,9 +36,9 @@ public:
     // including the decoded source.
     static juce::int64 peakBytes (juce::int64 numSamples, double tempoRatio, int keySemitones);
 
-    // Renders the stereo source in place for the tempo ratio and key (both
-    // clamped). Key 0 at ratio 1.0 leaves the audio untouched.
-    static bool render (juce::AudioBuffer<float>& audio, double tempoRatio, int keySemitones,
+    // Renders the stereo source (at sampleRate) in place for the tempo ratio
+    // and key (both clamped). Key 0 at ratio 1.0 leaves the audio untouched.
+    static bool render (juce::AudioBuffer<float>& audio, double sampleRate, double tempoRatio, int keySemitones,
                         const std::atomic<bool>& cancel);
 
     // Reads the source at factor times its speed (pitch up by the factor,
@@ -42,8 +47,9 @@ public:
     static bool resample (const juce::AudioBuffer<float>& source, double factor,
                           juce::AudioBuffer<float>& dest, const std::atomic<bool>& cancel);
 
-    // Stretches the stereo input to outputLength samples keeping its pitch.
-    static bool stretch (const juce::AudioBuffer<float>& input, int outputLength,
+    // Stretches the stereo input (at sampleRate) to outputLength samples
+    // keeping its pitch.
+    static bool stretch (const juce::AudioBuffer<float>& input, double sampleRate, int outputLength,
                          juce::AudioBuffer<float>& dest, const std::atomic<bool>& cancel);
 
     static constexpr int cancelCheckInterval = 16384;

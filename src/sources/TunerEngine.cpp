@@ -1,5 +1,8 @@
 #include "sources/TunerEngine.h"
+#include "sources/VectorSums.h"
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -57,6 +60,7 @@ void TunerEngine::prepare (double sampleRate)
     accumulatorCount = 0;
     accumulatorSum = 0.0f;
 
+    conditioner.prepare (analysisRate);
     ring.assign ((size_t) ringSize, 0.0f);
     analysisBuffer.assign ((size_t) analysisSize, 0.0f);
     differenceBuffer.assign ((size_t) analysisSize / 2, 0.0f);
@@ -120,6 +124,7 @@ void TunerEngine::analyse()
     if (unread >= ringSize - 1)
     {
         readIndex.store (write);
+        conditioner.reset();
         reset();
         return;
     }
@@ -127,20 +132,33 @@ void TunerEngine::analyse()
     if (unread < analysisSize)
         return;
 
-    const int start = unread > analysisSize ? ((write - analysisSize) & ringMask) : read;
-
-    for (int i = 0; i < analysisSize; ++i)
-        analysisBuffer[(size_t) i] = ring[(size_t) ((start + i) & ringMask)];
-
-    readIndex.store ((start + analysisSize) & ringMask);
-
+    // Every unread sample goes through the conditioning filters, so their
+    // state carries on from the last analysis; the newest analysisSize of
+    // them are analysed, older ones only keep the filters in step.
+    const int skipped = unread - analysisSize;
+    float* buffer = analysisBuffer.data();
     double sumOfSquares = 0.0;
 
-    for (int i = analysisSize - levelWindow; i < analysisSize; ++i)
-        sumOfSquares += (double) analysisBuffer[(size_t) i] * (double) analysisBuffer[(size_t) i];
+    for (int i = 0; i < unread; ++i)
+    {
+        const float in = ring[(size_t) ((read + i) & ringMask)];
+        const float out = conditioner.process (in);
+
+        if (i < skipped)
+            continue;
+
+        const int at = i - skipped;
+        buffer[at] = out;
+
+        if (at >= analysisSize - levelWindow)
+            sumOfSquares += (double) in * (double) in;
+    }
+
+    readIndex.store (write);
 
     const double level = std::sqrt (sumOfSquares / levelWindow);
-    const double threshold = pitchLocked.load() ? 0.0002 : 0.00035;
+    const auto last = getReading();
+    const double threshold = last.hasPitch ? 0.0002 : 0.00035;
 
     if (level < threshold)
     {
@@ -148,8 +166,7 @@ void TunerEngine::analyse()
         return;
     }
 
-    float* buffer = analysisBuffer.data();
-    conditionBuffer (buffer, analysisSize, analysisRate);
+    normalise (buffer, analysisSize);
 
     const auto shortResult = detectPitchYin (buffer + (analysisSize - shortWindow), shortWindow,
                                              analysisRate, differenceBuffer.data());
@@ -185,15 +202,11 @@ void TunerEngine::analyse()
 
     auto deviation = (float) ((m - detected) * 100.0);
 
-    if (pitchLocked.load() && detected == note.load())
+    if (last.hasPitch && detected == last.note)
         deviation = smoothedCents + (deviation - smoothedCents) * 0.28f;
 
     smoothedCents = deviation;
-
-    frequency.store (f);
-    cents.store (deviation);
-    note.store (detected);
-    pitchLocked.store (true);
+    publish ({ detected, deviation, f, true });
 }
 
 void TunerEngine::countMiss()
@@ -202,21 +215,53 @@ void TunerEngine::countMiss()
         return;
 
     missCount = missesToClear;
-    pitchLocked.store (false);
-    note.store (-1);
     currentNote = -1;
     smoothedCents = 0.0f;
+
+    // The last frequency and cents stay readable.
+    auto cleared = getReading();
+    cleared.note = -1;
+    cleared.hasPitch = false;
+    publish (cleared);
 }
 
 void TunerEngine::reset()
 {
-    frequency.store (0.0f);
-    cents.store (0.0f);
-    note.store (-1);
-    pitchLocked.store (false);
+    publish ({});
     missCount = 0;
     currentNote = -1;
     smoothedCents = 0.0f;
+}
+
+void TunerEngine::publish (const Reading& reading)
+{
+    published.store (pack (reading));
+}
+
+// Bits 0-31 the frequency's float bits, 32-47 the cents in hundredths,
+// 48-55 the note plus one, bit 56 the pitch flag.
+std::uint64_t TunerEngine::pack (const Reading& r) noexcept
+{
+    std::uint32_t frequencyBits;
+    std::memcpy (&frequencyBits, &r.frequency, sizeof (frequencyBits));
+    const auto hundredths = (std::int16_t) std::lround (juce::jlimit (-327.0f, 327.0f, r.cents) * 100.0f);
+    const auto note = (std::uint8_t) (juce::jlimit (-1, 127, r.note) + 1);
+
+    return (std::uint64_t) frequencyBits
+         | ((std::uint64_t) (std::uint16_t) hundredths << 32)
+         | ((std::uint64_t) note << 48)
+         | ((std::uint64_t) (r.hasPitch ? 1 : 0) << 56);
+}
+
+TunerEngine::Reading TunerEngine::unpack (std::uint64_t bits) noexcept
+{
+    Reading r;
+    const auto frequencyBits = (std::uint32_t) bits;
+    std::memcpy (&r.frequency, &frequencyBits, sizeof (frequencyBits));
+    r.cents = (float) (std::int16_t) (std::uint16_t) (bits >> 32) / 100.0f;
+    r.note = (int) (std::uint8_t) (bits >> 48) - 1;
+    r.hasPitch = ((bits >> 56) & 1) != 0;
+    return r;
 }
 
 void TunerEngine::setReferenceHz (float hz)      { reference.store (juce::jlimit (415.0f, 466.0f, hz)); }
@@ -242,36 +287,43 @@ int TunerEngine::octaveOf (int n)
     return n / 12 - 1;
 }
 
-void TunerEngine::conditionBuffer (float* x, int n, double rate)
+void TunerEngine::Conditioner::prepare (double rate)
 {
-    if (x == nullptr || n <= 0)
-        return;
+    e = (float) std::exp (-twoPi * 25.0 / rate);
+    k = (float) (1.0 - std::exp (-twoPi * 1400.0 / rate));
+    reset();
+}
 
-    double total = 0.0;
+void TunerEngine::Conditioner::reset()
+{
+    primed = false;
+    previousIn = y = z = 0.0f;
+}
 
-    for (int i = 0; i < n; ++i)
-        total += x[i];
-
-    const auto mean = (float) (total / n);
-    const auto e = (float) std::exp (-twoPi * 25.0 / rate);
-    const auto k = (float) (1.0 - std::exp (-twoPi * 1400.0 / rate));
-
-    float previousIn = x[0] - mean;
-    float y = 0.0f, z = 0.0f, largest = 0.0f;
-
-    for (int i = 0; i < n; ++i)
+float TunerEngine::Conditioner::process (float in)
+{
+    // After a restart the input is taken as having stood at its first value.
+    if (! primed)
     {
-        const float in = x[i] - mean;
-        y = e * (y + in - previousIn);
         previousIn = in;
-        z += (y - z) * k;
-        x[i] = z;
-        largest = juce::jmax (largest, std::abs (z));
+        primed = true;
     }
 
+    y = e * (y + in - previousIn);
+    previousIn = in;
+    z += (y - z) * k;
+    return z;
+}
+
+void TunerEngine::normalise (float* x, int n)
+{
+    float largest = 0.0f;
+
+    for (int i = 0; i < n; ++i)
+        largest = juce::jmax (largest, std::abs (x[i]));
+
     if (largest > 1.0e-6f)
-        for (int i = 0; i < n; ++i)
-            x[i] *= 1.0f / largest;
+        juce::FloatVectorOperations::multiply (x, 1.0f / largest, n);
 }
 
 TunerEngine::Pitch TunerEngine::detectPitchYin (const float* x, int n, double rate, float* d)
@@ -282,29 +334,24 @@ TunerEngine::Pitch TunerEngine::detectPitchYin (const float* x, int n, double ra
     if (x == nullptr || d == nullptr || w < 3)
         return result;
 
-    // Cumulative mean normalised difference.
-    d[0] = 1.0f;
-    float running = 0.0f;
-
-    for (int tau = 1; tau < w; ++tau)
-    {
-        float sum = 0.0f;
-
-        for (int j = 0; j < w; ++j)
-        {
-            const float diff = x[j] - x[j + tau];
-            sum += diff * diff;
-        }
-
-        running += sum;
-        d[tau] = running > 0.0f ? (float) tau * sum / running : 1.0f;
-    }
-
     const int tauMin = juce::jmax (2, (int) (rate / 1200.0));
     const int tauMax = juce::jmin ((int) (rate / 30.0), w - 1);
 
     if (tauMin >= tauMax)
         return result;
+
+    // Cumulative mean normalised difference, up to one lag past the range
+    // (the refinement below looks at the candidate's neighbours).
+    const int lastLag = juce::jmin (tauMax + 1, w - 1);
+    d[0] = 1.0f;
+    float running = 0.0f;
+
+    for (int tau = 1; tau <= lastLag; ++tau)
+    {
+        const float sum = VectorSums::squaredDistance (x, x + tau, w);
+        running += sum;
+        d[tau] = running > 0.0f ? (float) tau * sum / running : 1.0f;
+    }
 
     // The threshold scan starts below tauMin: a pitch above the range is then
     // found at its own period (and rejected by the caller) instead of at a
@@ -346,7 +393,7 @@ TunerEngine::Pitch TunerEngine::detectPitchYin (const float* x, int n, double ra
     result.aperiodicity = d[candidate];
     double period = candidate;
 
-    if (candidate > 0 && candidate < w - 1)
+    if (candidate > 0 && candidate < lastLag)
     {
         const double p = d[candidate - 1], r = d[candidate + 1];
         const double c = p - 2.0 * d[candidate] + r;

@@ -7,6 +7,7 @@
 #include "app/ProfileStore.h"
 #include "app/UiSettings.h"
 #include "platform/Launcher.h"
+#include "practice/WebLoopImport.h"
 #include "app/AlertLayout.h"
 #include "rig/Preset.h"
 #include "controls/ShortcutManager.h"
@@ -84,59 +85,25 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
       updateChecker ([] {}, "1.1.2"),
       deferredStart (deferred),
       presetLibrary (ProfileStore::getActiveProfileFolder()),
-      sessionWriter (std::make_unique<SessionWriter>()),
       guitarChainView (audioEngine.getGuitarChain(), plugins),
       keysChainView (audioEngine.getKeysChain(), plugins)
 {
-    sceneEngine.getRigValues = [this] { return getRigValues(); };
-    sceneEngine.onModifiedChanged = [this] { updateUnsavedMarker(); };
-    sceneEngine.keysChain = &engine.getKeysChain();
-    sceneEngine.wantsSmoothSceneChange = [this] (const juce::PluginDescription& d) { return pluginManager.getSmoothSceneChanges (d); };
-    sceneEngine.onSceneSwitched = [self = juce::Component::SafePointer<MainComponent> (this)]
+    // What a session save and the start-up's background load ask of the rest.
+    rigSession.isStarting = [this] { return deferredStart; };
+    rigSession.isPresetWriteRunning = [this] { return presetWriteTask != nullptr; };
+    rigSession.getSelectedPresetName = [this]
     {
-        juce::MessageManager::callAsync ([self]
-        {
-            if (self != nullptr)
-                self->persistSceneSelection();
-        });
+        return juce::isPositiveAndBelow (selectedPreset, presetLibrary.getNumPresets()) ? selectedPresetName : juce::String();
     };
-
-    // Plug-ins are created only from the scanned list.
-    const auto lookup = PluginChain::lookupIn (pluginManager.getKnownPluginList());
-    engine.getGuitarChain().setPluginLookup (lookup);
-    engine.getKeysChain().setPluginLookup (lookup);
-    rigLoader = std::make_unique<RigLoader> (engine.getGuitarChain(), engine.getKeysChain(), sceneEngine,
-                                             pluginManager.getFormatManager());
-    rigLoader->lookup = lookup;
-    rigLoader->isDisabled = [this] (const juce::PluginDescription& d) { return pluginManager.isDisabled (d); };
-    rigLoader->log = [] (const juce::String& text) { Diagnostics::log (text); };
-    rigLoader->setActivity = [] (const juce::String& text)
+    rigSession.onStartupProgress = [this] (const juce::String& text) { setStartupStatusText (text); };
+    rigSession.onStartupLoadFinished = [this] (const juce::StringArray& unavailable)
     {
-        if (text.isEmpty())
-            Diagnostics::clearCrashBreadcrumb();
-        else
-            Diagnostics::setActivity (text);
-    };
-    rigLoader->onProgress = [this] (const juce::String& text)
-    {
-        if (deferredStart)
-            setStartupStatusText (text);
-    };
-    rigLoader->onFinished = [this] (const juce::StringArray& unavailable)
-    {
-        if (! deferredStart)
-        {
-            finishDeferredRigLoad (unavailable);
-            return;
-        }
-
         startupUnavailable.addArray (unavailable);
         setStartupStatusText ("Finishing your rig...");
-        juce::Component::SafePointer<MainComponent> self (this);
-        juce::Timer::callAfterDelay (35, [self]
+        dialogs.afterDelay (35, [this]
         {
-            if (self != nullptr && self->deferredStart)
-                self->finishStartup();
+            if (deferredStart)
+                finishStartup();
         });
     };
 
@@ -269,6 +236,9 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
         knob->setName (name);
         addAndMakeVisible (*knob);
     }
+
+    inputGainSlider.onValueChange = [this] { rigSession.setInputGainDb (inputGainSlider.getValue()); };
+    outputGainSlider.onValueChange = [this] { rigSession.setOutputGainDb (outputGainSlider.getValue()); };
 
     // Meters; the right ones show with a second channel.
     addAndMakeVisible (inputMeterLeft);
@@ -421,8 +391,8 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
     // The chain tabs show a chain; their dots switch its path.
     guitarTabButton.onClick = [this] { showChainTab (0); };
     keysTabButton.onClick = [this] { showChainTab (1); };
-    guitarPathDot.onClick = [this] { onGuitarPathClicked (guitarPathDot.getToggleState()); };
-    keysPathDot.onClick = [this] { onKeysPathClicked (keysPathDot.getToggleState()); };
+    guitarPathDot.onClick = [this] { rigSession.setGuitarPathOn (guitarPathDot.getToggleState()); };
+    keysPathDot.onClick = [this] { rigSession.setKeysPathOn (keysPathDot.getToggleState()); };
 
     for (auto* b : { &outputMuteLabel, &outputMuteLed })
         b->onClick = [this, b] { onOutputMuteClicked (b->getToggleState()); };
@@ -491,6 +461,8 @@ MainComponent::~MainComponent()
     juce::PopupMenu::dismissAllActiveMenus();
 
     // A running preset write: waited for, but not for ever.
+    bool writerAbandoned = false;
+
     if (presetWriteTask != nullptr)
     {
         const auto start = juce::Time::getMillisecondCounter();
@@ -510,7 +482,7 @@ MainComponent::~MainComponent()
             Diagnostics::log ("Quit: the preset save did not finish in " + juce::String (presetWriteWaitMs / 1000)
                               + " s; not waiting for it");
             presetWriteTask.release();
-            sessionWriter.release();
+            writerAbandoned = true;
         }
         presetWriteTask.reset();
     }
@@ -545,13 +517,7 @@ MainComponent::~MainComponent()
     stopTimer();
 
     // The last session save; the writer thread drains its queue before it ends.
-    queueSessionSave();
-    sessionWriter.reset();
-
-    rigLoader.reset();
-    sceneEngine.unwatchGuitarPlugins();
-    engine.getGuitarChain().setPluginLookup (nullptr);
-    engine.getKeysChain().setPluginLookup (nullptr);
+    rigSession.shutDown (writerAbandoned);
 }
 
 std::vector<juce::Component*> MainComponent::mouseWatchedComponents()
@@ -624,21 +590,12 @@ void MainComponent::beginSessionRestore (std::function<void()> continuation)
         restoreLastSession();
 
     mutePolicy.restoreBegun();
-    applyOutputMute();
+    outputMuteChanged();
     updateRigLoadProgress();
 }
 
 namespace
 {
-    const juce::String unavailableTitle ("Some plugins are unavailable");
-
-    juce::String unavailableText (const juce::StringArray& messages)
-    {
-        return messages.joinIntoString ("\n")
-             + "\n\nThey stay in the chain, greyed out, and keep their settings when you save. "
-               "Reinstall them and load the preset again, or remove them.";
-    }
-
     juce::String disabledAfterCrashText (const juce::StringArray& names)
     {
         return "Tonmarr closed unexpectedly last time, and the crash came from " + names.joinIntoString (", ")
@@ -658,15 +615,6 @@ namespace
         Diagnostics::log ("Could not keep the last session as " + copy.getFullPathName());
         return false;
     }
-
-    bool anySlotLoading (PluginChain& chain)
-    {
-        for (int i = 0; i < chain.getNumSlots(); ++i)
-            if (chain.getSlotStatus (i) == "Loading...")
-                return true;
-
-        return false;
-    }
 }
 
 void MainComponent::restoreLastSession()
@@ -682,12 +630,12 @@ void MainComponent::restoreLastSession()
     if (! PresetLibrary::readLastSession (folder, session, sessionMuted, selectedName))
     {
         mutePolicy.sessionUnreadable (sessionFile.existsAsFile(), engine.hasNonMicrophoneInput());
-        applyOutputMute();
+        outputMuteChanged();
 
         if (sessionFile.existsAsFile())
         {
             // The unreadable file is left alone until the player has a rig again.
-            safeModeHold = true;
+            rigSession.holdSavesUntilAPluginIsAdded();
             showOkAlert (juce::MessageBoxIconType::WarningIcon, "Saved session could not be loaded",
                          "The saved session is unreadable. Output remains muted. Your session file has not been "
                          "changed; open a preset when ready.", this, nullptr);
@@ -724,7 +672,7 @@ void MainComponent::restoreLastSession()
         const auto kept = keepSessionCopy (sessionFile, "last_session_before_crash.xml");
 
         if (! kept)
-            safeModeHold = true;
+            rigSession.holdSavesUntilAPluginIsAdded();
 
         showOkAlert (juce::MessageBoxIconType::WarningIcon, "Started with an empty rig",
                      "Tonmarr closed while loading your last session, so it has started with an empty signal chain "
@@ -745,7 +693,7 @@ void MainComponent::restoreLastSession()
     restoreMarkerPending = deferredStart;
 
     juce::StringArray unavailable;
-    loadRig (session, unavailable);
+    rigSession.loadRig (session, unavailable);
 
     if (! deferredStart)
         LaunchGuard::endSessionRestore();
@@ -757,7 +705,7 @@ void MainComponent::restoreLastSession()
         Diagnostics::log ("Disabled after a crash: " + disabledNames.joinIntoString (", "));
 
     mutePolicy.sessionRestored (sessionMuted, ! unavailable.isEmpty(), engine.hasNonMicrophoneInput());
-    applyOutputMute();
+    outputMuteChanged();
 
     const auto index = presetLibrary.indexOfPreset (selectedName);
     selectPreset (presetLibrary.getPresetName (index) == selectedName ? index : -1);
@@ -772,8 +720,7 @@ void MainComponent::restoreLastSession()
                 return;
 
             if (! unavailable.isEmpty())
-                showOkAlert (juce::MessageBoxIconType::WarningIcon, unavailableTitle, unavailableText (unavailable),
-                             self.getComponent(), nullptr);
+                self->rigSession.showUnavailable (unavailable);
 
             if (! disabledNames.isEmpty())
                 showOkAlert (juce::MessageBoxIconType::WarningIcon, "Plugin disabled after a crash",
@@ -788,11 +735,11 @@ void MainComponent::restoreLastSession()
 void MainComponent::enterSafeModeSession()
 {
     restoreStarted = true;
-    safeModeHold = true;
+    rigSession.holdSavesUntilAPluginIsAdded();
 
     const auto sessionFile = PresetLibrary::getSessionFile (presetLibrary.getFolder());
     mutePolicy.safeModeEntered (sessionFile.existsAsFile(), engine.hasNonMicrophoneInput());
-    applyOutputMute();
+    outputMuteChanged();
 
     if (sessionFile.existsAsFile())
         keepSessionCopy (sessionFile, "last_session_before_safe_mode.xml");
@@ -811,14 +758,14 @@ void MainComponent::updateRigLoadProgress()
     // The loader walks both chains for "Loading..." slots, one every 35 ms,
     // and ends with "Finishing your rig..." and finishStartup.
     if (deferredStart)
-        rigLoader->startDeferredLoad();
+        rigSession.startDeferredLoad();
 }
 
 void MainComponent::finishStartup()
 {
-    if (anySlotLoading (engine.getGuitarChain()) || anySlotLoading (engine.getKeysChain()))
+    if (rigSession.isAnySlotLoading())
     {
-        rigLoader->startDeferredLoad();
+        rigSession.startDeferredLoad();
         return;
     }
 
@@ -844,7 +791,7 @@ void MainComponent::finishStartup()
         Diagnostics::log ("Audio interface missing at startup (" + engine.getSavedDeviceName()
                           + "): output muted on the fallback device");
 
-    applyOutputMute();
+    outputMuteChanged();
     refreshSceneBar();
     // The keys rig's default follows the restored keys chain.
     applyKeysRigEnabled();
@@ -860,8 +807,7 @@ void MainComponent::finishStartup()
     // The loader has logged them already.
     if (! startupUnavailable.isEmpty())
     {
-        showOkAlert (juce::MessageBoxIconType::WarningIcon, unavailableTitle, unavailableText (startupUnavailable),
-                     this, nullptr);
+        rigSession.showUnavailable (startupUnavailable);
     }
 }
 
@@ -877,10 +823,10 @@ void MainComponent::checkAudioDeviceFallback()
         Diagnostics::log ("Audio interface back: output mute restored");
 
     if (change.guardReleased || change.fellBack || change.returned)
-        applyOutputMute();
+        outputMuteChanged();
 
     if (change.guardReleased)
-        queueSessionSave();
+        rigSession.queueSessionSave();
 }
 
 void MainComponent::runAfterDelay (std::function<void()> callback, int tries)
@@ -898,17 +844,42 @@ void MainComponent::runAfterDelay (std::function<void()> callback, int tries)
     });
 }
 
-void MainComponent::applyOutputMute()
+//==============================================================================
+// What the collaborators report: the views follow.
+void MainComponent::presetSelectionChanged()   { updatePresetHeader(); }
+void MainComponent::rigModifiedChanged()       { updateUnsavedMarker(); }
+void MainComponent::scenesChanged()            { refreshSceneBar(); }
+void MainComponent::chainsWillChange()         { clearChainViews(); }
+void MainComponent::chainsChanged()            { resetChainViews(); }
+void MainComponent::contentSizeChanged()       { updateWindowSize(); }
+
+void MainComponent::outputMuteChanged()
 {
     engine.setOutputMuted (mutePolicy.isMuted());
     updateMuteButtons();
 }
 
+void MainComponent::rigLoadingChanged (bool loading)
+{
+    guitarChainView.setEnabled (! loading);
+    keysChainView.setEnabled (! loading);
+    signalChainLabel.getProperties().set (StyleProperty::loading, loading);
+    repaint (chainArea);
+}
+
+void MainComponent::rigValuesChanged()
+{
+    inputGainSlider.setValue (rigSession.getInputGainDb(), juce::dontSendNotification);
+    outputGainSlider.setValue (rigSession.getOutputGainDb(), juce::dontSendNotification);
+    keysLevelSlider.setValue (rigSession.getKeysLevelDb(), juce::dontSendNotification);
+    updateSignalChainHeader();
+}
+
 void MainComponent::onOutputMuteClicked (bool muted)
 {
     mutePolicy.playerSetMute (muted);
-    applyOutputMute();
-    queueSessionSave();
+    outputMuteChanged();
+    rigSession.queueSessionSave();
 }
 
 void MainComponent::updateMuteButtons()
@@ -943,9 +914,10 @@ void MainComponent::updateMeterVisibility()
 void MainComponent::updateSignalChainHeader()
 {
     const auto keysTab = shownChain == 1;
-    const auto guitarOn = guitarPathDot.getToggleState();
+    const auto guitarOn = rigSession.isGuitarPathOn();
+    const auto keysOn = rigSession.isKeysPathOn();
     const auto keysHasPlugins = engine.getKeysChain().getNumSlots() > 0;
-    const auto keysMuted = ! keysRigOn || ! keysHasPlugins;
+    const auto keysMuted = ! keysOn || ! keysHasPlugins;
 
     playButton.getProperties().set (StyleProperty::modeIcon, keysTab ? "keys" : "play");
     playButton.repaint();
@@ -955,11 +927,12 @@ void MainComponent::updateSignalChainHeader()
     guitarTabButton.getProperties().set (StyleProperty::pathMuted, ! guitarOn);
     keysTabButton.getProperties().set (StyleProperty::pathMuted, keysMuted);
 
+    guitarPathDot.setToggleState (guitarOn, juce::dontSendNotification);
     guitarPathDot.getProperties().set (StyleProperty::pathMuted, ! guitarOn);
-    keysPathDot.setToggleState (keysRigOn, juce::dontSendNotification);
+    keysPathDot.setToggleState (keysOn, juce::dontSendNotification);
     keysPathDot.getProperties().set (StyleProperty::pathMuted, keysMuted);
     guitarPathDot.setTooltip (guitarOn ? "Mute guitar path" : "Unmute guitar path");
-    keysPathDot.setTooltip (keysRigOn ? "Mute keys path" : "Unmute keys path");
+    keysPathDot.setTooltip (keysOn ? "Mute keys path" : "Unmute keys path");
 
     for (auto* b : { &guitarTabButton, &keysTabButton, &guitarPathDot, &keysPathDot })
         b->repaint();
@@ -1002,24 +975,6 @@ void MainComponent::showChainTab (int tab)
     updateWindowSize();
 }
 
-void MainComponent::onGuitarPathClicked (bool on)
-{
-    engine.setGuitarBypassed (! on);
-    markRigModified();
-    queueSessionSave();
-    updateSignalChainHeader();
-}
-
-void MainComponent::onKeysPathClicked (bool on)
-{
-    // The keys chain plays or not; which MIDI input feeds it stays as set.
-    keysRigOn = on;
-    engine.setKeysEnabled (on);
-    markRigModified();
-    queueSessionSave();
-    updateSignalChainHeader();
-}
-
 void MainComponent::onSetlistExpandClicked (bool expanded)
 {
     setlistExpanded = expanded && setlistMode;
@@ -1035,221 +990,12 @@ void MainComponent::setStartupStatusText (const juce::String& text)
 }
 
 //==============================================================================
-void MainComponent::loadRig (const Preset& preset, juce::StringArray& unavailable)
-{
-    if (chainsLoading && ! backgroundLoadAsked)
-        setChainLoadingProperty (false);
-
-    sceneEngine.unwatchGuitarPlugins();
-    clearChainViews();
-    rigLoader->loadRig (preset, deferredStart || backgroundLoadAsked, unavailable);
-    resetChainViews();
-    sceneEngine.pauseTicks = 4;
-    applyRigSettings (preset);
-
-    mutePolicy.rigLoaded (! unavailable.isEmpty());
-    applyOutputMute();
-
-    refreshSceneBar();
-}
-
-void MainComponent::applyRigSettings (const Preset& preset)
-{
-    keysRigOn = preset.keysEnabled && engine.getKeysChain().getNumSlots() > 0;
-    guitarGainDb = preset.guitarGainDb;
-    keysMidiDevice = preset.keysDevice;
-    keysMidiChannel = preset.keysChannel;
-    keysLevelDb = preset.keysGainDb;
-
-    keysLevelSlider.setValue (preset.keysGainDb, juce::dontSendNotification);
-    inputGainSlider.setValue (preset.inputGainDb, juce::dontSendNotification);
-    outputGainSlider.setValue (preset.outputGainDb, juce::dontSendNotification);
-    engine.setInputGainDb ((float) inputGainSlider.getValue());
-    engine.setOutputGainDb ((float) outputGainSlider.getValue());
-    engine.setKeysGainDb ((float) keysLevelSlider.getValue());
-    engine.setGuitarGainDb (chainsLoading ? -100.0f : guitarGainDb);
-
-    guitarPathDot.setToggleState (! preset.guitarBypassed, juce::dontSendNotification);
-    engine.setGuitarBypassed (preset.guitarBypassed);
-    keysPathDot.setToggleState (keysRigOn, juce::dontSendNotification);
-    engine.setKeysEnabled (keysRigOn);
-    engine.requestDelayReset();
-    updateSignalChainHeader();
-}
-
-void MainComponent::setChainLoadingProperty (bool on)
-{
-    chainsLoading = on;
-    engine.setGuitarGainDb (on ? -100.0f : guitarGainDb);
-    guitarChainView.setEnabled (! on);
-    keysChainView.setEnabled (! on);
-    signalChainLabel.getProperties().set (StyleProperty::loading, on);
-    repaint (chainArea);
-}
-
-void MainComponent::showLoadingProgress()
-{
-    sceneEngine.pendingScene = -1;
-    setChainLoadingProperty (true);
-    rigLoader->startDeferredLoad();
-}
-
-void MainComponent::finishDeferredRigLoad (const juce::StringArray& unavailable)
-{
-    if (! chainsLoading)
-        return;
-
-    setChainLoadingProperty (false);
-    resetChainViews();
-    engine.requestDelayReset();
-    updateUnsavedMarker();
-    refreshSceneBar();
-
-    if (! unavailable.isEmpty())
-    {
-        mutePolicy.rigLoaded (true);
-        applyOutputMute();
-        showOkAlert (juce::MessageBoxIconType::WarningIcon, unavailableTitle, unavailableText (unavailable), this, nullptr);
-    }
-}
-
-Preset MainComponent::captureRig()
-{
-    Preset rig;
-    rig.inputGainDb = (float) inputGainSlider.getValue();
-    rig.outputGainDb = (float) outputGainSlider.getValue();
-    rig.keysGainDb = keysLevelDb;
-    rig.guitarGainDb = guitarGainDb;
-    rig.guitarBypassed = ! guitarPathDot.getToggleState();
-    rig.keysEnabled = keysRigOn;
-    rig.keysDevice = keysMidiDevice;
-    rig.keysChannel = keysMidiChannel;
-    rig.sceneNames = sceneEngine.liveSceneNames;
-    rig.activeScene = sceneEngine.activeScene;
-    rig.normaliseScenes();
-
-    const auto named = rig.hasNamedScenes();
-    const auto statesReadable = sceneEngine.pauseTicks <= 0;
-
-    // Just after a load the plug-in is not asked; the state it was loaded
-    // with stands in, so that a quick quit keeps the rig's settings.
-    auto readState = [statesReadable] (PluginChain& chain, int i, juce::MemoryBlock& out)
-    {
-        if (statesReadable)
-            chain.getSlotState (i, out);
-        else
-            chain.getSlotSavedState (i, out);
-    };
-
-    auto captureChain = [&] (PluginChain& chain, juce::Array<PresetSlot>& out, bool withScenes)
-    {
-        for (int i = 0; i < chain.getNumSlots(); ++i)
-        {
-            PresetSlot slot;
-
-            if (! chain.getSlotDescription (i, slot.description))
-                continue;
-
-            slot.displayName = chain.getSlotDisplayName (i);
-            slot.icon = chain.getSlotIcon (i);
-            slot.bypassed = chain.isSlotBypassed (i);
-            slot.midiRouted = chain.isSlotMidiRouted (i);
-
-            const auto* record = withScenes && i < (int) sceneEngine.liveSlotScenes.size()
-                                     ? &sceneEngine.liveSlotScenes[(size_t) i] : nullptr;
-            slot.scenesEnabled = record == nullptr || record->hasScenes;
-
-            if (record != nullptr && named)
-            {
-                slot.scenesEnabled = record->hasScenes;
-
-                for (int s = 0; s < PresetSlot::numScenes; ++s)
-                {
-                    slot.sceneStates[(size_t) s] = record->sceneState[(size_t) s];
-                    slot.sceneBypassed[(size_t) s] = record->sceneBypass[(size_t) s];
-                }
-
-                const auto& active = record->sceneState[(size_t) rig.activeScene];
-
-                if (record->hasScenes && ! active.isEmpty())
-                    slot.state = active;
-                else
-                    readState (chain, i, slot.state);
-
-                if (record->hasScenes)
-                    slot.bypassed = record->sceneBypass[(size_t) rig.activeScene];
-            }
-            else
-            {
-                readState (chain, i, slot.state);
-            }
-
-            out.add (slot);
-        }
-    };
-
-    captureChain (engine.getGuitarChain(), rig.guitarSlots, true);
-    captureChain (engine.getKeysChain(), rig.keysSlots, false);
-    return rig;
-}
-
-void MainComponent::queueSessionSave()
-{
-    sessionSaveDeadline = 0;
-
-    if (presetWriteTask != nullptr || deferredStart || isLoadingPreset() || sessionWriter == nullptr)
-        return;
-
-    if (safeModeHold)
-    {
-        if (engine.getGuitarChain().getNumSlots() + engine.getKeysChain().getNumSlots() == 0)
-            return;
-
-        safeModeHold = false;
-    }
-
-    auto rig = captureRig();
-    const auto name = juce::isPositiveAndBelow (selectedPreset, presetLibrary.getNumPresets()) ? selectedPresetName
-                                                                                                  : juce::String();
-    const auto muted = mutePolicy.mutedForSession();
-    const auto folder = presetLibrary.getFolder();
-
-    sessionWriter->postSessionWrite ([folder, rig = std::move (rig), muted, name]
-    {
-        PresetLibrary::writeLastSession (folder, rig, muted, name);
-    });
-}
-
-void MainComponent::persistSceneSelection()
-{
-    if (sceneEngine.rigModified || deferredStart || isLoadingPreset() || sessionWriter == nullptr)
-    {
-        queueSessionSave();
-        return;
-    }
-
-    const auto folder = presetLibrary.getFolder();
-    const auto scene = sceneEngine.activeScene;
-    juce::Component::SafePointer<MainComponent> self (this);
-
-    sessionWriter->postSceneWrite ([folder, scene, self]
-    {
-        if (! PresetLibrary::writeSceneSelection (folder, scene))
-            juce::MessageManager::callAsync ([self]
-            {
-                if (self != nullptr)
-                    self->queueSessionSave();
-            });
-    });
-}
-
-//==============================================================================
 void MainComponent::loadPreset (int index)
 {
     if (presetWriteTask != nullptr)
     {
         deferredLoadName = presetLibrary.getPresetName (index);
-        deferredLoadInBackground = backgroundLoadAsked;
+        deferredLoadInBackground = rigSession.isBackgroundLoadAsked();
         return;
     }
 
@@ -1263,7 +1009,7 @@ void MainComponent::loadPreset (int index)
     setLoadingPreset (true);
 
     juce::StringArray unavailable;
-    loadRig (copy, unavailable);
+    rigSession.loadRig (copy, unavailable);
 
     if (! unavailable.isEmpty())
         Diagnostics::log ("Unavailable plugins: " + unavailable.joinIntoString ("; "));
@@ -1271,12 +1017,12 @@ void MainComponent::loadPreset (int index)
     selectPreset (index);
     setLoadingPreset (false);
     sceneEngine.markRigSaved();
-    queueSessionSave();
+    rigSession.queueSessionSave();
     updateWindowSize();
     presetLibrary.noteUsed (index);
 
     if (! unavailable.isEmpty())
-        showOkAlert (juce::MessageBoxIconType::WarningIcon, unavailableTitle, unavailableText (unavailable), this, nullptr);
+        rigSession.showUnavailable (unavailable);
 }
 
 void MainComponent::loadPresetTrackingProgress (int index)
@@ -1287,15 +1033,12 @@ void MainComponent::loadPresetTrackingProgress (int index)
         return;
     }
 
-    {
-        const juce::ScopedValueSetter<bool> background (backgroundLoadAsked, true);
-        loadPreset (index);
-    }
+    rigSession.loadInBackground ([this, index] { loadPreset (index); });
 
-    if (anySlotLoading (engine.getGuitarChain()) || anySlotLoading (engine.getKeysChain()))
-        showLoadingProgress();
-    else if (chainsLoading)
-        setChainLoadingProperty (false);
+    if (rigSession.isAnySlotLoading())
+        rigSession.showLoadingProgress();
+    else if (rigSession.areChainsLoading())
+        rigSession.setChainsLoading (false);
 }
 
 bool MainComponent::loadPresetByName (const juce::String& name)
@@ -1509,9 +1252,24 @@ juce::String MainComponent::getSceneButtonTooltip (int scene) const
 
 void MainComponent::handleExternalLink (const juce::String& text)
 {
-    // The Practice and Jam views that open links and files are not part of
-    // this version: say so rather than drop the request unseen.
-    Diagnostics::log ("Link or file handed over, but nothing here opens it yet: " + text);
+    if (text.startsWith ("tonmarr://beats/"))
+    {
+        logNotBuilt ("Importing a beat link", "Jam view");
+        return;
+    }
+
+    // Without a Practice view to choose the song in, the loop is filed under
+    // the song its import dialog would preselect.
+    const auto result = WebLoopImport::importIntoLibraryFile (PracticeLibrary::getActiveFile(), text);
+
+    if (result.error.isNotEmpty())
+    {
+        Diagnostics::log ("Web loop not imported: " + result.error);
+        return;
+    }
+
+    Diagnostics::log (WebLoopImport::savedMessage);
+    logNotBuilt ("Choosing the practice song of a web loop", "Practice view");
 }
 
 void MainComponent::showJamWindowAtStartup() {}
@@ -1569,13 +1327,6 @@ void MainComponent::showSafeModeNotice (const juce::String& text)
     StartupNotices::showSafeModeNotice (*this, text);
 }
 
-void MainComponent::showPluginFaultNotices()
-{
-    // The chain views show their slots' state from the chain itself; they
-    // are rebuilt when they grow editors and placeholders of their own.
-    StartupNotices::showPluginFaultNotices (*this, engine.getGuitarChain(), engine.getKeysChain(), nullptr);
-}
-
 //==============================================================================
 void MainComponent::parameterValueChanged (int, float)           { countParameterEdit(); }
 void MainComponent::parameterGestureChanged (int, bool)          { countParameterEdit(); }
@@ -1592,14 +1343,13 @@ void MainComponent::countParameterEdit() noexcept
 
 void MainComponent::timerCallback()
 {
+    rigSession.tick();
+
     if (deferredStart)
         return;
 
-    showPluginFaultNotices();
     detachCrashedEditors();
 
-    if (sessionSaveDeadline != 0 && juce::Time::currentTimeMillis() - sessionSaveDeadline >= 0)
-        queueSessionSave();
 
     // Tonmarr FX may have changed the library file.
     if (++libraryCheckTicks >= 30)
@@ -1628,19 +1378,6 @@ void MainComponent::timerCallback()
 }
 
 //==============================================================================
-SceneEngine::RigValues MainComponent::getRigValues() const
-{
-    SceneEngine::RigValues values;
-    values.inputGainDb = inputGainSlider.getValue();
-    values.outputGainDb = outputGainSlider.getValue();
-    values.guitarBypassed = ! guitarPathDot.getToggleState();
-    values.keysGainDb = keysLevelDb;
-    values.keysEnabled = keysRigOn;
-    values.keysMidiDevice = keysMidiDevice;
-    values.keysMidiChannel = keysMidiChannel;
-    return values;
-}
-
 void MainComponent::updateUnsavedMarker()
 {
     // Nothing glows while a preset write runs; in setlist mode a preset
@@ -2020,7 +1757,7 @@ void MainComponent::applyPresetScenes (int scene)
         switchScene (scene);
 
     refreshSceneBar();
-    queueSessionSave();
+    rigSession.queueSessionSave();
 
     // Naming a scene of a saved rig does not make it modified.
     if (! sceneEngine.rigModified)
@@ -2274,7 +2011,7 @@ juce::String MainComponent::copySceneAndStoreNames (int from, int to)
     refreshSceneBar();
 
     if (error.isEmpty())
-        queueSessionSave();
+        rigSession.queueSessionSave();
 
     return error;
 }
@@ -2606,7 +2343,7 @@ void MainComponent::loadEmptyGuitarRig()
 
     // The guitar chain goes through the same crossfade as a preset load;
     // the gains and the keys rig stay as they are.
-    auto rig = captureRig();
+    auto rig = rigSession.captureRig();
     rig.name = rig.group = {};
     rig.guitarSlots.clear();
     rig.sceneNames = { "", "", "", "" };
@@ -2627,13 +2364,13 @@ void MainComponent::loadEmptyGuitarRig()
 
     juce::StringArray unavailable;
     loadUnselectedRig (rig, unavailable);
-    queueSessionSave();
+    rigSession.queueSessionSave();
     updateWindowSize();
 
     if (! unavailable.isEmpty())
     {
         Diagnostics::log ("Unavailable plugins: " + unavailable.joinIntoString ("; "));
-        showOkAlert (juce::MessageBoxIconType::WarningIcon, unavailableTitle, unavailableText (unavailable), this, nullptr);
+        rigSession.showUnavailable (unavailable);
     }
 }
 
@@ -2994,15 +2731,15 @@ void MainComponent::saveCurrentPreset()
 
 void MainComponent::startPresetWrite()
 {
-    if (presetWriteTask != nullptr || deferredStart || chainsLoading || sceneEngine.backgroundLoading
-         || isLoadingPreset() || sessionWriter == nullptr
+    if (presetWriteTask != nullptr || deferredStart || rigSession.areChainsLoading() || sceneEngine.backgroundLoading
+         || isLoadingPreset() || rigSession.getSessionWriter() == nullptr
          || ! juce::isPositiveAndBelow (selectedPreset, presetLibrary.getNumPresets()))
         return;
 
     sceneEngine.captureActiveSceneParameters (false);
     sceneEngine.refreshSceneMarkers();
 
-    auto rig = captureRig();
+    auto rig = rigSession.captureRig();
     rig.name = selectedPresetName;
     rig.group = presetLibrary.getPresetGroup (selectedPreset);
 
@@ -3010,7 +2747,7 @@ void MainComponent::startPresetWrite()
     const auto revision = presetLibrary.getRevision();
     juce::Component::SafePointer<MainComponent> self (this);
 
-    presetWriteTask = std::make_unique<PresetWriteTask> (std::move (rig), presetLibrary.clone(), *sessionWriter,
+    presetWriteTask = std::make_unique<PresetWriteTask> (std::move (rig), presetLibrary.clone(), *rigSession.getSessionWriter(),
                                                          [self, fingerprint, revision] (PresetWriteTask& task)
     {
         if (self != nullptr && ! self->closingDown)
@@ -3056,7 +2793,7 @@ void MainComponent::onPresetWriteFinished (PresetWriteTask& task, const juce::Me
     updateUnsavedMarker();
 
     if (saved)
-        queueSessionSave();
+        rigSession.queueSessionSave();
     else
         showOkAlert (juce::MessageBoxIconType::WarningIcon, "Save incomplete",
                      "The preset could not be written. Your changes are still unsaved; please try again.", this, nullptr);
@@ -3088,7 +2825,7 @@ bool MainComponent::savePresetAs (const juce::String& name, const juce::String& 
     sceneEngine.captureActiveSceneParameters (false);
     sceneEngine.refreshSceneMarkers();
 
-    auto rig = captureRig();
+    auto rig = rigSession.captureRig();
     rig.name = trimmed;
     rig.group = group.trim();
     const auto index = storePreset (std::move (rig), "Could not save preset",
@@ -3099,7 +2836,7 @@ bool MainComponent::savePresetAs (const juce::String& name, const juce::String& 
 
     selectPreset (index);
     sceneEngine.markRigSaved();
-    queueSessionSave();
+    rigSession.queueSessionSave();
     return true;
 }
 
@@ -3196,8 +2933,8 @@ bool MainComponent::createPreset (const juce::String& name, const juce::String& 
     Preset preset;
     preset.name = trimmed;
     preset.group = group.trim();
-    preset.inputGainDb = (float) inputGainSlider.getValue();
-    preset.outputGainDb = (float) outputGainSlider.getValue();
+    preset.inputGainDb = (float) rigSession.getInputGainDb();
+    preset.outputGainDb = (float) rigSession.getOutputGainDb();
     const auto index = storePreset (std::move (preset), "Could not create preset", "The preset could not be written. Please retry.");
 
     if (index < 0)
@@ -3343,14 +3080,16 @@ void MainComponent::onRenamePresetNamed (int result, int index, const juce::Stri
     setlistManager.renamePreset (oldName, name);
     renamePresetInSongLinks (oldName, name);
     selectPreset (renamed);
-    queueSessionSave();
+    rigSession.queueSessionSave();
 }
 
 void MainComponent::renamePresetInSongLinks (const juce::String& oldName, const juce::String& newName)
 {
-    // Songs that link presets live in the practice library, which this
-    // version does not keep yet: no link can name the old preset.
-    juce::ignoreUnused (oldName, newName);
+    // No Practice view holds the library: its file follows the rename.
+    PracticeLibrary library (PracticeLibrary::getActiveFile());
+
+    if (library.renamePreset (oldName, newName) > 0 && ! library.save())
+        Diagnostics::log ("Could not update the practice songs linked to " + oldName.quoted() + ": " + library.saveError);
 }
 
 void MainComponent::showDeletePresetDialog()
@@ -3388,7 +3127,7 @@ void MainComponent::onDeletePresetConfirmed (int result, int index, const juce::
     sceneEngine.rigModified = false;
     sceneEngine.savedFingerprint.reset();
     updateUnsavedMarker();
-    queueSessionSave();
+    rigSession.queueSessionSave();
 }
 
 void MainComponent::revertPreset()
@@ -3429,7 +3168,7 @@ void MainComponent::showStartEmptyPrompt()
 void MainComponent::loadUnselectedRig (const Preset& rig, juce::StringArray& unavailable)
 {
     setLoadingPreset (true);
-    loadRig (rig, unavailable);
+    rigSession.loadRig (rig, unavailable);
     selectPreset (-1);
     setLoadingPreset (false);
 
@@ -3439,8 +3178,8 @@ void MainComponent::loadUnselectedRig (const Preset& rig, juce::StringArray& una
 void MainComponent::startEmptyRig()
 {
     Preset empty;
-    empty.inputGainDb = (float) inputGainSlider.getValue();
-    empty.outputGainDb = (float) outputGainSlider.getValue();
+    empty.inputGainDb = (float) rigSession.getInputGainDb();
+    empty.outputGainDb = (float) rigSession.getOutputGainDb();
 
     juce::StringArray unavailable;
     loadUnselectedRig (empty, unavailable);
@@ -3452,8 +3191,8 @@ void MainComponent::startEmptyRig()
     updatePresetHeader();
     updateWindowSize();
 
-    sessionSaveDeadline = 0;
-    queueSessionSave();
+    rigSession.cancelTimedSessionSave();
+    rigSession.queueSessionSave();
 }
 
 //==============================================================================
@@ -3610,17 +3349,7 @@ void MainComponent::wireChainViews()
 
     // The keys chain has no scenes: its edits only mark the rig.
     keysChainView.onChainChanged = [this] { reportKeysChainEdit(); };
-    keysChainView.onPluginAdded = [this]
-    {
-        if (engine.getKeysChain().getNumSlots() == 1)
-        {
-            keysRigOn = true;
-            keysPathDot.setToggleState (true, juce::dontSendNotification);
-            engine.setKeysEnabled (true);
-        }
-
-        updateSignalChainHeader();
-    };
+    keysChainView.onPluginAdded = [this] { rigSession.keysPluginAdded(); };
     keysChainView.onUndoStepAdded = [this] { noteUndoStep (keysChainView); };
     keysChainView.onEditorActivity = [this] (int) { markRigModified(); };
     keysChainView.onScanRequested = [this] { showPluginsWindow (true); };
@@ -3705,7 +3434,7 @@ void MainComponent::reportKeysChainEdit()
     engine.requestDelayReset();
     sceneEngine.settleTicks = 0;
     markRigModified();
-    queueSessionSave();
+    rigSession.queueSessionSave();
     fitChainViews();
     updateWindowSize();
 }
@@ -3717,7 +3446,7 @@ void MainComponent::finishChainEditPause()
 
     if (std::exchange (chainEditSaveDeferred, false))
     {
-        queueSessionSave();
+        rigSession.queueSessionSave();
         updateWindowSize();
     }
 }

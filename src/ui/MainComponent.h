@@ -16,7 +16,8 @@
 #include "rig/PresetLibrary.h"
 #include "rig/OutputMutePolicy.h"
 #include "rig/PresetWriteTask.h"
-#include "rig/RigLoader.h"
+#include "rig/RigListener.h"
+#include "rig/RigSession.h"
 #include "rig/SceneEngine.h"
 #include "rig/SessionWriter.h"
 #include "settings/UpdateChecker.h"
@@ -29,6 +30,7 @@
 #include "ui/PluginChainComponent.h"
 #include "ui/SpectrumView.h"
 #include "ui/StartupNotices.h"
+#include "ui/DialogHost.h"
 #include "ui/UtilityWindow.h"
 
 // The content of the main window and the hub of the UI: header, tool panels,
@@ -38,7 +40,8 @@ class MainComponent : public juce::Component,
                       private juce::Timer,
                       private juce::ChangeListener,
                       private juce::AudioProcessorListener,
-                      private juce::AudioProcessorParameter::Listener
+                      private juce::AudioProcessorParameter::Listener,
+                      private RigListener
 {
 public:
     // With deferredStart the window's start-up chain restores the session and
@@ -135,15 +138,8 @@ private:
 public:
 
     //==============================================================================
-    // The rig: loading a preset into both chains, capturing the live rig, and
-    // the session files that bring it back at the next start.
-    void loadRig (const Preset& preset, juce::StringArray& unavailable);
-    Preset captureRig();
-    void setChainLoadingProperty (bool on);
-    bool areChainsLoading() const noexcept               { return chainsLoading; }
-    void showLoadingProgress();
-    void queueSessionSave();
-    void persistSceneSelection();
+    // The rig in both chains and the session files that bring it back.
+    RigSession& getRigSession() noexcept                 { return rigSession; }
 
     //==============================================================================
     // Chain view events: the chain views report their slot edits, editor
@@ -277,8 +273,6 @@ public:
     void showScanCrashPrompt (const juce::StringArray& names, const juce::File& report);
     void showUnreadableDataNotice();
     void showSafeModeNotice (const juce::String& text);
-    // Each timer tick: plug-ins that crashed or produced invalid audio.
-    void showPluginFaultNotices();
 
     // Opens the Plugins window, or brings it to the front; a true startScan
     // starts a scan of the plug-in folders there.
@@ -351,12 +345,19 @@ private:
     StartupNotices::Actions noticeActions();
     juce::StringArray getUnreadableFileNames() const;
     void updateUnsavedMarker();
-    SceneEngine::RigValues getRigValues() const;
     void finishStartup();
     void updateRigLoadProgress();
-    void finishDeferredRigLoad (const juce::StringArray& unavailable);
-    void applyRigSettings (const Preset& preset);
-    void applyOutputMute();
+
+    // RigListener
+    void presetSelectionChanged() override;
+    void rigModifiedChanged() override;
+    void scenesChanged() override;
+    void rigLoadingChanged (bool loading) override;
+    void outputMuteChanged() override;
+    void chainsWillChange() override;
+    void chainsChanged() override;
+    void rigValuesChanged() override;
+    void contentSizeChanged() override;
     void onOutputMuteClicked (bool muted);
     bool isLoadingPreset() const noexcept   { return sceneEngine.loadingPreset; }
     void setLoadingPreset (bool on) noexcept { sceneEngine.loadingPreset = on; }
@@ -368,15 +369,14 @@ private:
     void updateWindowSize();
     int getPresetBarHeight() const;
     void showChainTab (int tab);
-    void onGuitarPathClicked (bool on);
-    void onKeysPathClicked (bool on);
     void onSetlistExpandClicked (bool expanded);
     std::vector<juce::Component*> mouseWatchedComponents();
 
     AudioEngine& engine;
     PluginManager& pluginManager;
     SceneEngine sceneEngine;
-    std::unique_ptr<RigLoader> rigLoader;
+    DialogHost dialogs { *this };
+    RigContext context { engine, pluginManager, sceneEngine, presetLibrary, setlistManager, dialogs, *this };
     std::unique_ptr<UtilityWindow> feedbackWindow;
     UpdateChecker updateChecker;
     juce::TextButton updateButton;
@@ -385,19 +385,15 @@ private:
     juce::String startupStatusText { "Starting audio..." };
     std::function<void()> startupContinuation;
     OutputMutePolicy mutePolicy { deferredStart };
-    bool restoreMarkerPending = false, safeModeHold = false;
-    // Loading a rig.
-    bool chainsLoading = false, backgroundLoadAsked = false;
-    float guitarGainDb = 0.0f;
+    RigSession rigSession { context, mutePolicy };
+    bool restoreMarkerPending = false;
     juce::StringArray startupUnavailable;
-    juce::int64 sessionSaveDeadline = 0;   // ms, 0 for none
     int libraryCheckTicks = 0;
     // A preset load asked for while a preset write runs.
     juce::String deferredLoadName;
     bool deferredLoadInBackground = false;
     juce::String rememberedPracticePreset;
     PresetLibrary presetLibrary;
-    std::unique_ptr<SessionWriter> sessionWriter;
     std::unique_ptr<PresetWriteTask> presetWriteTask;
     int presetWriteWaitMs = 10000;   // the destructor's wait for a running write
     SetlistManager setlistManager;
@@ -424,10 +420,6 @@ private:
     juce::TextButton guitarPathDot, keysPathDot;
     int shownChain = 0;
     juce::Slider keysLevelSlider;
-    bool keysRigOn = false, keysRigMuted = false;
-    float keysLevelDb = 0.0f;
-    juce::String keysMidiDevice;
-    int keysMidiChannel = 0;
     juce::TextButton keysMidiButton;
     bool keysRigEnabled = false;
     juce::TextButton metronomeButton;

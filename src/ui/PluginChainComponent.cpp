@@ -6,6 +6,7 @@
 #include "app/Diagnostics.h"
 #include "ui/DialogHelpers.h"
 #include "ui/Palette.h"
+#include "ui/PluginParameterEditor.h"
 #include "ui/PluginStarMenuItem.h"
 #include "ui/StrumhallLookAndFeel.h"
 
@@ -301,7 +302,7 @@ void PluginChainComponent::openEditor (int slot)
     try
     {
         editor = instance->hasEditor() ? instance->createEditorIfNeeded()
-                                       : new juce::GenericAudioProcessorEditor (*instance);
+                                       : new PluginParameterEditor (*instance);
     }
     catch (...)
     {

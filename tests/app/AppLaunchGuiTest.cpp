@@ -3,7 +3,9 @@
 // the command line or after failed launches. Each run has its own home.
 
 #include "AppProcess.h"
+#include "practice/PracticeLibrary.h"
 #include "support/TestSupport.h"
+#include "support/WebLoopSamples.h"
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -196,21 +198,80 @@ TEST_F (AppLaunchGui, ASecondStartHandsItsCommandLineToTheFirst)
     ASSERT_NE (window, 0u);
     ASSERT_TRUE (pumpUntil ([&] { return first.logText().contains ("Daily backup checked in "); }, 20000));
 
-    const juce::String practiceFile = "/home/p/My Songs/a.tonmarr-practice";
+    const auto practiceFile = first.profile().getChildFile ("practice.xml");
+    const auto loopNames = [&practiceFile]
     {
-        AppRun second (home.get(), { "--practice-file", practiceFile.toStdString() });
+        juce::StringArray names;
+        for (const auto& song : PracticeLibrary (practiceFile).songs)
+            for (const auto& loop : song.webLoops)
+                names.add (song.title + ": " + loop.loopName);
+        return names;
+    };
+
+    // A web-loop link from the browser lands in the running program's library.
+    auto riff = sampleLoop();
+    {
+        AppRun second (home.get(), { "--practice-url", linkFor (riff).toStdString() });
         ASSERT_TRUE (second.waitForExit());
         EXPECT_TRUE (second.exitedCleanly());
     }
+    ASSERT_TRUE (pumpUntil ([&] { return loopNames().size() == 1; }, 20000)) << first.logText();
+    EXPECT_EQ (loopNames()[0], "Black Dog: Main riff");
+    EXPECT_TRUE (first.logText().contains ("YouTube loop saved."));
+
+    // Refused lines change nothing; a broken link is named in the log.
     {
         AppRun invalid (home.get(), { "--practice-file", "relative.tonmarr-practice" });
         ASSERT_TRUE (invalid.waitForExit());
         EXPECT_TRUE (invalid.exitedCleanly());
     }
-
-    EXPECT_TRUE (pumpUntil ([&] { return first.logText().contains ("handed over, but nothing here opens it yet: " + practiceFile); }, 20000))
+    {
+        const auto missing = home.get().getChildFile ("My Songs/missing.tonmarr-practice").getFullPathName();
+        AppRun unreadable (home.get(), { missing.toStdString() });
+        ASSERT_TRUE (unreadable.waitForExit());
+    }
+    EXPECT_TRUE (pumpUntil ([&] { return first.logText().contains ("Web loop not imported: Choose a .tonmarr-practice"); }, 20000))
         << first.logText();
     EXPECT_FALSE (first.logText().contains ("relative.tonmarr-practice"));
+
+    // A practice file opened through the installed desktop entry reaches it too.
+    const auto gio = juce::File ("/usr/bin/gio");
+    if (gio.existsAsFile())
+    {
+        // The launched program runs in the first one's home.
+        const auto share = home.get().getChildFile (".local/share");
+        ScopedEnv homeEnv ("HOME", home.get().getFullPathName());
+        ScopedEnv configEnv ("XDG_CONFIG_HOME", home.get().getChildFile (".config").getFullPathName());
+        ScopedEnv runtimeEnv ("XDG_RUNTIME_DIR", home.get().getFullPathName());
+        ScopedEnv dataEnv ("XDG_DATA_HOME", share.getFullPathName());
+
+        juce::ChildProcess install;
+        ASSERT_TRUE (install.start (juce::StringArray { juce::File (TONMARR_SOURCE_DIR).getChildFile ("tools/install-desktop.sh").getFullPathName(),
+                                                        appExecutable().getFullPathName() }));
+        install.readAllProcessOutput();
+        ASSERT_TRUE (install.waitForProcessToFinish (60000));
+
+        auto lesson = sampleLoop();
+        lesson.loopName = "Solo";
+        const auto file = home.get().getChildFile ("My Songs/Black Dog solo.tonmarr-practice");
+        ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+        ASSERT_TRUE (file.replaceWithText (webLoopToJsonText (lesson, true)));
+
+        juce::ChildProcess launch;
+        ASSERT_TRUE (launch.start (juce::StringArray { gio.getFullPathName(), "launch",
+                                                       share.getChildFile ("applications/tonmarr.desktop").getFullPathName(),
+                                                       file.getFullPathName() }));
+        const auto output = launch.readAllProcessOutput();
+        ASSERT_TRUE (launch.waitForProcessToFinish (60000));
+        EXPECT_EQ (launch.getExitCode(), 0u) << output;
+        EXPECT_TRUE (pumpUntil ([&] { return loopNames().size() == 2; }, 20000)) << first.logText();
+        EXPECT_TRUE (loopNames().contains ("Black Dog: Solo")) << loopNames().joinIntoString (", ");
+    }
+    else
+    {
+        ADD_FAILURE() << "gio (libglib2.0-bin) is missing: the desktop entry was not tried";
+    }
+
     EXPECT_FALSE (first.hasExited());
 
     // Only the first run started and quits: one "Started" line, one shutdown.

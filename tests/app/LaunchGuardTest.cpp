@@ -6,6 +6,7 @@
 #include "platform/FaultGuard.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,7 +26,9 @@ TEST (LaunchGuard, CountsLaunchesThatNeverCountedAsGood)
         { " 2 \r\n", 3 },
         { "-4", 1 },        // negative reads as 0
         { "seven", 1 },     // no number reads as 0
-        { "12abc", 1 },
+        { "12abc", 13 },    // the number it starts with
+        { "+3", 4 },
+        { "99999999999999", std::numeric_limits<int>::max() },   // saturates
     };
 
     for (const auto& c : cases)

@@ -68,12 +68,26 @@ namespace
         }
 
         bool hasRecorded (int frames) const { return count.load() >= frames; }
+        int impulsesSent() const            { return impulses.load(); }
+
+        // Frames from the impulse to the first recorded sample above half
+        // scale, by the server's clock (so a cycle this client missed does
+        // not shorten it); -1 when none arrived.
+        juce::int64 impulseArrival (int periodSize) const
+        {
+            const auto& got = recorded[0];
+            for (int i = 0; i < count.load(); ++i)
+                if (got[(size_t) i] > 0.5f && i / periodSize < maxCycles)
+                    return cycleFrames[(size_t) (i / periodSize)] + i % periodSize - impulseAt.load();
+            return -1;
+        }
         const std::vector<float>& samples (int input) const { return recorded[input]; }
         int recordedFrames() const { return count.load(); }
         juce::int64 recordStart() const { return firstFrame.load(); }
         juce::int64 impulseFrame() const { return impulseAt.load(); }
 
         static constexpr int capacity = 48000 * 2;
+        static constexpr int maxCycles = capacity / 32;
 
     private:
         static int processCallback (jack_nframes_t n, void* self)
@@ -100,6 +114,7 @@ namespace
                 impulseAt = frameTime;
                 count = 0;
                 recording = true;
+                ++impulses;
             }
 
             if (recording.load())
@@ -107,6 +122,9 @@ namespace
                 int c = count.load();
                 if (c == 0)
                     firstFrame = frameTime;
+
+                if (const int cycle = c / n; cycle < maxCycles)
+                    cycleFrames[(size_t) cycle] = frameTime;
 
                 const int take = juce::jmin (n, capacity - c);
                 for (int ch = 0; ch < 2; ++ch)
@@ -122,19 +140,19 @@ namespace
         jack_port_t* out = nullptr;
         jack_port_t* ins[2] {};
         std::vector<float> recorded[2];
-        std::atomic<int> count { 0 };
+        std::atomic<int> count { 0 }, impulses { 0 };
         std::atomic<bool> recording { false }, impulseRequest { false };
         std::atomic<juce::int64> firstFrame { 0 }, impulseAt { -1 };
+        std::vector<juce::int64> cycleFrames = std::vector<juce::int64> ((size_t) maxCycles, 0);
         std::atomic<float> sineAmplitude { 0.0f };
         std::atomic<double> sineHz { 440.0 };
         juce::int64 phase = 0;
     };
 
-    // The application's JACK client: the one that owns the engine's ports.
-    juce::String appPort (AudioEngine& engine, bool input, int number)
+    // A port of the application's JACK client, which patchbays show as "Tonmarr".
+    juce::String appPort (bool input, int number)
     {
-        juce::ignoreUnused (engine);
-        return juce::String ("JUCEJack:") + (input ? "in_" : "out_") + juce::String (number);
+        return juce::String ("Tonmarr:") + (input ? "in_" : "out_") + juce::String (number);
     }
 
 
@@ -173,9 +191,9 @@ TEST (AudioEngineAudio, SineThroughTheGuitarChainAtTheFixtureGain)
 
     Probe probe ("tonmarr-test-probe");
     ASSERT_TRUE (probe.isOpen());
-    ASSERT_TRUE (probe.feed (appPort (engine, true, 1)));
-    ASSERT_TRUE (probe.listen (appPort (engine, false, 1), 0));
-    ASSERT_TRUE (probe.listen (appPort (engine, false, 2), 1));
+    ASSERT_TRUE (probe.feed (appPort (true, 1)));
+    ASSERT_TRUE (probe.listen (appPort (false, 1), 0));
+    ASSERT_TRUE (probe.listen (appPort (false, 2), 1));
     probe.playSine (0.4f, 1000.0);
 
     // Muted until the session says otherwise: the meters see the input only.
@@ -218,52 +236,53 @@ TEST (AudioEngineAudio, SineThroughTheGuitarChainAtTheFixtureGain)
 TEST (AudioEngineAudio, RoundTripAddsOnlyThePluginLatency)
 {
     // Frames from an impulse at the application's input to its output, seen
-    // by one client that feeds and listens: JACK itself may add whole periods
-    // (the loop through the test client), the application nothing.
-    auto roundTrip = [] (int fixtureLatency) -> int
+    // by one client that feeds and listens: JACK itself adds whole periods
+    // (the loop through the test client), the application nothing but the
+    // latency its plug-ins report. Both are measured in the same graph, and
+    // each is the shortest of a few impulses: a busy machine can only make
+    // one late, never early.
+    TempFolder profile;
+    juce::AudioPluginFormatManager formats;
+    formats.addDefaultFormats();
+    AudioEngine engine (profile.get());
+    ASSERT_TRUE (openOnJack (engine)) << engine.getLastDeviceError();
+    engine.setOutputMuted (false);
+
+    Probe probe ("tonmarr-test-loop");
+    ASSERT_TRUE (probe.feed (appPort (true, 1)));
+    ASSERT_TRUE (probe.listen (appPort (false, 1), 0));
+
+    const int period = engine.getDeviceManager().getCurrentAudioDevice()->getCurrentBufferSizeSamples();
+    auto roundTrip = [&]
     {
-        TempFolder profile;
-        juce::AudioPluginFormatManager formats;
-        formats.addDefaultFormats();
-        AudioEngine engine (profile.get());
-
-        if (fixtureLatency > 0)
+        juce::int64 shortest = -1;
+        for (int attempt = 0; attempt < 3; ++attempt)
         {
-            ScopedEnv latency ("TONMARR_FIXTURE_LATENCY", juce::String (fixtureLatency));
-            insert (engine.getGuitarChain(), fixture ("TonmarrTestLatency"), formats);
+            pump (200);
+            const int sent = probe.impulsesSent();
+            probe.sendImpulse();
+            if (! pumpUntil ([&] { return probe.impulsesSent() > sent && probe.hasRecorded (24000); }, 10000))
+                continue;
+            const auto arrival = probe.impulseArrival (period);
+            if (arrival >= 0 && (shortest < 0 || arrival < shortest))
+                shortest = arrival;
         }
-
-        if (! openOnJack (engine))
-            return -100;
-        engine.setOutputMuted (false);
-
-        Probe probe ("tonmarr-test-loop");
-        if (! probe.feed (appPort (engine, true, 1)) || ! probe.listen (appPort (engine, false, 1), 0))
-            return -200;
-
-        pump (300);
-        probe.sendImpulse();
-        if (! pumpUntil ([&] { return probe.hasRecorded (24000); }, 10000))
-            return -300;
-
-        const auto& got = probe.samples (0);
-        for (int i = 0; i < probe.recordedFrames(); ++i)
-            if (got[(size_t) i] > 0.5f)
-                return i;
-        return -400;
+        return shortest;
     };
 
-    const int period = 128;
-    const int plain = roundTrip (0);
+    const auto plain = roundTrip();
     ASSERT_GE (plain, 0);
     EXPECT_EQ (plain % period, 0) << plain;
     EXPECT_LE (plain, 2 * period);
 
-    const int withFixture = roundTrip (200);
-    ASSERT_GE (withFixture, 0);
-    EXPECT_EQ (withFixture % period, 200 % period) << withFixture;
-    EXPECT_LE (withFixture, 200 + 2 * period);
-    EXPECT_GE (withFixture, 200);
+    constexpr int fixtureLatency = 200;
+    {
+        ScopedEnv latency ("TONMARR_FIXTURE_LATENCY", juce::String (fixtureLatency));
+        insert (engine.getGuitarChain(), fixture ("TonmarrTestLatency"), formats);
+    }
+    ASSERT_EQ (engine.getGuitarChain().getInstance (0)->getLatencySamples(), fixtureLatency);
+
+    EXPECT_EQ (roundTrip(), plain + fixtureLatency) << "plain " << plain;
 }
 
 TEST (AudioEngineAudio, SettingsFileRemembersTheDevice)

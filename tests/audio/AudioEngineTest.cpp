@@ -2,10 +2,12 @@
 // with real plug-ins of the test kit in its chains.
 
 #include "audio/AudioEngine.h"
+#include "AllocationCounter.h"
 #include "support/FakeAudioDevice.h"
 #include "audio/InsertFixture.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace testsupport;
 
@@ -41,6 +43,17 @@ namespace
         FakeAudioDevice device;
         juce::AudioBuffer<float> in, out;
         int numIns, numOuts;
+    };
+
+    // An engine on a profile of its own, with test plug-ins for its chains.
+    struct EngineWithPlugins
+    {
+        EngineWithPlugins() { formats.addDefaultFormats(); }
+        void add (PluginChain& chain, const char* name) { insert (chain, fixture (name), formats); }
+
+        TempFolder profile;
+        juce::AudioPluginFormatManager formats;
+        AudioEngine engine { profile.get() };
     };
 
 }
@@ -201,19 +214,16 @@ TEST (AudioEngine, LatencyDelayIsCappedAt32768)
 
 TEST (AudioEngine, KeysRigAlignsTheGuitarPathToTheKeysLatency)
 {
-    TempFolder profile;
-    juce::AudioPluginFormatManager formats;
-    formats.addDefaultFormats();
-
-    AudioEngine engine (profile.get());
+    EngineWithPlugins e;
+    auto& engine = e.engine;
     {
         ScopedEnv latency ("TONMARR_FIXTURE_LATENCY", "256");
-        insert (engine.getGuitarChain(), fixture ("TonmarrTestLatency"), formats);
+        e.add (engine.getGuitarChain(), "TonmarrTestLatency");
     }
     {
         ScopedEnv latency ("TONMARR_FIXTURE_LATENCY", "1024");
-        insert (engine.keysChain, fixture ("TonmarrTestSynth"), formats);
-        insert (engine.keysChain, fixture ("TonmarrTestLatency"), formats);
+        e.add (engine.keysChain, "TonmarrTestSynth");
+        e.add (engine.keysChain, "TonmarrTestLatency");
     }
 
     Rig rig (1, 2);
@@ -242,4 +252,113 @@ TEST (AudioEngine, KeysRigAlignsTheGuitarPathToTheKeysLatency)
 
     engine.setGuitarBypassed (true);
     EXPECT_EQ (impulseArrival(), 1024);   // dry guitar, delayed by the whole keys latency
+}
+
+TEST (AudioEngine, ChainsThatAreNotHeardStillGetTheirNotesOff)
+{
+    EngineWithPlugins e;
+    auto& engine = e.engine;
+    e.add (engine.getGuitarChain(), "TonmarrTestProbe");
+    e.add (engine.keysChain, "TonmarrTestSynth");
+    e.add (engine.keysChain, "TonmarrTestProbe");
+
+    Rig rig (1, 2);
+    rig.start (engine);
+    engine.setOutputMuted (false);
+
+    // All-notes-off messages a probe has received, one per channel for each reset.
+    auto allNotesOff = [] (PluginChain& chain, int slot)
+    {
+        int n = 0;
+        const auto state = ownState (*chain.getInstance (slot));
+        auto record = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        if (record != nullptr)
+            for (auto* e : record->getChildWithTagNameIterator ("MIDI"))
+                if (const auto bytes = e->getStringAttribute ("bytes"); bytes.length() == 6 && bytes[0] == 'b'
+                                                                         && bytes.substring (2, 4) == "7b")
+                    ++n;
+        return n;
+    };
+
+    engine.setKeysEnabled (true);
+    rig.run (engine, 128);
+    EXPECT_EQ (allNotesOff (engine.keysChain, 1), 0);
+
+    // Keys off: a held note stops now, not when the keys come back.
+    engine.setKeysEnabled (false);
+    rig.run (engine, 128);
+    EXPECT_EQ (allNotesOff (engine.keysChain, 1), 16);
+
+    // A slot edit on the switched-off keys chain still reaches its plug-ins.
+    engine.keysChain.setSlotBypassed (1, true);
+    rig.run (engine, 128);
+    EXPECT_EQ (allNotesOff (engine.keysChain, 1), 32);
+
+    // The same for the guitar chain while its rig is bypassed: once for the
+    // bypass itself, and again for a routing edit made during it.
+    auto& guitar = engine.getGuitarChain();
+    engine.setGuitarBypassed (true);
+    rig.run (engine, 128);
+    EXPECT_EQ (allNotesOff (guitar, 0), 16);
+
+    guitar.setSlotMidiRouted (0, true);
+    guitar.setSlotMidiRouted (0, false);
+    rig.run (engine, 128);
+    EXPECT_EQ (allNotesOff (guitar, 0), 32);
+
+    rig.run (engine, 128);
+    EXPECT_EQ (allNotesOff (guitar, 0), 32);   // once only
+}
+
+TEST (AudioEngine, TheCallbackAllocatesNothingOfItsOwn)
+{
+    TempFolder profile;
+    juce::PluginDescription absent;
+    absent.name = "Absent";
+
+    // An interface of 40 channels, a rig whose plug-in is not installed (so
+    // that only the engine's and the chain's own work is counted), and a
+    // preset crossfade, so that the old rig's tail plays too.
+    AudioEngine engine (profile.get());
+    auto& guitar = engine.getGuitarChain();
+    guitar.addUnavailableSlot (absent, {}, false, "Not installed", -1);
+    Rig rig (40, 40);
+    rig.start (engine);
+    engine.setOutputMuted (false);
+    rig.run (engine, 128);
+
+    PluginChain staging (PluginChain::guitar);
+    staging.copyPrepareSettingsFrom (guitar);
+    staging.addUnavailableSlot (absent, {}, false, "Not installed", -1);
+    guitar.adoptSlotsFrom (staging);
+    ASSERT_FALSE (guitar.isTailFinished());
+
+    // Blocks of the prepared size and shorter.
+    const AllocationCounter counter;
+    for (const int n : { 128, 64, 128, 32, 128 })
+        rig.run (engine, n);
+    EXPECT_EQ (counter.getAllocations(), 0);
+    EXPECT_FALSE (guitar.isTailFinished());
+}
+
+TEST (AudioEngine, TheDeviceThreadsFirstBlockMapsNoMemory)
+{
+    EngineWithPlugins e;
+    auto& engine = e.engine;
+    e.add (engine.getGuitarChain(), "TonmarrTestGain");
+    Rig rig (2, 2);
+    rig.start (engine);
+    engine.setOutputMuted (false);
+
+    // The device's thread is new at every start: its first guarded plug-in
+    // call installs the fault guard's stack made at device start.
+    long maps = -1;
+    std::thread deviceThread ([&]
+    {
+        const AllocationCounter counter;
+        rig.run (engine, 128);
+        maps = counter.getMaps();
+    });
+    deviceThread.join();
+    EXPECT_EQ (maps, 0);
 }

@@ -4,6 +4,7 @@
 // scene duck.
 
 #include "audio/PluginChain.h"
+#include "AllocationCounter.h"
 #include "audio/Transport.h"
 #include "rig/Preset.h"
 #include "support/TestSupport.h"
@@ -505,6 +506,44 @@ TEST (PluginChain, PluginsReadThePlayHeadAndGetTheirMidi)
     };
     EXPECT_EQ (countMidi (0), 1 + 48);
     EXPECT_EQ (countMidi (1), 48);
+}
+
+TEST (PluginChain, MidiBeyondTheReserveIsDroppedNotAllocated)
+{
+    auto chain = makeChain (PluginChain::guitar);
+    ASSERT_EQ (insert (*chain, "TonmarrTestGain"), "");
+    chain->setSlotMidiRouted (0, true);
+
+    // An event of three bytes takes nine in a MidiBuffer: time, size and data.
+    const int fits = PluginChain::midiBufferBytes / 9;
+    auto notes = [] (int count)
+    {
+        juce::MidiBuffer midi;
+        for (int i = 0; i < count; ++i)
+            midi.addEvent (juce::MidiMessage::noteOn (1 + i % 16, i % 128, (juce::uint8) 100), i * blockSize / count);
+        return midi;
+    };
+    const auto full = notes (fits), twice = notes (2 * fits);
+
+    // Full blocks first: every buffer on the way, the host's and the
+    // plug-in's, grows to what the reserve holds. What such a block still
+    // allocates is the plug-in's own doing (JUCE's VST3 wrapper copies its
+    // channel maps in every block).
+    auto buffer = constant (0.5f, 0.5f);
+    juce::MidiBuffer chainMidi;
+    chainMidi.ensureSize (PluginChain::midiBufferBytes);
+    auto allocationsOfABlock = [&] (const juce::MidiBuffer& device)
+    {
+        chainMidi.clear();
+        const AllocationCounter counter;
+        chain->process (buffer, chainMidi, &device);
+        return counter.getAllocations();
+    };
+    allocationsOfABlock (full);
+    const auto ownAllocations = allocationsOfABlock (full);
+
+    // Twice as much: what does not fit is dropped, and nothing grows.
+    EXPECT_EQ (allocationsOfABlock (twice), ownAllocations);
 }
 
 TEST (PluginChain, RoutedInstrumentPlaysTheDeviceMidi)

@@ -11,8 +11,12 @@
 # output goes to <work>/last.log; the end of it is printed on a finding.
 set -euo pipefail
 
-target="$1" seeds="$2" work="$3"
-mkdir -p "$work/corpus" "$work/findings"
+mkdir -p "$3/corpus" "$3/findings"
+target="$(realpath "$1")" seeds="$(realpath -m "$2")" work="$(realpath "$3")"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+# Undefined behaviour ends the input, except JUCE's own cases listed there.
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$here/ubsan.supp${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 
 args=(
     -max_total_time="${TONMARR_FUZZ_SECONDS:-60}"

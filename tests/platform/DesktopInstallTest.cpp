@@ -47,23 +47,6 @@ TEST (DesktopInstallTest, InstallsTheLauncherTheLinkSchemeAndThePracticeFileType
     EXPECT_TRUE (entry.contains ("[Desktop Action safe-mode]\nName=Start in Safe Mode\nExec=\"" + exe + "\" --safe-mode\n"));
     EXPECT_TRUE ((temp / "share/mime/packages/tonmarr-practice.xml").loadFileAsString().contains ("*.tonmarr-practice"));
 
-    if (toolExists ("update-desktop-database"))
-        EXPECT_TRUE ((temp / "share/applications/mimeinfo.cache").loadFileAsString()
-                         .contains ("x-scheme-handler/tonmarr=tonmarr.desktop;"));
-
-    if (toolExists ("update-mime-database"))
-        EXPECT_TRUE ((temp / "share/mime/globs2").loadFileAsString()
-                         .contains ("application/x-tonmarr-practice:*.tonmarr-practice"));
-
-    if (toolExists ("desktop-file-validate"))
-    {
-        juce::ChildProcess validate;
-        ASSERT_TRUE (validate.start (juce::StringArray { "desktop-file-validate", desktop.getFullPathName() }));
-        const auto complaints = validate.readAllProcessOutput();
-        validate.waitForProcessToFinish (30000);
-        EXPECT_EQ (validate.getExitCode(), 0u) << complaints;
-    }
-
     // Nothing changed: nothing is written again.
     const auto written = desktop.getLastModificationTime();
     juce::Thread::sleep (20);
@@ -71,6 +54,30 @@ TEST (DesktopInstallTest, InstallsTheLauncherTheLinkSchemeAndThePracticeFileType
     EXPECT_EQ (second.exitCode, 0);
     EXPECT_FALSE (second.output.contains ("installed")) << second.output;
     EXPECT_EQ (desktop.getLastModificationTime(), written);
+}
+
+TEST (DesktopInstallTest, TheDesktopToolsRegisterTheEntryAndTheType)
+{
+    for (auto* tool : { "update-desktop-database", "update-mime-database", "desktop-file-validate" })
+        if (! toolExists (tool))
+            GTEST_SKIP() << tool << " is not installed (build.sh installs desktop-file-utils and shared-mime-info)";
+
+    TempFolder temp;
+    ScopedEnv dataHome ("XDG_DATA_HOME", (temp / "share").getFullPathName());
+    const auto run = runInstaller (testsupport::appExecutable().getFullPathName());
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    EXPECT_TRUE ((temp / "share/applications/mimeinfo.cache").loadFileAsString()
+                     .contains ("x-scheme-handler/tonmarr=tonmarr.desktop;"));
+    EXPECT_TRUE ((temp / "share/mime/globs2").loadFileAsString()
+                     .contains ("application/x-tonmarr-practice:*.tonmarr-practice"));
+
+    juce::ChildProcess validate;
+    ASSERT_TRUE (validate.start (juce::StringArray { "desktop-file-validate",
+                                                     (temp / "share/applications/tonmarr.desktop").getFullPathName() }));
+    const auto complaints = validate.readAllProcessOutput();
+    validate.waitForProcessToFinish (30000);
+    EXPECT_EQ (validate.getExitCode(), 0u) << complaints;
 }
 
 TEST (DesktopInstallTest, AnExecutableInAnOddFolderIsQuotedAsOneArgument)

@@ -8,6 +8,7 @@
 #include <sys/mman.h>
 #include <thread>
 #include <unistd.h>
+#include <xmmintrin.h>
 
 namespace
 {
@@ -93,6 +94,54 @@ TEST (FaultGuardTest, OtherThreadsGetTheirOwnStackAndFrames)
 
     EXPECT_EQ (overflow, SIGSEGV);
     EXPECT_EQ (segv, SIGSEGV);
+}
+
+TEST (FaultGuardTest, AThreadTakesTheStackMadeReadyForIt)
+{
+    // Made here, for a thread that must not make its own (an audio callback's).
+    ASSERT_TRUE (FaultGuard::reserveThreadStack());
+    EXPECT_EQ (FaultGuard::getNumReservedStacks(), 1);
+
+    int overflow = 0, readyWhileRunning = -1;
+    bool hadNoStack = false;
+
+    std::thread callbackThread ([&]
+    {
+        stack_t before {};
+        hadNoStack = sigaltstack (nullptr, &before) == 0 && (before.ss_flags & SS_DISABLE) != 0;
+        overflow = FaultGuard::call (overflowTheStack);
+        readyWhileRunning = FaultGuard::getNumReservedStacks();
+    });
+    callbackThread.join();
+
+    EXPECT_TRUE (hadNoStack);
+    EXPECT_EQ (overflow, SIGSEGV);          // caught on the stack it took
+    EXPECT_EQ (readyWhileRunning, 0);       // taken, not made anew
+    EXPECT_EQ (FaultGuard::getNumReservedStacks(), 1);   // back when the thread ended
+}
+
+TEST (FaultGuardTest, ACaughtFaultLeavesTheCallersFloatingPointModeAsItWas)
+{
+    // Flush-to-zero and denormals-are-zero, as the audio callback sets them.
+    const auto saved = _mm_getcsr();
+    const auto callerMode = saved | 0x8040u;
+    _mm_setcsr (callerMode);
+
+    const FaultCase cases[] = {
+        { "fault",                        writeThroughNull, SIGSEGV },
+        { "fault after a rounding change", [] { _mm_setcsr (_mm_getcsr() | 0x6000u); writeThroughNull(); }, SIGSEGV },
+        { "throw after a rounding change", [] { _mm_setcsr (_mm_getcsr() | 0x6000u); throw std::runtime_error ("x"); },
+          FaultGuard::cxxException },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (FaultGuard::call (c.body), c.expected) << c.name;
+        EXPECT_EQ (_mm_getcsr(), callerMode) << c.name;
+        _mm_setcsr (callerMode);
+    }
+
+    _mm_setcsr (saved);
 }
 
 TEST (FaultGuardTest, ACrashingPluginLeavesTheProcessAndOtherPluginsRunning)

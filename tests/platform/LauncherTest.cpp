@@ -1,58 +1,15 @@
 #include "platform/Launcher.h"
+#include "support/StubOpeners.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 using testsupport::ScopedEnv;
+using testsupport::StubOpeners;
 using testsupport::TempFolder;
 
 namespace
 {
-    // Stand-ins for xdg-open and xdg-email on PATH that record their
-    // arguments, one per NUL-ended record, and end with STUB_EXIT.
-    struct StubOpeners
-    {
-        TempFolder temp;
-        juce::File record = temp / "arguments";
-        std::unique_ptr<ScopedEnv> path, recordEnv;
-
-        StubOpeners()
-        {
-            for (auto name : { "xdg-open", "xdg-email" })
-            {
-                const auto stub = temp / ("bin/" + juce::String (name));
-                stub.getParentDirectory().createDirectory();
-                stub.replaceWithText ("#!/bin/sh\n"
-                                      "printf '%s\\0' \"$(basename \"$0\")\" \"$#\" \"$@\" > \"$STUB_RECORD\"\n"
-                                      "exit \"${STUB_EXIT:-0}\"\n", false, false, "\n");
-                ::chmod (stub.getFullPathName().toRawUTF8(), 0755);
-            }
-
-            path = std::make_unique<ScopedEnv> ("PATH", (temp / "bin").getFullPathName() + ":/usr/bin:/bin");
-            recordEnv = std::make_unique<ScopedEnv> ("STUB_RECORD", record.getFullPathName());
-        }
-
-        // Program name, argument count, then the arguments.
-        juce::StringArray recorded() const
-        {
-            juce::MemoryBlock bytes;
-            record.loadFileAsData (bytes);
-            juce::StringArray parts;
-            const char* p = static_cast<const char*> (bytes.getData());
-            const char* end = p + bytes.getSize();
-
-            while (p < end)
-            {
-                const auto length = std::strlen (p);
-                parts.add (juce::String::fromUTF8 (p, (int) length));
-                p += length + 1;
-            }
-
-            return parts;
-        }
-    };
-
     juce::StringArray oneArgument (const juce::String& program, const juce::String& argument)
     {
         juce::StringArray expected;

@@ -1,13 +1,24 @@
 // The launch command-line grammar.
 
 #include "practice/LaunchRequest.h"
+#include "sources/BeatProject.h"
+#include "support/WebLoopSamples.h"
 
 #include <gtest/gtest.h>
 
 TEST (LaunchRequest, ParsesCommandLines)
 {
+    const auto link = testsupport::linkFor (testsupport::sampleLoop());
+    const auto linkText = link.toRawUTF8();
+
     struct Case { juce::String line; int kind; const char* text; };
     const Case cases[] = {
+        { link, LaunchRequest::url, linkText },
+        { "--practice-url " + link, LaunchRequest::url, linkText },
+        { "--practice-url \"" + link + "\"", LaunchRequest::url, linkText },
+        { "--practice-url " + link + " extra", LaunchRequest::invalid, "" },
+        { link + "=", LaunchRequest::invalid, "" },
+        { "--practice-url /home/p/a.tonmarr-practice", LaunchRequest::invalid, "" },
         { "", LaunchRequest::none, "" },
         { "   ", LaunchRequest::none, "" },
         { "--practice-file /home/p/Songs/a.tonmarr-practice", LaunchRequest::file, "/home/p/Songs/a.tonmarr-practice" },
@@ -49,4 +60,27 @@ TEST (LaunchRequest, LengthLimits)
     const auto line = juce::String::repeatedString (" ", 12064 - path.length()) + path;
     EXPECT_EQ (parseLaunchCommandLine (line).kind, LaunchRequest::file);
     EXPECT_EQ (parseLaunchCommandLine (" " + line).kind, LaunchRequest::invalid);
+}
+
+TEST (LaunchRequest, BeatLinksAreLinks)
+{
+    const juce::String beat = R"({"schemaVersion":1,"stepsPerBar":16,"id":"b","title":"","genre":"","author":"",)"
+                              R"("createdAt":"","modifiedAt":"","timeSignature":[4,4],"bpm":90,"swing":0,"fillEvery":4,)"
+                              R"("patterns":{"groove":[[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],)"
+                              R"([0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],)"
+                              R"([0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],)"
+                              R"([0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]],"fill":[[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],)"
+                              R"([0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],)"
+                              R"([0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],)"
+                              R"([0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]]}})";
+    const auto utf8 = beat.toStdString();
+    const auto link = "tonmarr://beats/import?data="
+                    + juce::Base64::toBase64 (utf8.data(), utf8.size()).replace ("+", "-").replace ("/", "_").replace ("=", "");
+
+    BeatProject decoded;
+    ASSERT_TRUE (readBeatImportLink (link, decoded));
+    EXPECT_EQ (parseLaunchCommandLine (link).kind, LaunchRequest::url);
+    EXPECT_EQ (parseLaunchCommandLine (link).text, link);
+    EXPECT_EQ (parseLaunchCommandLine ("--practice-url " + link).kind, LaunchRequest::url);
+    EXPECT_EQ (parseLaunchCommandLine (link.dropLastCharacters (1)).kind, LaunchRequest::invalid);
 }

@@ -321,6 +321,8 @@ TEST (Preset, RejectsBrokenElements)
 
 TEST (Preset, StateTextCacheKeepsThirtyTwoPairsPerThread)
 {
+    StateTextCache::forThisThread().clear();
+
     std::thread worker ([]
     {
         auto& cache = StateTextCache::forThisThread();
@@ -368,7 +370,6 @@ TEST (Preset, StateTextCacheKeepsThirtyTwoPairsPerThread)
     });
     worker.join();
 
-    // Another thread has its own cache.
-    StateTextCache::forThisThread().clear();
+    // The worker filled a cache of its own: none of its pairs is here.
     EXPECT_EQ (StateTextCache::forThisThread().getNumPairs(), 0);
 }

@@ -156,28 +156,64 @@ TEST_F (SessionTest, DestructorFinishesEveryQueuedWrite)
 TEST_F (SessionTest, KilledWriterLeavesTheLastSessionIntact)
 {
     ASSERT_TRUE (PresetLibrary::writeLastSession (folder, rigWithState ("First", 1000, 0), false, "First"));
+    const auto sessionFile = PresetLibrary::getSessionFile (folder);
 
-    const auto child = ::fork();
-    ASSERT_GE (child, 0);
+    // The writer's temporary file beside the session: it exists only while a
+    // write runs, so finding it left behind shows the kill landed in one.
+    auto temporaries = [&] { return folder.findChildFiles (juce::File::findFiles, false, "." + sessionFile.getFileName() + ".tmp-*"); };
 
-    if (child == 0)
+    bool killedInAWrite = false;
+
+    for (int attempt = 0; attempt < 50 && ! killedInAWrite; ++attempt)
     {
-        for (int i = 0;; ++i)
-            PresetLibrary::writeLastSession (folder, rigWithState ("Loop", 3000000, i), false, "Loop " + juce::String (i));
+        for (const auto& leftover : temporaries())
+            leftover.deleteFile();
+
+        const auto child = ::fork();
+        ASSERT_GE (child, 0);
+
+        if (child == 0)
+        {
+            for (int i = 1;; ++i)
+                PresetLibrary::writeLastSession (folder, rigWithState ("Loop", 3000000, i), false, "Loop " + juce::String (i));
+        }
+
+        // Kill it as soon as a write has begun to fill its file.
+        const auto start = juce::Time::getMillisecondCounter();
+        while (juce::Time::getMillisecondCounter() - start < 10000)
+        {
+            const auto found = temporaries();
+            if (! found.isEmpty() && found[0].getSize() > 0)
+                break;
+        }
+
+        ::kill (child, SIGKILL);
+        int status = 0;
+        ::waitpid (child, &status, 0);
+        ASSERT_TRUE (WIFSIGNALED (status));
+        killedInAWrite = ! temporaries().isEmpty();
     }
 
-    // Let it write a few times, then kill it in the middle of one.
-    juce::Thread::sleep (1500);
-    ::kill (child, SIGKILL);
-    int status = 0;
-    ::waitpid (child, &status, 0);
-    EXPECT_TRUE (WIFSIGNALED (status));
+    ASSERT_TRUE (killedInAWrite) << "no kill landed during a write";
 
+    // The session is the last one written whole: the first, or one of the
+    // child's, byte for byte.
     Preset rig;
     bool muted = true;
     juce::String selected;
     ASSERT_TRUE (PresetLibrary::readLastSession (folder, rig, muted, selected));
-    EXPECT_TRUE (selected == "First" || selected.startsWith ("Loop ")) << selected;
+    ASSERT_EQ (rig.guitarSlots.size(), 1);
+
+    if (selected == "First")
+    {
+        EXPECT_EQ (rig.guitarSlots[0].state, rigWithState ("First", 1000, 0).guitarSlots[0].state);
+    }
+    else
+    {
+        ASSERT_TRUE (selected.startsWith ("Loop ")) << selected;
+        const auto seed = selected.fromFirstOccurrenceOf (" ", false, false).getIntValue();
+        EXPECT_EQ (rig.guitarSlots[0].state, rigWithState ("Loop", 3000000, seed).guitarSlots[0].state) << selected;
+    }
 }
 
 TEST_F (SessionTest, BackgroundPresetWriteAdoptsTheCloneOrSavesAgain)

@@ -1,11 +1,12 @@
 // Loading backing tracks on loader threads: publishing, errors, cancelled and
-// queued loads, the memory budget and joining the threads at destruction.
+// queued loads, the memory budget and the bounded wait for loaders at destruction.
 
 #include "sources/PracticePlayer.h"
 #include "sources/TrackRenderer.h"
 #include "SourcesTestAudio.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
+#include <future>
 
 using namespace testsupport;
 using namespace sourcestest;
@@ -275,23 +276,24 @@ TEST_F (PracticePlayerGatedLoading, UnloadDuringALoadPublishesNothing)
     EXPECT_EQ (out.getMagnitude (0, 128), 0.0f);
 }
 
-TEST (PracticePlayerLoading, DestructionWaitsForEveryLoaderThread)
+TEST (PracticePlayerLoading, DestructionDoesNotWaitForAReaderStuckInIo)
 {
     TempFolder temp;
     SyntheticFiles synthetic;
     auto player = std::make_unique<PracticePlayer> (synthetic.factory());
 
-    // A cancelled job held at the gate and a running one decoding a long track.
+    // A reader that does not return from opening its file until the gate opens.
     synthetic.gate.reset();
     player->load (temp / "5s", 1.0, 0);
-    player->load (temp / "900s", 0.7, -3);
-    ASSERT_TRUE (pumpUntil ([&] { return synthetic.calls.load() == 2; }, 10000));
+    ASSERT_TRUE (pumpUntil ([&] { return synthetic.calls.load() == 1; }, 10000));
 
-    std::thread opener ([&] { juce::Thread::sleep (200); synthetic.gate.signal(); });
-    player.reset();
-    opener.join();
+    auto destroyed = std::async (std::launch::async, [&] { player.reset(); });
+    const bool returned = destroyed.wait_for (std::chrono::seconds (60)) == std::future_status::ready;
+    EXPECT_TRUE (returned) << "the destructor waited for a reader stuck in I/O";
+    EXPECT_EQ (synthetic.finished.load(), 0) << "the reader was still stuck when the player was gone";
 
-    // No loader thread outlives the player: both readers are gone.
-    EXPECT_EQ (synthetic.finished.load(), 2);
-    EXPECT_EQ (synthetic.liveReaders.load(), 0);
+    // The loader thread ends on its own once its reader returns.
+    synthetic.gate.signal();
+    destroyed.wait();
+    EXPECT_TRUE (pumpUntil ([&] { return synthetic.finished.load() == 1 && synthetic.liveReaders.load() == 0; }, 30000));
 }

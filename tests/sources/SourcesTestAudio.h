@@ -3,7 +3,9 @@
 // Test signals and measurements shared by the sources tests.
 
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace sourcestest
 {
@@ -20,6 +22,48 @@ inline juce::AudioBuffer<float> sine (int channels, int samples, double frequenc
     }
 
     return buffer;
+}
+
+// A mono plucked string after leadSeconds of faint noise: a sharp attack with
+// a short burst of noise, and twelve exactly harmonic partials shaped by the
+// plucking point and dying faster the higher they are. glideCents adds the
+// sharpness a hard-plucked string starts with, gone within a few tenths of a
+// second (time constant 0.12 s). Its pitch is hz once the string rings.
+inline std::vector<float> pluckedString (double hz, double sampleRate, double leadSeconds, double seconds,
+                                         double glideCents = 0.0)
+{
+    const int lead = (int) (sampleRate * leadSeconds);
+    const int n = lead + (int) (sampleRate * seconds);
+    std::vector<float> out ((size_t) n, 0.0f);
+    juce::Random random (7);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const double t = (i - lead) / sampleRate;
+        const double burst = t >= 0.0 ? 0.05 * std::exp (-t / 0.004) : 0.0;
+        out[(size_t) i] = (float) ((1.0e-4 + burst) * (random.nextDouble() - 0.5));
+    }
+
+    // Low strings ring longer.
+    const double tau1 = hz < 100.0 ? 2.5 : hz < 250.0 ? 1.8 : 1.2;
+    const double pluckPoint = 0.18;
+    const double glide = std::pow (2.0, glideCents / 1200.0) - 1.0, glideTime = 0.12;
+
+    for (int k = 1; k <= 12 && k * hz < sampleRate * 0.45; ++k)
+    {
+        const double amplitude = std::abs (std::sin (juce::MathConstants<double>::pi * k * pluckPoint)) / k;
+        const double tau = tau1 / (1.0 + 0.6 * (k - 1));
+
+        for (int i = lead; i < n; ++i)
+        {
+            const double t = (i - lead) / sampleRate;
+            const double attack = std::min (1.0, t / 0.002);
+            const double phase = juce::MathConstants<double>::twoPi * k * hz * (t + glide * glideTime * (1.0 - std::exp (-t / glideTime)));
+            out[(size_t) i] += (float) (0.4 * attack * amplitude * std::exp (-t / tau) * std::sin (phase + 0.7 * k));
+        }
+    }
+
+    return out;
 }
 
 // Writes 32-bit float WAV, so the decoded samples equal the written ones.

@@ -14,7 +14,7 @@ const std::atomic<bool> notCancelled { false };
 
 juce::AudioBuffer<float> rendered (juce::AudioBuffer<float> audio, double ratio, int key)
 {
-    EXPECT_TRUE (TrackRenderer::render (audio, ratio, key, notCancelled));
+    EXPECT_TRUE (TrackRenderer::render (audio, rate, ratio, key, notCancelled));
     return audio;
 }
 
@@ -22,6 +22,34 @@ double middleFrequency (const juce::AudioBuffer<float>& audio, int channel = 0)
 {
     const int n = audio.getNumSamples();
     return zeroCrossingFrequency (audio.getReadPointer (channel), n / 4, 3 * n / 4, rate);
+}
+
+// Energy left in x[start, end) after removing, block by block (0.25 s), the
+// least-squares fit of a sinusoid at hz, against the energy there, in dB.
+// A stretch that breaks the tone's phase at frame joins leaves a lot.
+double residueDb (const float* x, int start, int end, double hz)
+{
+    const int block = (int) (rate / 4);
+    const double omega = juce::MathConstants<double>::twoPi * hz / rate;
+    double total = 0.0, left = 0.0;
+
+    for (int b = start; b + block <= end; b += block)
+    {
+        double cc = 0.0, ss = 0.0, cs = 0.0, xc = 0.0, xs = 0.0, xx = 0.0;
+
+        for (int i = 0; i < block; ++i)
+        {
+            const double c = std::cos (omega * i), s = std::sin (omega * i), v = x[b + i];
+            cc += c * c; ss += s * s; cs += c * s; xc += v * c; xs += v * s; xx += v * v;
+        }
+
+        const double det = cc * ss - cs * cs;
+        const double a = (xc * ss - xs * cs) / det, bs = (xs * cc - xc * cs) / det;
+        total += xx;
+        left += xx - (a * xc + bs * xs);
+    }
+
+    return 10.0 * std::log10 (juce::jmax (left, total * 1.0e-12) / total);
 }
 }
 
@@ -39,6 +67,31 @@ TEST (TrackRenderer, TempoChangesLengthButKeepsPitch)
         EXPECT_NEAR (middleFrequency (out, 1), 440.0, 440.0 * 0.005);
         // The stretched tone stays a tone at about its level.
         EXPECT_NEAR (out.getRMSLevel (0, n / 4, n / 4), 0.5 / std::sqrt (2.0), 0.05);
+    }
+}
+
+TEST (TrackRenderer, BassNotesAndOneSidedPartsStayWholeWhenStretched)
+{
+    // The lowest notes of a bass line, and parts panned to one side: every
+    // frame has to join the last one in phase, in whichever channel sounds.
+    struct Case { double ratio; double hz; int channel; };
+    const int n = (int) rate * 4;
+
+    for (auto c : { Case { 0.7, 41.2, 0 }, Case { 1.5, 41.2, 1 }, Case { 0.7, 55.0, 1 },
+                    Case { 1.5, 82.41, 0 }, Case { 0.7, 196.0, 1 }, Case { 1.5, 196.0, 0 } })
+    {
+        SCOPED_TRACE (juce::String (c.hz) + " Hz at tempo " + juce::String (c.ratio) + " in channel " + juce::String (c.channel));
+        auto source = sine (2, n, c.hz, rate);
+        source.clear (1 - c.channel, 0, n);
+
+        const auto out = rendered (source, c.ratio, 0);
+        const int m = out.getNumSamples();
+        ASSERT_EQ (m, (int) (n / c.ratio));
+
+        EXPECT_LT (residueDb (out.getReadPointer (c.channel), m / 8, m - m / 8, c.hz), -30.0);
+        const auto cents = 1200.0 * std::log2 (middleFrequency (out, c.channel) / c.hz);
+        EXPECT_NEAR (cents, 0.0, 1.0);
+        EXPECT_EQ (out.getMagnitude (1 - c.channel, 0, m), 0.0f);
     }
 }
 
@@ -138,9 +191,9 @@ TEST (TrackRenderer, CancelStopsEveryStep)
     juce::AudioBuffer<float> out;
 
     EXPECT_FALSE (TrackRenderer::resample (source, 1.5, out, cancel));
-    EXPECT_FALSE (TrackRenderer::stretch (source, 120000, out, cancel));
+    EXPECT_FALSE (TrackRenderer::stretch (source, rate, 120000, out, cancel));
     auto copy = source;
-    EXPECT_FALSE (TrackRenderer::render (copy, 0.8, 2, cancel));
+    EXPECT_FALSE (TrackRenderer::render (copy, rate, 0.8, 2, cancel));
 }
 
 TEST (TrackRenderer, PeakBytesCoverEveryBufferAlive)

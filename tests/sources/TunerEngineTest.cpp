@@ -2,9 +2,11 @@
 // audio callback feeds it, and analysed as the panel's timer does.
 
 #include "sources/TunerEngine.h"
+#include "SourcesTestAudio.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <random>
+#include <thread>
 
 namespace
 {
@@ -127,6 +129,90 @@ INSTANTIATE_TEST_SUITE_P (Range, TunerRangeTest, ::testing::Values (
     RangeCase { 96000.0, 659.255, 76 }),
     [] (const auto& info) { return juce::String ((int) info.param.rate).toStdString() + "Hz_"
                                    + juce::String (info.param.hz, 0).replaceCharacter ('.', '_').toStdString() + "Hz"; });
+
+TEST (TunerEnginePluck, APluckedStringReadsTrueOnceItRings)
+{
+    // A low string rings for seconds, and the player tunes while it does: from
+    // half a second after the attack every reading must be the right note
+    // within half a cent, fed and read as the callback and the panel do.
+    constexpr double rate = 48000.0;
+
+    for (int note : { 28, 40, 45, 64 })   // E1, E2, A2, E4
+    {
+        const double hz = 440.0 * std::pow (2.0, (note - 69) / 12.0);
+        SCOPED_TRACE (juce::String (hz) + " Hz");
+        const auto signal = sourcestest::pluckedString (hz, rate, 0.25, 2.5);
+        const int attack = (int) (rate * 0.25);
+
+        TunerEngine tuner;
+        tuner.prepare (rate);
+        int readings = 0;
+
+        for (int start = 0; start + 128 <= (int) signal.size(); start += 128)
+        {
+            tuner.feed (signal.data() + start, 128);
+
+            // The panel's 40 Hz timer.
+            if ((start / 128) % 9 != 8)
+                continue;
+
+            tuner.analyse();
+
+            if (start - attack < (int) (rate / 2))
+                continue;
+
+            const auto r = tuner.getReading();
+            ASSERT_TRUE (r.hasPitch) << (start - attack) / rate << " s after the attack";
+            ASSERT_EQ (r.note, note);
+            ASSERT_NEAR (r.cents - centsBetween (hz, 440.0 * std::pow (2.0, (note - 69) / 12.0)), 0.0, 0.5)
+                << (start - attack) / rate << " s after the attack";
+            ++readings;
+        }
+
+        EXPECT_GT (readings, 60);
+    }
+}
+
+TEST (TunerEngineThreads, AReadingIsAlwaysOneAnalysisWhole)
+{
+    // The panel reads on its own timer while analyses go on: alternating
+    // notes make any mix of two analyses show (a note with another
+    // analysis's frequency or cents).
+    TunerEngine tuner;
+    tuner.prepare (48000.0);
+    std::atomic<bool> done { false };
+
+    std::thread analyser ([&]
+    {
+        ToneFeeder feeder (tuner, 48000.0);
+
+        for (int i = 0; i < 300; ++i)
+            feeder.analyseTone (i % 2 == 0 ? 443.0 : 327.0);
+
+        done.store (true);
+    });
+
+    int checked = 0, mixed = 0;
+
+    while (! done.load())
+    {
+        const auto r = tuner.getReading();
+
+        if (! r.hasPitch)
+            continue;
+
+        ++checked;
+        const double shown = 100.0 * r.note + r.cents;
+        const double fromFrequency = 100.0 * 69.0 + centsBetween (r.frequency, 440.0);
+
+        if (std::abs (shown - fromFrequency) > 0.5)
+            ++mixed;
+    }
+
+    analyser.join();
+    EXPECT_GT (checked, 0);
+    EXPECT_EQ (mixed, 0) << "of " << checked << " readings";
+}
 
 TEST_F (TunerEngineTest, NoiseAndSilenceGiveNoNote)
 {

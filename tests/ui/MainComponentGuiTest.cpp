@@ -60,9 +60,9 @@ public:
     static void startStuckPresetWrite (MainComponent& m, juce::WaitableEvent& release, int waitMs)
     {
         m.presetWriteWaitMs = waitMs;
-        m.sessionWriter->postPresetWrite ([&release] { release.wait (-1); });
+        m.getRigSession().getSessionWriter()->postPresetWrite ([&release] { release.wait (-1); });
         m.presetWriteTask = std::make_unique<PresetWriteTask> (Preset(), std::make_unique<PresetLibrary> (juce::File(), false),
-                                                               *m.sessionWriter, nullptr);
+                                                               *m.getRigSession().getSessionWriter(), nullptr);
         m.presetWriteTask->start();
     }
 
@@ -297,7 +297,7 @@ TEST (MainComponentGui, ScenesOfAnEmptyRigSwitchWithoutChangingTheRig)
     auto& m = *w.component;
     // The first starter preset was loaded at start; play an empty, unsaved rig.
     juce::StringArray unavailable;
-    m.loadRig (Preset(), unavailable);
+    m.getRigSession().loadRig (Preset(), unavailable);
     m.selectPreset (-1);
     m.getSceneEngine().pauseTicks = 0;
     m.getSceneEngine().setSceneNames ({ "A", "B", "", "" });

@@ -4,6 +4,7 @@
 
 #include "ui/MainComponent.h"
 #include "ui/PluginChainComponent.h"
+#include "ui/PluginParameterEditor.h"
 #include "ui/PluginEditorWindow.h"
 #include "ui/PluginStarMenuItem.h"
 #include "ui/Palette.h"
@@ -313,21 +314,29 @@ TEST_F (PluginChainViewGui, AnEditInThePluginWindowLandsInThePlayingScene)
     view.openEditor (0);
     EXPECT_EQ (view.getEditorWindow (0), window);
 
-    // The plug-in has no editor of its own: JUCE's shows a slider per parameter.
-    auto* content = window->getContentComponent();
-    ASSERT_NE (dynamic_cast<juce::GenericAudioProcessorEditor*> (content), nullptr);
-    juce::Slider* slider = nullptr;
+    // The plug-in has no editor of its own: one slider for its one control.
+    // The MIDI-controller proxies and the bypass its VST3 wrapper adds (more
+    // than two thousand parameters) get no row.
+    auto* content = dynamic_cast<PluginParameterEditor*> (window->getContentComponent());
+    ASSERT_NE (content, nullptr);
+    EXPECT_GT (w.chain().getInstance (0)->getParameters().size(), 2000);
+    juce::Array<juce::Slider*> sliders;
+    juce::StringArray names;
     std::function<void (juce::Component&)> find = [&] (juce::Component& c)
     {
         for (auto* child : c.getChildren())
         {
-            if (slider == nullptr)
-                slider = dynamic_cast<juce::Slider*> (child);
+            if (auto* s = dynamic_cast<juce::Slider*> (child))
+                sliders.add (s);
+            else if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->isVisible())
+                names.add (label->getText());
             find (*child);
         }
     };
     find (*content);
-    ASSERT_NE (slider, nullptr);
+    ASSERT_EQ (sliders.size(), 1);
+    EXPECT_TRUE (names.contains ("Gain")) << names.joinIntoString (", ");
+    auto* slider = sliders.getFirst();
 
     // Mouse use inside the window is reported for its slot.
     int activity = -1;

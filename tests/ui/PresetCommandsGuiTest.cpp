@@ -4,6 +4,7 @@
 
 #include "ui/MainComponent.h"
 #include "platform/UserLock.h"
+#include "practice/PracticeLibrary.h"
 #include "ui/MenuRows.h"
 #include "ui/PresetOptionsMenu.h"
 #include "SceneHarness.h"
@@ -21,7 +22,7 @@ public:
     static juce::TextButton& saveButton (MainComponent& m)     { return m.savePresetButton; }
     static juce::TextButton& nameButton (MainComponent& m)     { return m.presetNameButton; }
     static PresetWriteTask* writeTask (MainComponent& m)       { return m.presetWriteTask.get(); }
-    static SessionWriter& writer (MainComponent& m)            { return *m.sessionWriter; }
+    static SessionWriter& writer (MainComponent& m)            { return *m.getRigSession().getSessionWriter(); }
     static const juce::String& deferredLoad (MainComponent& m) { return m.deferredLoadName; }
 };
 
@@ -250,6 +251,15 @@ TEST_F (PresetCommandsGui, NewDuplicateRenameAndDeleteThroughTheirDialogs)
     EXPECT_FALSE (lib.indexOfPreset ("Gone astray") >= 0);
     m.selectPreset (lib.indexOfPreset ("Clean copy 3"));
 
+    // Practice songs linked to the renamed preset follow it in practice.xml.
+    {
+        PracticeLibrary practice (PracticeLibrary::getActiveFile());
+        practice.songs.resize (2);
+        practice.songs[0].preset = "Clean copy 3";
+        practice.songs[1].preset = "Clean";
+        ASSERT_TRUE (practice.save());
+    }
+
     markSceneFile();
     m.showRenamePresetDialog();
     alert = expectAlert ("Rename Preset");
@@ -260,6 +270,14 @@ TEST_F (PresetCommandsGui, NewDuplicateRenameAndDeleteThroughTheirDialogs)
     EXPECT_TRUE (namesOnDisk().contains ("Crunch"));
     EXPECT_FALSE (namesOnDisk().contains ("Clean copy 3"));
     expectSessionWritten (w, "Crunch");
+
+    {
+        PracticeLibrary practice (PracticeLibrary::getActiveFile());
+        ASSERT_EQ (practice.songs.size(), 2u);
+        EXPECT_EQ (practice.songs[0].preset, "Crunch");
+        EXPECT_EQ (practice.songs[1].preset, "Clean");
+        ASSERT_TRUE (practice.file.deleteFile());
+    }
 
     // Delete asks; Escape keeps it, Return deletes and the rig plays on unselected.
     m.showDeletePresetDialog();
@@ -344,7 +362,7 @@ TEST_F (PresetCommandsGui, RevertAndStartEmpty)
 
     // An unsaved rig that differs from the last one asks too.
     juce::StringArray unavailable;
-    m.loadRig (makePreset ("Loose", {}, 0.0f, true), unavailable);
+    m.getRigSession().loadRig (makePreset ("Loose", {}, 0.0f, true), unavailable);
     ASSERT_EQ (chain.getNumSlots(), 1);
     m.showStartEmptyPrompt();
     EXPECT_NE (expectAlert ("Discard unsaved rig changes?"), nullptr);
@@ -359,7 +377,7 @@ TEST_F (PresetCommandsGui, ASaveRightAfterAPluginLoadKeepsItsKnownState)
 
     // Loading set the hold-off: the plug-ins are not asked, their given state stands.
     ASSERT_GT (m.getSceneEngine().pauseTicks, 0);
-    auto rig = m.captureRig();
+    auto rig = m.getRigSession().captureRig();
     ASSERT_EQ (rig.guitarSlots.size(), 1);
     EXPECT_EQ (rig.guitarSlots[0].state, state);
 
@@ -371,7 +389,7 @@ TEST_F (PresetCommandsGui, ASaveRightAfterAPluginLoadKeepsItsKnownState)
     // After the hold-off the plug-in's own state is read.
     m.getSceneEngine().pauseTicks = 0;
     w.engine.getGuitarChain().getInstance (0)->getParameters()[0]->setValueNotifyingHost (0.25f);
-    EXPECT_EQ (m.captureRig().guitarSlots[0].state, gainState (0.5f));
+    EXPECT_EQ (m.getRigSession().captureRig().guitarSlots[0].state, gainState (0.5f));
 }
 
 TEST_F (PresetCommandsGui, BackgroundSaveRunsOnceAndKeepsWhatChangedMeanwhile)

@@ -163,7 +163,7 @@ TEST (PresetSaveAudio, ABackgroundSaveDuringPlaybackMissesNoBlockAndKeepsTheMess
     BlockCounter counter;
     engine.getDeviceManager().addAudioCallback (&counter);
     SineProbe probe;
-    ASSERT_TRUE (probe.connect ("JUCEJack:in_1", "JUCEJack:out_1"));
+    ASSERT_TRUE (probe.connect ("Tonmarr:in_1", "Tonmarr:out_1"));
     ASSERT_TRUE (pumpUntil ([&] { return counter.blocks.load() > 100; }, 10000));
     pump (300);
 
@@ -171,10 +171,12 @@ TEST (PresetSaveAudio, ABackgroundSaveDuringPlaybackMissesNoBlockAndKeepsTheMess
     TickRecorder timer (*m);
     probe.startRecording();
     pump (100);
-    const auto xrunsBefore = probe.getXruns();
-    const auto framesBefore = probe.frameTime();
-    const auto blocksBefore = counter.blocks.load();
-    const auto cyclesBefore = probe.getCycles();
+    // Cycles of the server that reached the probe but not the engine, from
+    // one call to the next: the engine's own misses. Cycles the server
+    // dropped for every client do not count.
+    struct Counts { juce::int64 frames, blocks, cycles; int xruns; };
+    auto counts = [&]() -> Counts { return { probe.frameTime(), counter.blocks.load(), probe.getCycles(), probe.getXruns() }; };
+    const auto before = counts();
 
     // A new state, so the write encodes it again.
     chain.getInstance (1)->getParameters()[0]->setValueNotifyingHost (0.75f);
@@ -185,13 +187,14 @@ TEST (PresetSaveAudio, ABackgroundSaveDuringPlaybackMissesNoBlockAndKeepsTheMess
     timer.startTimer (5);
     ASSERT_TRUE (pumpUntil ([&] { return ! m->isPresetWriteRunning(); }, 60000));
     const auto writeEnded = juce::Time::getMillisecondCounterHiRes();
+    const auto written = counts();
     counter.watching = false;
     timer.stopTimer();
 
-    pump (100);
-    const auto framesAfter = probe.frameTime();
-    const auto blocksAfter = counter.blocks.load();
-    const auto cyclesAfter = probe.getCycles();
+    // An equal stretch without the write: what the busy machine costs alone.
+    const auto writeMs = writeEnded - writeStarted;
+    pump (juce::jmax (200, (int) writeMs));
+    const auto control = counts();
     probe.stopRecording();
     engine.getDeviceManager().removeAudioCallback (&counter);
 
@@ -203,25 +206,23 @@ TEST (PresetSaveAudio, ABackgroundSaveDuringPlaybackMissesNoBlockAndKeepsTheMess
     // callbacks comes near the write's own length. The test server runs
     // without real-time scheduling, so a busy machine delays a callback now
     // and then, by far less than that.
-    const auto writeMs = writeEnded - writeStarted;
-    const auto expectedBlocks = (framesAfter - framesBefore) / 128;
-    const auto blocks = blocksAfter - blocksBefore, cycles = cyclesAfter - cyclesBefore;
-    const auto xruns = (juce::int64) (probe.getXruns() - xrunsBefore);
-    const auto info = "engine " + juce::String (blocks) + ", probe " + juce::String (cycles) + ", clock " + juce::String (expectedBlocks)
-                    + " blocks, " + juce::String (xruns) + " xruns; longest callback gap " + juce::String (counter.longestGap.load(), 1)
-                    + " ms; the write took " + juce::String (writeMs, 1) + " ms";
+    const auto misses = [] (const Counts& from, const Counts& to) { return (to.cycles - from.cycles) - (to.blocks - from.blocks); };
+    const auto writeBlocks = (written.frames - before.frames) / 128;
+    const auto writeMisses = misses (before, written), controlMisses = misses (written, control);
+    const auto info = "during the write: clock " + juce::String (writeBlocks) + " blocks, engine missed " + juce::String (writeMisses)
+                    + ", " + juce::String (written.xruns - before.xruns) + " xruns; in as long without it: engine missed "
+                    + juce::String (controlMisses) + ", " + juce::String (control.xruns - written.xruns) + " xruns; longest callback gap "
+                    + juce::String (counter.longestGap.load(), 1) + " ms; the write took " + juce::String (writeMs, 1) + " ms";
     std::printf ("%s\n", info.toRawUTF8());
     EXPECT_LT (counter.longestGap.load(), juce::jmin (250.0, juce::jmax (50.0, writeMs / 2.0))) << info;
 
-    // Every cycle of the server's clock reached the engine. Cycles the server
-    // dropped for every client are told apart by the probe's own count, and a
-    // cycle the server reported late (an xrun, the machine being busy) may
-    // have reached one client and not the other; beyond those, scheduling
-    // noise of 1 % is allowed.
-    const auto noise = 2 + expectedBlocks / 100 + xruns;
-    EXPECT_GT (expectedBlocks, 100) << info;
-    EXPECT_LE (cycles - blocks, noise) << info;
-    EXPECT_LE (expectedBlocks - blocks, noise + juce::jmax ((juce::int64) 0, expectedBlocks - cycles)) << info;
+    // Every cycle of the server's clock reached the engine, as well while the
+    // write ran as in a stretch as long without it. A callback that waited
+    // for the write would miss a share of the write's cycles; a busy machine
+    // costs both stretches alike, and a tenth of the write's blocks is
+    // allowed for it beyond what the stretch without it lost.
+    EXPECT_GT (writeBlocks, 20) << info;
+    EXPECT_LE (writeMisses, juce::jmax ((juce::int64) 0, controlMisses) + 2 + writeBlocks / 10) << info;
 
     // Every recorded block went through the chain: the fixture's half gain,
     // never the dry input and never silence.

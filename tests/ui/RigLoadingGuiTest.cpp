@@ -105,14 +105,14 @@ TEST_F (RigLoadingGui, ABackgroundLoadSilencesTheGuitarUntilEveryPlugInIsCreated
     ASSERT_EQ (guitar.getNumSlots(), 2);
     EXPECT_EQ (guitar.getSlotStatus (0), "Loading...");
     EXPECT_EQ (engine.getKeysChain().getSlotStatus (0), "Loading...");
-    EXPECT_TRUE (m.areChainsLoading());
+    EXPECT_TRUE (m.getRigSession().areChainsLoading());
     EXPECT_LT (engine.getGuitarGain(), 1.0e-4f);
 
     // A scene asked for meanwhile plays once loading ends.
     m.switchScene (1);
     EXPECT_EQ (m.getActiveScene(), 0);
 
-    ASSERT_TRUE (pumpUntil ([&] { return ! m.areChainsLoading(); }, 10000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! m.getRigSession().areChainsLoading(); }, 10000));
     EXPECT_NE (guitar.getInstance (0), nullptr);
     EXPECT_NE (guitar.getInstance (1), nullptr);
     EXPECT_NE (engine.getKeysChain().getInstance (0), nullptr);
@@ -130,7 +130,7 @@ TEST_F (RigLoadingGui, ALoadOfAnotherPresetStopsTheOldBackgroundLoad)
     m.loadPresetTrackingProgress (first);
     m.loadPreset (second);
 
-    EXPECT_FALSE (m.areChainsLoading());
+    EXPECT_FALSE (m.getRigSession().areChainsLoading());
     EXPECT_EQ (engine.getGuitarChain().getNumSlots(), 3);
     EXPECT_NE (engine.getGuitarChain().getInstance (0), nullptr);
     pump (300);

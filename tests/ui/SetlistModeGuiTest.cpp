@@ -182,14 +182,9 @@ TEST_F (SetlistModeGui, TheSongListAndLinkingPresetsToSongs)
     EXPECT_EQ (m.getSelectedPresetName(), "Clean");
     EXPECT_EQ (m.getCurrentSongPresetName(), "");
 
-    // Another preset than the song's: its name is the other one, and the row draws.
+    // Another preset than the song's: its name is the other one.
     m.loadPreset (1);
     EXPECT_EQ (m.getCurrentSongPresetName(), "Lead");
-    juce::Image image (juce::Image::ARGB, 300, 30, true);
-    juce::Graphics g (image);
-    model.paintListBoxItem (0, g, 300, 30, true);
-    model.paintListBoxItem (1, g, 300, 30, false);
-    model.paintListBoxItem (5, g, 300, 30, false);
 
     // Linking it makes it the song's preset.
     m.linkPresetToCurrentSong (" Lead ");

@@ -1,0 +1,367 @@
+#include "sources/BeatProject.h"
+#include <nlohmann/json.hpp>
+#include <cmath>
+#include <cstring>
+
+const char* const invalidBeatMessage = "Invalid Tonmarr beat. Export a version 1 beat from Tonmarr Beats.";
+
+namespace
+{
+    using Json = nlohmann::json;
+
+    constexpr size_t maxTextBytes = 65536;
+    constexpr int maxDepth = 8;
+    constexpr int maxLinkBytes = 12000;
+    constexpr size_t maxLinkBeatBytes = 8192;
+    constexpr const char* linkPrefix = "tonmarr://beats/import?data=";
+    constexpr const char* base64UrlAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+
+    // Arrays and objects nested deeper than the limit, counted outside
+    // strings. Malformed text is left to the parser.
+    bool nestsTooDeep (const std::string& text)
+    {
+        int depth = 0;
+        bool inString = false, escaped = false;
+
+        for (const char c : text)
+        {
+            if (inString)
+            {
+                if (escaped)
+                    escaped = false;
+                else if (c == '\\')
+                    escaped = true;
+                else if (c == '"')
+                    inString = false;
+            }
+            else if (c == '"')
+            {
+                inString = true;
+            }
+            else if (c == '[' || c == '{')
+            {
+                if (++depth > maxDepth)
+                    return true;
+            }
+            else if (c == ']' || c == '}')
+            {
+                --depth;
+            }
+        }
+
+        return false;
+    }
+
+    // Characters of well-formed UTF-8 (the parser has checked the encoding).
+    size_t characterCount (const std::string& utf8)
+    {
+        size_t n = 0;
+        for (const auto c : utf8)
+            n += ((unsigned char) c & 0xc0) != 0x80 ? 1 : 0;
+        return n;
+    }
+
+    bool isShortString (const Json& object, const char* key, size_t maxCharacters)
+    {
+        const auto it = object.find (key);
+        return it != object.end() && it->is_string() && characterCount (it->get_ref<const std::string&>()) <= maxCharacters;
+    }
+
+    bool isIntegralEqualTo (const Json& object, const char* key, double value)
+    {
+        const auto it = object.find (key);
+        return it != object.end() && isIntegralNumber (*it) && it->get<double>() == value;
+    }
+
+    bool readNumberInRange (const Json& object, const char* key, double low, double high, double& result)
+    {
+        const auto it = object.find (key);
+
+        if (it == object.end() || ! it->is_number())
+            return false;
+
+        const double v = it->get<double>();
+
+        if (! std::isfinite (v) || v < low || v > high)
+            return false;
+
+        result = v;
+        return true;
+    }
+
+    bool readGrid (const Json& patterns, const char* key, BeatProject::Grid& grid)
+    {
+        const auto it = patterns.find (key);
+
+        if (it == patterns.end() || ! it->is_array() || it->size() != (size_t) BeatProject::numTracks)
+            return false;
+
+        for (size_t t = 0; t < (size_t) BeatProject::numTracks; ++t)
+        {
+            const auto& track = (*it)[t];
+
+            if (! track.is_array() || track.size() != (size_t) BeatProject::numSteps)
+                return false;
+
+            for (size_t s = 0; s < (size_t) BeatProject::numSteps; ++s)
+            {
+                const auto& v = track[s];
+
+                if (! isIntegralNumber (v))
+                    return false;
+
+                const double velocity = v.get<double>();
+
+                if (velocity < 0.0 || velocity > 127.0)
+                    return false;
+
+                grid[t * (size_t) BeatProject::numSteps + s] = (uint8_t) velocity;
+            }
+        }
+
+        return true;
+    }
+
+    bool readBeatText (const std::string& text, BeatProject& out)
+    {
+        if (text.size() > maxTextBytes || nestsTooDeep (text))
+            return false;
+
+        const auto root = Json::parse (text, nullptr, false);
+
+        if (root.is_discarded() || ! root.is_object())
+            return false;
+
+        if (! isIntegralEqualTo (root, "schemaVersion", 1.0) || ! isIntegralEqualTo (root, "stepsPerBar", 16.0))
+            return false;
+
+        for (const auto* key : { "id", "title", "genre", "author", "createdAt", "modifiedAt" })
+            if (! isShortString (root, key, 160))
+                return false;
+
+        if (root.at ("id").get_ref<const std::string&>().empty() || ! isShortString (root, "id", 100))
+            return false;
+
+        const auto signature = root.find ("timeSignature");
+
+        if (signature == root.end() || ! signature->is_array() || signature->size() != 2
+            || ! isIntegralNumber ((*signature)[0]) || ! isIntegralNumber ((*signature)[1])
+            || (*signature)[0].get<double>() != 4.0 || (*signature)[1].get<double>() != 4.0)
+            return false;
+
+        BeatProject beat;
+
+        if (! readNumberInRange (root, "bpm", 60.0, 220.0, beat.bpm)
+            || ! readNumberInRange (root, "swing", 0.0, 0.5, beat.swing))
+            return false;
+
+        const auto fillEvery = root.find ("fillEvery");
+
+        if (fillEvery == root.end() || ! isIntegralNumber (*fillEvery))
+            return false;
+
+        const double every = fillEvery->get<double>();
+
+        if (every != 4.0 && every != 8.0)
+            return false;
+
+        beat.fillEvery = (int32_t) every;
+
+        const auto patterns = root.find ("patterns");
+
+        if (patterns == root.end() || ! patterns->is_object()
+            || ! readGrid (*patterns, "groove", beat.groove) || ! readGrid (*patterns, "fill", beat.fill))
+            return false;
+
+        beat.title = juce::String::fromUTF8 (root.at ("title").get_ref<const std::string&>().c_str());
+        beat.json = juce::String::fromUTF8 (root.dump (-1, ' ', false, Json::error_handler_t::replace).c_str());
+        out = std::move (beat);
+        return true;
+    }
+
+    int base64UrlValue (char c)
+    {
+        if (c >= 'A' && c <= 'Z') return c - 'A';
+        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+        if (c >= '0' && c <= '9') return c - '0' + 52;
+        if (c == '-') return 62;
+        if (c == '_') return 63;
+        return -1;
+    }
+
+    // Standard base64 after the base64url characters are mapped back; the
+    // caller has checked the alphabet and that the length is not 1 mod 4.
+    std::string decodeBase64Url (const std::string& data)
+    {
+        std::string bytes;
+        bytes.reserve (data.size() * 3 / 4 + 2);
+        uint32_t accumulator = 0;
+        int bits = 0;
+
+        for (const char c : data)
+        {
+            accumulator = (accumulator << 6) | (uint32_t) base64UrlValue (c);
+            bits += 6;
+
+            if (bits >= 8)
+            {
+                bits -= 8;
+                bytes.push_back ((char) ((accumulator >> bits) & 0xff));
+            }
+        }
+
+        return bytes;
+    }
+
+    std::string encodeBase64Url (const std::string& bytes)
+    {
+        std::string text;
+        text.reserve ((bytes.size() + 2) / 3 * 4);
+        uint32_t accumulator = 0;
+        int bits = 0;
+
+        for (const char c : bytes)
+        {
+            accumulator = (accumulator << 8) | (unsigned char) c;
+            bits += 8;
+
+            while (bits >= 6)
+            {
+                bits -= 6;
+                text.push_back (base64UrlAlphabet[(accumulator >> bits) & 0x3f]);
+            }
+        }
+
+        if (bits > 0)
+            text.push_back (base64UrlAlphabet[(accumulator << (6 - bits)) & 0x3f]);
+
+        return text;
+    }
+
+    // RFC 3629: no overlong forms, no surrogates, nothing above U+10FFFF;
+    // and no NUL byte.
+    bool isWellFormedUtf8WithoutNul (const std::string& bytes)
+    {
+        const auto n = bytes.size();
+
+        for (size_t i = 0; i < n;)
+        {
+            const auto b = (unsigned char) bytes[i];
+
+            if (b == 0)
+                return false;
+
+            if (b < 0x80)
+            {
+                ++i;
+                continue;
+            }
+
+            int length = 0;
+            unsigned char low = 0x80, high = 0xbf;
+
+            if (b >= 0xc2 && b <= 0xdf)       length = 2;
+            else if (b == 0xe0)               { length = 3; low = 0xa0; }
+            else if (b == 0xed)               { length = 3; high = 0x9f; }
+            else if (b >= 0xe1 && b <= 0xef)  length = 3;
+            else if (b == 0xf0)               { length = 4; low = 0x90; }
+            else if (b == 0xf4)               { length = 4; high = 0x8f; }
+            else if (b >= 0xf1 && b <= 0xf3)  length = 4;
+            else                              return false;
+
+            if (i + (size_t) length > n)
+                return false;
+
+            const auto second = (unsigned char) bytes[i + 1];
+
+            if (second < low || second > high)
+                return false;
+
+            for (int k = 2; k < length; ++k)
+            {
+                const auto c = (unsigned char) bytes[i + (size_t) k];
+                if (c < 0x80 || c > 0xbf)
+                    return false;
+            }
+
+            i += (size_t) length;
+        }
+
+        return true;
+    }
+}
+
+bool BeatProject::operator== (const BeatProject& other) const
+{
+    return groove == other.groove && fill == other.fill && bpm == other.bpm && swing == other.swing
+        && fillEvery == other.fillEvery && title == other.title && json == other.json;
+}
+
+bool isIntegralNumber (const Json& value)
+{
+    if (value.is_number_integer())
+        return true;
+
+    if (! value.is_number_float())
+        return false;
+
+    const double v = value.get<double>();
+    return std::isfinite (v) && std::floor (v) == v;
+}
+
+// The texts are taken as the bytes they hold: a juce::String read from a file
+// may hold broken UTF-8, which JUCE's own character walks read past.
+juce::String readBeatProject (const juce::String& jsonText, BeatProject& out)
+{
+    try
+    {
+        const char* bytes = jsonText.toRawUTF8();
+
+        if (std::strlen (bytes) <= maxTextBytes && readBeatText (bytes, out))
+            return {};
+    }
+    catch (...)
+    {
+        // Out of memory, or a value the checks above let through by mistake:
+        // the beat is refused like any other.
+    }
+
+    return invalidBeatMessage;
+}
+
+bool readBeatImportLink (const juce::String& link, BeatProject& out)
+{
+    try
+    {
+        const std::string text (link.toRawUTF8());
+        const size_t prefixLength = std::strlen (linkPrefix);
+
+        if (text.size() > (size_t) maxLinkBytes || text.compare (0, prefixLength, linkPrefix) != 0)
+            return false;
+
+        const auto data = text.substr (prefixLength);
+
+        if (data.empty() || data.size() % 4 == 1)
+            return false;
+
+        for (const char c : data)
+            if (base64UrlValue (c) < 0)
+                return false;
+
+        const size_t decodedSize = data.size() / 4 * 3 + (data.size() % 4 == 3 ? 2 : data.size() % 4 == 2 ? 1 : 0);
+
+        if (decodedSize > maxLinkBeatBytes)
+            return false;
+
+        const auto bytes = decodeBase64Url (data);
+
+        if (! isWellFormedUtf8WithoutNul (bytes) || encodeBase64Url (bytes) != data)
+            return false;
+
+        return readBeatProject (juce::String::fromUTF8 (bytes.data(), (int) bytes.size()), out).isEmpty();
+    }
+    catch (...)
+    {
+        return false;
+    }
+}

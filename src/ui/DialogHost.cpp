@@ -1,0 +1,61 @@
+#include "ui/DialogHost.h"
+#include "app/AlertLayout.h"
+#include "ui/DialogHelpers.h"
+
+std::function<void()> DialogHost::guarded (std::function<void()> work) const
+{
+    return [owner = owner, closing = closing, work = std::move (work)]
+    {
+        if (owner != nullptr && ! *closing && work != nullptr)
+            work();
+    };
+}
+
+void DialogHost::showOk (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text)
+{
+    showOkAlert (icon, title, text, owner.getComponent(), nullptr);
+}
+
+void DialogHost::confirm (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text,
+                          std::function<void (int)> onResult)
+{
+    showConfirmation (icon, title, text, owner.getComponent(),
+                      [owner = owner, closing = closing, onResult = std::move (onResult)] (int result)
+                      {
+                          if (owner != nullptr && ! *closing && onResult != nullptr)
+                              onResult (result);
+                      });
+}
+
+void DialogHost::runModal (juce::AlertWindow* alert, std::function<void (int, juce::AlertWindow*)> onResult)
+{
+    juce::Component::SafePointer<juce::AlertWindow> dialog (alert);
+
+    alert->enterModalState (true, juce::ModalCallbackFunction::create (
+        [owner = owner, closing = closing, dialog, onResult = std::move (onResult)] (int result)
+        {
+            if (owner != nullptr && ! *closing && onResult != nullptr)
+                onResult (result, dialog.getComponent());
+        }), true);
+}
+
+void DialogHost::post (std::function<void()> work)
+{
+    juce::MessageManager::callAsync (guarded (std::move (work)));
+}
+
+void DialogHost::afterDelay (int milliseconds, std::function<void()> work)
+{
+    juce::Timer::callAfterDelay (milliseconds, guarded (std::move (work)));
+}
+
+void DialogHost::whenShowing (std::function<void()> work, int tries)
+{
+    afterDelay (100, [this, work = std::move (work), tries]() mutable
+    {
+        if (! getOwner().isShowing() && tries > 1)
+            whenShowing (std::move (work), tries - 1);
+        else if (work != nullptr)
+            work();
+    });
+}
