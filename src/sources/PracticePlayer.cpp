@@ -12,6 +12,7 @@ const char* const cannotStartText = "Could not start loading this track. Close o
 
 constexpr juce::int64 maxTrackSamples = 64000000;
 constexpr double maxTrackSeconds = 20.0 * 60.0;
+constexpr unsigned int maxTrackChannels = 32;
 
 // Holds a reservation of the memory budget for the lifetime of a job's buffers.
 class BudgetReservation
@@ -290,7 +291,10 @@ std::unique_ptr<DecodedTrack> PracticePlayer::decodeAndRender (const juce::File&
     auto track = std::make_unique<DecodedTrack>();
     auto reader = factory ? factory (file) : nullptr;
 
-    if (reader == nullptr || reader->lengthInSamples < 1 || reader->sampleRate <= 0.0)
+    // JUCE's WAV and AIFF readers never finish a read of frames larger than
+    // their 5760-byte buffer; no backing track has that many channels.
+    if (reader == nullptr || reader->lengthInSamples < 1 || reader->sampleRate <= 0.0
+         || reader->numChannels < 1 || reader->numChannels > maxTrackChannels)
     {
         track->error = unreadableText;
         return track;
