@@ -43,6 +43,9 @@ public:
     std::function<void (const juce::String&)> onStartupProgress;
     std::function<void (const juce::StringArray&)> onStartupLoadFinished;
 
+    // True while the deferred start-up runs, as the hook says.
+    bool isStartupPending() const                        { return starting(); }
+
     //==============================================================================
     // Rebuilds both chains from the preset and takes its values. Messages about
     // plug-ins that could not load are added to unavailable.

@@ -1,5 +1,6 @@
 #include "ui/DialogHost.h"
 #include "app/AlertLayout.h"
+#include "app/Diagnostics.h"
 #include "ui/DialogHelpers.h"
 
 std::function<void()> DialogHost::guarded (std::function<void()> work) const
@@ -9,6 +10,16 @@ std::function<void()> DialogHost::guarded (std::function<void()> work) const
         if (owner != nullptr && ! *closing && work != nullptr)
             work();
     };
+}
+
+std::function<bool()> DialogHost::openness() const
+{
+    return [owner = owner, closing = closing] { return owner != nullptr && ! *closing; };
+}
+
+void DialogHost::logNotBuilt (const juce::String& action, const juce::String& missingWindow)
+{
+    Diagnostics::log (action + " asked for, but there is no " + missingWindow + " yet");
 }
 
 void DialogHost::showOk (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text)

@@ -44,6 +44,12 @@ public:
 
     // The work wrapped so that it runs only while the host is open.
     std::function<void()> guarded (std::function<void()> work) const;
+    // A check that stays valid after the host is gone: true while it is open.
+    std::function<bool()> openness() const;
+
+    // Windows this version does not have yet: the request is told in the log
+    // rather than dropped unseen.
+    static void logNotBuilt (const juce::String& action, const juce::String& missingWindow);
 
 private:
     juce::Component::SafePointer<juce::Component> owner;

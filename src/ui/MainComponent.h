@@ -15,11 +15,12 @@
 #include "practice/PracticeComponent.h"
 #include "rig/PresetLibrary.h"
 #include "rig/OutputMutePolicy.h"
-#include "rig/PresetWriteTask.h"
+#include "rig/PresetController.h"
 #include "rig/RigListener.h"
 #include "rig/RigSession.h"
+#include "rig/SceneCommands.h"
 #include "rig/SceneEngine.h"
-#include "rig/SessionWriter.h"
+#include "rig/SetlistController.h"
 #include "settings/UpdateChecker.h"
 #include "tools/MetronomeComponent.h"
 #include "tools/RecorderComponent.h"
@@ -66,73 +67,14 @@ public:
     void runAfterDelay (std::function<void()> callback, int tries);
 
     //==============================================================================
-    // Scene commands and setlist mode.
-    // Scene names of the selected library preset become the live ones.
-    void applyPresetScenes (int scene);
-
-    // What a scene dialog hands to its result: the preset selected when it
-    // opened (the result is dropped once another one is selected), the scene
-    // concerned and the texts of its fields.
-    struct SceneDialogResult
-    {
-        int result = 0;
-        int presetIndex = -1;
-        juce::String presetName;
-        int scene = -1;          // the scene added, named, or copied onto
-        int fromScene = -1;      // copies only
-        int changeCounter = 0;   // copies only: the scene change count at opening
-        bool hasFirstField = false;
-        juce::String firstName, name;
-    };
-
-    using SceneNameList = std::vector<std::pair<int, juce::String>>;
-
-    void showAddSceneDialog();
-    void onAddSceneNamed (const SceneDialogResult& result);
-    void showRenameSceneDialog (int scene);
-    void onRenameSceneNamed (const SceneDialogResult& result);
-    void showCopySceneDialog (int from, int to);
-    void onCopySceneConfirmed (const SceneDialogResult& result);
-    // Checks every name and only then stores them in the library preset;
-    // an error text, empty on success.
-    juce::String validateSceneNames (int presetIndex, const SceneNameList& names);
+    // The scene bar's commands; the right-click menu of scene button i.
+    SceneCommands& getSceneCommands() noexcept           { return sceneCommands; }
     void showSceneMenu (int scene);
-    bool showHowScenesWork();
-    // The live scene names, with "*" on those that differ from the saved preset.
-    juce::StringArray getSceneLabels() const;
     bool keyPressed (const juce::KeyPress& key) override;
 
-    // Setlist mode: the preset bar shows the current setlist and song, and
-    // songs load their linked presets.
-    void enterSetlistMode();
-    void leaveSetlistMode();
-    void loadSetlistSong (int setlist, int song);
-    void stepSetlistSong (int direction);
-    juce::String getCurrentSongPresetName() const;
-    void linkPresetToCurrentSong (const juce::String& name);
-    void selectSetlistSongForPreset (const juce::String& songId);
-    void showLinkedPresetSavePrompt();
-    // Menu entries carry the setlist's position and the song's id.
-    struct SetlistMenuEntry
-    {
-        int setlist = -1;
-        juce::String setlistName, songId;
-    };
-    void showSetlistMenu();
-    void onSetlistMenuChosen (int itemId, const std::vector<SetlistMenuEntry>& entries);
-
 private:
-    juce::PopupMenu buildSceneMenu (int scene);
-    void onSceneMenuChosen (int scene, int itemId, int presetIndex, const juce::String& presetName);
-    bool isSamePresetSelected (int presetIndex, const juce::String& presetName) const;
     bool isPresetManagerShowing() const;
-    void openSceneDialog (juce::AlertWindow* dialog, SceneDialogResult base,
-                          std::function<void (MainComponent&, const SceneDialogResult&)> handler);
-    juce::String copySceneAndStoreNames (int from, int to);
-    void loadEmptyGuitarRig();
-    juce::PopupMenu buildSetlistMenu (std::vector<SetlistMenuEntry>& entries);
     void showSetlistSwitch();
-    const SetlistManager::Song* getCurrentSetlistSong() const;
     void updateSetlistSongList();
 
 public:
@@ -173,14 +115,9 @@ private:
 
 public:
 
-    // Library presets.
-    void loadPreset (int index);
-    void loadPresetTrackingProgress (int index);
-    bool loadPresetByName (const juce::String& name);
-    void selectPreset (int index);
-    void reselectPresetAfterLibraryChange();
-    int getSelectedPreset() const noexcept               { return selectedPreset; }
-    const juce::String& getSelectedPresetName() const noexcept { return selectedPresetName; }
+    // The library presets and setlist mode.
+    PresetController& getPresets() noexcept              { return presets; }
+    SetlistController& getSetlists() noexcept            { return setlists; }
     PresetLibrary& getPresetLibrary() noexcept           { return presetLibrary; }
     void updatePresetHeader();
     void updateMuteButtons();
@@ -191,61 +128,8 @@ public:
     void applyKeysRigEnabled();
     // The right meters show with a second input or output channel.
     void updateMeterVisibility();
-    juce::String getSceneButtonTooltip (int scene) const;
-
-    //==============================================================================
-    // Preset commands and saving. The dialogs are modal and asynchronous; a
-    // result that arrives after the component went or another preset was
-    // selected is dropped.
-    void saveCurrentPreset();
-    void startPresetWrite();
-    bool isPresetWriteRunning() const noexcept           { return presetWriteTask != nullptr; }
-    bool savePresetAs (const juce::String& name, const juce::String& group);
-    bool saveRigToPreset (const juce::String& name);
-
-    // What the new-preset dialog hands back besides its result.
-    struct NewPresetChoice
-    {
-        juce::String name, newGroup;
-        int groupIndex = 0;             // position in the group choice
-        juce::StringArray groupsShown;  // the library's groups as listed
-        bool linkToSong = false, newEmpty = false, ungroupedOffered = false;
-    };
-
-    void onSavePresetAsChosen (int result, const NewPresetChoice& choice);
-
-    void stepPreset (int direction);
-    bool presetNameExists (const juce::String& name) const;
-    bool createPreset (const juce::String& name, const juce::String& group);
-    void showNewPresetDialog (bool linkToSong, bool newEmpty);
-    void showDuplicatePresetDialog();
-    void onDuplicatePresetNamed (int result, const juce::String& name, const juce::String& group);
-    void showRenamePresetDialog();
-    void onRenamePresetNamed (int result, int index, const juce::String& oldName, const juce::String& newName);
-    void renamePresetInSongLinks (const juce::String& oldName, const juce::String& newName);
-    void showDeletePresetDialog();
-    void onDeletePresetConfirmed (int result, int index, const juce::String& name);
-    void revertPreset();
-    void showStartEmptyPrompt();
-    void startEmptyRig();
-
-    void showPresetBrowserMenu (juce::Component* target);
-    void onPresetBrowserChosen (int itemId, const PresetBrowserMenu& menu);
-    void showPresetOptionsMenu();
-    void onPresetOptionsChosen (int itemId, const juce::String& nameAtOpening);
 
 private:
-    void onPresetWriteFinished (PresetWriteTask& task, const juce::MemoryBlock& fingerprint, juce::uint64 revision);
-    void wirePresetBar();
-    // True while the dialog opened for this preset name still applies.
-    bool isDialogStillValid (const juce::String& nameAtOpening) const;
-    // With no library preset selected, tells the player so and answers false.
-    bool requireSelectedPreset (const juce::String& title, const juce::String& text);
-    // Saves into the library; a failure is told in these words and gives -1.
-    int storePreset (Preset preset, const juce::String& failureTitle, const juce::String& failureText);
-    // Loads a rig that belongs to no library preset; it counts as unchanged.
-    void loadUnselectedRig (const Preset& rig, juce::StringArray& unavailable);
-
     // Tells a right-click on the preset name apart from a click.
     struct PopupClickWatcher : juce::MouseListener
     {
@@ -254,7 +138,7 @@ private:
     };
 
     PopupClickWatcher presetNameClicks;
-    bool closingDown = false;
+    void wirePresetBar();
 
 public:
 
@@ -306,10 +190,6 @@ public:
     void beginStateLoad() noexcept                         { ++sceneEngine.stateLoadsInProgress; }
     void endStateLoad() noexcept                           { --sceneEngine.stateLoadsInProgress; }
 
-    // Scenes of the guitar chain. A failed switch stays on the playing scene
-    // and tells the player; a copy answers an error text, empty on success.
-    void switchScene (int scene);
-    juce::String copyScene (int from, int to);
     int getActiveScene() const noexcept                    { return sceneEngine.activeScene; }
     bool isRigModified() const noexcept                    { return sceneEngine.rigModified; }
     void markRigSaved()                                    { sceneEngine.markRigSaved(); }
@@ -321,18 +201,6 @@ public:
     public:
         void mouseDown (const juce::MouseEvent&) override;
         void mouseUp (const juce::MouseEvent&) override;
-    };
-
-    class SetlistSongListModel : public juce::ListBoxModel
-    {
-    public:
-        explicit SetlistSongListModel (MainComponent& owner) : owner (owner) {}
-        int getNumRows() override;
-        void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
-        void listBoxItemClicked (int row, const juce::MouseEvent&) override;
-
-    private:
-        MainComponent& owner;
     };
 
 private:
@@ -388,15 +256,12 @@ private:
     RigSession rigSession { context, mutePolicy };
     bool restoreMarkerPending = false;
     juce::StringArray startupUnavailable;
-    int libraryCheckTicks = 0;
-    // A preset load asked for while a preset write runs.
-    juce::String deferredLoadName;
-    bool deferredLoadInBackground = false;
     juce::String rememberedPracticePreset;
     PresetLibrary presetLibrary;
-    std::unique_ptr<PresetWriteTask> presetWriteTask;
-    int presetWriteWaitMs = 10000;   // the destructor's wait for a running write
     SetlistManager setlistManager;
+    PresetController presets { context, rigSession, setlists };
+    SetlistController setlists { context, rigSession, presets };
+    SceneCommands sceneCommands { context, rigSession, presets };
     RiffManager jamLibrary { juce::File() };
     juce::Slider inputGainSlider, outputGainSlider;
     LevelMeter inputMeterLeft, inputMeterRight, outputMeterLeft, outputMeterRight;
@@ -446,12 +311,7 @@ private:
                      browsePresetsButton, revertPresetButton;
     SceneBarButton sceneButtons[4];
     juce::TextButton addSceneButton;
-    SetlistSongListModel setlistSongListModel { *this };
     juce::ListBox setlistSongList;
-    bool setlistMode = false, setlistExpanded = false;
-    int selectedPreset = -1;
-    juce::String selectedPresetName;
-    int currentSetlist = -1, currentSong = -1;
     bool sizingWindow = false, batchingPanelChanges = false;
     int detachedMoveTicks = 0;
     bool detachedWindowsMoving = false;

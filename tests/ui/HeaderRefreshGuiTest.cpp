@@ -27,7 +27,7 @@ public:
     static juce::ListBox& songList (MainComponent& m)          { return m.setlistSongList; }
     static SetlistManager& setlists (MainComponent& m)         { return m.setlistManager; }
     static int shownChain (MainComponent& m)                   { return m.shownChain; }
-    static int currentSong (MainComponent& m)                  { return m.currentSong; }
+    static int currentSong (MainComponent& m)                  { return m.getSetlists().currentSong; }
 
     // As the settings do when the keys rig is switched on or off.
     static void enableKeysRig (MainComponent& m, bool enabled)
@@ -41,9 +41,9 @@ public:
     // The header as it is after the mode and the current song changed.
     static void show (MainComponent& m, bool setlistMode, int setlist, int song)
     {
-        m.setlistMode = setlistMode;
-        m.currentSetlist = setlist;
-        m.currentSong = song;
+        m.getSetlists().setlistMode = setlistMode;
+        m.getSetlists().currentSetlist = setlist;
+        m.getSetlists().currentSong = song;
         m.updatePresetHeader();
     }
 };
@@ -78,7 +78,7 @@ struct HeaderRig : SetlistRig
     void select (const juce::String& name)
     {
         auto& library = component->getPresetLibrary();
-        component->selectPreset (name.isEmpty() ? -1 : library.indexOfPreset (name));
+        component->getPresets().selectPreset (name.isEmpty() ? -1 : library.indexOfPreset (name));
     }
 };
 }
@@ -171,10 +171,10 @@ TEST_F (HeaderRefreshGui, SongButtonsShowInSetlistModeStepAndExpandTheSongList)
     // The buttons step through the songs, wrapping round.
     click (H::nextSong (m));
     EXPECT_EQ (H::currentSong (m), 0);
-    EXPECT_EQ (m.getSelectedPresetName(), "Clean");
+    EXPECT_EQ (m.getPresets().getSelectedPresetName(), "Clean");
     click (H::previousSong (m));
     EXPECT_EQ (H::currentSong (m), 1);
-    EXPECT_EQ (m.getSelectedPresetName(), "Lead");
+    EXPECT_EQ (m.getPresets().getSelectedPresetName(), "Lead");
     EXPECT_EQ (H::nameButton (m).getButtonText(), "Solo");
 
     // Expanded, the song list shows under the bar and the view grows by its rows.
@@ -250,7 +250,7 @@ TEST_F (HeaderRefreshGui, ThePathDotsSwitchTheEnginesPathsAndMarkTheRig)
     HeaderRig rig {};
     auto& m = *rig;
     H::enableKeysRig (m, true);
-    ASSERT_EQ (m.getSelectedPresetName(), "Clean");
+    ASSERT_EQ (m.getPresets().getSelectedPresetName(), "Clean");
     ASSERT_TRUE (pumpUntil ([&] { return m.getSceneEngine().settleTicks <= 0 && m.getSceneEngine().pauseTicks <= 0; }, 5000));
     ASSERT_FALSE (m.isRigModified());
     auto& guitarDot = H::dot (m, 0);

@@ -3,6 +3,7 @@
 
 #include "ui/MainComponent.h"
 #include "rig/Preset.h"
+#include "rig/PresetWriteTask.h"
 #include "app/ProfileStore.h"
 #include "app/UiSettings.h"
 #include "ui/Palette.h"
@@ -59,11 +60,11 @@ public:
     // Starts a preset write that cannot finish until release is signalled.
     static void startStuckPresetWrite (MainComponent& m, juce::WaitableEvent& release, int waitMs)
     {
-        m.presetWriteWaitMs = waitMs;
+        m.getPresets().presetWriteWaitMs = waitMs;
         m.getRigSession().getSessionWriter()->postPresetWrite ([&release] { release.wait (-1); });
-        m.presetWriteTask = std::make_unique<PresetWriteTask> (Preset(), std::make_unique<PresetLibrary> (juce::File(), false),
+        m.getPresets().presetWriteTask = std::make_unique<PresetWriteTask> (Preset(), std::make_unique<PresetLibrary> (juce::File(), false),
                                                                *m.getRigSession().getSessionWriter(), nullptr);
-        m.presetWriteTask->start();
+        m.getPresets().presetWriteTask->start();
     }
 
     static juce::Component* member (MainComponent& m, const std::string& name)
@@ -81,6 +82,10 @@ namespace
     {
         Window (bool deferred)
         {
+            // Each test starts from the starter library, whatever other tests left.
+            for (auto* name : { "presets.xml", "recent_presets.xml", "last_session.xml", "last_scene.xml", "setlists.xml" })
+                ProfileStore::getActiveProfileFolder().getChildFile (name).deleteFile();
+
             juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
             component = std::make_unique<MainComponent> (engine, plugins, deferred);
         }
@@ -298,19 +303,19 @@ TEST (MainComponentGui, ScenesOfAnEmptyRigSwitchWithoutChangingTheRig)
     // The first starter preset was loaded at start; play an empty, unsaved rig.
     juce::StringArray unavailable;
     m.getRigSession().loadRig (Preset(), unavailable);
-    m.selectPreset (-1);
+    m.getPresets().selectPreset (-1);
     m.getSceneEngine().pauseTicks = 0;
     m.getSceneEngine().setSceneNames ({ "A", "B", "", "" });
     EXPECT_FALSE (m.isRigModified());
 
-    m.switchScene (1);
+    m.getSceneCommands().switchScene (1);
     EXPECT_EQ (m.getActiveScene(), 1);
     EXPECT_FALSE (m.isRigModified());
-    m.switchScene (7);
+    m.getSceneCommands().switchScene (7);
     EXPECT_EQ (m.getActiveScene(), 1);
 
     // No preset is selected: nothing to copy into, and the rig is never modified.
-    EXPECT_EQ (m.copyScene (0, 1), "Choose two different scenes in a saved preset.");
+    EXPECT_EQ (m.getSceneCommands().copyScene (0, 1), "Choose two different scenes in a saved preset.");
     m.markRigModified();
     EXPECT_FALSE (m.isRigModified());
 }

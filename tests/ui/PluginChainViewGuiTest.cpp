@@ -105,8 +105,8 @@ namespace
             auto& library = component->getPresetLibrary();
             const auto index = library.savePreset (preset);
             ASSERT_GE (index, 0);
-            component->loadPreset (index);
-            ASSERT_EQ (component->getSelectedPresetName(), preset.name);
+            component->getPresets().loadPreset (index);
+            ASSERT_EQ (component->getPresets().getSelectedPresetName(), preset.name);
             ASSERT_TRUE (pumpUntil ([this] { return scenes().settleTicks == 0 && scenes().pauseTicks == 0; }, 10000));
             ASSERT_FALSE (component->isRigModified());
         }
@@ -290,9 +290,9 @@ TEST_F (PluginChainViewGui, ThePowerButtonBypassesTheSlotForThePlayingScene)
     EXPECT_TRUE (w.component->isRigModified());
 
     // Scene B plays it again; back on A it is bypassed again.
-    w.component->switchScene (1);
+    w.component->getSceneCommands().switchScene (1);
     EXPECT_FALSE (w.chain().isSlotBypassed (1));
-    w.component->switchScene (0);
+    w.component->getSceneCommands().switchScene (0);
     EXPECT_TRUE (w.chain().isSlotBypassed (1));
 }
 
@@ -367,9 +367,9 @@ TEST_F (PluginChainViewGui, AnEditInThePluginWindowLandsInThePlayingScene)
     EXPECT_EQ (w.record (0).sceneState[1], sceneBState);
     EXPECT_TRUE (w.component->isRigModified());
 
-    w.component->switchScene (1);
+    w.component->getSceneCommands().switchScene (1);
     EXPECT_NEAR (gainOf (w.chain(), 0), 1.2f, 0.001f);
-    w.component->switchScene (0);
+    w.component->getSceneCommands().switchScene (0);
     EXPECT_NEAR (gainOf (w.chain(), 0), edited, 0.001f);
 
     // Loading a rig closes the windows of the old one.
@@ -442,7 +442,7 @@ TEST_F (PluginChainViewGui, RemovedAndMovedSlotsKeepTheirSceneRecords)
     EXPECT_TRUE (pumpUntil ([&] { return ! view.isHoldingRows() && w.scenes().pauseTicks == 0; }, 5000));
 
     // A scene switch plays each slot's own scene B.
-    w.component->switchScene (1);
+    w.component->getSceneCommands().switchScene (1);
     EXPECT_NEAR (gainOf (w.chain(), 0), 0.6f, 0.001f);
     EXPECT_NEAR (gainOf (w.chain(), 1), 0.9f, 0.001f);
     EXPECT_NEAR (gainOf (w.chain(), 2), 0.3f, 0.001f);

@@ -5,6 +5,7 @@
 #include "ui/MainComponent.h"
 #include "platform/UserLock.h"
 #include "practice/PracticeLibrary.h"
+#include "rig/PresetWriteTask.h"
 #include "ui/MenuRows.h"
 #include "ui/PresetOptionsMenu.h"
 #include "SceneHarness.h"
@@ -21,9 +22,9 @@ public:
     static juce::Slider& inputGain (MainComponent& m)          { return m.inputGainSlider; }
     static juce::TextButton& saveButton (MainComponent& m)     { return m.savePresetButton; }
     static juce::TextButton& nameButton (MainComponent& m)     { return m.presetNameButton; }
-    static PresetWriteTask* writeTask (MainComponent& m)       { return m.presetWriteTask.get(); }
+    static PresetWriteTask* writeTask (MainComponent& m)       { return m.getPresets().presetWriteTask.get(); }
     static SessionWriter& writer (MainComponent& m)            { return *m.getRigSession().getSessionWriter(); }
-    static const juce::String& deferredLoad (MainComponent& m) { return m.deferredLoadName; }
+    static const juce::String& deferredLoad (MainComponent& m) { return m.getPresets().deferredLoadName; }
 };
 
 using Inspector = PresetCommandsInspector;
@@ -90,7 +91,7 @@ namespace
             for (auto& p : presets)
                 EXPECT_GE (addPreset (p), 0) << p.name;
 
-            component->loadPreset (0);
+            component->getPresets().loadPreset (0);
         }
     };
 
@@ -140,7 +141,7 @@ TEST_F (PresetCommandsGui, BracketKeysStepThroughTheLibrary)
 {
     Library w ({ makePreset ("One"), makePreset ("Two"), makePreset ("Three") });
     auto& m = *w;
-    ASSERT_EQ (m.getSelectedPresetName(), "One");
+    ASSERT_EQ (m.getPresets().getSelectedPresetName(), "One");
 
     struct Case { int selected; juce::juce_wchar key; const char* loaded; };
     const Case three[] {
@@ -149,10 +150,10 @@ TEST_F (PresetCommandsGui, BracketKeysStepThroughTheLibrary)
 
     auto run = [&] (const Case& c)
     {
-        m.selectPreset (c.selected);
+        m.getPresets().selectPreset (c.selected);
         markSceneFile();
         EXPECT_TRUE (m.keyPressed (juce::KeyPress (c.key, juce::ModifierKeys(), c.key)));
-        EXPECT_EQ (m.getSelectedPresetName(), c.loaded) << "from " << c.selected << " with " << (char) c.key;
+        EXPECT_EQ (m.getPresets().getSelectedPresetName(), c.loaded) << "from " << c.selected << " with " << (char) c.key;
         expectSessionWritten (w, c.loaded);
     };
 
@@ -168,9 +169,9 @@ TEST_F (PresetCommandsGui, BracketKeysStepThroughTheLibrary)
 
     // An empty library: nothing happens; other keys are not taken.
     ASSERT_TRUE (lib.removePreset (0));
-    m.selectPreset (-1);
+    m.getPresets().selectPreset (-1);
     EXPECT_TRUE (m.keyPressed (juce::KeyPress (']', juce::ModifierKeys(), ']')));
-    EXPECT_EQ (m.getSelectedPreset(), -1);
+    EXPECT_EQ (m.getPresets().getSelectedPreset(), -1);
     EXPECT_FALSE (m.keyPressed (juce::KeyPress ('x', juce::ModifierKeys(), 'x')));
 }
 
@@ -182,7 +183,7 @@ TEST_F (PresetCommandsGui, NewDuplicateRenameAndDeleteThroughTheirDialogs)
 
     // New empty preset in a new group.
     markSceneFile();
-    m.showNewPresetDialog (false, true);
+    m.getPresets().showNewPresetDialog (false, true);
     auto* alert = expectAlert ("New Preset");
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (messageOf (*alert), "Name the new preset and choose a group. It starts with no plugins.");
@@ -196,14 +197,14 @@ TEST_F (PresetCommandsGui, NewDuplicateRenameAndDeleteThroughTheirDialogs)
     group->setSelectedItemIndex (1);
     alert->getTextEditor ("newGroup")->setText ("Mine");
     answer (alert, juce::KeyPress::returnKey);
-    EXPECT_EQ (m.getSelectedPresetName(), "Fresh");
+    EXPECT_EQ (m.getPresets().getSelectedPresetName(), "Fresh");
     EXPECT_EQ (lib.getPresetGroup (lib.indexOfPreset ("Fresh")), "Mine");
     EXPECT_EQ (w.engine.getGuitarChain().getNumSlots(), 0);
     EXPECT_TRUE (namesOnDisk().contains ("Fresh"));
     expectSessionWritten (w, "Fresh");
 
     // A taken name is refused with its own words.
-    m.showNewPresetDialog (false, true);
+    m.getPresets().showNewPresetDialog (false, true);
     alert = expectAlert ("New Preset");
     ASSERT_NE (alert, nullptr);
     alert->getTextEditor ("name")->setText ("Clean");
@@ -214,24 +215,24 @@ TEST_F (PresetCommandsGui, NewDuplicateRenameAndDeleteThroughTheirDialogs)
     answer (alert, juce::KeyPress::escapeKey);
 
     // Duplicate proposes the first free copy name and keeps the group.
-    m.loadPreset (lib.indexOfPreset ("Clean"));
+    m.getPresets().loadPreset (lib.indexOfPreset ("Clean"));
     markSceneFile();
-    m.showDuplicatePresetDialog();
+    m.getPresets().showDuplicatePresetDialog();
     alert = expectAlert ("Duplicate Preset");
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (messageOf (*alert), "Name the copy. It must not match another preset.");
     EXPECT_EQ (alert->getTextEditorContents ("name"), "Clean copy 3");
     EXPECT_EQ (buttonsOf (*alert), juce::StringArray ({ "Duplicate", "Cancel" }));
     answer (alert, juce::KeyPress::returnKey);
-    EXPECT_EQ (m.getSelectedPresetName(), "Clean copy 3");
-    EXPECT_EQ (lib.getPresetGroup (m.getSelectedPreset()), "Amps");
-    EXPECT_FLOAT_EQ (lib.getPreset (m.getSelectedPreset())->inputGainDb, 3.0f);
+    EXPECT_EQ (m.getPresets().getSelectedPresetName(), "Clean copy 3");
+    EXPECT_EQ (lib.getPresetGroup (m.getPresets().getSelectedPreset()), "Amps");
+    EXPECT_FLOAT_EQ (lib.getPreset (m.getPresets().getSelectedPreset())->inputGainDb, 3.0f);
     EXPECT_TRUE (namesOnDisk().contains ("Clean copy 3"));
     expectSessionWritten (w, "Clean copy 3");
 
     // Rename: a taken name is refused; Escape cancels; a result for another
     // preset than the selected one is dropped.
-    m.showRenamePresetDialog();
+    m.getPresets().showRenamePresetDialog();
     alert = expectAlert ("Rename Preset");
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (alert->getTextEditorContents ("name"), "Clean copy 3");
@@ -242,14 +243,14 @@ TEST_F (PresetCommandsGui, NewDuplicateRenameAndDeleteThroughTheirDialogs)
     EXPECT_EQ (messageOf (*alert), "Enter a unique non-empty name.");
     answer (alert, juce::KeyPress::escapeKey);
 
-    m.showRenamePresetDialog();
+    m.getPresets().showRenamePresetDialog();
     alert = expectAlert ("Rename Preset");
     ASSERT_NE (alert, nullptr);
     alert->getTextEditor ("name")->setText ("Gone astray");
-    m.selectPreset (lib.indexOfPreset ("Clean"));
+    m.getPresets().selectPreset (lib.indexOfPreset ("Clean"));
     answer (alert, juce::KeyPress::returnKey);
     EXPECT_FALSE (lib.indexOfPreset ("Gone astray") >= 0);
-    m.selectPreset (lib.indexOfPreset ("Clean copy 3"));
+    m.getPresets().selectPreset (lib.indexOfPreset ("Clean copy 3"));
 
     // Practice songs linked to the renamed preset follow it in practice.xml.
     {
@@ -261,12 +262,12 @@ TEST_F (PresetCommandsGui, NewDuplicateRenameAndDeleteThroughTheirDialogs)
     }
 
     markSceneFile();
-    m.showRenamePresetDialog();
+    m.getPresets().showRenamePresetDialog();
     alert = expectAlert ("Rename Preset");
     ASSERT_NE (alert, nullptr);
     alert->getTextEditor ("name")->setText ("Crunch");
     answer (alert, juce::KeyPress::returnKey);
-    EXPECT_EQ (m.getSelectedPresetName(), "Crunch");
+    EXPECT_EQ (m.getPresets().getSelectedPresetName(), "Crunch");
     EXPECT_TRUE (namesOnDisk().contains ("Crunch"));
     EXPECT_FALSE (namesOnDisk().contains ("Clean copy 3"));
     expectSessionWritten (w, "Crunch");
@@ -280,18 +281,18 @@ TEST_F (PresetCommandsGui, NewDuplicateRenameAndDeleteThroughTheirDialogs)
     }
 
     // Delete asks; Escape keeps it, Return deletes and the rig plays on unselected.
-    m.showDeletePresetDialog();
+    m.getPresets().showDeletePresetDialog();
     alert = expectAlert ("Delete Preset");
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (messageOf (*alert), "Delete \"Crunch\"? This cannot be undone.");
     EXPECT_EQ (buttonsOf (*alert), juce::StringArray ({ "Delete", "Cancel" }));
     answer (alert, juce::KeyPress::escapeKey);
-    EXPECT_EQ (m.getSelectedPresetName(), "Crunch");
+    EXPECT_EQ (m.getPresets().getSelectedPresetName(), "Crunch");
 
     markSceneFile();
-    m.showDeletePresetDialog();
+    m.getPresets().showDeletePresetDialog();
     answer (expectAlert ("Delete Preset"), juce::KeyPress::returnKey);
-    EXPECT_EQ (m.getSelectedPreset(), -1);
+    EXPECT_EQ (m.getPresets().getSelectedPreset(), -1);
     EXPECT_FALSE (m.isRigModified());
     EXPECT_DOUBLE_EQ (Inspector::inputGain (m).getValue(), 3.0);
     EXPECT_FALSE (namesOnDisk().contains ("Crunch"));
@@ -299,10 +300,10 @@ TEST_F (PresetCommandsGui, NewDuplicateRenameAndDeleteThroughTheirDialogs)
 
     // Without a selected preset the commands say what to do first.
     const std::pair<std::function<void()>, const char*> needSelection[] {
-        { [&] { m.showDuplicatePresetDialog(); }, "Duplicate Preset" },
-        { [&] { m.showRenamePresetDialog(); }, "Rename Preset" },
-        { [&] { m.showDeletePresetDialog(); }, "Delete Preset" },
-        { [&] { m.revertPreset(); }, "Revert Preset" },
+        { [&] { m.getPresets().showDuplicatePresetDialog(); }, "Duplicate Preset" },
+        { [&] { m.getPresets().showRenamePresetDialog(); }, "Rename Preset" },
+        { [&] { m.getPresets().showDeletePresetDialog(); }, "Delete Preset" },
+        { [&] { m.getPresets().revertPreset(); }, "Revert Preset" },
     };
     for (auto& [command, title] : needSelection)
     {
@@ -320,32 +321,32 @@ TEST_F (PresetCommandsGui, RevertAndStartEmpty)
     Library w ({ makePreset ("Lead", {}, -2.0f, true) });
     auto& m = *w;
     auto& chain = w.engine.getGuitarChain();
-    ASSERT_EQ (m.getSelectedPresetName(), "Lead");
+    ASSERT_EQ (m.getPresets().getSelectedPresetName(), "Lead");
     ASSERT_EQ (chain.getNumSlots(), 1);
 
     // Revert brings the preset back over an edited rig.
     Inspector::inputGain (m).setValue (5.0, juce::dontSendNotification);
     m.getSceneEngine().rigModified = true;
     markSceneFile();
-    m.revertPreset();
+    m.getPresets().revertPreset();
     EXPECT_DOUBLE_EQ (Inspector::inputGain (m).getValue(), -2.0);
     EXPECT_FALSE (m.isRigModified());
     expectSessionWritten (w, "Lead");
 
     // An unchanged saved rig empties at once.
     markSceneFile();
-    m.showStartEmptyPrompt();
+    m.getPresets().showStartEmptyPrompt();
     EXPECT_EQ (topAlert(), nullptr);
     EXPECT_EQ (chain.getNumSlots(), 0);
-    EXPECT_EQ (m.getSelectedPreset(), -1);
+    EXPECT_EQ (m.getPresets().getSelectedPreset(), -1);
     EXPECT_DOUBLE_EQ (Inspector::inputGain (m).getValue(), -2.0);   // the gains stay
     expectSessionWritten (w, "");
 
     // A modified rig asks first: Escape keeps it, Discard empties it.
-    m.loadPreset (0);
+    m.getPresets().loadPreset (0);
     ASSERT_EQ (chain.getNumSlots(), 1);
     m.getSceneEngine().rigModified = true;
-    m.showStartEmptyPrompt();
+    m.getPresets().showStartEmptyPrompt();
     auto* alert = expectAlert ("Discard unsaved rig changes?");
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (messageOf (*alert), "Start with empty guitar and keys chains? You will lose your unsaved rig changes.");
@@ -354,7 +355,7 @@ TEST_F (PresetCommandsGui, RevertAndStartEmpty)
     EXPECT_EQ (chain.getNumSlots(), 1);
 
     markSceneFile();
-    m.showStartEmptyPrompt();
+    m.getPresets().showStartEmptyPrompt();
     answer (expectAlert ("Discard unsaved rig changes?"), juce::KeyPress::returnKey);
     EXPECT_EQ (chain.getNumSlots(), 0);
     EXPECT_FALSE (m.isRigModified());
@@ -364,7 +365,7 @@ TEST_F (PresetCommandsGui, RevertAndStartEmpty)
     juce::StringArray unavailable;
     m.getRigSession().loadRig (makePreset ("Loose", {}, 0.0f, true), unavailable);
     ASSERT_EQ (chain.getNumSlots(), 1);
-    m.showStartEmptyPrompt();
+    m.getPresets().showStartEmptyPrompt();
     EXPECT_NE (expectAlert ("Discard unsaved rig changes?"), nullptr);
     closeAlerts();
 }
@@ -381,7 +382,7 @@ TEST_F (PresetCommandsGui, ASaveRightAfterAPluginLoadKeepsItsKnownState)
     ASSERT_EQ (rig.guitarSlots.size(), 1);
     EXPECT_EQ (rig.guitarSlots[0].state, state);
 
-    ASSERT_TRUE (m.savePresetAs ("Lead", {}));
+    ASSERT_TRUE (m.getPresets().savePresetAs ("Lead", {}));
     PresetLibrary back (profile());
     ASSERT_NE (back.getPreset (0), nullptr);
     EXPECT_EQ (back.getPreset (0)->guitarSlots[0].state, state);
@@ -397,7 +398,7 @@ TEST_F (PresetCommandsGui, BackgroundSaveRunsOnceAndKeepsWhatChangedMeanwhile)
     Library w ({ makePreset ("Lead", {}, 1.0f), makePreset ("Rhythm") });
     auto& m = *w;
     auto& lib = m.getPresetLibrary();
-    ASSERT_EQ (m.getSelectedPresetName(), "Lead");
+    ASSERT_EQ (m.getPresets().getSelectedPresetName(), "Lead");
     ASSERT_TRUE (pumpUntil ([&] { return m.getSceneEngine().settleTicks == 0; }, 5000));
 
     // The session writer is held, so the write waits behind it.
@@ -409,10 +410,10 @@ TEST_F (PresetCommandsGui, BackgroundSaveRunsOnceAndKeepsWhatChangedMeanwhile)
     ASSERT_TRUE (m.isRigModified());
     markSceneFile();
 
-    m.saveCurrentPreset();
+    m.getPresets().saveCurrentPreset();
     auto* task = Inspector::writeTask (m);
     ASSERT_NE (task, nullptr);
-    m.saveCurrentPreset();
+    m.getPresets().saveCurrentPreset();
     EXPECT_EQ (Inspector::writeTask (m), task);
     EXPECT_FALSE (Inspector::saveButton (m).isEnabled());
     EXPECT_FALSE ((bool) Inspector::saveButton (m).getProperties()["glow"]);
@@ -421,12 +422,12 @@ TEST_F (PresetCommandsGui, BackgroundSaveRunsOnceAndKeepsWhatChangedMeanwhile)
     // Meanwhile: a favourite, a knob edit and a preset load.
     ASSERT_TRUE (lib.toggleFavourite (lib.indexOfPreset ("Rhythm")));
     Inspector::inputGain (m).setValue (6.0, juce::sendNotificationSync);
-    m.loadPreset (lib.indexOfPreset ("Rhythm"));
+    m.getPresets().loadPreset (lib.indexOfPreset ("Rhythm"));
     EXPECT_EQ (Inspector::deferredLoad (m), "Rhythm");
-    EXPECT_EQ (m.getSelectedPresetName(), "Lead");
+    EXPECT_EQ (m.getPresets().getSelectedPresetName(), "Lead");
 
     release.signal();
-    ASSERT_TRUE (pumpUntil ([&] { return ! m.isPresetWriteRunning(); }, 20000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! m.getPresets().isPresetWriteRunning(); }, 20000));
     EXPECT_TRUE (Inspector::saveButton (m).isEnabled());
 
     // The preset holds the rig as it was at the start, the favourite
@@ -436,7 +437,7 @@ TEST_F (PresetCommandsGui, BackgroundSaveRunsOnceAndKeepsWhatChangedMeanwhile)
     EXPECT_FLOAT_EQ (back.getPreset (back.indexOfPreset ("Lead"))->inputGainDb, 4.0f);
     EXPECT_TRUE (back.isFavourite (back.indexOfPreset ("Rhythm")));
     EXPECT_TRUE (lib.isFavourite (lib.indexOfPreset ("Rhythm")));
-    EXPECT_EQ (m.getSelectedPresetName(), "Rhythm");
+    EXPECT_EQ (m.getPresets().getSelectedPresetName(), "Rhythm");
     expectSessionWritten (w, "Rhythm");
 }
 
@@ -450,11 +451,11 @@ TEST_F (PresetCommandsGui, AnEditDuringABackgroundSaveLeavesTheRigModified)
     Inspector::writer (m).postPresetWrite ([&release] { release.wait (-1); });
     Inspector::inputGain (m).setValue (4.0, juce::sendNotificationSync);
     m.markRigModified();
-    m.saveCurrentPreset();
-    ASSERT_TRUE (m.isPresetWriteRunning());
+    m.getPresets().saveCurrentPreset();
+    ASSERT_TRUE (m.getPresets().isPresetWriteRunning());
     Inspector::inputGain (m).setValue (-3.0, juce::sendNotificationSync);
     release.signal();
-    ASSERT_TRUE (pumpUntil ([&] { return ! m.isPresetWriteRunning(); }, 20000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! m.getPresets().isPresetWriteRunning(); }, 20000));
 
     EXPECT_TRUE (m.isRigModified());
     EXPECT_EQ (Inspector::nameButton (m).getButtonText(), "Lead*");
@@ -469,7 +470,7 @@ TEST_F (PresetCommandsGui, EditsOfALockedLibraryFailVisiblyAndChangeNothing)
 {
     Library w ({ makePreset ("Lead", "Amps", 2.0f), makePreset ("Other", "Amps") });
     auto& m = *w;
-    ASSERT_EQ (m.getSelectedPresetName(), "Lead");
+    ASSERT_EQ (m.getPresets().getSelectedPresetName(), "Lead");
     expectSessionWritten (w, "Lead");
     pump (300);   // the hold-off after the load ends
     const auto file = profile().getChildFile ("presets.xml");
@@ -483,7 +484,7 @@ TEST_F (PresetCommandsGui, EditsOfALockedLibraryFailVisiblyAndChangeNothing)
     auto expectUnchanged = [&] (const char* what)
     {
         EXPECT_EQ (file.loadFileAsString(), before) << what;
-        EXPECT_EQ (m.getSelectedPresetName(), "Lead") << what;
+        EXPECT_EQ (m.getPresets().getSelectedPresetName(), "Lead") << what;
         EXPECT_DOUBLE_EQ (Inspector::inputGain (m).getValue(), 2.0) << what;
         pump (100);
         EXPECT_TRUE (scene.exists()) << what;   // no session save followed
@@ -491,7 +492,7 @@ TEST_F (PresetCommandsGui, EditsOfALockedLibraryFailVisiblyAndChangeNothing)
     };
 
     // Create, through its dialog.
-    m.showNewPresetDialog (false, true);
+    m.getPresets().showNewPresetDialog (false, true);
     auto* alert = expectAlert ("New Preset");
     ASSERT_NE (alert, nullptr);
     alert->getTextEditor ("name")->setText ("Fresh");
@@ -504,7 +505,7 @@ TEST_F (PresetCommandsGui, EditsOfALockedLibraryFailVisiblyAndChangeNothing)
     expectUnchanged ("create");
 
     // Rename.
-    m.onRenamePresetNamed (1, m.getSelectedPreset(), "Lead", "Solo");
+    m.getPresets().onRenamePresetNamed (1, m.getPresets().getSelectedPreset(), "Lead", "Solo");
     alert = expectAlert ("Could not rename preset");
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (messageOf (*alert), "The preset library could not be written. The preset keeps its name \"Lead\"; please retry.");
@@ -513,7 +514,7 @@ TEST_F (PresetCommandsGui, EditsOfALockedLibraryFailVisiblyAndChangeNothing)
     expectUnchanged ("rename");
 
     // Delete.
-    m.onDeletePresetConfirmed (1, m.getSelectedPreset(), "Lead");
+    m.getPresets().onDeletePresetConfirmed (1, m.getPresets().getSelectedPreset(), "Lead");
     alert = expectAlert ("Could not delete preset");
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (messageOf (*alert), "The preset library could not be written. The preset \"Lead\" was kept; please retry.");
@@ -522,7 +523,7 @@ TEST_F (PresetCommandsGui, EditsOfALockedLibraryFailVisiblyAndChangeNothing)
     expectUnchanged ("delete");
 
     // Duplicate.
-    m.onDuplicatePresetNamed (1, "Lead copy", "Amps");
+    m.getPresets().onDuplicatePresetNamed (1, "Lead copy", "Amps");
     alert = expectAlert ("Could not save preset");
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (messageOf (*alert), "The preset could not be written. Your changes are still unsaved; please retry.");
@@ -535,15 +536,15 @@ TEST_F (PresetCommandsGui, EditsOfALockedLibraryFailVisiblyAndChangeNothing)
     m.markRigModified();
     ASSERT_TRUE (m.isRigModified());
     const auto started = juce::Time::getMillisecondCounterHiRes();
-    m.saveCurrentPreset();
-    ASSERT_TRUE (m.isPresetWriteRunning());
+    m.getPresets().saveCurrentPreset();
+    ASSERT_TRUE (m.getPresets().isPresetWriteRunning());
     alert = expectAlert ("Save incomplete", 20000);
     ASSERT_NE (alert, nullptr);
     EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - started, 4900.0);
     EXPECT_EQ (messageOf (*alert), "The preset could not be written. Your changes are still unsaved; please try again.");
     EXPECT_EQ (buttonsOf (*alert), juce::StringArray ({ "OK" }));
     answer (alert, juce::KeyPress::escapeKey);
-    EXPECT_FALSE (m.isPresetWriteRunning());
+    EXPECT_FALSE (m.getPresets().isPresetWriteRunning());
     EXPECT_TRUE (m.isRigModified());
     EXPECT_EQ (Inspector::nameButton (m).getButtonText(), "Lead*");
     EXPECT_EQ (file.loadFileAsString(), before);
@@ -556,9 +557,9 @@ TEST_F (PresetCommandsGui, MenuChoicesResolveByNameAndDropStaleCommands)
     auto& lib = m.getPresetLibrary();
 
     // The browser and the options menu open at the preset name.
-    m.showPresetBrowserMenu (nullptr);
+    m.getPresets().showPresetBrowserMenu (nullptr);
     EXPECT_TRUE (pumpUntil ([] { return juce::PopupMenu::dismissAllActiveMenus(); }, 5000));
-    m.showPresetOptionsMenu();
+    m.getPresets().showPresetOptionsMenu();
     EXPECT_TRUE (pumpUntil ([] { return juce::PopupMenu::dismissAllActiveMenus(); }, 5000));
     pump (50);
 
@@ -570,31 +571,31 @@ TEST_F (PresetCommandsGui, MenuChoicesResolveByNameAndDropStaleCommands)
             rhythmRow = row.itemId;
     ASSERT_GT (rhythmRow, 0);
     ASSERT_GE (lib.renamePreset (lib.indexOfPreset ("Rhythm"), "Rhythm 2"), 0);
-    m.onPresetBrowserChosen (rhythmRow, menu);
-    EXPECT_EQ (m.getSelectedPresetName(), "Lead");
+    m.getPresets().onPresetBrowserChosen (rhythmRow, menu);
+    EXPECT_EQ (m.getPresets().getSelectedPresetName(), "Lead");
     ASSERT_GE (lib.renamePreset (lib.indexOfPreset ("Rhythm 2"), "Rhythm"), 0);
-    m.onPresetBrowserChosen (rhythmRow, menu);
-    EXPECT_EQ (m.getSelectedPresetName(), "Rhythm");
+    m.getPresets().onPresetBrowserChosen (rhythmRow, menu);
+    EXPECT_EQ (m.getPresets().getSelectedPresetName(), "Rhythm");
 
     // Start empty from the browser, with an unchanged rig: at once.
-    m.onPresetBrowserChosen (PresetBrowserMenu::startEmptyId, menu);
-    EXPECT_EQ (m.getSelectedPreset(), -1);
+    m.getPresets().onPresetBrowserChosen (PresetBrowserMenu::startEmptyId, menu);
+    EXPECT_EQ (m.getPresets().getSelectedPreset(), -1);
 
     // Options: commands on the preset selected at opening are dropped after a switch.
-    m.loadPreset (lib.indexOfPreset ("Lead"));
-    m.onPresetOptionsChosen (PresetOptionsMenu::renameId, "Rhythm");
+    m.getPresets().loadPreset (lib.indexOfPreset ("Lead"));
+    m.getPresets().onPresetOptionsChosen (PresetOptionsMenu::renameId, "Rhythm");
     pump (100);
     EXPECT_EQ (topAlert(), nullptr);
-    m.onPresetOptionsChosen (PresetOptionsMenu::renameId, "Lead");
+    m.getPresets().onPresetOptionsChosen (PresetOptionsMenu::renameId, "Lead");
     EXPECT_NE (expectAlert ("Rename Preset"), nullptr);
     closeAlerts();
-    m.onPresetOptionsChosen (PresetOptionsMenu::saveAsNewId, "Rhythm");
+    m.getPresets().onPresetOptionsChosen (PresetOptionsMenu::saveAsNewId, "Rhythm");
     EXPECT_NE (expectAlert ("Save As New Preset"), nullptr);
     closeAlerts();
 
     // A star press makes a favourite without loading it, and the browser
     // comes back with it on top.
-    m.showPresetBrowserMenu (nullptr);
+    m.getPresets().showPresetBrowserMenu (nullptr);
     ASSERT_TRUE (pumpUntil ([] { return ! findStarRows().isEmpty(); }, 5000));
     ASSERT_EQ (findStarRows().getFirst()->getPresetName(), "Lead");
     PresetStarMenuItem* rhythm = nullptr;
@@ -605,7 +606,7 @@ TEST_F (PresetCommandsGui, MenuChoicesResolveByNameAndDropStaleCommands)
     rhythm->mouseDown (mouseAt (*rhythm, 10.0f));
     EXPECT_TRUE (lib.isFavourite (lib.indexOfPreset ("Rhythm")));
     EXPECT_TRUE (pumpUntil ([] { auto rows = findStarRows(); return ! rows.isEmpty() && rows.getFirst()->getPresetName() == "Rhythm"; }, 5000));
-    EXPECT_EQ (m.getSelectedPresetName(), "Lead");
+    EXPECT_EQ (m.getPresets().getSelectedPresetName(), "Lead");
     juce::PopupMenu::dismissAllActiveMenus();
     pump (100);
 }
@@ -616,18 +617,18 @@ TEST_F (PresetCommandsGui, SaveAsRefusesMissingNamesAndAQuitFinishesARunningWrit
     auto& m = *w;
 
     // Names of spaces, for the preset or a new group, are refused.
-    EXPECT_FALSE (m.savePresetAs ("   ", "Amps"));
+    EXPECT_FALSE (m.getPresets().savePresetAs ("   ", "Amps"));
     auto* alert = expectAlert ("Could not save preset");
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (messageOf (*alert), "Enter a name for this preset.");
     answer (alert, juce::KeyPress::returnKey);
 
-    MainComponent::NewPresetChoice choice;
+    PresetController::NewPresetChoice choice;
     choice.name = "Solo";
     choice.groupsShown = { "Amps" };
     choice.groupIndex = 1;   // "New group..."
     choice.newGroup = "  ";
-    m.onSavePresetAsChosen (1, choice);
+    m.getPresets().onSavePresetAsChosen (1, choice);
     alert = expectAlert ("Could not save preset");
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (messageOf (*alert), "Enter a name for the new group.");
@@ -635,22 +636,22 @@ TEST_F (PresetCommandsGui, SaveAsRefusesMissingNamesAndAQuitFinishesARunningWrit
     EXPECT_LT (m.getPresetLibrary().indexOfPreset ("Solo"), 0);
 
     // Through the dialog into the existing group: the playing rig under the new name.
-    m.showNewPresetDialog (false, false);
+    m.getPresets().showNewPresetDialog (false, false);
     alert = expectAlert ("Save As New Preset");
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (messageOf (*alert), "Name this preset and choose a group.");
     EXPECT_EQ (buttonsOf (*alert), juce::StringArray ({ "Save", "Cancel" }));
     alert->getTextEditor ("name")->setText ("Solo");
     answer (alert, juce::KeyPress::returnKey);
-    EXPECT_EQ (m.getSelectedPresetName(), "Solo");
-    EXPECT_EQ (m.getPresetLibrary().getPresetGroup (m.getSelectedPreset()), "Amps");
-    EXPECT_FLOAT_EQ (m.getPresetLibrary().getPreset (m.getSelectedPreset())->inputGainDb, 1.0f);
+    EXPECT_EQ (m.getPresets().getSelectedPresetName(), "Solo");
+    EXPECT_EQ (m.getPresetLibrary().getPresetGroup (m.getPresets().getSelectedPreset()), "Amps");
+    EXPECT_FLOAT_EQ (m.getPresetLibrary().getPreset (m.getPresets().getSelectedPreset())->inputGainDb, 1.0f);
 
     // Quitting while a write runs waits for it.
     ASSERT_TRUE (pumpUntil ([&] { return m.getSceneEngine().settleTicks == 0; }, 5000));
     Inspector::inputGain (m).setValue (-6.0, juce::sendNotificationSync);
-    m.saveCurrentPreset();
-    ASSERT_TRUE (m.isPresetWriteRunning());
+    m.getPresets().saveCurrentPreset();
+    ASSERT_TRUE (m.getPresets().isPresetWriteRunning());
     w.component.reset();
     PresetLibrary back (profile());
     ASSERT_GE (back.indexOfPreset ("Solo"), 0);

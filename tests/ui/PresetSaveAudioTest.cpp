@@ -125,7 +125,7 @@ namespace
 
         void timerCallback() override
         {
-            if (component.isPresetWriteRunning())
+            if (component.getPresets().isPresetWriteRunning())
                 ticks.push_back (juce::Time::getMillisecondCounterHiRes());
         }
 
@@ -153,7 +153,7 @@ TEST (PresetSaveAudio, ABackgroundSaveDuringPlaybackMissesNoBlockAndKeepsTheMess
     ASSERT_EQ (chain.insertPlugin (kit.get ("TonmarrTestGain"), plugins.getFormatManager(), {}, false, -1), "");   // gain 0.5
     ASSERT_EQ (chain.insertPlugin (kit.get ("TonmarrTestState"), plugins.getFormatManager(), {}, false, -1), "");
     m->getSceneEngine().pauseTicks = 0;
-    ASSERT_TRUE (m->savePresetAs ("Big", {}));
+    ASSERT_TRUE (m->getPresets().savePresetAs ("Big", {}));
 
     engine.start();
     ASSERT_TRUE (pumpUntil ([&] { return engine.isRunning(); }, 10000)) << engine.getLastDeviceError();
@@ -181,11 +181,11 @@ TEST (PresetSaveAudio, ABackgroundSaveDuringPlaybackMissesNoBlockAndKeepsTheMess
     // A new state, so the write encodes it again.
     chain.getInstance (1)->getParameters()[0]->setValueNotifyingHost (0.75f);
     counter.watching = true;
-    m->startPresetWrite();
-    ASSERT_TRUE (m->isPresetWriteRunning());
+    m->getPresets().startPresetWrite();
+    ASSERT_TRUE (m->getPresets().isPresetWriteRunning());
     const auto writeStarted = juce::Time::getMillisecondCounterHiRes();
     timer.startTimer (5);
-    ASSERT_TRUE (pumpUntil ([&] { return ! m->isPresetWriteRunning(); }, 60000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! m->getPresets().isPresetWriteRunning(); }, 60000));
     const auto writeEnded = juce::Time::getMillisecondCounterHiRes();
     const auto written = counts();
     counter.watching = false;
@@ -199,7 +199,7 @@ TEST (PresetSaveAudio, ABackgroundSaveDuringPlaybackMissesNoBlockAndKeepsTheMess
     engine.getDeviceManager().removeAudioCallback (&counter);
 
     // Written, and selected.
-    EXPECT_EQ (m->getSelectedPresetName(), "Big");
+    EXPECT_EQ (m->getPresets().getSelectedPresetName(), "Big");
     EXPECT_GT (folder.getChildFile ("presets.xml").getSize(), (juce::int64) stateBytes);
 
     // The engine's callback never waited for the write: no gap between two

@@ -69,7 +69,7 @@ TEST_F (RigLoadingGui, APresetLoadsIntoBothChainsWithAPlaceholderAndMutes)
     const auto index = savePreset (makePreset ("Stage", true));
     engine.setOutputMuted (false);
 
-    m.loadPreset (index);
+    m.getPresets().loadPreset (index);
 
     auto& guitar = engine.getGuitarChain();
     ASSERT_EQ (guitar.getNumSlots(), 3);
@@ -88,7 +88,7 @@ TEST_F (RigLoadingGui, APresetLoadsIntoBothChainsWithAPlaceholderAndMutes)
     EXPECT_EQ (alert->getName(), "Some plugins are unavailable");
     EXPECT_TRUE (alert->getDescription().contains ("Ghost Amp"));
 
-    EXPECT_EQ (m.getSelectedPresetName(), "Stage");
+    EXPECT_EQ (m.getPresets().getSelectedPresetName(), "Stage");
     EXPECT_FALSE (m.isRigModified());
     EXPECT_EQ (m.getSceneEngine().liveSlotScenes.size(), 3u);
     EXPECT_TRUE (sessionNames ("Stage"));
@@ -99,7 +99,7 @@ TEST_F (RigLoadingGui, ABackgroundLoadSilencesTheGuitarUntilEveryPlugInIsCreated
     auto& m = *component;
     const auto index = savePreset (makePreset ("Clean", false));
 
-    m.loadPresetTrackingProgress (index);
+    m.getPresets().loadPresetTrackingProgress (index);
 
     auto& guitar = engine.getGuitarChain();
     ASSERT_EQ (guitar.getNumSlots(), 2);
@@ -109,7 +109,7 @@ TEST_F (RigLoadingGui, ABackgroundLoadSilencesTheGuitarUntilEveryPlugInIsCreated
     EXPECT_LT (engine.getGuitarGain(), 1.0e-4f);
 
     // A scene asked for meanwhile plays once loading ends.
-    m.switchScene (1);
+    m.getSceneCommands().switchScene (1);
     EXPECT_EQ (m.getActiveScene(), 0);
 
     ASSERT_TRUE (pumpUntil ([&] { return ! m.getRigSession().areChainsLoading(); }, 10000));
@@ -127,26 +127,26 @@ TEST_F (RigLoadingGui, ALoadOfAnotherPresetStopsTheOldBackgroundLoad)
     const auto first = savePreset (makePreset ("First", false));
     const auto second = savePreset (makePreset ("Second", true));
 
-    m.loadPresetTrackingProgress (first);
-    m.loadPreset (second);
+    m.getPresets().loadPresetTrackingProgress (first);
+    m.getPresets().loadPreset (second);
 
     EXPECT_FALSE (m.getRigSession().areChainsLoading());
     EXPECT_EQ (engine.getGuitarChain().getNumSlots(), 3);
     EXPECT_NE (engine.getGuitarChain().getInstance (0), nullptr);
     pump (300);
-    EXPECT_EQ (m.getSelectedPresetName(), "Second");
+    EXPECT_EQ (m.getPresets().getSelectedPresetName(), "Second");
 }
 
 TEST_F (RigLoadingGui, ASceneSwitchOfASavedRigWritesOnlyTheSceneFile)
 {
     auto& m = *component;
-    m.loadPreset (savePreset (makePreset ("Scenes", false)));
+    m.getPresets().loadPreset (savePreset (makePreset ("Scenes", false)));
     ASSERT_TRUE (sessionNames ("Scenes"));
     m.getSceneEngine().pauseTicks = 0;
     m.getSceneEngine().settleTicks = 0;
 
     const auto sessionTime = sessionFile().getLastModificationTime();
-    m.switchScene (1);
+    m.getSceneCommands().switchScene (1);
     ASSERT_EQ (m.getActiveScene(), 1);
     ASSERT_TRUE (pumpUntil ([&] { return sceneFile().existsAsFile(); }, 10000));
     EXPECT_EQ (sessionFile().getLastModificationTime(), sessionTime);

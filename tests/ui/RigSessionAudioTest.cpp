@@ -20,14 +20,14 @@ TEST (RigSessionAudio, TheOldRigsPluginsAreReleasedOnceTheCrossfadeTailEnds)
     rig.engine.start();
     ASSERT_TRUE (pumpUntil ([&] { return rig.engine.isRunning(); }, 10000)) << rig.engine.getLastDeviceError();
 
-    m.loadPreset (first);
+    m.getPresets().loadPreset (first);
     ASSERT_TRUE (pumpUntil ([&] { return chain.getNumTailSlots() == 0; }, 10000));
     auto* outgoing = chain.getInstance (0);
     ASSERT_NE (outgoing, nullptr);
 
     // The switch leaves First's plug-in playing out as the tail.
-    m.loadPreset (second);
-    ASSERT_EQ (m.getSelectedPresetName(), "Second");
+    m.getPresets().loadPreset (second);
+    ASSERT_EQ (m.getPresets().getSelectedPresetName(), "Second");
     EXPECT_EQ (chain.getNumTailSlots(), 1);
     EXPECT_NE (chain.getInstance (0), outgoing);
 
@@ -37,5 +37,5 @@ TEST (RigSessionAudio, TheOldRigsPluginsAreReleasedOnceTheCrossfadeTailEnds)
     EXPECT_TRUE (pumpUntil ([&] { return chain.getNumTailSlots() == 0; }, 20000));
     EXPECT_TRUE (chain.isTailFinished());
     EXPECT_EQ (chain.getNumSlots(), 1);
-    EXPECT_EQ (m.getSelectedPresetName(), "Second");
+    EXPECT_EQ (m.getPresets().getSelectedPresetName(), "Second");
 }

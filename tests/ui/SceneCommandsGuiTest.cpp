@@ -62,8 +62,8 @@ TEST_F (SceneCommandsGui, TheFirstPlusAsksForTwoNamesLaterOnesForOneAndFourScene
 {
     Rig rig;
     auto& m = *rig;
-    m.loadPreset (rig.addPreset (gainPreset ("Stage", {}, { 0.4f })));
-    ASSERT_EQ (m.getSelectedPresetName(), "Stage");
+    m.getPresets().loadPreset (rig.addPreset (gainPreset ("Stage", {}, { 0.4f })));
+    ASSERT_EQ (m.getPresets().getSelectedPresetName(), "Stage");
     EXPECT_TRUE (I::sceneButton (m, 0).isVisible());
     EXPECT_FALSE (I::sceneButton (m, 1).isVisible());
     EXPECT_EQ (I::sceneButton (m, 0).getTooltip(), "Scene A. Use + to add scenes.");
@@ -118,10 +118,10 @@ TEST_F (SceneCommandsGui, TheFirstPlusAsksForTwoNamesLaterOnesForOneAndFourScene
 
     EXPECT_EQ (storedSceneNames(), juce::StringArray ({ "Ver", "Cho", "Sol", "Out" }));
     EXPECT_FALSE (I::addSceneButton (m).isVisible());
-    m.showAddSceneDialog();
+    m.getSceneCommands().showAddSceneDialog();
     pump (100);
     EXPECT_EQ (topAlert(), nullptr);
-    EXPECT_FALSE (m.showHowScenesWork());
+    EXPECT_FALSE (m.getSceneCommands().showHowScenesWork());
 }
 
 TEST_F (SceneCommandsGui, WithoutAPresetScenesCannotBeAdded)
@@ -137,9 +137,9 @@ TEST_F (SceneCommandsGui, NamesAreAllCheckedBeforeAnyIsStored)
 {
     Rig rig;
     auto& m = *rig;
-    m.loadPreset (rig.addPreset (gainPreset ("Stage", { "X", "vs", "", "" }, { 0.4f, 0.8f })));
+    m.getPresets().loadPreset (rig.addPreset (gainPreset ("Stage", { "X", "vs", "", "" }, { 0.4f, 0.8f })));
 
-    using List = MainComponent::SceneNameList;
+    using List = SceneCommands::SceneNameList;
     struct Case { const char* what; List names; juce::String error; juce::StringArray stored; };
     const Case cases[] = {
         { "case does not make a name new", { { 0, "VS" } }, "Two scenes can't share the name \"VS\".", { "X", "vs", "", "" } },
@@ -154,11 +154,11 @@ TEST_F (SceneCommandsGui, NamesAreAllCheckedBeforeAnyIsStored)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        EXPECT_EQ (m.validateSceneNames (0, c.names), c.error);
+        EXPECT_EQ (m.getSceneCommands().validateSceneNames (0, c.names), c.error);
         EXPECT_EQ (storedSceneNames(), c.stored);
     }
 
-    EXPECT_EQ (m.validateSceneNames (5, { { 0, "A" } }), "The preset is no longer in the library.");
+    EXPECT_EQ (m.getSceneCommands().validateSceneNames (5, { { 0, "A" } }), "The preset is no longer in the library.");
 
     // The rename dialog shows the same refusal.
     I::chooseSceneMenuItem (m, 0, 3);
@@ -189,13 +189,13 @@ TEST_F (SceneCommandsGui, ADialogLeftOpenWhileAnotherPresetLoadsDoesNothing)
 {
     Rig rig;
     auto& m = *rig;
-    m.loadPreset (rig.addPreset (gainPreset ("One", { "A", "B", "", "" }, { 0.4f, 0.8f })));
+    m.getPresets().loadPreset (rig.addPreset (gainPreset ("One", { "A", "B", "", "" }, { 0.4f, 0.8f })));
     rig.addPreset (gainPreset ("Two", { "Ver", "", "", "" }, { 1.0f }));
 
     for (auto* title : { "Add a Scene", "Rename Scene", "Copy Scene" })
     {
         SCOPED_TRACE (title);
-        m.loadPreset (0);
+        m.getPresets().loadPreset (0);
 
         if (juce::String (title) == "Add a Scene")
             I::addSceneButton (m).triggerClick();
@@ -210,8 +210,8 @@ TEST_F (SceneCommandsGui, ADialogLeftOpenWhileAnotherPresetLoadsDoesNothing)
         if (alert->getTextEditor ("name") != nullptr)
             setField (alert, "name", "New");
 
-        m.loadPreset (1);
-        ASSERT_EQ (m.getSelectedPresetName(), "Two");
+        m.getPresets().loadPreset (1);
+        ASSERT_EQ (m.getPresets().getSelectedPresetName(), "Two");
         answer (alert, juce::KeyPress::returnKey);
         pump (100);
         EXPECT_EQ (topAlert(), nullptr);
@@ -225,7 +225,7 @@ TEST_F (SceneCommandsGui, AReadOnlyLibraryRefusesARenameVisiblyAndKeepsItsFile)
 {
     Rig rig;
     auto& m = *rig;
-    m.loadPreset (rig.addPreset (gainPreset ("Stage", { "Ver", "Cho", "", "" }, { 0.4f, 0.8f })));
+    m.getPresets().loadPreset (rig.addPreset (gainPreset ("Stage", { "Ver", "Cho", "", "" }, { 0.4f, 0.8f })));
 
     // A newer program wrote the file: it is read-only for this run.
     const auto file = m.getPresetLibrary().getLibraryFile();
@@ -233,7 +233,7 @@ TEST_F (SceneCommandsGui, AReadOnlyLibraryRefusesARenameVisiblyAndKeepsItsFile)
     ASSERT_TRUE (file.replaceWithText (text));
     m.getPresetLibrary().reload();
     ASSERT_FALSE (m.getPresetLibrary().isWritable());
-    ASSERT_EQ (m.getSelectedPresetName(), "Stage");
+    ASSERT_EQ (m.getPresets().getSelectedPresetName(), "Stage");
 
     I::chooseSceneMenuItem (m, 1, 3);
     auto* alert = waitForAlert ("Rename Scene");
@@ -253,7 +253,7 @@ TEST_F (SceneCommandsGui, TheSceneMenuCopiesScenesIntoThePlugins)
 {
     Rig rig;
     auto& m = *rig;
-    m.loadPreset (rig.addPreset (gainPreset ("Stage", { "Ver", "Cho", "", "" }, { 0.4f, 1.2f })));
+    m.getPresets().loadPreset (rig.addPreset (gainPreset ("Stage", { "Ver", "Cho", "", "" }, { 0.4f, 1.2f })));
     ASSERT_NEAR (rig.gain(), 0.4f, 1.0e-4f);
     ASSERT_TRUE (rig.settle());
 
@@ -312,7 +312,7 @@ TEST_F (SceneCommandsGui, ARightButtonOpensTheMenuAndNeverSwitches)
 {
     Rig rig;
     auto& m = *rig;
-    m.loadPreset (rig.addPreset (gainPreset ("Stage", { "Ver", "Cho", "", "" }, { 0.4f, 1.2f })));
+    m.getPresets().loadPreset (rig.addPreset (gainPreset ("Stage", { "Ver", "Cho", "", "" }, { 0.4f, 1.2f })));
     auto& b = I::sceneButton (m, 1);
     ASSERT_TRUE (b.isShowing());
 
@@ -336,16 +336,16 @@ TEST_F (SceneCommandsGui, TooltipsAndLabelsNameTheScenesAndTheirKeys)
 {
     Rig rig;
     auto& m = *rig;
-    m.loadPreset (rig.addPreset (gainPreset ("Stage", { "A", "Cho", "", "" }, { 0.4f, 1.2f })));
+    m.getPresets().loadPreset (rig.addPreset (gainPreset ("Stage", { "A", "Cho", "", "" }, { 0.4f, 1.2f })));
 
-    EXPECT_EQ (m.getSceneButtonTooltip (0), "A (1)\nNew scenes start as a copy of this one.");
-    EXPECT_EQ (m.getSceneButtonTooltip (1), "B  Cho (2)\nKeeps its own settings. To start it again from A, right-click A > Copy to scene.");
-    EXPECT_EQ (m.getSceneButtonTooltip (2), "C (3)");
-    EXPECT_EQ (m.getSceneButtonTooltip (4), "");
-    EXPECT_EQ (I::sceneButton (m, 1).getTooltip(), m.getSceneButtonTooltip (1));
-    EXPECT_EQ (m.getSceneLabels(), juce::StringArray ({ "A", "Cho", "", "" }));
+    EXPECT_EQ (m.getSceneCommands().getSceneButtonTooltip (0), "A (1)\nNew scenes start as a copy of this one.");
+    EXPECT_EQ (m.getSceneCommands().getSceneButtonTooltip (1), "B  Cho (2)\nKeeps its own settings. To start it again from A, right-click A > Copy to scene.");
+    EXPECT_EQ (m.getSceneCommands().getSceneButtonTooltip (2), "C (3)");
+    EXPECT_EQ (m.getSceneCommands().getSceneButtonTooltip (4), "");
+    EXPECT_EQ (I::sceneButton (m, 1).getTooltip(), m.getSceneCommands().getSceneButtonTooltip (1));
+    EXPECT_EQ (m.getSceneCommands().getSceneLabels(), juce::StringArray ({ "A", "Cho", "", "" }));
 
     // A name not yet in the library marks its label.
     m.getSceneEngine().liveSceneNames.set (1, "Sol");
-    EXPECT_EQ (m.getSceneLabels(), juce::StringArray ({ "A", "Sol*", "", "" }));
+    EXPECT_EQ (m.getSceneCommands().getSceneLabels(), juce::StringArray ({ "A", "Sol*", "", "" }));
 }

@@ -26,24 +26,24 @@ public:
     static PluginChainComponent& chainView (MainComponent& m)        { return m.guitarChainView; }
     static juce::TextButton& saveButton (MainComponent& m)           { return m.savePresetButton; }
     static juce::ListBox& songList (MainComponent& m)                { return m.setlistSongList; }
-    static juce::ListBoxModel& songListModel (MainComponent& m)      { return m.setlistSongListModel; }
+    static juce::ListBoxModel& songListModel (MainComponent& m)      { return m.getSetlists().getSongListModel(); }
     static SetlistManager& setlists (MainComponent& m)               { return m.setlistManager; }
-    static bool setlistMode (MainComponent& m)                       { return m.setlistMode; }
-    static int currentSetlist (MainComponent& m)                     { return m.currentSetlist; }
-    static int currentSong (MainComponent& m)                        { return m.currentSong; }
+    static bool setlistMode (MainComponent& m)                       { return m.getSetlists().isSetlistMode(); }
+    static int currentSetlist (MainComponent& m)                     { return m.getSetlists().getCurrentSetlist(); }
+    static int currentSong (MainComponent& m)                        { return m.getSetlists().getCurrentSong(); }
     static void setCurrentSong (MainComponent& m, int setlist, int song)
     {
-        m.currentSetlist = setlist;
-        m.currentSong = song;
+        m.getSetlists().currentSetlist = setlist;
+        m.getSetlists().currentSong = song;
     }
-    static juce::PopupMenu sceneMenu (MainComponent& m, int scene)  { return m.buildSceneMenu (scene); }
+    static juce::PopupMenu sceneMenu (MainComponent& m, int scene)  { return m.getSceneCommands().buildSceneMenu (scene); }
     static void chooseSceneMenuItem (MainComponent& m, int scene, int id)
     {
-        m.onSceneMenuChosen (scene, id, m.selectedPreset, m.selectedPresetName);
+        m.getSceneCommands().onSceneMenuChosen (scene, id, m.getPresets().getSelectedPreset(), m.getPresets().getSelectedPresetName());
     }
-    static juce::PopupMenu setlistMenu (MainComponent& m, std::vector<MainComponent::SetlistMenuEntry>& entries)
+    static juce::PopupMenu setlistMenu (MainComponent& m, std::vector<SetlistController::SetlistMenuEntry>& entries)
     {
-        return m.buildSetlistMenu (entries);
+        return m.getSetlists().buildSetlistMenu (entries);
     }
 };
 
@@ -249,7 +249,7 @@ namespace scenetest
             for (const auto& s : songs)
                 lists.addSong (index, s);
 
-            (**this).loadPreset (0);
+            (**this).getPresets().loadPreset (0);
         }
     };
 

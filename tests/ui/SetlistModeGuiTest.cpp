@@ -24,7 +24,7 @@ TEST_F (SetlistModeGui, SteppingWrapsAroundAndLoadsEachSongsPreset)
 {
     SetlistRig rig { song ("Intro", "Clean", "s1"), song ("Solo", " Lead ", "s2") };
     auto& m = *rig;
-    ASSERT_EQ (m.getSelectedPresetName(), "Clean");
+    ASSERT_EQ (m.getPresets().getSelectedPresetName(), "Clean");
     I::setCurrentSong (m, 0, -1);
 
     I::setlistToggle (m).triggerClick();
@@ -42,9 +42,9 @@ TEST_F (SetlistModeGui, SteppingWrapsAroundAndLoadsEachSongsPreset)
     for (const auto& s : steps)
     {
         const auto changes = m.getSceneEngine().sceneChangeCounter;
-        m.stepSetlistSong (s.direction);
+        m.getSetlists().stepSetlistSong (s.direction);
         EXPECT_EQ (I::currentSong (m), s.song);
-        EXPECT_EQ (m.getSelectedPresetName(), s.preset);
+        EXPECT_EQ (m.getPresets().getSelectedPresetName(), s.preset);
         EXPECT_NEAR (rig.gain(), s.gain, 1.0e-4f);
         EXPECT_GT (m.getSceneEngine().sceneChangeCounter, changes);
         EXPECT_TRUE (rig.sessionNames (s.preset)) << s.preset;
@@ -55,7 +55,7 @@ TEST_F (SetlistModeGui, SteppingWrapsAroundAndLoadsEachSongsPreset)
     I::presetToggle (m).triggerClick();
     ASSERT_TRUE (pumpUntil ([&] { return ! I::setlistMode (m); }, 5000));
     EXPECT_FALSE (UiSettings::getSetlistMode());
-    EXPECT_EQ (m.getSelectedPresetName(), "Lead");
+    EXPECT_EQ (m.getPresets().getSelectedPresetName(), "Lead");
     EXPECT_EQ (I::presetToggle (m).findColour (juce::TextButton::textColourOffId), Palette::accent);
 }
 
@@ -63,25 +63,25 @@ TEST_F (SetlistModeGui, AMissingPresetIsToldAndASongWithoutOneEmptiesTheGuitarCh
 {
     SetlistRig rig { song ("Ghost", "Nope", "s1"), song ("Quiet", "", "s2") };
     auto& m = *rig;
-    ASSERT_EQ (m.getSelectedPresetName(), "Clean");
+    ASSERT_EQ (m.getPresets().getSelectedPresetName(), "Clean");
     ASSERT_EQ (rig.engine.getKeysChain().getNumSlots(), 1);
-    m.enterSetlistMode();
+    m.getSetlists().enterSetlistMode();
 
-    m.loadSetlistSong (0, 0);
+    m.getSetlists().loadSetlistSong (0, 0);
     auto* alert = waitForAlert ("Missing preset");
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (messageOf (*alert), "Song \"Ghost\" links to preset \"Nope\", which was not found.");
     answer (alert, juce::KeyPress::returnKey);
-    EXPECT_EQ (m.getSelectedPresetName(), "Clean");
+    EXPECT_EQ (m.getPresets().getSelectedPresetName(), "Clean");
     EXPECT_EQ (rig.engine.getGuitarChain().getNumSlots(), 1);
     EXPECT_EQ (I::currentSong (m), 0);
 
     // No preset: an empty guitar chain, nothing selected, nothing modified;
     // the keys rig plays on.
     ASSERT_TRUE (rig.settle());
-    m.loadSetlistSong (0, 1);
+    m.getSetlists().loadSetlistSong (0, 1);
     EXPECT_EQ (rig.engine.getGuitarChain().getNumSlots(), 0);
-    EXPECT_EQ (m.getSelectedPreset(), -1);
+    EXPECT_EQ (m.getPresets().getSelectedPreset(), -1);
     EXPECT_FALSE (m.isRigModified());
     EXPECT_EQ (m.getSceneEngine().liveSceneNames, juce::StringArray ({ "", "", "", "" }));
     ASSERT_EQ (rig.engine.getKeysChain().getNumSlots(), 1);
@@ -106,9 +106,9 @@ TEST_F (SetlistModeGui, TwoSetlistsOfOneNameWithTheSameSongPickTheChosenOne)
     lists.reload();
     ASSERT_EQ (lists.getNumSetlists(), 3);
     I::setCurrentSong (m, 0, 0);
-    m.enterSetlistMode();
+    m.getSetlists().enterSetlistMode();
 
-    std::vector<MainComponent::SetlistMenuEntry> entries;
+    std::vector<SetlistController::SetlistMenuEntry> entries;
     const auto menu = I::setlistMenu (m, entries);
     juce::StringArray rows;
     int secondIntro = 0;
@@ -131,17 +131,17 @@ TEST_F (SetlistModeGui, TwoSetlistsOfOneNameWithTheSameSongPickTheChosenOne)
     EXPECT_EQ (rows.joinIntoString ("|"), "0 Gig|1 Intro - Band / Clean *|0 Gig|1 Intro - Band / Lead|0 Empty|9002 No songs|1100 Setlist Manager...");
     ASSERT_GT (secondIntro, 0);
 
-    m.onSetlistMenuChosen (secondIntro, entries);
+    m.getSetlists().onSetlistMenuChosen (secondIntro, entries);
     EXPECT_EQ (I::currentSetlist (m), 1);
     EXPECT_EQ (I::currentSong (m), 0);
-    EXPECT_EQ (m.getSelectedPresetName(), "Lead");
+    EXPECT_EQ (m.getPresets().getSelectedPresetName(), "Lead");
     EXPECT_TRUE (rig.sessionNames ("Lead"));
 
     // Choices that no longer exist are ignored.
-    m.onSetlistMenuChosen (99, entries);
+    m.getSetlists().onSetlistMenuChosen (99, entries);
     lists.removeSong (1, "b1");
-    m.onSetlistMenuChosen (secondIntro, entries);
-    EXPECT_EQ (m.getSelectedPresetName(), "Lead");
+    m.getSetlists().onSetlistMenuChosen (secondIntro, entries);
+    EXPECT_EQ (m.getPresets().getSelectedPresetName(), "Lead");
 }
 
 TEST_F (SetlistModeGui, EnteringSetlistModeNeverReplacesAModifiedRig)
@@ -151,15 +151,15 @@ TEST_F (SetlistModeGui, EnteringSetlistModeNeverReplacesAModifiedRig)
         SCOPED_TRACE (modified ? "modified" : "saved");
         SetlistRig rig { song ("Intro", "Clean", "s1") };
         auto& m = *rig;
-        m.loadPreset (1);
-        ASSERT_EQ (m.getSelectedPresetName(), "Lead");
+        m.getPresets().loadPreset (1);
+        ASSERT_EQ (m.getPresets().getSelectedPresetName(), "Lead");
         I::setCurrentSong (m, 0, 0);
 
         if (modified)
             m.getSceneEngine().rigModified = m.getSceneEngine().forcedModified = true;
 
-        m.enterSetlistMode();
-        EXPECT_EQ (m.getSelectedPresetName(), modified ? "Lead" : "Clean");
+        m.getSetlists().enterSetlistMode();
+        EXPECT_EQ (m.getPresets().getSelectedPresetName(), modified ? "Lead" : "Clean");
         EXPECT_EQ (m.isRigModified(), modified);
     }
 }
@@ -169,7 +169,7 @@ TEST_F (SetlistModeGui, TheSongListAndLinkingPresetsToSongs)
     SetlistRig rig { song ("Intro", "Clean", "s1"), song ("Solo", "", "s2") };
     auto& m = *rig;
     I::setCurrentSong (m, 0, -1);
-    m.enterSetlistMode();
+    m.getSetlists().enterSetlistMode();
     auto& model = I::songListModel (m);
     EXPECT_EQ (model.getNumRows(), 2);
 
@@ -179,26 +179,26 @@ TEST_F (SetlistModeGui, TheSongListAndLinkingPresetsToSongs)
                             &I::songList (m), &I::songList (m), now, {}, now, 1, false);
     model.listBoxItemClicked (0, click);
     EXPECT_EQ (I::currentSong (m), 0);
-    EXPECT_EQ (m.getSelectedPresetName(), "Clean");
-    EXPECT_EQ (m.getCurrentSongPresetName(), "");
+    EXPECT_EQ (m.getPresets().getSelectedPresetName(), "Clean");
+    EXPECT_EQ (m.getSetlists().getCurrentSongPresetName(), "");
 
     // Another preset than the song's: its name is the other one.
-    m.loadPreset (1);
-    EXPECT_EQ (m.getCurrentSongPresetName(), "Lead");
+    m.getPresets().loadPreset (1);
+    EXPECT_EQ (m.getSetlists().getCurrentSongPresetName(), "Lead");
 
     // Linking it makes it the song's preset.
-    m.linkPresetToCurrentSong (" Lead ");
+    m.getSetlists().linkPresetToCurrentSong (" Lead ");
     EXPECT_EQ (I::setlists (m).getSetlist (0)->songs[0].preset, "Lead");
-    EXPECT_EQ (m.getCurrentSongPresetName(), "");
+    EXPECT_EQ (m.getSetlists().getCurrentSongPresetName(), "");
     SetlistManager fromFile (SetlistManager::getFile());
     EXPECT_EQ (fromFile.getSetlist (0)->songs[0].preset, "Lead");
 
     // Practice picks a song: it becomes current without loading anything.
-    m.selectSetlistSongForPreset ("s2");
+    m.getSetlists().selectSetlistSongForPreset ("s2");
     EXPECT_EQ (I::currentSong (m), 1);
     EXPECT_EQ (I::songList (m).getSelectedRow(), 1);
-    EXPECT_EQ (m.getSelectedPresetName(), "Lead");
-    m.selectSetlistSongForPreset ("nothing");
+    EXPECT_EQ (m.getPresets().getSelectedPresetName(), "Lead");
+    m.getSetlists().selectSetlistSongForPreset ("nothing");
     EXPECT_EQ (I::currentSong (m), 1);
 }
 
@@ -207,11 +207,11 @@ TEST_F (SetlistModeGui, SavingAndRevertingFollowTheSongsLink)
     SetlistRig rig { song ("Intro", "Clean", "s1"), song ("Solo", "Lead", "s2") };
     auto& m = *rig;
     I::setCurrentSong (m, 0, 0);
-    m.enterSetlistMode();
-    ASSERT_EQ (m.getSelectedPresetName(), "Clean");
+    m.getSetlists().enterSetlistMode();
+    ASSERT_EQ (m.getPresets().getSelectedPresetName(), "Clean");
 
     // On the song's own preset SAVE offers to update it.
-    m.saveCurrentPreset();
+    m.getPresets().saveCurrentPreset();
     auto* alert = waitForAlert ("Save");
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (messageOf (*alert), "Update the linked preset, or create a new preset for this song?");
@@ -219,10 +219,10 @@ TEST_F (SetlistModeGui, SavingAndRevertingFollowTheSongsLink)
     answer (alert, juce::KeyPress::escapeKey);
 
     // After a switch to another preset it offers to link that one instead.
-    m.loadPreset (1);
-    ASSERT_EQ (m.getCurrentSongPresetName(), "Lead");
+    m.getPresets().loadPreset (1);
+    ASSERT_EQ (m.getSetlists().getCurrentSongPresetName(), "Lead");
     EXPECT_TRUE ((bool) I::saveButton (m).getProperties()["glow"]);
-    m.saveCurrentPreset();
+    m.getPresets().saveCurrentPreset();
     alert = waitForAlert ("Save");
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (messageOf (*alert), "You have changed the preset linked to this song. Would you like to save with the "
@@ -230,19 +230,19 @@ TEST_F (SetlistModeGui, SavingAndRevertingFollowTheSongsLink)
     EXPECT_EQ (buttonsOf (*alert), juce::StringArray ({ "Link \"Lead\"", "Save As New...", "Cancel" }));
     answer (alert, juce::KeyPress::returnKey);
     EXPECT_EQ (I::setlists (m).getSetlist (0)->songs[0].preset, "Lead");
-    EXPECT_EQ (m.getCurrentSongPresetName(), "");
+    EXPECT_EQ (m.getSetlists().getCurrentSongPresetName(), "");
     EXPECT_FALSE ((bool) I::saveButton (m).getProperties()["glow"]);
 
     // Edited, it updates that preset first; revert brings the song's preset back.
-    m.loadPreset (0);
+    m.getPresets().loadPreset (0);
     m.getSceneEngine().rigModified = m.getSceneEngine().forcedModified = true;
-    m.saveCurrentPreset();
+    m.getPresets().saveCurrentPreset();
     alert = waitForAlert ("Save");
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (buttonsOf (*alert)[0], "Update \"Clean\" and Link");
     answer (alert, juce::KeyPress::escapeKey);
-    m.revertPreset();
-    EXPECT_EQ (m.getSelectedPresetName(), "Lead");
+    m.getPresets().revertPreset();
+    EXPECT_EQ (m.getPresets().getSelectedPresetName(), "Lead");
 
     // ] and [ step the songs in setlist mode.
     EXPECT_TRUE (m.keyPressed (juce::KeyPress (']')));
