@@ -292,9 +292,11 @@ std::unique_ptr<DecodedTrack> PracticePlayer::decodeAndRender (const juce::File&
     auto reader = factory ? factory (file) : nullptr;
 
     // JUCE's WAV and AIFF readers never finish a read of frames larger than
-    // their 5760-byte buffer; no backing track has that many channels.
+    // their 5760-byte buffer, and divide by the size of an empty one; no
+    // backing track has that many channels or samples of that size.
     if (reader == nullptr || reader->lengthInSamples < 1 || reader->sampleRate <= 0.0
-         || reader->numChannels < 1 || reader->numChannels > maxTrackChannels)
+         || reader->numChannels < 1 || reader->numChannels > maxTrackChannels
+         || reader->bitsPerSample < 8 || reader->bitsPerSample > 64)
     {
         track->error = unreadableText;
         return track;
