@@ -76,8 +76,12 @@ build_fuzzers() {
     cmake --build "$FUZZ_BUILD" -j "$JOBS" --target tonmarr_fuzzers
 }
 
-# Runs the fuzz targets (all, or those named) for $1 seconds each, JOBS at a
-# time; fails on any finding.
+# Fuzz targets at once: each may take up to 2 GB while it runs.
+FUZZ_JOBS=$JOBS
+[ "$FUZZ_JOBS" -gt 6 ] && FUZZ_JOBS=6
+
+# Runs the fuzz targets (all, or those named) for $1 seconds each, FUZZ_JOBS
+# at a time; fails on any finding.
 run_fuzzers() {
     local seconds="$1"; shift
     local filter=()
@@ -86,7 +90,7 @@ run_fuzzers() {
         filter=(-R "^fuzz\.($*)\$")
     fi
     (cd "$FUZZ_BUILD" && TONMARR_FUZZ_SECONDS="$seconds" \
-        ctest --output-on-failure -L fuzz -j "$JOBS" --timeout $((seconds + 600)) "${filter[@]}")
+        ctest --output-on-failure -L fuzz -j "$FUZZ_JOBS" --timeout $((seconds + 600)) "${filter[@]}")
 }
 
 # The test command's share of fuzzing: about four minutes for the whole set.
@@ -94,7 +98,7 @@ fuzz_seconds_for_test() {
     local count
     count=$(find "$ROOT/tests/fuzz" -maxdepth 1 -name '*Fuzzer.cpp' | wc -l)
     [ "$count" -ge 1 ] || count=1
-    local seconds=$(( 240 * JOBS / count ))
+    local seconds=$(( 240 * FUZZ_JOBS / count ))
     [ "$seconds" -gt 120 ] && seconds=120
     [ "$seconds" -lt 10 ] && seconds=10
     echo "$seconds"

@@ -13,7 +13,9 @@ endif()
 set(TONMARR_SANITIZE_FLAGS
     -fsanitize=address,undefined
     -fsanitize-recover=undefined
-    -fno-omit-frame-pointer)
+    -fno-omit-frame-pointer
+    # File and line in the reports are enough, and keep the build small.
+    -gline-tables-only)
 
 # Gives a target the sanitizers and libFuzzer's coverage. Fuzz targets pass
 # FUZZER to link libFuzzer's main as well.
