@@ -1,5 +1,6 @@
 #include "app/ProfileStore.h"
 #include "app/Diagnostics.h"
+#include "app/HeartbeatStream.h"
 #include "app/MediaFolderMover.h"
 #include "platform/SafeFile.h"
 #include "platform/SafeXml.h"
@@ -78,26 +79,6 @@ namespace
 
         return true;
     }
-
-    // Feeds the watchdog while a large archive is written on the message thread.
-    class HeartbeatStream : public juce::OutputStream
-    {
-    public:
-        explicit HeartbeatStream (juce::OutputStream& targetStream) : target (targetStream) {}
-
-        void flush() override                           { target.flush(); }
-        bool setPosition (juce::int64 pos) override     { return target.setPosition (pos); }
-        juce::int64 getPosition() override              { return target.getPosition(); }
-
-        bool write (const void* data, size_t numBytes) override
-        {
-            Diagnostics::heartbeat();
-            return target.write (data, numBytes);
-        }
-
-    private:
-        juce::OutputStream& target;
-    };
 
     // Moves Default aside to previous and the staging folder into its place,
     // putting Default back when the second rename fails.
@@ -1032,6 +1013,41 @@ bool isMediaFolderMissing()
 
     const auto configured = readConfiguredMediaFolder();
     return configured != juce::File() && ! configured.isDirectory();
+}
+
+juce::File mediaSubfolder (const juce::String& name)
+{
+    const auto folder = ProfileStore::getMediaFolder().getChildFile (name);
+
+    if (isMediaFolderMissing())
+        return folder;
+
+    folder.createDirectory();
+
+    if (isDemoProfile())
+        return folder;
+
+    // Entries that exist here are never overwritten; failures are left for
+    // the next call. Links are not followed out of the old folder.
+    const auto legacy = DataRoot::configHome().getChildFile ("Strumhall").getChildFile (name);
+
+    if (legacy.isDirectory() && ! legacy.isSymbolicLink())
+    {
+        for (const auto& entry : juce::RangedDirectoryIterator (legacy, false, "*", juce::File::findFilesAndDirectories))
+        {
+            const auto& item = entry.getFile();
+            const auto target = folder.getChildFile (item.getFileName());
+
+            if (item.isSymbolicLink() || target.exists())
+                continue;
+
+            // A part-copied entry would count as present next time.
+            if (entry.isDirectory() ? ! ProfileStore::copyFolder (item, target) : ! item.copyFileTo (target))
+                target.deleteRecursively();
+        }
+    }
+
+    return folder;
 }
 
 bool isDemoProfile()

@@ -123,6 +123,12 @@ juce::File readConfiguredMediaFolder();
 // True when storage.xml names a media root that is no existing folder; false for a demo profile.
 bool isMediaFolderMissing();
 
+// A folder of the media root (Recordings, Loops, Jams, Riffs), created, with
+// what the older installation's folder of that name holds and this one lacks
+// copied in. When the media root is missing nothing is created or copied and
+// the path is still returned.
+juce::File mediaSubfolder (const juce::String& name);
+
 // True when the active profile folder holds demo_profile.xml.
 bool isDemoProfile();
 

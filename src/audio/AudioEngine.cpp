@@ -122,8 +122,9 @@ void AudioEngine::start()
 
     if (! sourcesRegistered)
     {
-        // The recorder and the jam looper join after the metronome.
+        // The jam looper joins after the recorder.
         auxMixer.add (&metronome);
+        auxMixer.add (&recorder);
         auxMixer.add (&practicePlayer);
         auxMixer.add (&timerChime);
         sourcesRegistered = true;
@@ -670,10 +671,20 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputs, 
 
     work.applyGain (outGain);
 
+    // The recorder takes the rig before any auxiliary source is added, so
+    // neither the click nor the backing track is in a take.
+    recorder.beginBlock (&transport, n);
+    recorder.captureOutput (work.getArrayOfReadPointers(), W, n);
+
     if (outputCapture != nullptr)
         outputCapture->captureOutput (work.getArrayOfReadPointers(), W, n, transport);
 
     auxMixer.render (work.getArrayOfWritePointers(), W, n, &transport);
+
+    // The backing track of the same block goes beside the take.
+    const auto practiceTap = practicePlayer.getTap();
+    recorder.capturePracticeTap (practiceTap.channels, practiceTap.numChannels,
+                                 juce::jmin (n, practiceTap.numSamples), practiceTap.filled);
 
     const bool silent = outputMuted.load() || tunerMute.load();
 

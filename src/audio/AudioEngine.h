@@ -17,6 +17,7 @@
 #include "audio/PluginChain.h"
 #include "audio/TimerChime.h"
 #include "audio/Transport.h"
+#include "sources/AudioRecorder.h"
 #include "sources/Metronome.h"
 #include "sources/PracticePlayer.h"
 #include "sources/TunerEngine.h"
@@ -95,6 +96,7 @@ public:
     Transport& getTransport() noexcept                    { return transport; }
     Metronome& getMetronome() noexcept                    { return metronome; }
     TunerEngine& getTuner() noexcept                      { return tuner; }
+    AudioRecorder& getRecorder() noexcept                 { return recorder; }
 
     //==============================================================================
     // Delays the first two channels of a buffer through a ring by up to
@@ -164,6 +166,7 @@ private:
     Metronome metronome;
     AuxMixer auxMixer;
     TunerEngine tuner;
+    AudioRecorder recorder;
     OutputCapture* outputCapture = nullptr;
 
 public:

@@ -1,6 +1,7 @@
 #include "audio/ExtraAudioFormats.h"
 
 #include <cstring>
+
 #include <mutex>
 #include <vector>
 
@@ -401,16 +402,15 @@ namespace
     };
 
     //==============================================================================
-    // JUCE's WAV reader, given only files whose chunks fit in them: it sizes
-    // a metadata chunk's buffer from the declared length before reading it,
-    // so a few bytes could make it take gigabytes. The audio chunk alone may
-    // run past the end: a file cut short plays what it holds.
+    // JUCE's WAV reader, refusing a file whose metadata chunk claims more bytes
+    // than follow it: the reader sizes its buffers from those headers. The
+    // audio chunk may be cut short (JUCE reads what is there).
     class CheckedWavFormat : public juce::WavAudioFormat
     {
     public:
         juce::AudioFormatReader* createReaderFor (juce::InputStream* in, bool deleteStreamIfOpeningFails) override
         {
-            if (in != nullptr && ! chunksFit (*in))
+            if (in != nullptr && ! chunkSizesFit (*in))
             {
                 if (deleteStreamIfOpeningFails)
                     delete in;
@@ -421,36 +421,60 @@ namespace
             return WavAudioFormat::createReaderFor (in, deleteStreamIfOpeningFails);
         }
 
-        using WavAudioFormat::createReaderFor;
-
     private:
-        static bool chunksFit (juce::InputStream& in)
+        static bool chunkSizesFit (juce::InputStream& in)
         {
             const auto start = in.getPosition();
             const auto total = in.getTotalLength();
-            bool fit = true;
-            char id[4];
+            bool fits = true;
+            char id[4] {};
 
-            if (total >= 0 && in.read (id, 4) == 4 && (std::memcmp (id, "RIFF", 4) == 0 || std::memcmp (id, "RF64", 4) == 0))
+            auto is = [&] (const char* name) { return std::memcmp (id, name, 4) == 0; };
+
+            if (total >= 0 && in.read (id, 4) == 4 && (is ("RIFF") || is ("RF64")))
             {
                 in.readInt();
-                in.read (id, 4);
 
-                // The chunks as JUCE walks them, after the audio chunk too.
-                while (fit && ! in.isExhausted() && in.read (id, 4) == 4)
+                if (in.read (id, 4) == 4 && is ("WAVE"))
                 {
-                    const auto length = (juce::int64) (juce::uint32) in.readInt();
-                    const auto here = in.getPosition();
+                    while (in.getPosition() + 8 <= total && in.read (id, 4) == 4)
+                    {
+                        const auto size = (juce::int64) (juce::uint32) in.readInt();
+                        const auto remaining = total - in.getPosition();
 
-                    if (std::memcmp (id, "data", 4) != 0 && length > total - here)
-                        fit = false;
-                    else if (! in.setPosition (here + length + (length & 1)))
-                        break;
+                        if (size > remaining)
+                        {
+                            fits = is ("data");
+                            break;
+                        }
+
+                        in.setPosition (in.getPosition() + size + (size & 1));
+                    }
                 }
             }
 
             in.setPosition (start);
-            return fit;
+            return fits;
+        }
+    };
+
+    //==============================================================================
+    // JUCE's AIFF reader, refusing a header whose frames hold no bytes: the
+    // reader divides by the frame size.
+    class CheckedAiffFormat : public juce::AiffAudioFormat
+    {
+    public:
+        juce::AudioFormatReader* createReaderFor (juce::InputStream* in, bool deleteStreamIfOpeningFails) override
+        {
+            std::unique_ptr<juce::AudioFormatReader> reader (AiffAudioFormat::createReaderFor (in, deleteStreamIfOpeningFails));
+
+            if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels * reader->bitsPerSample / 8 > 0)
+                return reader.release();
+
+            if (! deleteStreamIfOpeningFails)
+                reader->input = nullptr;
+
+            return nullptr;
         }
     };
 
@@ -475,7 +499,7 @@ namespace
 void registerBasicAudioFormats (juce::AudioFormatManager& manager)
 {
     manager.registerFormat (new CheckedWavFormat(), true);
-    manager.registerFormat (new juce::AiffAudioFormat(), false);
+    manager.registerFormat (new CheckedAiffFormat(), false);
     manager.registerFormat (new juce::FlacAudioFormat(), false);
     manager.registerFormat (new juce::OggVorbisAudioFormat(), false);
     manager.registerFormat (new DelayTrimmedMp3Format(), false);

@@ -28,81 +28,187 @@ namespace
     }
 }
 
-juce::String SafeFile::write (const juce::File& target, const void* data, size_t numBytes)
+namespace
 {
-    if (target == juce::File())
-        return "Could not write a file without a name";
+    // What a fill function returns when its content could not be made.
+    constexpr int contentIncomplete = -1;
 
-    const auto folder = target.getParentDirectory();
-
-    if (! folder.isDirectory())
+    // A buffered, seekable stream over a descriptor. Its first failure sticks:
+    // later writes are refused and the caller reads the error.
+    class DescriptorStream : public juce::OutputStream
     {
-        const auto created = folder.createDirectory();
+    public:
+        explicit DescriptorStream (int descriptor) : fd (descriptor) {}
 
-        if (created.failed())
-            return "Could not create the folder " + folder.getFullPathName() + ": " + created.getErrorMessage();
-    }
+        void flush() override
+        {
+            if (used > 0 && error == 0 && ! PosixIo::writeAll (fd, buffer, (size_t) used))
+                error = errno != 0 ? errno : EIO;
 
-    if (target.isDirectory())
-        return "Could not write " + target.getFullPathName() + ": it is a folder";
+            used = 0;
+        }
 
-    // Hidden, unique and in the same folder, so the rename stays on one file
-    // system. Created like any new file (the umask applies).
-    static std::atomic<juce::uint32> counter { 0 };
-    juce::Random random;
-    std::string temporary;
-    int fd = -1;
+        bool setPosition (juce::int64 newPosition) override
+        {
+            flush();
 
-    for (int attempt = 0; attempt < 64 && fd < 0; ++attempt)
-    {
-        const auto suffix = juce::String::toHexString (random.nextInt64() ^ (juce::int64) ++counter);
-        temporary = folder.getChildFile ("." + target.getFileName() + ".tmp-" + suffix).getFullPathName().toStdString();
-        fd = ::open (temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (error == 0 && ::lseek (fd, (off_t) newPosition, SEEK_SET) < 0)
+                error = errno;
 
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
+            if (error == 0)
+                position = newPosition;
 
-    if (fd < 0)
-        return failure ("Could not write", target, errno);
+            return error == 0;
+        }
 
-    auto fail = [&] (int error)
-    {
-        ::close (fd);
-        ::unlink (temporary.c_str());
-        return failure ("Could not write", target, error);
+        juce::int64 getPosition() override  { return position; }
+
+        bool write (const void* data, size_t numBytes) override
+        {
+            if (error != 0)
+                return false;
+
+            if (numBytes >= sizeof (buffer))
+            {
+                flush();
+
+                if (error == 0 && ! PosixIo::writeAll (fd, data, numBytes))
+                    error = errno != 0 ? errno : EIO;
+            }
+            else
+            {
+                if (used + numBytes > sizeof (buffer))
+                    flush();
+
+                if (error == 0)
+                {
+                    std::memcpy (buffer + used, data, numBytes);
+                    used += numBytes;
+                }
+            }
+
+            if (error == 0)
+                position += (juce::int64) numBytes;
+
+            return error == 0;
+        }
+
+        int getError() const noexcept  { return error; }
+
+    private:
+        const int fd;
+        char buffer[16384];
+        size_t used = 0;
+        juce::int64 position = 0;
+        int error = 0;
     };
 
-    // The replacement keeps the old file's permissions.
-    struct stat existing {};
-
-    if (::stat (target.getFullPathName().toRawUTF8(), &existing) == 0)
-        ::fchmod (fd, existing.st_mode & 07777);
-
-    if (! PosixIo::writeAll (fd, data, numBytes))
-        return fail (errno);
-
-    if (::fsync (fd) != 0)
-        return fail (errno);
-
-    if (::close (fd) != 0)
+    // The one replace path: a hidden temporary file beside the target is
+    // filled, synced and renamed over the target, then the folder is synced.
+    // fill returns 0, an errno value, or contentIncomplete.
+    juce::String replaceFile (const juce::File& target, const std::function<int (int fd)>& fill)
     {
-        const int error = errno;
-        ::unlink (temporary.c_str());
-        return failure ("Could not write", target, error);
-    }
+        if (target == juce::File())
+            return "Could not write a file without a name";
 
-    if (::rename (temporary.c_str(), target.getFullPathName().toRawUTF8()) != 0)
+        const auto folder = target.getParentDirectory();
+
+        if (! folder.isDirectory())
+        {
+            const auto created = folder.createDirectory();
+
+            if (created.failed())
+                return "Could not create the folder " + folder.getFullPathName() + ": " + created.getErrorMessage();
+        }
+
+        if (target.isDirectory())
+            return "Could not write " + target.getFullPathName() + ": it is a folder";
+
+        // Hidden, unique and in the same folder, so the rename stays on one file
+        // system. Created like any new file (the umask applies).
+        static std::atomic<juce::uint32> counter { 0 };
+        juce::Random random;
+        std::string temporary;
+        int fd = -1;
+
+        for (int attempt = 0; attempt < 64 && fd < 0; ++attempt)
+        {
+            const auto suffix = juce::String::toHexString (random.nextInt64() ^ (juce::int64) ++counter);
+            temporary = folder.getChildFile ("." + target.getFileName() + ".tmp-" + suffix).getFullPathName().toStdString();
+            fd = ::open (temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+
+            if (fd < 0 && errno != EEXIST)
+                break;
+        }
+
+        if (fd < 0)
+            return failure ("Could not write", target, errno);
+
+        auto fail = [&] (int error)
+        {
+            ::close (fd);
+            ::unlink (temporary.c_str());
+
+            if (error == contentIncomplete)
+                return "Could not write " + target.getFullPathName() + ": the content could not be made";
+
+            return failure ("Could not write", target, error);
+        };
+
+        // The replacement keeps the old file's permissions.
+        struct stat existing {};
+
+        if (::stat (target.getFullPathName().toRawUTF8(), &existing) == 0)
+            ::fchmod (fd, existing.st_mode & 07777);
+
+        if (const int error = fill (fd))
+            return fail (error);
+
+        if (::fsync (fd) != 0)
+            return fail (errno);
+
+        if (::close (fd) != 0)
+        {
+            const int error = errno;
+            ::unlink (temporary.c_str());
+            return failure ("Could not write", target, error);
+        }
+
+        if (::rename (temporary.c_str(), target.getFullPathName().toRawUTF8()) != 0)
+        {
+            const int error = errno;
+            ::unlink (temporary.c_str());
+            return failure ("Could not replace", target, error);
+        }
+
+        if (const int error = syncFolder (folder))
+            return failure ("Could not sync the folder of", target, error);
+
+        return {};
+    }
+}
+
+juce::String SafeFile::write (const juce::File& target, const void* data, size_t numBytes)
+{
+    return replaceFile (target, [&] (int fd)
     {
-        const int error = errno;
-        ::unlink (temporary.c_str());
-        return failure ("Could not replace", target, error);
-    }
+        return PosixIo::writeAll (fd, data, numBytes) ? 0 : (errno != 0 ? errno : EIO);
+    });
+}
 
-    if (const int error = syncFolder (folder))
-        return failure ("Could not sync the folder of", target, error);
+juce::String SafeFile::writeWith (const juce::File& target, const std::function<bool (juce::OutputStream&)>& writer)
+{
+    return replaceFile (target, [&] (int fd)
+    {
+        DescriptorStream stream (fd);
+        const bool complete = writer (stream);
+        stream.flush();
 
-    return {};
+        if (const int error = stream.getError())
+            return error;
+
+        return complete ? 0 : contentIncomplete;
+    });
 }
 
 juce::String SafeFile::writeText (const juce::File& target, const juce::String& text)

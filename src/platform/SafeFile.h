@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <functional>
 
 // Whole-file writes that never leave a half-written file behind: the data goes
 // to a temporary file beside the target, is flushed to disk and then renamed
@@ -11,6 +12,14 @@ class SafeFile
 public:
     // Replaces the file with these bytes, creating its folder first.
     static juce::String write (const juce::File& target, const void* data, size_t numBytes);
+
+    // Replaces the file with what the writer puts into the stream, for files
+    // too large to build in memory first. The stream is buffered and can seek
+    // (as JUCE's audio-file writers need); it belongs to this call, so a
+    // writer that wants to own a stream wraps it. A writer that returns
+    // false, or a stream that fails, leaves the old file as it was.
+    static juce::String writeWith (const juce::File& target,
+                                   const std::function<bool (juce::OutputStream&)>& writer);
 
     // Replaces the file with the text in UTF-8, exactly as given.
     static juce::String writeText (const juce::File& target, const juce::String& text);

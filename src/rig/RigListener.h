@@ -25,4 +25,7 @@ public:
     virtual void rigValuesChanged() = 0;
     // The content's height may have changed: the window follows it.
     virtual void contentSizeChanged() = 0;
+    // The start-up's status text changed, and the start-up ended.
+    virtual void startupStatusChanged() = 0;
+    virtual void startupEnded() = 0;
 };

@@ -31,7 +31,8 @@ public:
     ~RigSession();
 
     //==============================================================================
-    // Hooks the main component sets after construction.
+    // Hooks set after construction: the start-up coordinator sets isStarting
+    // and the two start-up hooks, the main component the others.
     // The deferred start-up runs: plug-ins load in the background and nothing is saved.
     std::function<bool()> isStarting;
     // A preset write runs: session saves wait for its end.

@@ -1,4 +1,5 @@
 #include "sources/Metronome.h"
+#include "sources/LevelDb.h"
 #include "audio/Transport.h"
 #include <cmath>
 
@@ -70,13 +71,7 @@ void Metronome::restart()
 
 void Metronome::setLevelDb (float dB)
 {
-    if (std::isnan (dB))
-    {
-        gain.store (0.0f);
-        return;
-    }
-
-    gain.store (std::pow (10.0f, juce::jlimit (-40.0f, 6.0f, dB) / 20.0f));
+    gain.store (LevelDb::toGain (dB));
 }
 
 float Metronome::getLevelDb() const

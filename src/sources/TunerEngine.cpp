@@ -16,43 +16,10 @@ constexpr float yinFallbackLimit = 0.32f;
 constexpr double twoPi = juce::MathConstants<double>::twoPi;
 }
 
-// Counts a pass inside the engine unless prepare() is reallocating; the
-// second check closes the gap between the first check and the increment.
-struct TunerEngine::BusyScope
-{
-    explicit BusyScope (TunerEngine& e) : engine (e)
-    {
-        if (engine.suspended.load())
-            return;
-
-        engine.busy.fetch_add (1);
-
-        if (engine.suspended.load())
-        {
-            engine.busy.fetch_sub (1);
-            return;
-        }
-
-        entered = true;
-    }
-
-    ~BusyScope()
-    {
-        if (entered)
-            engine.busy.fetch_sub (1);
-    }
-
-    TunerEngine& engine;
-    bool entered = false;
-};
-
 void TunerEngine::prepare (double sampleRate)
 {
     const juce::ScopedLock sl (prepareLock);
-    suspended.store (true);
-
-    while (busy.load() > 0)
-        juce::Thread::sleep (1);
+    suspension.suspend();
 
     inputRate = juce::jmax (8000.0, sampleRate);
     decimation = juce::jmax (1, (int) std::ceil (inputRate / 48000.0));
@@ -71,14 +38,14 @@ void TunerEngine::prepare (double sampleRate)
     droneLevel = 0.0f;
     reset();
 
-    suspended.store (false);
+    suspension.resume();
 }
 
 void TunerEngine::feed (const float* samples, int numSamples)
 {
-    const BusyScope scope (*this);
+    const AudioSuspension::Pass pass (suspension);
 
-    if (! scope.entered || ring.empty() || samples == nullptr || numSamples <= 0)
+    if (! pass || ring.empty() || samples == nullptr || numSamples <= 0)
         return;
 
     const int read = readIndex.load();
@@ -109,9 +76,9 @@ void TunerEngine::feed (const float* samples, int numSamples)
 
 void TunerEngine::analyse()
 {
-    const BusyScope scope (*this);
+    const AudioSuspension::Pass pass (suspension);
 
-    if (! scope.entered || ring.empty())
+    if (! pass || ring.empty())
         return;
 
     const int write = writeIndex.load();

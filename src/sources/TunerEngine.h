@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sources/AudioSuspension.h"
 #include <juce_core/juce_core.h>
 #include <atomic>
 #include <cstdint>
@@ -75,8 +76,6 @@ public:
     static Pitch detectPitchYin (const float* samples, int numSamples, double analysisRate, float* difference);
 
 private:
-    struct BusyScope;
-
     // The analysis input's band-limiting: a 25 Hz DC-blocking high-pass and
     // a 1400 Hz one-pole low-pass. They run over every sample the ring
     // delivers, so their state carries from one analysis to the next and
@@ -112,8 +111,7 @@ private:
     std::vector<float> analysisBuffer;
     std::vector<float> differenceBuffer;
 
-    std::atomic<bool> suspended { false };
-    std::atomic<int> busy { 0 };
+    AudioSuspension suspension;
     juce::CriticalSection prepareLock;
 
     std::atomic<float> reference { 440.0f };

@@ -76,8 +76,9 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
       pluginManager (plugins),
       sceneEngine (audioEngine.getGuitarChain()),
       updateChecker ([] {}, "1.1.2"),
-      deferredStart (deferred),
+      mutePolicy (deferred),
       presetLibrary (ProfileStore::getActiveProfileFolder()),
+      startup (context, mutePolicy, rigSession, presets, deferred),
       guitarChainView (audioEngine.getGuitarChain(), plugins),
       keysChainView (audioEngine.getKeysChain(), plugins)
 {
@@ -85,21 +86,10 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
     sceneCommands.areSceneLettersShown = [this] { return guitarChainView.getShowSceneLetters(); };
     sceneCommands.showSceneLetters = [this] (bool show) { guitarChainView.setShowSceneLetters (show); };
 
-    // What a session save and the start-up's background load ask of the rest.
-    rigSession.isStarting = [this] { return deferredStart; };
+    // What a session save asks of the rest.
     rigSession.isPresetWriteRunning = [this] { return presets.isPresetWriteRunning(); };
     rigSession.getSelectedPresetName = [this] { return presets.getSelectedLibraryPresetName(); };
-    rigSession.onStartupProgress = [this] (const juce::String& text) { setStartupStatusText (text); };
-    rigSession.onStartupLoadFinished = [this] (const juce::StringArray& unavailable)
-    {
-        startupUnavailable.addArray (unavailable);
-        setStartupStatusText ("Finishing your rig...");
-        dialogs.afterDelay (35, [this]
-        {
-            if (deferredStart)
-                finishStartup();
-        });
-    };
+    startup.onContinueScan = [this] { showPluginsWindow (true); };
 
     // Device changes; opaque, takes the keyboard.
     engine.getDeviceManager().addChangeListener (this);
@@ -391,16 +381,7 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
     wirePresetBar();
 
     // Without a deferred start the session is restored here.
-    if (! deferredStart)
-    {
-        restoreStarted = true;
-        safeModeSession = LaunchGuard::getSafeModeReason() != LaunchGuard::noSafeMode;
-
-        if (safeModeSession)
-            enterSafeModeSession();
-        else
-            restoreLastSession();
-    }
+    startup.restoreNow();
 
     // The headers as the restored rig has them.
     applyKeysRigEnabled();
@@ -408,14 +389,6 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
     updateMuteButtons();
     updatePresetHeader();
 
-    {
-        juce::Component::SafePointer<MainComponent> self (this);
-        juce::MessageManager::callAsync ([self]
-        {
-            if (self != nullptr && ! self->deferredStart)
-                self->showStartupPrompts();
-        });
-    }
 
     // Mouse listeners for the right-click menus.
     for (auto* c : mouseWatchedComponents())
@@ -440,7 +413,7 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
     miniMode = UiSettings::getMiniMode();
     updateWindowSize();
 
-    if (deferredStart)
+    if (startup.isStarting())
         setEnabled (false);
 }
 
@@ -461,8 +434,7 @@ MainComponent::~MainComponent()
     feedbackWindow.reset();
 
     // The session restore has not crashed.
-    if (std::exchange (restoreMarkerPending, false))
-        LaunchGuard::endSessionRestore();
+    startup.endRestoreMarker();
 
     // The Practice window; the view is not deleted with it.
     if (practiceWindow != nullptr)
@@ -543,275 +515,6 @@ void MainComponent::styleModeButtons()
 }
 
 //==============================================================================
-void MainComponent::beginSessionRestore (std::function<void()> continuation)
-{
-    if (! deferredStart || std::exchange (restoreStarted, true))
-        return;
-
-    startupContinuation = std::move (continuation);
-    setStartupStatusText ("Restoring your session...");
-    safeModeSession = LaunchGuard::getSafeModeReason() != LaunchGuard::noSafeMode;
-
-    if (safeModeSession)
-        enterSafeModeSession();
-    else
-        restoreLastSession();
-
-    mutePolicy.restoreBegun();
-    outputMuteChanged();
-    updateRigLoadProgress();
-}
-
-namespace
-{
-    juce::String disabledAfterCrashText (const juce::StringArray& names)
-    {
-        return "Tonmarr closed unexpectedly last time, and the crash came from " + names.joinIntoString (", ")
-             + ".\n\nIt has been disabled so it does not load: it stays in the signal chain, greyed out, and your "
-               "presets keep its settings. After updating it, right-click it and choose Enable Plugin.";
-    }
-
-    // A safety copy of the session beside it; false (and logged) when the
-    // copy could not be made whole.
-    bool keepSessionCopy (const juce::File& session, const juce::String& copyName)
-    {
-        const auto copy = session.getSiblingFile (copyName);
-
-        if (session.copyFileTo (copy) && copy.getSize() == session.getSize())
-            return true;
-
-        Diagnostics::log ("Could not keep the last session as " + copy.getFullPathName());
-        return false;
-    }
-}
-
-void MainComponent::restoreLastSession()
-{
-    restoreStarted = true;
-    const auto folder = presetLibrary.getFolder();
-    const auto sessionFile = PresetLibrary::getSessionFile (folder);
-
-    Preset session;
-    bool sessionMuted = false;
-    juce::String selectedName;
-
-    if (! PresetLibrary::readLastSession (folder, session, sessionMuted, selectedName))
-    {
-        mutePolicy.sessionUnreadable (sessionFile.existsAsFile(), engine.hasNonMicrophoneInput());
-        outputMuteChanged();
-
-        if (sessionFile.existsAsFile())
-        {
-            // The unreadable file is left alone until the player has a rig again.
-            rigSession.holdSavesUntilAPluginIsAdded();
-            showOkAlert (juce::MessageBoxIconType::WarningIcon, "Saved session could not be loaded",
-                         "The saved session is unreadable. Output remains muted. Your session file has not been "
-                         "changed; open a preset when ready.", this, nullptr);
-        }
-        else if (presetLibrary.getNumPresets() > 0)
-            presets.loadPreset (0);
-
-        return;
-    }
-
-    // A crash inside a plug-in of this rig: that plug-in is disabled and the
-    // rest restored.
-    juce::StringArray disabledNames;
-    juce::String crashModule, crashCode;
-
-    if (LaunchGuard::takeCrashMarker (crashModule, crashCode))
-    {
-        for (auto* slots : { &session.guitarSlots, &session.keysSlots })
-            for (const auto& slot : *slots)
-                if (LaunchGuard::isCrashInPlugin (crashModule, slot.description))
-                {
-                    pluginManager.setDisabled (slot.description, true);
-                    disabledNames.addIfNotAlreadyThere (slot.displayName.isNotEmpty() ? slot.displayName
-                                                                                       : slot.description.name);
-                }
-    }
-
-    if (LaunchGuard::isSessionRestorePending() && disabledNames.isEmpty())
-    {
-        // The last restore never finished: start empty and keep the session.
-        // Without its copy the session file itself is kept: no empty rig is
-        // saved over it until the player has a rig again.
-        LaunchGuard::endSessionRestore();
-        const auto kept = keepSessionCopy (sessionFile, "last_session_before_crash.xml");
-
-        if (! kept)
-            rigSession.holdSavesUntilAPluginIsAdded();
-
-        showOkAlert (juce::MessageBoxIconType::WarningIcon, "Started with an empty rig",
-                     "Tonmarr closed while loading your last session, so it has started with an empty signal chain "
-                     "this time.\n\nYour saved presets are unchanged. "
-                     + juce::String (kept ? "The previous session was kept as last_session_before_crash.xml."
-                                          : "The previous session could not be copied to last_session_before_crash.xml, "
-                                            "so last_session.xml is left as it is until you load a preset or add a plugin."),
-                     this, nullptr);
-        return;
-    }
-
-    if (LaunchGuard::isSessionRestorePending())
-        LaunchGuard::endSessionRestore();
-
-    setLoadingPreset (true);
-    Diagnostics::log ("Restoring last session");
-    LaunchGuard::beginSessionRestore();
-    restoreMarkerPending = deferredStart;
-
-    juce::StringArray unavailable;
-    rigSession.loadRig (session, unavailable);
-
-    if (! deferredStart)
-        LaunchGuard::endSessionRestore();
-
-    if (! unavailable.isEmpty())
-        Diagnostics::log ("Unavailable plugins: " + unavailable.joinIntoString ("; "));
-
-    if (! disabledNames.isEmpty())
-        Diagnostics::log ("Disabled after a crash: " + disabledNames.joinIntoString (", "));
-
-    mutePolicy.sessionRestored (sessionMuted, ! unavailable.isEmpty(), engine.hasNonMicrophoneInput());
-    outputMuteChanged();
-
-    const auto index = presetLibrary.indexOfPreset (selectedName);
-    presets.selectPreset (presetLibrary.getPresetName (index) == selectedName ? index : -1);
-    setLoadingPreset (false);
-
-    if (! unavailable.isEmpty() || ! disabledNames.isEmpty())
-    {
-        juce::Component::SafePointer<MainComponent> self (this);
-        runAfterDelay ([self, unavailable, disabledNames]
-        {
-            if (self == nullptr)
-                return;
-
-            if (! unavailable.isEmpty())
-                self->rigSession.showUnavailable (unavailable);
-
-            if (! disabledNames.isEmpty())
-                showOkAlert (juce::MessageBoxIconType::WarningIcon, "Plugin disabled after a crash",
-                             disabledAfterCrashText (disabledNames), self.getComponent(), nullptr);
-        }, 100);
-    }
-
-    updateWindowSize();
-    sceneEngine.markRigSaved();
-}
-
-void MainComponent::enterSafeModeSession()
-{
-    restoreStarted = true;
-    rigSession.holdSavesUntilAPluginIsAdded();
-
-    const auto sessionFile = PresetLibrary::getSessionFile (presetLibrary.getFolder());
-    mutePolicy.safeModeEntered (sessionFile.existsAsFile(), engine.hasNonMicrophoneInput());
-    outputMuteChanged();
-
-    if (sessionFile.existsAsFile())
-        keepSessionCopy (sessionFile, "last_session_before_safe_mode.xml");
-
-    const auto text = StartupNotices::safeModeText (LaunchGuard::getSafeModeReason());
-    juce::Component::SafePointer<MainComponent> self (this);
-    juce::MessageManager::callAsync ([self, text]
-    {
-        if (self != nullptr)
-            self->showSafeModeNotice (text);
-    });
-}
-
-void MainComponent::updateRigLoadProgress()
-{
-    // The loader walks both chains for "Loading..." slots, one every 35 ms,
-    // and ends with "Finishing your rig..." and finishStartup.
-    if (deferredStart)
-        rigSession.startDeferredLoad();
-}
-
-void MainComponent::finishStartup()
-{
-    if (rigSession.isAnySlotLoading())
-    {
-        rigSession.startDeferredLoad();
-        return;
-    }
-
-    sceneEngine.watchGuitarPlugins();
-    sceneEngine.ensureLiveSlotScenes();
-    sceneEngine.refreshSceneMarkers();
-    sceneEngine.captureActiveSceneParameters (true);
-    sceneEngine.backgroundLoading = false;
-    resetChainViews();
-    engine.requestDelayReset();
-
-    if (std::exchange (restoreMarkerPending, false))
-        LaunchGuard::endSessionRestore();
-
-    deferredStart = false;
-    setEnabled (true);
-
-    sceneEngine.markRigSaved();
-
-    mutePolicy.startupFinished (engine.isOnFallbackDevice(), ! startupUnavailable.isEmpty());
-
-    if (mutePolicy.isOnFallbackDevice())
-        Diagnostics::log ("Audio interface missing at startup (" + engine.getSavedDeviceName()
-                          + "): output muted on the fallback device");
-
-    outputMuteChanged();
-    refreshSceneBar();
-    // The keys rig's default follows the restored keys chain.
-    applyKeysRigEnabled();
-    updateSignalChainHeader();
-    updatePresetHeader();
-    updateWindowSize();
-    repaint();
-    Diagnostics::log ("Startup ready");
-
-    if (auto continuation = std::exchange (startupContinuation, nullptr))
-        continuation();
-
-    // The loader has logged them already.
-    if (! startupUnavailable.isEmpty())
-    {
-        rigSession.showUnavailable (startupUnavailable);
-    }
-}
-
-void MainComponent::checkAudioDeviceFallback()
-{
-    const auto change = mutePolicy.deviceChanged (engine.isOnFallbackDevice(), engine.hasNonMicrophoneInput(),
-                                                  engine.hasSavedDeviceState());
-
-    if (change.fellBack)
-        Diagnostics::log ("Audio interface missing (" + engine.getSavedDeviceName()
-                          + "): output muted on the fallback device");
-    else if (change.returned)
-        Diagnostics::log ("Audio interface back: output mute restored");
-
-    if (change.guardReleased || change.fellBack || change.returned)
-        outputMuteChanged();
-
-    if (change.guardReleased)
-        rigSession.queueSessionSave();
-}
-
-void MainComponent::runAfterDelay (std::function<void()> callback, int tries)
-{
-    juce::Component::SafePointer<MainComponent> self (this);
-    juce::Timer::callAfterDelay (100, [self, callback = std::move (callback), tries]() mutable
-    {
-        if (self == nullptr)
-            return;
-
-        if (! self->isShowing() && tries > 1)
-            self->runAfterDelay (std::move (callback), tries - 1);
-        else if (callback != nullptr)
-            callback();
-    });
-}
-
 //==============================================================================
 // What the collaborators report: the views follow.
 void MainComponent::presetSelectionChanged()
@@ -830,6 +533,19 @@ void MainComponent::scenesChanged()
 void MainComponent::chainsWillChange()         { clearChainViews(); }
 void MainComponent::chainsChanged()            { resetChainViews(); }
 void MainComponent::contentSizeChanged()       { updateWindowSize(); }
+void MainComponent::startupStatusChanged()     { repaint (presetBarArea); }
+
+void MainComponent::startupEnded()
+{
+    setEnabled (true);
+    refreshSceneBar();
+    // The keys rig's default follows the restored keys chain.
+    applyKeysRigEnabled();
+    updateSignalChainHeader();
+    updatePresetHeader();
+    updateWindowSize();
+    repaint();
+}
 
 void MainComponent::outputMuteChanged()
 {
@@ -951,12 +667,6 @@ void MainComponent::showChainTab (int tab)
     shownChain = tab;
     updateSignalChainHeader();
     updateWindowSize();
-}
-
-void MainComponent::setStartupStatusText (const juce::String& text)
-{
-    startupStatusText = text;
-    repaint (presetBarArea);
 }
 
 //==============================================================================
@@ -1124,59 +834,6 @@ void MainComponent::handleExternalLink (const juce::String& text)
 }
 
 void MainComponent::showJamWindowAtStartup() {}
-void MainComponent::showStartupPrompts()
-{
-    showStartupNotices();
-}
-
-StartupNotices::Actions MainComponent::noticeActions()
-{
-    // The feedback form is not part of this version: say so rather than
-    // drop the choice unseen.
-    StartupNotices::Actions actions;
-    actions.tellUsWhatHappened = [] (const juce::File& report)
-    {
-        DialogHost::logNotBuilt ("Crash feedback on " + report.getFileName(), "feedback form");
-    };
-    actions.continueScan = [this] { showPluginsWindow (true); };
-    return actions;
-}
-
-void MainComponent::showStartupNotices()
-{
-    const auto report = Diagnostics::takePendingCrashReport();
-    const auto scanCrashNames = pluginManager.consumeScanCrashFile();
-
-    StartupNotices::showStartupNotice (*this, scanCrashNames, report, getUnreadableFileNames(),
-                                       pluginManager.getFormatManager(), noticeActions());
-}
-
-juce::StringArray MainComponent::getUnreadableFileNames() const
-{
-    return StartupNotices::unreadableFileNames (presetLibrary.isWritable() ? juce::File() : presetLibrary.getLibraryFile(),
-                                                {}, setlistManager.isLoadedOk() ? juce::File() : setlistManager.getStoreFile(), {},
-                                                pluginManager.arePrefsWritable() ? juce::File() : pluginManager.getPrefsFile());
-}
-
-void MainComponent::showScanCrashPrompt (const juce::StringArray& names, const juce::File& report)
-{
-    StartupNotices::showScanCrashPrompt (*this, names, report, noticeActions());
-}
-
-void MainComponent::showCrashReportPrompt (const juce::File& report)
-{
-    StartupNotices::showCrashReportPrompt (*this, report, noticeActions());
-}
-
-void MainComponent::showUnreadableDataNotice()
-{
-    StartupNotices::showUnreadableDataNotice (*this, getUnreadableFileNames());
-}
-
-void MainComponent::showSafeModeNotice (const juce::String& text)
-{
-    StartupNotices::showSafeModeNotice (*this, text);
-}
 
 //==============================================================================
 void MainComponent::parameterValueChanged (int, float)           { countParameterEdit(); }
@@ -1196,7 +853,7 @@ void MainComponent::timerCallback()
 {
     rigSession.tick();
 
-    if (deferredStart)
+    if (startup.isStarting())
         return;
 
     detachCrashedEditors();
@@ -1250,7 +907,7 @@ void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
     {
         auto* device = engine.getDeviceManager().getCurrentAudioDevice();
         audioStatusButton.setButtonText (device != nullptr ? device->getName() : juce::String ("No audio device"));
-        checkAudioDeviceFallback();
+        startup.checkAudioDeviceFallback();
         updateMeterVisibility();
     }
     else if (source == &updateChecker)
@@ -1495,7 +1152,7 @@ void MainComponent::paint (juce::Graphics& g)
 
 void MainComponent::paintOverChildren (juce::Graphics& g)
 {
-    if (! deferredStart || presetBarArea.isEmpty())
+    if (! startup.isStarting() || presetBarArea.isEmpty())
         return;
 
     // The preset bar is covered while the start-up runs.
@@ -1503,7 +1160,7 @@ void MainComponent::paintOverChildren (juce::Graphics& g)
     g.fillRoundedRectangle (presetBarArea.toFloat(), 10.0f);
     g.setColour (Palette::textSecondary);
     g.setFont (uiFont (13.0f));
-    g.drawText (startupStatusText, presetBarArea, juce::Justification::centred);
+    g.drawText (startup.getStatusText(), presetBarArea, juce::Justification::centred);
 }
 
 bool MainComponent::isPresetManagerShowing() const
@@ -1519,7 +1176,7 @@ void MainComponent::showSceneMenu (int scene)
 
 bool MainComponent::keyPressed (const juce::KeyPress& key)
 {
-    if (deferredStart)
+    if (startup.isStarting())
         return true;
 
     if (ShortcutManager::isTextEntryFocused())

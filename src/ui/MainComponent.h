@@ -21,6 +21,7 @@
 #include "rig/SceneCommands.h"
 #include "rig/SceneEngine.h"
 #include "rig/SetlistController.h"
+#include "rig/StartupCoordinator.h"
 #include "settings/UpdateChecker.h"
 #include "tools/MetronomeComponent.h"
 #include "tools/RecorderComponent.h"
@@ -51,20 +52,15 @@ public:
     MainComponent (AudioEngine&, PluginManager&, bool deferredStart);
     ~MainComponent() override;
 
-    // Once per deferred start: restores the last session (or the safe-mode
-    // session) and then runs the continuation.
-    void beginSessionRestore (std::function<void()> continuation);
-
-    // The start-up decision: the last session, an empty rig after a restore
-    // that crashed, or safe mode with nothing loaded.
-    void restoreLastSession();
-    void enterSafeModeSession();
-    // After every change of the audio device manager: the fallback device
-    // mutes, the interface coming back restores the player's mute.
-    void checkAudioDeviceFallback();
-    // Runs the callback 100 ms later once the component shows, trying again
-    // every 100 ms while it does not and tries remain.
-    void runAfterDelay (std::function<void()> callback, int tries);
+    // The start-up: the window's start-up chain hands over once the device is
+    // open; the continuation runs when the start-up has ended.
+    StartupCoordinator& getStartup() noexcept            { return startup; }
+    void beginSessionRestore (std::function<void()> continuation)   { startup.beginSessionRestore (std::move (continuation)); }
+    bool isDeferredStartPending() const noexcept         { return startup.isStarting(); }
+    const juce::String& getStartupStatusText() const noexcept { return startup.getStatusText(); }
+    void showJamWindowAtStartup();
+    // After the window has shown: the start-up notices.
+    void showStartupPrompts()                            { startup.showStartupNotices(); }
 
     //==============================================================================
     // The scene bar's commands; the right-click menu of scene button i.
@@ -145,27 +141,12 @@ public:
     // A link or file handed over at start or by a second start.
     void handleExternalLink (const juce::String& text);
 
-    void showJamWindowAtStartup();
-    void showStartupPrompts();
-
-    // Offers the previous run's crash or hang report: mail it or show it.
-    void showCrashReportPrompt (const juce::File& report);
-
-    // The end-of-start-up notice: the scan crash, else the crash report,
-    // else the files that could not be read.
-    void showStartupNotices();
-    void showScanCrashPrompt (const juce::StringArray& names, const juce::File& report);
-    void showUnreadableDataNotice();
-    void showSafeModeNotice (const juce::String& text);
 
     // Opens the Plugins window, or brings it to the front; a true startScan
     // starts a scan of the plug-in folders there.
     void showPluginsWindow (bool startScan);
     UtilityWindow* getPluginsWindow() const noexcept   { return pluginsWindow.get(); }
 
-    bool isDeferredStartPending() const noexcept   { return deferredStart; }
-    const juce::String& getStartupStatusText() const noexcept   { return startupStatusText; }
-    void setStartupStatusText (const juce::String& text);
 
     int getMode() const noexcept   { return mode; }
 
@@ -210,11 +191,7 @@ private:
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
 
     void countParameterEdit() noexcept;
-    StartupNotices::Actions noticeActions();
-    juce::StringArray getUnreadableFileNames() const;
     void updateUnsavedMarker();
-    void finishStartup();
-    void updateRigLoadProgress();
 
     // RigListener
     void presetSelectionChanged() override;
@@ -226,6 +203,8 @@ private:
     void chainsChanged() override;
     void rigValuesChanged() override;
     void contentSizeChanged() override;
+    void startupStatusChanged() override;
+    void startupEnded() override;
     void onOutputMuteClicked (bool muted);
     bool isLoadingPreset() const noexcept   { return sceneEngine.loadingPreset; }
     void setLoadingPreset (bool on) noexcept { sceneEngine.loadingPreset = on; }
@@ -248,20 +227,15 @@ private:
     std::unique_ptr<UtilityWindow> feedbackWindow;
     UpdateChecker updateChecker;
     juce::TextButton updateButton;
-    bool deferredStart = false;
-    bool restoreStarted = false, safeModeSession = false;
-    juce::String startupStatusText { "Starting audio..." };
-    std::function<void()> startupContinuation;
-    OutputMutePolicy mutePolicy { deferredStart };
+    OutputMutePolicy mutePolicy;
     RigSession rigSession { context, mutePolicy };
-    bool restoreMarkerPending = false;
-    juce::StringArray startupUnavailable;
     juce::String rememberedPracticePreset;
     PresetLibrary presetLibrary;
     SetlistManager setlistManager;
     PresetController presets { context, rigSession, setlists };
     SetlistController setlists { context, rigSession, presets };
     SceneCommands sceneCommands { context, rigSession, presets };
+    StartupCoordinator startup;
     RiffManager jamLibrary { juce::File() };
     juce::Slider inputGainSlider, outputGainSlider;
     LevelMeter inputMeterLeft, inputMeterRight, outputMeterLeft, outputMeterRight;

@@ -105,6 +105,52 @@ TEST (ProfileStore, MediaRootFromStorageSettings)
     storage.deleteFile();
 }
 
+TEST (ProfileStore, MediaSubfoldersTakeInWhatTheOlderInstallationsFolderHeld)
+{
+    const auto storage = ProfileStore::getDataRoot().getChildFile ("storage.xml");
+    TempFolder media, elsewhere;
+    storage.replaceWithText ("<Storage mediaFolder=\"" + media.get().getFullPathName() + "\"/>");
+
+    const auto put = [] (const juce::File& file, const juce::String& text)
+    {
+        return file.getParentDirectory().createDirectory().wasOk() && file.replaceWithText (text);
+    };
+
+    const auto legacy = DataRoot::configHome().getChildFile ("Strumhall/Recordings");
+    ASSERT_TRUE (put (legacy.getChildFile ("Old Take.wav"), "old"));
+    ASSERT_TRUE (put (legacy.getChildFile ("Blue Moon/Blue Moon - Take 1.wav"), "song"));
+    ASSERT_TRUE (put (legacy.getChildFile ("Kept.wav"), "legacy"));
+    ASSERT_TRUE (put (media / "Recordings/Kept.wav", "new"));
+    ASSERT_TRUE (put (elsewhere / "outside.wav", "outside"));
+    ASSERT_TRUE (elsewhere.get().createSymbolicLink (legacy.getChildFile ("Link"), true));
+
+    const auto recordings = mediaSubfolder ("Recordings");
+    EXPECT_EQ (recordings, media / "Recordings");
+    EXPECT_EQ (recordings.getChildFile ("Old Take.wav").loadFileAsString(), "old");
+    EXPECT_EQ (recordings.getChildFile ("Blue Moon/Blue Moon - Take 1.wav").loadFileAsString(), "song");
+    EXPECT_EQ (recordings.getChildFile ("Kept.wav").loadFileAsString(), "new") << "never overwritten";
+    EXPECT_FALSE (recordings.getChildFile ("Link").exists()) << "links are not followed";
+    EXPECT_TRUE (legacy.getChildFile ("Old Take.wav").existsAsFile()) << "the old folder stays";
+    EXPECT_TRUE (mediaSubfolder ("Loops").isDirectory());
+
+    // A missing media root: the path, and nothing created.
+    storage.replaceWithText ("<Storage mediaFolder=\"" + (media / "gone").getFullPathName() + "\"/>");
+    EXPECT_EQ (mediaSubfolder ("Recordings"), media / "gone/Recordings");
+    EXPECT_FALSE ((media / "gone").exists());
+
+    // A demo profile keeps to its own media.
+    const auto demoMarker = ProfileStore::getActiveProfileFolder().getChildFile ("demo_profile.xml");
+    demoMarker.replaceWithText ("<Demo/>");
+    const auto demo = mediaSubfolder ("Recordings");
+    EXPECT_EQ (demo, ProfileStore::getActiveProfileFolder().getChildFile ("Media/Recordings"));
+    EXPECT_TRUE (demo.isDirectory());
+    EXPECT_FALSE (demo.getChildFile ("Old Take.wav").exists());
+
+    demoMarker.deleteFile();
+    storage.deleteFile();
+    legacy.getParentDirectory().deleteRecursively();
+}
+
 TEST (ProfileStore, SharedDataRootFollowsAnOlderInstallation)
 {
     TempFolder home;

@@ -2,17 +2,11 @@
 // read back through the application's format set.
 
 #include "audio/ExtraAudioFormats.h"
+#include "support/EncodedAudio.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <functional>
-
-extern "C"
-{
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-}
 
 using namespace testsupport;
 
@@ -26,92 +20,11 @@ namespace
         return 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * toneOf (channel) * (double) frame / rate);
     }
 
-    // Encodes frames of the test signal with the given codec into a file;
-    // an error text, empty on success.
-    std::string encode (const juce::File& file, const char* muxer, AVCodecID codecId,
-                        int channels, int rate, juce::int64 frames)
+    // Encodes frames of the test signal into a file; an error text, empty on success.
+    std::string encode (const juce::File& file, EncodedCodec codec, int channels, int rate, juce::int64 frames)
     {
-        AVFormatContext* out = nullptr;
-        if (avformat_alloc_output_context2 (&out, nullptr, muxer, file.getFullPathName().toRawUTF8()) < 0)
-            return "no muxer";
-
-        const auto* codec = avcodec_find_encoder (codecId);
-        if (codec == nullptr)
-            return "no encoder";
-
-        auto* ctx = avcodec_alloc_context3 (codec);
-        ctx->sample_rate = rate;
-        ctx->bit_rate = 96000 * channels;
-        av_channel_layout_default (&ctx->ch_layout, channels);
-        ctx->sample_fmt = codec->sample_fmts != nullptr ? codec->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
-        for (auto* f = codec->sample_fmts; f != nullptr && *f != AV_SAMPLE_FMT_NONE; ++f)
-            if (*f == AV_SAMPLE_FMT_FLTP)
-                ctx->sample_fmt = *f;
-        ctx->time_base = { 1, rate };
-        if (out->oformat->flags & AVFMT_GLOBALHEADER)
-            ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-
-        std::string error;
-        if (avcodec_open2 (ctx, codec, nullptr) < 0)
-            error = "encoder did not open";
-
-        auto* stream = avformat_new_stream (out, nullptr);
-        AVPacket* packet = av_packet_alloc();
-        AVFrame* frame = av_frame_alloc();
-
-        auto drain = [&]
-        {
-            while (avcodec_receive_packet (ctx, packet) == 0)
-            {
-                av_packet_rescale_ts (packet, ctx->time_base, stream->time_base);
-                packet->stream_index = stream->index;
-                av_interleaved_write_frame (out, packet);
-            }
-        };
-
-        if (error.empty())
-        {
-            avcodec_parameters_from_context (stream->codecpar, ctx);
-            stream->time_base = ctx->time_base;
-
-            if (avio_open (&out->pb, file.getFullPathName().toRawUTF8(), AVIO_FLAG_WRITE) < 0
-                || avformat_write_header (out, nullptr) < 0)
-                error = "cannot write the file";
-        }
-
-        if (error.empty())
-        {
-            const int frameSize = ctx->frame_size > 0 ? ctx->frame_size : 1024;
-
-            for (juce::int64 pos = 0; pos < frames; pos += frameSize)
-            {
-                frame->nb_samples = (int) juce::jmin ((juce::int64) frameSize, frames - pos);
-                frame->format = ctx->sample_fmt;
-                av_channel_layout_copy (&frame->ch_layout, &ctx->ch_layout);
-                frame->sample_rate = rate;
-                av_frame_get_buffer (frame, 0);
-
-                for (int c = 0; c < channels; ++c)
-                    for (int i = 0; i < frame->nb_samples; ++i)
-                        reinterpret_cast<float*> (frame->extended_data[c])[i] = testSample (c, pos + i, rate);
-
-                frame->pts = pos;
-                avcodec_send_frame (ctx, frame);
-                av_frame_unref (frame);
-                drain();
-            }
-
-            avcodec_send_frame (ctx, nullptr);
-            drain();
-            av_write_trailer (out);
-        }
-
-        av_frame_free (&frame);
-        av_packet_free (&packet);
-        avcodec_free_context (&ctx);
-        avio_closep (&out->pb);
-        avformat_free_context (out);
-        return error;
+        return encodeAudio (file, codec, channels, rate, frames,
+                            [rate] (int channel, juce::int64 frame) { return testSample (channel, frame, rate); });
     }
 
     std::unique_ptr<juce::AudioFormatReader> openWith (void (*registerFormats) (juce::AudioFormatManager&),
@@ -165,7 +78,7 @@ TEST (ExtraAudioFormats, M4aDecodesToTheSignalAndItsLength)
     const auto file = temp / "tone.m4a";
     const int rate = 44100;
     const juce::int64 frames = 3 * rate + 123;
-    ASSERT_EQ (encode (file, "mp4", AV_CODEC_ID_AAC, 2, rate, frames), "");
+    ASSERT_EQ (encode (file, EncodedCodec::aac, 2, rate, frames), "");
 
     auto reader = openWith (registerAudioFormats, file);
     ASSERT_NE (reader, nullptr);
@@ -198,7 +111,7 @@ TEST (ExtraAudioFormats, M4aSeeksWithPreRollAndReadsSequentially)
     const auto file = temp / "long.m4a";
     const int rate = 48000;
     const juce::int64 frames = 12 * rate;
-    ASSERT_EQ (encode (file, "mp4", AV_CODEC_ID_AAC, 1, rate, frames), "");
+    ASSERT_EQ (encode (file, EncodedCodec::aac, 1, rate, frames), "");
 
     auto reader = openWith (registerAudioFormats, file);
     ASSERT_NE (reader, nullptr);
@@ -233,7 +146,7 @@ TEST (ExtraAudioFormats, SixChannelM4aReadsAsItsFirstTwoChannels)
     const auto file = temp / "surround.m4a";
     const int rate = 48000;
     const juce::int64 frames = rate;
-    ASSERT_EQ (encode (file, "mp4", AV_CODEC_ID_AAC, 6, rate, frames), "");
+    ASSERT_EQ (encode (file, EncodedCodec::aac, 6, rate, frames), "");
 
     auto reader = openWith (registerAudioFormats, file);
     ASSERT_NE (reader, nullptr);
@@ -248,7 +161,7 @@ TEST (ExtraAudioFormats, M4aOpensOnlyFromAnM4aFile)
 {
     TempFolder temp;
     const auto file = temp / "tone.m4a";
-    ASSERT_EQ (encode (file, "mp4", AV_CODEC_ID_AAC, 1, 48000, 4800), "");
+    ASSERT_EQ (encode (file, EncodedCodec::aac, 1, 48000, 4800), "");
 
     juce::AudioFormatManager manager;
     registerAudioFormats (manager);
@@ -274,7 +187,7 @@ TEST (ExtraAudioFormats, Mp3StartsWithoutTheDecoderDelay)
     TempFolder temp;
     const auto file = temp / "tone.mp3";
     const int rate = 44100;
-    const auto error = encode (file, "mp3", AV_CODEC_ID_MP3, 2, rate, rate);
+    const auto error = encode (file, EncodedCodec::mp3, 2, rate, rate);
     if (error == "no encoder")
         GTEST_SKIP() << "this FFmpeg has no MP3 encoder";
     ASSERT_EQ (error, "");
@@ -296,47 +209,62 @@ TEST (ExtraAudioFormats, Mp3StartsWithoutTheDecoderDelay)
             ASSERT_EQ (b.getSample (c, i), a.getSample (c, i + 528)) << c << " " << i;
 }
 
-TEST (ExtraAudioFormats, WavWithAChunkLargerThanTheFileIsRefused)
+TEST (ExtraAudioFormats, HeadersThatOverstateTheFileAreRefused)
 {
-    // A RIFF file of one 16-bit mono sample rate, with a chunk before the audio.
-    auto wav = [] (const char* chunk, juce::uint32 chunkLength, juce::uint32 dataLength)
+    juce::AudioFormatManager basic;
+    registerBasicAudioFormats (basic);
+    const auto open = [&] (const void* data, size_t size)
     {
-        juce::MemoryOutputStream body;
-        body.write ("WAVEfmt ", 8);
-        body.writeInt (16);
-        body.writeShort (1);
-        body.writeShort (1);
-        body.writeInt (8000);
-        body.writeInt (16000);
-        body.writeShort (2);
-        body.writeShort (16);
-        body.write (chunk, 4);
-        body.writeInt ((int) chunkLength);
-        body.writeRepeatedByte (0, 8);
-        body.write ("data", 4);
-        body.writeInt ((int) dataLength);
-        for (int i = 0; i < 4; ++i)
-            body.writeShort ((short) (1000 * i));
-
-        juce::MemoryOutputStream file;
-        file.write ("RIFF", 4);
-        file.writeInt ((int) body.getDataSize());
-        file << body.getMemoryBlock();
-        return file.getMemoryBlock();
+        return std::unique_ptr<juce::AudioFormatReader> (
+            basic.createReaderFor (std::make_unique<juce::MemoryInputStream> (data, size, true)));
     };
 
-    TempFolder temp;
-    const auto file = temp / "take.wav";
+    // AIFF of two channels of 0-bit samples: JUCE's reader would divide by the frame size.
+    const unsigned char aiff[] = { 'F', 'O', 'R', 'M', 0, 0, 3, 0x4e, 'A', 'I', 'F', 'F',
+                                   'C', 'O', 'M', 'M', 0, 0, 0, 0x12, 0, 2, 0x10, 0, 0xc8, 0,
+                                   0, 0, 0x40, 0x0e, 'S', 'N', 'D', 0x3a, 0x3f };
+    EXPECT_EQ (open (aiff, sizeof (aiff)), nullptr);
 
-    // A metadata chunk that claims a gigabyte is refused before JUCE sizes a buffer from it.
-    const auto huge = wav ("cue ", 1145672790u, 8);
-    file.replaceWithData (huge.getData(), huge.getSize());
-    EXPECT_EQ (openWith (registerAudioFormats, file), nullptr);
+    // WAV whose metadata chunk claims 1.8 GB: JUCE's reader would allocate that much.
+    juce::MemoryOutputStream wav;
+    wav.write ("RIFF", 4);
+    wav.writeInt (4 + 24 + 8 + 64 + 8 + 200);
+    wav.write ("WAVEfmt ", 8);
+    wav.writeInt (16);
+    wav.writeShort (1);          // PCM
+    wav.writeShort (1);          // mono
+    wav.writeInt (44100);
+    wav.writeInt (88200);
+    wav.writeShort (2);
+    wav.writeShort (16);
+    wav.write ("bext", 4);
+    wav.writeInt (0x6e6e6e34);
+    wav.writeRepeatedByte ('n', 64);
+    wav.write ("data", 4);
+    wav.writeInt (200);
+    wav.writeRepeatedByte (0, 200);
+    EXPECT_EQ (open (wav.getData(), wav.getDataSize()), nullptr);
 
-    // A file cut short in its audio still plays what it holds.
-    const auto cut = wav ("junk", 8, 800000);
-    file.replaceWithData (cut.getData(), cut.getSize());
-    const auto reader = openWith (registerAudioFormats, file);
-    ASSERT_NE (reader, nullptr);
-    EXPECT_EQ (reader->sampleRate, 8000.0);
+    // Well-formed files open, and so does a WAV whose audio is cut short.
+    for (auto* name : { "WAV file", "AIFF file" })
+    {
+        juce::MemoryBlock file;
+        {
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                basic.findFormatForFileExtension (juce::String (name) == "WAV file" ? "wav" : "aiff")
+                    ->createWriterFor (new juce::MemoryOutputStream (file, false), 44100.0, 2, 16, {}, 0));
+            ASSERT_NE (writer, nullptr);
+            juce::AudioBuffer<float> audio (2, 100);
+            audio.clear();
+            writer->writeFromAudioSampleBuffer (audio, 0, 100);
+        }
+
+        const auto reader = open (file.getData(), file.getSize());
+        ASSERT_NE (reader, nullptr) << name;
+        EXPECT_EQ (reader->getFormatName(), juce::String (name));
+        EXPECT_EQ (reader->lengthInSamples, 100) << name;
+
+        if (juce::String (name) == "WAV file")
+            EXPECT_NE (open (file.getData(), file.getSize() - 40), nullptr) << "cut short";
+    }
 }

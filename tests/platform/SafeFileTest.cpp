@@ -70,3 +70,49 @@ TEST (SafeFileTest, FailuresNameTheFileAndLeaveTheOldContents)
 
     EXPECT_EQ (blocker.loadFileAsString(), "a file where a folder should be");
 }
+
+TEST (SafeFileTest, StreamedWritesArriveWholeAndAnAbandonedOneLeavesTheOldFile)
+{
+    TempFolder temp;
+    const auto target = temp / "take.wav";
+    ASSERT_TRUE (target.replaceWithText ("the earlier take"));
+
+    // Writes below, at and above the stream's buffer, then a header filled in last.
+    juce::MemoryOutputStream expected;
+    juce::Random random (3);
+    juce::MemoryBlock chunks[3] { juce::MemoryBlock (100), juce::MemoryBlock (16384), juce::MemoryBlock (100000) };
+    for (auto& chunk : chunks)
+        random.fillBitsRandomly (chunk.getData(), chunk.getSize());
+
+    const auto error = SafeFile::writeWith (target, [&] (juce::OutputStream& out)
+    {
+        out.writeInt (0);
+        for (auto& chunk : chunks)
+            out.write (chunk.getData(), chunk.getSize());
+
+        const auto end = out.getPosition();
+        return out.setPosition (0) && out.writeInt ((int) end) && out.setPosition (end) && out.writeByte ('!');
+    });
+    ASSERT_EQ (error, "");
+
+    expected.writeInt (4 + 100 + 16384 + 100000);
+    for (auto& chunk : chunks)
+        expected.write (chunk.getData(), chunk.getSize());
+    expected.writeByte ('!');
+
+    juce::MemoryBlock written;
+    ASSERT_TRUE (target.loadFileAsData (written));
+    EXPECT_TRUE (written == expected.getMemoryBlock());
+
+    // A writer that gives up: the file stays as it was, and no temporary file is left.
+    const auto abandoned = SafeFile::writeWith (target, [] (juce::OutputStream& out)
+    {
+        out.writeString ("half a take");
+        return false;
+    });
+    EXPECT_TRUE (abandoned.contains (target.getFullPathName())) << abandoned;
+    juce::MemoryBlock kept;
+    ASSERT_TRUE (target.loadFileAsData (kept));
+    EXPECT_TRUE (kept == expected.getMemoryBlock());
+    EXPECT_EQ (temp.get().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+}

@@ -66,8 +66,9 @@ inline std::vector<float> pluckedString (double hz, double sampleRate, double le
     return out;
 }
 
-// Writes 32-bit float WAV, so the decoded samples equal the written ones.
-inline bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bits = 32)
+// Writes the audio with one of JUCE's formats.
+inline bool writeAudio (juce::AudioFormat& format, const juce::File& file, const juce::AudioBuffer<float>& audio,
+                        double sampleRate, int bits)
 {
     file.deleteFile();
     std::unique_ptr<juce::OutputStream> stream (new juce::FileOutputStream (file));
@@ -75,15 +76,21 @@ inline bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& au
     if (! static_cast<juce::FileOutputStream*> (stream.get())->openedOk())
         return false;
 
-    juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), bits, {}, 0));
+        format.createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), bits, {}, 0));
 
     if (writer == nullptr)
         return false;
 
     stream.release();
     return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+}
+
+// Writes 32-bit float WAV, so the decoded samples equal the written ones.
+inline bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bits = 32)
+{
+    juce::WavAudioFormat wav;
+    return writeAudio (wav, file, audio, sampleRate, bits);
 }
 
 // Frequency from rising zero crossings (linearly interpolated) in [start, end).

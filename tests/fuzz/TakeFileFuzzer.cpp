@@ -1,0 +1,64 @@
+// Audio files loaded as the recorder's take, decoded to the recorder's rate
+// and cut to its length (here one second, so that every input stays quick).
+// The uncompressed and lossless formats drive what the take reader does with
+// rates, lengths and channels; the MP3 and M4A decoders are the backing
+// track's too and are left to its target.
+
+#include "audio/ExtraAudioFormats.h"
+#include "sources/TakeFile.h"
+
+#include <cmath>
+
+namespace
+{
+    // The program's formats for takes, less MP3.
+    std::unique_ptr<juce::AudioFormatReader> openReader (const uint8_t* data, size_t size)
+    {
+        static auto* formats = []
+        {
+            auto* manager = new juce::AudioFormatManager();
+            registerBasicAudioFormats (*manager);
+            return manager;
+        }();
+
+        for (int i = 0; i < formats->getNumKnownFormats(); ++i)
+        {
+            auto* format = formats->getKnownFormat (i);
+
+            if (format->getFormatName() == "MP3 file")
+                continue;
+
+            if (auto* reader = format->createReaderFor (new juce::MemoryInputStream (data, size, false), true))
+                return std::unique_ptr<juce::AudioFormatReader> (reader);
+        }
+
+        return {};
+    }
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    constexpr double deviceRate = 48000.0;
+    constexpr int capacity = 48000;
+
+    auto reader = openReader (data, size);
+
+    if (reader == nullptr)
+        return 0;
+
+    TakeFile::Decoded decoded;
+
+    if (! TakeFile::decode (*reader, deviceRate, capacity, decoded))
+        return 0;
+
+    if (decoded.length < 1 || decoded.length > capacity || decoded.audio.getNumSamples() < decoded.length
+        || decoded.audio.getNumChannels() != 2)
+        __builtin_trap();
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < decoded.length; ++i)
+            if (! std::isfinite (decoded.audio.getSample (c, i)))
+                __builtin_trap();
+
+    return 0;
+}
