@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     static const auto factory = PracticePlayer::makeReaderFactory (registerAudioFormats);
     // Small, so that a header claiming minutes of audio is refused rather
     // than decoded as silence at every input; the checks are the same.
-    static PracticePlayer::MemoryBudget budget (16 * 1024 * 1024);
+    static PracticePlayer::MemoryBudget budget (2 * 1024 * 1024);
 
     // The file's extension picks its format. The input's last byte chooses
     // it; the bytes before it are the file.

@@ -6,9 +6,8 @@
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     static juce::AudioFormatManager formats;
-    const auto folder = fuzzinput::emptyFolder ("waveforms");
-
-    WaveformCache cache (folder);
+    // One cache for the run: each starts a thread of its own.
+    static WaveformCache cache (fuzzinput::emptyFolder ("waveforms"));
     constexpr juce::int64 hash = 0x5eed;
     fuzzinput::write (cache.thumbFile (hash), data, size);
 
