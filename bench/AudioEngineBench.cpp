@@ -5,9 +5,9 @@
 // (128 / 48000 s = 2.67 ms).
 
 #include "audio/AudioEngine.h"
+#include "BlockBudget.h"
 #include "support/FakeAudioDevice.h"
 #include <benchmark/benchmark.h>
-#include <chrono>
 
 namespace
 {
@@ -41,19 +41,7 @@ namespace
     template <typename Block>
     void measure (benchmark::State& state, Block&& block)
     {
-        double total = 0.0;
-
-        for (auto _ : state)
-        {
-            const auto start = std::chrono::steady_clock::now();
-            block();
-            const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-            state.SetIterationTime (seconds);
-            total += seconds;
-        }
-
-        if (state.iterations() > 0)
-            state.counters["budget_percent"] = 100.0 * total / (double) state.iterations() / budgetSeconds;
+        benchsupport::measureBlocks (state, budgetSeconds, block);
     }
 }
 

@@ -2,6 +2,7 @@
 // cost of one tuner analysis.
 
 #include <benchmark/benchmark.h>
+#include "BlockBudget.h"
 #include "audio/Transport.h"
 #include "sources/DrumKitBank.h"
 #include "sources/Metronome.h"
@@ -21,15 +22,15 @@ static void BM_MetronomeBlock (benchmark::State& state)
 
     juce::AudioBuffer<float> buffer (2, 128);
 
-    for (auto _ : state)
+    benchsupport::measureBlocks (state, 128 / 48000.0, [&]
     {
         buffer.clear();
         metronome.render (buffer.getArrayOfWritePointers(), 2, 128, &transport);
         transport.advance (128);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
+    });
 }
-BENCHMARK (BM_MetronomeBlock)->Arg (Metronome::click)->Arg (Metronome::rockKit);
+BENCHMARK (BM_MetronomeBlock)->Arg (Metronome::click)->Arg (Metronome::rockKit)->UseManualTime();
 
 // One 128-sample stereo block with all 48 voices sounding.
 static void BM_DrumKitFullBlock (benchmark::State& state)

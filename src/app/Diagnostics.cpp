@@ -1,4 +1,5 @@
 #include "app/Diagnostics.h"
+#include "app/HomeFolderText.h"
 #include "app/LaunchGuard.h"
 #include "app/ProfileStore.h"
 #include "app/Watchdog.h"
@@ -137,12 +138,6 @@ namespace
         return juce::Time::getCurrentTime().formatted (format);
     }
 
-    bool isPathBoundary (juce::juce_wchar c)
-    {
-        return c == 0 || c == '/' || c == '\\' || c == '"' || c == '\''
-            || juce::CharacterFunctions::isWhitespace (c);
-    }
-
     juce::String buildSystemSection (const juce::String& appName, const juce::String& version)
     {
         juce::StringArray lines;
@@ -179,42 +174,9 @@ namespace
 
 namespace Diagnostics
 {
-juce::String replaceHomeFolder (const juce::String& text, const juce::String& homePath)
-{
-    auto home = homePath;
-    while (home.length() > 1 && home.endsWithChar ('/'))
-        home = home.dropLastCharacters (1);
-
-    // A root or empty home would redact every path.
-    if (home.isEmpty() || home == "/" || ! text.contains (home))
-        return text;
-
-    juce::String result;
-    int from = 0;
-
-    for (;;)
-    {
-        const int at = text.indexOf (from, home);
-        if (at < 0)
-            break;
-
-        const int end = at + home.length();
-        result += text.substring (from, at);
-
-        if (isPathBoundary (text[end]))
-            result += "%USERPROFILE%";
-        else
-            result += home;
-
-        from = end;
-    }
-
-    return result + text.substring (from);
-}
-
 juce::String hideUserProfilePath (const juce::String& text)
 {
-    return replaceHomeFolder (text, state().homePath);
+    return ::replaceHomeFolder (text, state().homePath);
 }
 
 void log (const juce::String& text)

@@ -27,10 +27,6 @@ namespace Diagnostics
     // The text with the user's home folder replaced by "%USERPROFILE%".
     juce::String hideUserProfilePath (const juce::String& text);
 
-    // Replaces every whole-path occurrence of home in text: only where the
-    // home path is followed by a separator, a quote, white space or the end.
-    juce::String replaceHomeFolder (const juce::String& text, const juce::String& homePath);
-
     // The note shown after "Doing: " in reports; lock-free, any thread.
     void setActivity (const juce::String& text);
     void clearCrashBreadcrumb();

@@ -122,9 +122,9 @@ void AudioEngine::start()
 
     if (! sourcesRegistered)
     {
-        // The jam looper joins after the recorder.
         auxMixer.add (&metronome);
         auxMixer.add (&recorder);
+        auxMixer.add (&riffRecorder);
         auxMixer.add (&practicePlayer);
         auxMixer.add (&timerChime);
         sourcesRegistered = true;
@@ -479,6 +479,7 @@ void AudioEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
     const double rate = device->getCurrentSampleRate();
     transport.prepare (rate);
     auxMixer.prepare (rate, block, channels);
+    riffRecorder.setAudioThreadRunning (true);
     guitarChain.prepareToPlay (rate, block, channels);
     keysChain.prepareToPlay (rate, block, 2);
 
@@ -497,6 +498,7 @@ void AudioEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
 void AudioEngine::audioDeviceStopped()
 {
     running = false;
+    riffRecorder.setAudioThreadRunning (false);
     sendChangeMessage();
     guitarChain.releaseResources();
     keysChain.releaseResources();
@@ -678,6 +680,12 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputs, 
 
     if (outputCapture != nullptr)
         outputCapture->captureOutput (work.getArrayOfReadPointers(), W, n, transport);
+
+    riffRecorder.processInput (work.getArrayOfReadPointers(), W, n, &transport);
+
+    // The metronome clicks the looper's count-in on the looper's grid.
+    const int countIn = riffRecorder.getCountInReportOffset();
+    metronome.setJamCountIn (juce::jmax (0, countIn), countIn >= 0, countIn >= 0 && riffRecorder.getCountInReportRestart());
 
     auxMixer.render (work.getArrayOfWritePointers(), W, n, &transport);
 

@@ -20,6 +20,7 @@
 #include "sources/AudioRecorder.h"
 #include "sources/Metronome.h"
 #include "sources/PracticePlayer.h"
+#include "sources/RiffRecorder.h"
 #include "sources/TunerEngine.h"
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <atomic>
@@ -95,6 +96,7 @@ public:
     PluginChain& getKeysChain() noexcept                  { return keysChain; }
     Transport& getTransport() noexcept                    { return transport; }
     Metronome& getMetronome() noexcept                    { return metronome; }
+    RiffRecorder& getRiffRecorder() noexcept              { return riffRecorder; }
     TunerEngine& getTuner() noexcept                      { return tuner; }
     AudioRecorder& getRecorder() noexcept                 { return recorder; }
 
@@ -164,6 +166,7 @@ public:
 private:
     Transport transport;
     Metronome metronome;
+    RiffRecorder riffRecorder;
     AuxMixer auxMixer;
     TunerEngine tuner;
     AudioRecorder recorder;

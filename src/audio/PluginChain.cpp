@@ -197,26 +197,37 @@ PluginChain::PluginLookup PluginChain::lookupIn (const juce::KnownPluginList& li
 {
     return [&list] (const juce::PluginDescription& wanted, juce::PluginDescription& known)
     {
-        if (auto found = list.getTypeForIdentifierString (wanted.createIdentifierString()))
+        return findScanned (list.getTypes(), wanted, known);
+    };
+}
+
+bool PluginChain::findScanned (const juce::Array<juce::PluginDescription>& scanned,
+                               const juce::PluginDescription& wanted, juce::PluginDescription& known)
+{
+    const auto id = wanted.createIdentifierString();
+
+    for (const auto& type : scanned)
+    {
+        if (type.matchesIdentifierString (id))
         {
-            known = *found;
+            known = type;
             return true;
         }
+    }
 
-        // The same plug-in installed at another path (a rig from another machine).
-        for (const auto& type : list.getTypes())
+    // The same plug-in installed at another path (a rig from another machine).
+    for (const auto& type : scanned)
+    {
+        if (type.pluginFormatName == wanted.pluginFormatName
+            && wanted.uniqueId != 0 && type.uniqueId == wanted.uniqueId
+            && type.name == wanted.name)
         {
-            if (type.pluginFormatName == wanted.pluginFormatName
-                && wanted.uniqueId != 0 && type.uniqueId == wanted.uniqueId
-                && type.name == wanted.name)
-            {
-                known = type;
-                return true;
-            }
+            known = type;
+            return true;
         }
+    }
 
-        return false;
-    };
+    return false;
 }
 
 //==============================================================================
@@ -722,6 +733,16 @@ void PluginChain::copyPrepareSettingsFrom (const PluginChain& other)
 int PluginChain::getNumSlots() const                  { return slots.size(); }
 int PluginChain::getNumTailSlots() const              { return tailSlots.size(); }
 
+int PluginChain::getNumLoadedSlots() const
+{
+    int loaded = 0;
+
+    for (auto* slot : slots)
+        loaded += slot->status.isEmpty() ? 1 : 0;
+
+    return loaded;
+}
+
 juce::AudioPluginInstance* PluginChain::getInstance (int index) const
 {
     auto* slot = slotAt (index);
@@ -917,6 +938,32 @@ bool PluginChain::setSlotState (int index, const juce::MemoryBlock& state)
 
     slot->savedState = state;
     return true;
+}
+
+double PluginChain::getSlotTailSeconds (int index)
+{
+    auto* slot = slotAt (index);
+
+    if (slot == nullptr || slot->instance == nullptr || slot->crashed.load())
+        return 0.0;
+
+    auto* instance = slot->instance.get();
+    double seconds = 0.0;
+    const auto guard = FaultGuard::call ([&] { seconds = instance->getTailLengthSeconds(); });
+
+    if (guard > 0)
+        markSlotCrashed (index);
+
+    return guard == 0 ? seconds : 0.0;
+}
+
+void PluginChain::markSlotCrashed (int index)
+{
+    if (auto* slot = slotAt (index))
+    {
+        slot->crashed.store (true);
+        crashedFlag.store (true);
+    }
 }
 
 //==============================================================================

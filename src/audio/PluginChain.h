@@ -81,6 +81,8 @@ public:
     // A lookup over a scanned list: the same identifier, or the same format,
     // unique id and name. The list must outlive the lookup.
     static PluginLookup lookupIn (const juce::KnownPluginList& list);
+    static bool findScanned (const juce::Array<juce::PluginDescription>& scanned,
+                             const juce::PluginDescription& wanted, juce::PluginDescription& known);
 
     explicit PluginChain (int kind);
     ~PluginChain();
@@ -109,6 +111,8 @@ public:
     //==============================================================================
     // Queries and setters (message thread)
     int getNumSlots() const;
+    // Slots that are not placeholders.
+    int getNumLoadedSlots() const;
     juce::AudioPluginInstance* getInstance (int index) const;
     juce::AudioPluginInstance* getInstanceUnchecked (int index) const;
     bool getSlotDescription (int index, juce::PluginDescription& out) const;
@@ -133,6 +137,14 @@ public:
     void setSlotBypassed (int index, bool shouldBeBypassed);
     void setSlotMidiRouted (int index, bool shouldBeRouted);
     bool setSlotState (int index, const juce::MemoryBlock& state);
+
+    // The tail the slot's plug-in reports, asked inside the guard; 0 for a
+    // slot without a live plug-in (a fault marks the slot crashed).
+    double getSlotTailSeconds (int index);
+
+    // For a fault met outside the chain's own calls (a plug-in's editor): the
+    // slot is never called, released or deleted again.
+    void markSlotCrashed (int index);
 
     int getKind() const noexcept                { return kind; }
     double getSampleRate() const noexcept       { return sampleRate.load(); }

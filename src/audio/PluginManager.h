@@ -1,15 +1,11 @@
 #pragma once
 
+#include "audio/PluginFiles.h"
+#include "audio/PluginFormatPreference.h"
 #include "audio/PluginScanner.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <map>
 
-// Format preference: which copy of a plug-in the menus show when it is
-// installed in more than one format.
-juce::Array<juce::PluginDescription> filterByFormatPreference (const juce::Array<juce::PluginDescription>& list,
-                                                               int preference);
-int parseFormatPreference (const juce::String& text);
-juce::String formatPreferenceToString (int preference);
 
 // Knows the installed plug-ins and what the player thinks of them: the known
 // list (plugin_list.xml), the scan settings, and the preferences of
@@ -60,8 +56,8 @@ public:
     // time: they go on the blacklist and are named once.
     juce::StringArray consumeScanCrashFile();
 
-    static constexpr juce::int64 maxPrefsBytes = 4 * 1024 * 1024;
-    static constexpr juce::int64 maxKnownListBytes = 64 * 1024 * 1024;
+    static constexpr juce::int64 maxPrefsBytes = PluginFiles::maxPrefsBytes;
+    static constexpr juce::int64 maxKnownListBytes = PluginFiles::maxKnownListBytes;
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;

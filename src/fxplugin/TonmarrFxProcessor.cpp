@@ -1,30 +1,174 @@
 #include "fxplugin/TonmarrFxProcessor.h"
+#include "fxplugin/TonmarrFxEditor.h"
+#include "fxplugin/FxLog.h"
+#include "fxplugin/FxProjectState.h"
+#include "fxplugin/LibraryWriter.h"
+#include "audio/PluginFormatPreference.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace
+{
+    std::atomic<int> instanceCounter { 0 };
+
+    constexpr int timerIntervalMs = 30;
+    constexpr int stateLogIntervalMs = 30000;
+    constexpr double maxTailSeconds = 60.0;
+
+    // The plug-in's own VST3 identity, as JUCE's wrapper builds its class id
+    // from the manufacturer and plug-in codes of the build.
+    constexpr juce::uint32 manufacturerCode = 0x546f6e6d;   // 'Tonm'
+    constexpr juce::uint32 pluginCode = 0x546e4678;         // 'TnFx'
+
+    int ownUniqueId()
+    {
+        juce::uint32 value = 0;
+
+        for (auto part : { 0xABCDEF01u, 0x9182FAEBu, manufacturerCode, pluginCode })
+            value = value * 31 + part;
+
+        return (int) value;
+    }
+
+    bool isMessageThread()
+    {
+        return juce::MessageManager::existsAndIsCurrentThread();
+    }
+
+    juce::String pluginsWord (int count)
+    {
+        return count == 1 ? " plugin" : " plugins";
+    }
+
+    // General notation with at most six significant digits: 48000, 44100, 88200.
+    juce::String rateText (double rate)
+    {
+        char text[32];
+        std::snprintf (text, sizeof (text), "%g", rate);
+        return text;
+    }
+}
+
+//==============================================================================
+void TonmarrFxProcessor::SlotTracking::insert (int index, const juce::MemoryBlock& state)
+{
+    baseline.insert (index, state);
+    windowWasOpen.insert (index, false);
+    sceneMarkers.insert (index, false);
+}
+
+void TonmarrFxProcessor::SlotTracking::remove (int index)
+{
+    if (juce::isPositiveAndBelow (index, baseline.size()))       baseline.remove (index);
+    if (juce::isPositiveAndBelow (index, windowWasOpen.size()))  windowWasOpen.remove (index);
+    if (juce::isPositiveAndBelow (index, sceneMarkers.size()))   sceneMarkers.remove (index);
+}
+
+void TonmarrFxProcessor::SlotTracking::move (int from, int to)
+{
+    baseline.move (from, to);
+    windowWasOpen.move (from, to);
+    sceneMarkers.move (from, to);
+}
+
+void TonmarrFxProcessor::SlotTracking::clear()
+{
+    baseline.clear();
+    windowWasOpen.clear();
+    sceneMarkers.clear();
+}
+
+juce::Optional<juce::AudioPlayHead::PositionInfo> TonmarrFxProcessor::ForwardingPlayHead::getPosition() const
+{
+    if (auto* head = owner.getPlayHead())
+        return head->getPosition();
+
+    return {};
+}
+
+//==============================================================================
 TonmarrFxProcessor::TonmarrFxProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      instanceNumber (++instanceCounter),
+      library (RigLibrary::getShared()),
+      inventory (PluginInventory::getShared())
 {
+    formats.addFormat (new juce::VST3PluginFormat());
+    chain.setPlayHead (&forwardingPlayHead);
+
+    // Plug-ins are created only from the application's scanned list.
+    chain.setPluginLookup ([inv = inventory] (const juce::PluginDescription& wanted, juce::PluginDescription& known)
+    {
+        return inv->findKnown (wanted, known);
+    });
+
+    sceneParameter = new juce::AudioParameterChoice (juce::ParameterID { "scene", 1 }, "Scene",
+                                                     juce::StringArray { "A", "B", "C", "D" }, 0);
+    addParameter (sceneParameter);
+    sceneParameter->addListener (this);
+
+    writeFxLog (juce::String ("Tonmarr FX ") + versionText + " instantiated (#" + juce::String (instanceNumber)
+                + ") in " + juce::PluginHostType().getHostDescription());
+
+    setStatus ("Choose a preset from your Tonmarr library.", 0);
+
+    // A cached state exists before a DAW asks from another thread.
+    recacheState();
+    startTimer (timerIntervalMs);
 }
 
-TonmarrFxProcessor::~TonmarrFxProcessor() = default;
-
-void TonmarrFxProcessor::prepareToPlay (double, int) {}
-void TonmarrFxProcessor::releaseResources() {}
-
-void TonmarrFxProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+TonmarrFxProcessor::~TonmarrFxProcessor()
 {
-    // Mono in, stereo out: copy the input to the extra output channel.
-    const auto ins  = getTotalNumInputChannels();
-    const auto outs = getTotalNumOutputChannels();
+    // The timer and the windows belong to the message thread: wait until it is free.
+    std::unique_ptr<juce::MessageManagerLock> messageLock;
 
-    for (int ch = ins; ch < outs; ++ch)
+    if (! isMessageThread() && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        messageLock = std::make_unique<juce::MessageManagerLock>();
+
+    stopTimer();
+    cancelPendingUpdate();
+    sceneParameter->removeListener (this);
+    hostedWindows.closeAll();
+
     {
-        if (ins > 0)
-            buffer.copyFrom (ch, 0, buffer, ins - 1, 0, buffer.getNumSamples());
-        else
-            buffer.clear (ch, 0, buffer.getNumSamples());
+        const juce::ScopedLock sl (processorLock);
+        chain.releaseAllPlugins();
     }
+
+    writeFxLog ("Tonmarr FX #" + juce::String (instanceNumber) + " removed");
+}
+
+//==============================================================================
+void TonmarrFxProcessor::log (const juce::String& text) const
+{
+    writeFxLog ("#" + juce::String (instanceNumber) + " " + text);
+}
+
+void TonmarrFxProcessor::send()
+{
+    stateDirty = true;
+    changes.sendChangeMessage();
+}
+
+void TonmarrFxProcessor::setStatus (const juce::String& text, int severity)
+{
+    statusText = text;
+    statusSeverity = severity;
+}
+
+bool TonmarrFxProcessor::isTonmarrFx (const juce::PluginDescription& d)
+{
+    return d.name.trim().equalsIgnoreCase ("Tonmarr FX")
+        || (d.pluginFormatName == "VST3" && d.uniqueId != 0 && d.uniqueId == ownUniqueId());
+}
+
+juce::AudioProcessorEditor* TonmarrFxProcessor::createEditor()
+{
+    return new TonmarrFxEditor (*this);
 }
 
 bool TonmarrFxProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -32,7 +176,7 @@ bool TonmarrFxProcessor::isBusesLayoutSupported (const BusesLayout& layouts) con
     if (layouts.inputBuses.size() != 1 || layouts.outputBuses.size() != 1)
         return false;
 
-    const auto in  = layouts.getMainInputChannelSet();
+    const auto in = layouts.getMainInputChannelSet();
     const auto out = layouts.getMainOutputChannelSet();
     const auto monoOrStereo = [] (const juce::AudioChannelSet& s)
     {
@@ -42,7 +186,1075 @@ bool TonmarrFxProcessor::isBusesLayoutSupported (const BusesLayout& layouts) con
     return monoOrStereo (in) && monoOrStereo (out) && out.size() >= in.size();
 }
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+//==============================================================================
+void TonmarrFxProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    return new TonmarrFxProcessor();
+    const juce::ScopedLock sl (processorLock);
+    const auto blockSize = juce::jmax (1, maximumExpectedSamplesPerBlock);
+
+    // The DAW does not process while it prepares: the buffers change without a hand-over.
+    audio.prepare (blockSize);
+
+    if (sampleRate != lastSampleRate || blockSize != lastBlockSize)
+    {
+        log ("audio configuration: " + rateText (sampleRate) + " Hz, " + juce::String (blockSize) + " samples, " + juce::String (getTotalNumInputChannels())
+             + " in / " + juce::String (getTotalNumOutputChannels()) + " out");
+        lastSampleRate = sampleRate;
+        lastBlockSize = blockSize;
+    }
+
+    if (isMessageThread())
+    {
+        prepareChain();
+        return;
+    }
+
+    audio.mutedUntilPrepared.store (true);
+    preparePending.store (true);
+    triggerAsyncUpdate();
+}
+
+void TonmarrFxProcessor::prepareChain()
+{
+    const juce::ScopedLock sl (processorLock);
+    preparePending.store (false);
+    chain.prepareToPlay (lastSampleRate, lastBlockSize, 2);
+    audio.mutedUntilPrepared.store (false);
+    updateLatencyAndTail();
+}
+
+void TonmarrFxProcessor::releaseResources()
+{
+    if (! isMessageThread())
+        return;
+
+    const juce::ScopedLock sl (processorLock);
+    chain.releaseResources();
+}
+
+void TonmarrFxProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    processInChunks (buffer, midi, false);
+}
+
+void TonmarrFxProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    processInChunks (buffer, midi, true);
+}
+
+void TonmarrFxProcessor::processInChunks (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool hostBypass)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    audio.process (buffer, midi, getTotalNumInputChannels(), getTotalNumOutputChannels(), hostBypass, chain);
+}
+
+void TonmarrFxProcessor::updateLatencyAndTail()
+{
+    const auto latency = audio.chainBypassed.load() ? 0 : chain.getLatencySamples();
+    audio.latency.store (latency);
+
+    if (latency != getLatencySamples())
+    {
+        if (lastSampleRate > 0.0)
+            log ("latency now " + juce::String (latency) + " samples");
+
+        setLatencySamples (latency);
+    }
+
+    double longest = 0.0;
+
+    for (int i = 0; i < chain.getNumSlots(); ++i)
+    {
+        if (chain.getInstance (i) == nullptr || chain.isSlotBypassed (i))
+            continue;
+
+        const auto seconds = chain.getSlotTailSeconds (i);
+
+        if (std::isfinite (seconds))
+            longest = juce::jmax (longest, juce::jlimit (0.0, maxTailSeconds, seconds));
+    }
+
+    tail.store (longest);
+}
+
+//==============================================================================
+void TonmarrFxProcessor::timerCallback()
+{
+    if (const auto scene = requestedScene.exchange (-1); scene >= 0)
+        switchScene (scene);
+
+    ++tickCount;
+
+    if (tickCount % 8 == 0)
+    {
+        const juce::ScopedTryLock tl (processorLock);
+
+        if (tl.isLocked())
+            updateLatencyAndTail();
+    }
+
+    if (tickCount % 30 == 0)
+    {
+        detectEdits();
+
+        // Only DAWs that ask off the message thread read the cache.
+        if (stateRequestedOffThread.load() && stateDirty)
+            recacheState();
+    }
+
+    announceFaults();
+}
+
+void TonmarrFxProcessor::announceFaults()
+{
+    juce::StringArray crashed;
+
+    if (chain.takeNewlyCrashedNames (crashed))
+    {
+        for (int i = 0; i < chain.getNumSlots(); ++i)
+            if (chain.isSlotCrashed (i))
+                hostedWindows.closeFor (chain.getInstanceUnchecked (i));
+
+        const auto names = crashed.joinIntoString (", ");
+        setStatus (names + " stopped working and was switched off. The rest of the rig keeps playing.", 2);
+        log ("hosted plugin crashed and was isolated: " + names);
+        send();
+    }
+
+    juce::StringArray faulty;
+
+    if (chain.takeNewlyFaultyNames (faulty))
+    {
+        const auto names = faulty.joinIntoString (", ");
+        setStatus (names + " produced invalid audio and was switched off. The rest of the rig keeps playing; "
+                           "switch it off and on again to retry.", 2);
+        log ("hosted plugin produced invalid audio and was switched off: " + names);
+        send();
+    }
+}
+
+void TonmarrFxProcessor::parameterValueChanged (int, float)
+{
+    if (settingParameter.load())
+        return;
+
+    requestedScene.store (sceneParameter->getIndex());
+}
+
+void TonmarrFxProcessor::handleAsyncUpdate()
+{
+    if (preparePending.load())
+        prepareChain();
+
+    // A newer block that arrives meanwhile stays pending for its own update.
+    if (const auto block = stateBlocks.beginRestore(); ! block.isEmpty())
+        restoreState (block);
+
+    stateBlocks.endRestore();
+}
+
+//==============================================================================
+// The rig
+PluginChain::RestoreOptions TonmarrFxProcessor::restoreOptions() const
+{
+    PluginChain::RestoreOptions options;
+    options.preCheck = [] (const juce::PluginDescription& d)
+    {
+        return isTonmarrFx (d) ? juce::String ("Not supported in Tonmarr FX") : juce::String();
+    };
+    options.isDisabled = [inv = inventory] (const juce::PluginDescription& d) { return inv->isDisabled (d); };
+    options.resolveDescription = [inv = inventory] (const juce::PluginDescription& d) { return inv->resolve (d); };
+    return options;
+}
+
+bool TonmarrFxProcessor::isLiveSlot (int slot) const
+{
+    return ! chain.isSlotUnavailable (slot) && chain.getInstance (slot) != nullptr;
+}
+
+void TonmarrFxProcessor::releaseRig()
+{
+    hostedWindows.closeAll();
+    audio.muted.store (true);
+    chain.releaseAllPlugins();
+}
+
+void TonmarrFxProcessor::activateRig (const Preset& preset, const juce::String& source)
+{
+    const juce::ScopedLock sl (processorLock);
+    const auto rigName = preset.name.isNotEmpty() ? preset.name : juce::String ("(unnamed rig)");
+    const auto count = preset.guitarSlots.size();
+
+    log ("loading rig \"" + rigName + "\" (" + juce::String (count) + pluginsWord (count) + ")");
+
+    releaseRig();
+    inventory->refresh();
+
+    const auto scene = juce::jlimit (0, numScenes - 1, preset.activeScene);
+    const auto options = restoreOptions();
+    juce::StringArray notices;
+
+    for (const auto& slot : preset.guitarSlots)
+    {
+        const auto& d = slot.description;
+        writeFxLog ("  resolving " + d.name + " (" + d.pluginFormatName + ", " + d.fileOrIdentifier + ")");
+
+        const auto& state = slot.getSceneState (scene);
+        const auto result = chain.restoreSlot (formats, slot, state, slot.getSceneBypassed (scene), options);
+
+        if (result.loaded)
+        {
+            writeFxLog ("  loaded " + d.name + (state.isEmpty() ? "" : ", state restored"));
+        }
+        else
+        {
+            writeFxLog ("  unavailable: " + d.name + " - " + result.status
+                        + (result.message.isNotEmpty() ? " (" + result.message + ")" : juce::String()));
+            notices.add (result.message.isNotEmpty() ? result.message : d.name + " is disabled in Tonmarr");
+        }
+    }
+
+    rig = preset;
+    rig.activeScene = scene;
+    rigPresent = true;
+    sourceName = source;
+    libraryHash = 0;
+    stateBlocks.dropPendingAndKept();
+
+    audio.inputGain.store (FxAudioPath::gainFromDb (preset.inputGainDb));
+    audio.outputGain.store (FxAudioPath::gainFromDb (preset.guitarGainDb + preset.outputGainDb));
+    audio.chainBypassed.store (preset.guitarBypassed);
+    audio.muted.store (false);
+
+    updateLatencyAndTail();
+    edited = false;
+    resetEditBaseline();
+    updateSceneMarkers();
+    syncSceneParameter();
+
+    if (! notices.isEmpty())
+        setStatus (notices.joinIntoString ("\n"), 1);
+    else if (preset.guitarBypassed)
+        setStatus ("This preset has the guitar chain switched off in Tonmarr.", 1);
+    else
+        setStatus (juce::String (count) + pluginsWord (count) + " loaded.", 0);
+
+    recacheState();
+
+    log ("rig activated: \"" + rigName + "\", " + juce::String (chain.getNumLoadedSlots()) + " of "
+         + juce::String (count) + " plugins, latency " + juce::String (getLatencySamples()) + " samples");
+    send();
+}
+
+Preset TonmarrFxProcessor::captureRig()
+{
+    auto p = rig;
+    const auto current = juce::jlimit (0, numScenes - 1, p.activeScene);
+    const auto names = sceneNames();
+    const auto n = juce::jmin (p.guitarSlots.size(), chain.getNumSlots());
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (chain.isSlotUnavailable (i))
+            continue;
+
+        auto& slot = p.guitarSlots.getReference (i);
+        juce::MemoryBlock state;
+        chain.getSlotState (i, state);
+
+        if (chain.getInstance (i) != nullptr)
+            chain.getSlotDescription (i, slot.description);
+
+        const auto bypassed = chain.isSlotBypassed (i);
+        slot.state = state;
+        slot.bypassed = bypassed;
+
+        const auto hasCurrent = slot.scenesEnabled && ! slot.sceneStates[(size_t) current].isEmpty();
+
+        if (hasCurrent || names[current].isNotEmpty())
+        {
+            slot.scenesEnabled = true;
+            slot.sceneStates[(size_t) current] = state;
+            slot.sceneBypassed[(size_t) current] = bypassed;
+        }
+
+        for (int k = 0; k < numScenes; ++k)
+        {
+            if (k == current || names[k].isEmpty() || ! slot.sceneStates[(size_t) k].isEmpty())
+                continue;
+
+            slot.scenesEnabled = true;
+            slot.sceneStates[(size_t) k] = state;
+            slot.sceneBypassed[(size_t) k] = bypassed;
+        }
+    }
+
+    return p;
+}
+
+bool TonmarrFxProcessor::loadPresetFromLibrary (const juce::String& name)
+{
+    library->reloadIfChanged (false);
+    Preset preset;
+
+    if (! library->getPreset (name, preset))
+    {
+        setStatus ("\"" + name + "\" is no longer in your Tonmarr library.", 2);
+        log ("preset not found: " + name);
+        send();
+        return false;
+    }
+
+    activateRig (preset, name);
+    libraryHash = library->getPresetHash (name);
+    recacheState();
+    return true;
+}
+
+juce::String TonmarrFxProcessor::saveToLibrary (const juce::String& name, const juce::String& group)
+{
+    const juce::ScopedLock sl (processorLock);
+
+    auto p = captureRig();
+    p.name = name.trim();
+    p.group = group.trim();
+    p.normaliseScenes();
+
+    const auto count = p.guitarSlots.size();
+    const auto error = saveRigToLibrary (p);
+
+    if (error.isNotEmpty())
+    {
+        log ("could not save \"" + p.name + "\" to the Tonmarr library: " + error);
+        setStatus (error, 2);
+        send();
+        return error;
+    }
+
+    rig = p;
+    rigPresent = true;
+    sourceName = p.name;
+    edited = false;
+    resetEditBaseline();
+    library->reloadIfChanged (true);
+    libraryHash = library->getPresetHash (p.name);
+    recacheState();
+
+    log ("saved \"" + p.name + "\" to the Tonmarr library (" + juce::String (count) + pluginsWord (count) + ")");
+    setStatus ("Saved \"" + p.name + "\" to your Tonmarr library.", 0);
+    send();
+    return {};
+}
+
+void TonmarrFxProcessor::resetToEmptyRig()
+{
+    releaseRig();
+    rig = Preset();
+    rigPresent = false;
+    sourceName = {};
+    libraryHash = 0;
+
+    audio.inputGain.store (1.0f);
+    audio.outputGain.store (1.0f);
+    audio.chainBypassed.store (false);
+    audio.muted.store (false);
+
+    updateLatencyAndTail();
+    edited = false;
+    resetEditBaseline();
+    tracking.sceneMarkers.fill (false);
+}
+
+void TonmarrFxProcessor::clearRig()
+{
+    const juce::ScopedLock sl (processorLock);
+
+    stateBlocks.dropPendingAndKept();
+    resetToEmptyRig();
+    syncSceneParameter();
+    recacheState();
+
+    setStatus ("Empty rig: audio passes through.", 0);
+    log ("rig cleared");
+    send();
+}
+
+juce::String TonmarrFxProcessor::addPlugin (const juce::PluginDescription& description, int position)
+{
+    if (description.isInstrument)
+        return "Instruments go in a Keys rig in Tonmarr; Tonmarr FX plays effects.";
+
+    if (isTonmarrFx (description))
+        return "Tonmarr FX cannot load itself.";
+
+    const juce::ScopedLock sl (processorLock);
+    inventory->refresh();
+    const auto count = chain.getNumSlots();
+    const auto at = juce::isPositiveAndNotGreaterThan (position, count) ? position : count;
+
+    log ("adding " + description.name + " (" + description.fileOrIdentifier + ")");
+
+    const auto error = chain.insertPlugin (description, formats, {}, false, at);
+
+    if (error.isNotEmpty())
+    {
+        writeFxLog ("  could not add " + description.name + ": " + error);
+        setStatus (description.name + " could not be added: " + error, 1);
+        send();
+        return error;
+    }
+
+    PresetSlot slot;
+    chain.getSlotDescription (at, slot.description);
+    slot.scenesEnabled = true;
+    rig.guitarSlots.insert (at, slot);
+
+    juce::MemoryBlock state;
+    chain.getSlotState (at, state);
+    tracking.insert (at, state);
+
+    rigPresent = true;
+    updateLatencyAndTail();
+    edited = true;
+    setStatus ("Added " + description.name + ".", 0);
+    send();
+    return {};
+}
+
+void TonmarrFxProcessor::removePlugin (int i)
+{
+    if (! juce::isPositiveAndBelow (i, chain.getNumSlots()))
+        return;
+
+    const juce::ScopedLock sl (processorLock);
+    const auto title = getSlotStatusText (i).title;
+
+    if (chain.isSlotCrashed (i))
+        hostedWindows.closeFor (chain.getInstanceUnchecked (i));
+    else if (auto* instance = chain.getInstance (i))
+        hostedWindows.deleteFor (instance);
+
+    chain.removeSlot (i);
+
+    if (juce::isPositiveAndBelow (i, rig.guitarSlots.size()))
+        rig.guitarSlots.remove (i);
+
+    tracking.remove (i);
+
+    log ("removed " + title);
+    updateLatencyAndTail();
+    edited = true;
+    setStatus ("Removed " + title + ".", 0);
+    send();
+}
+
+void TonmarrFxProcessor::moveSlot (int from, int to)
+{
+    const auto count = chain.getNumSlots();
+
+    if (! juce::isPositiveAndBelow (from, count))
+        return;
+
+    to = juce::jlimit (0, count - 1, to);
+
+    if (from == to)
+        return;
+
+    const juce::ScopedLock sl (processorLock);
+    chain.moveSlot (from, to);
+
+    if (juce::isPositiveAndBelow (from, rig.guitarSlots.size()) && juce::isPositiveAndBelow (to, rig.guitarSlots.size()))
+        rig.guitarSlots.move (from, to);
+
+    if (tracking.size() == count)
+        tracking.move (from, to);
+
+    edited = true;
+    send();
+}
+
+void TonmarrFxProcessor::renameSlot (int i, const juce::String& name)
+{
+    if (! juce::isPositiveAndBelow (i, chain.getNumSlots()))
+        return;
+
+    const juce::ScopedLock sl (processorLock);
+    const auto trimmed = name.trim();
+
+    if (trimmed == chain.getSlotDisplayName (i))
+        return;
+
+    chain.setSlotDisplayName (i, trimmed);
+
+    if (juce::isPositiveAndBelow (i, rig.guitarSlots.size()))
+        rig.guitarSlots.getReference (i).displayName = trimmed;
+
+    edited = true;
+    send();
+}
+
+void TonmarrFxProcessor::setSlotBypassed (int i, bool bypassed)
+{
+    if (! juce::isPositiveAndBelow (i, chain.getNumSlots()) || chain.isSlotBypassed (i) == bypassed)
+        return;
+
+    chain.setSlotBypassed (i, bypassed);
+    updateLatencyAndTail();
+    edited = true;
+    markSceneSlot (i);
+    send();
+}
+
+juce::String TonmarrFxProcessor::openPluginEditor (int i)
+{
+    auto* instance = chain.getInstance (i);
+
+    if (instance == nullptr || chain.isSlotUnavailable (i))
+        return "This plugin is not loaded";
+
+    const auto s = getSlotStatusText (i);
+    log ("opening editor: " + s.pluginName);
+
+    bool faulted = false;
+    const auto error = hostedWindows.open (*instance, s.title + " - " + "Tonmarr FX", getActiveEditor(), &faulted);
+
+    if (faulted)
+        chain.markSlotCrashed (i);
+
+    // Compared at the next look even when the window closes before it.
+    if (error.isEmpty() && juce::isPositiveAndBelow (i, tracking.windowWasOpen.size()))
+        tracking.windowWasOpen.set (i, true);
+
+    if (error.isNotEmpty())
+    {
+        writeFxLog ("  editor failed: " + s.pluginName + " - " + error);
+        setStatus (s.title + ": " + error + ".", 1);
+        send();
+    }
+
+    return error;
+}
+
+TonmarrFxProcessor::SlotStatus TonmarrFxProcessor::getSlotStatusText (int i) const
+{
+    SlotStatus s;
+
+    if (! juce::isPositiveAndBelow (i, chain.getNumSlots()))
+        return s;
+
+    juce::PluginDescription d;
+
+    if (! chain.getSlotDescription (i, d) && juce::isPositiveAndBelow (i, rig.guitarSlots.size()))
+        d = rig.guitarSlots.getReference (i).description;
+
+    s.pluginName = d.name;
+    const auto displayName = chain.getSlotDisplayName (i);
+    s.title = displayName.isNotEmpty() ? displayName : s.pluginName;
+    s.bypassed = chain.isSlotBypassed (i);
+
+    if (chain.isSlotCrashed (i))
+    {
+        s.shortStatus = "Crashed";
+        s.message = s.pluginName + " stopped working and was switched off. Remove Tonmarr FX and add it again to reload it.";
+    }
+    else if (chain.isSlotUnavailable (i) && chain.getSlotStatus (i) == "Disabled")
+    {
+        s.shortStatus = "Disabled";
+        s.message = s.pluginName + " is disabled in Tonmarr (Settings > Plugins).";
+    }
+    else if (chain.isSlotUnavailable (i))
+    {
+        s.shortStatus = "Missing Plugin";
+        s.message = s.pluginName + ": " + chain.getSlotStatus (i) + ". Its settings are kept and return when the plugin is available.";
+    }
+    else
+    {
+        s.loaded = chain.getInstance (i) != nullptr;
+    }
+
+    return s;
+}
+
+juce::Array<juce::PluginDescription> TonmarrFxProcessor::getAvailableEffects()
+{
+    inventory->refresh();
+    juce::Array<juce::PluginDescription> kept;
+
+    for (const auto& d : inventory->getKnownPlugins())
+    {
+        if (d.isInstrument || inventory->isDisabled (d) || isTonmarrFx (d))
+            continue;
+
+        bool loadable = false;
+
+        for (auto* format : formats.getFormats())
+            loadable = loadable || format->getName() == d.pluginFormatName;
+
+        if (loadable)
+            kept.add (d);
+    }
+
+    auto list = filterByFormatPreference (kept, inventory->getFormatPreference());
+
+    std::stable_sort (list.begin(), list.end(), [] (const juce::PluginDescription& a, const juce::PluginDescription& b)
+    {
+        if (const auto c = a.manufacturerName.compareIgnoreCase (b.manufacturerName); c != 0)
+            return c < 0;
+
+        return a.name.compareIgnoreCase (b.name) < 0;
+    });
+
+    return list;
+}
+
+bool TonmarrFxProcessor::isLibraryCopyNewer() const
+{
+    if (sourceName.isEmpty() || libraryHash == 0)
+        return false;
+
+    const auto now = library->getPresetHash (sourceName);
+    return now != 0 && now != libraryHash;
+}
+
+void TonmarrFxProcessor::resetEditBaseline()
+{
+    tracking.baseline.clear();
+    tracking.windowWasOpen.clear();
+
+    for (int i = 0; i < chain.getNumSlots(); ++i)
+    {
+        juce::MemoryBlock state;
+
+        if (chain.getInstance (i) != nullptr)
+            chain.getSlotState (i, state);
+
+        tracking.baseline.add (state);
+        tracking.windowWasOpen.add (false);
+    }
+
+    while (tracking.sceneMarkers.size() < chain.getNumSlots())
+        tracking.sceneMarkers.add (false);
+
+    tracking.sceneMarkers.removeRange (chain.getNumSlots(), tracking.sceneMarkers.size());
+}
+
+void TonmarrFxProcessor::detectEdits()
+{
+    const juce::ScopedTryLock tl (processorLock);
+
+    if (! tl.isLocked())
+        return;
+
+    const auto named = hasScenes();
+    bool changed = false;
+
+    for (int i = 0; i < juce::jmin (tracking.size(), chain.getNumSlots()); ++i)
+    {
+        auto* instance = chain.getInstance (i);
+        const auto open = instance != nullptr && hostedWindows.isOpen (instance);
+
+        if (! open && ! tracking.windowWasOpen[i])
+            continue;
+
+        tracking.windowWasOpen.set (i, open);
+
+        juce::MemoryBlock state;
+        chain.getSlotState (i, state);
+
+        // Every change inside a window makes the cached project state stale.
+        stateDirty = true;
+
+        // Nothing more to learn from this slot.
+        if (edited && (! named || tracking.sceneMarkers[i]))
+            continue;
+
+        if (state == tracking.baseline.getReference (i))
+            continue;
+
+        // Reached only when the edited flag or this marker goes from false to
+        // true: a message on every tick would rebuild the editor's rows.
+        changed = true;
+        edited = true;
+
+        if (named)
+            tracking.sceneMarkers.set (i, true);
+    }
+
+    if (changed)
+        send();
+}
+
+//==============================================================================
+// Scenes
+juce::StringArray TonmarrFxProcessor::sceneNames() const
+{
+    return normaliseSceneNames (rig.sceneNames);
+}
+
+bool TonmarrFxProcessor::hasScenes() const
+{
+    for (const auto& n : sceneNames())
+        if (n.isNotEmpty())
+            return true;
+
+    return false;
+}
+
+bool TonmarrFxProcessor::isSceneNamed (int scene) const
+{
+    return juce::isPositiveAndBelow (scene, numScenes) && sceneNames()[scene].isNotEmpty();
+}
+
+int TonmarrFxProcessor::firstUnnamedScene() const
+{
+    for (int i = 0; i < numScenes; ++i)
+        if (! isSceneNamed (i))
+            return i;
+
+    return -1;
+}
+
+juce::String TonmarrFxProcessor::getSceneLabel (int scene) const
+{
+    if (! juce::isPositiveAndBelow (scene, numScenes))
+        return {};
+
+    const auto name = sceneNames()[scene];
+    return name.isNotEmpty() ? name : getDefaultSceneName (scene);
+}
+
+bool TonmarrFxProcessor::slotHasSceneMarker (int slot) const
+{
+    int named = 0;
+
+    for (int i = 0; i < numScenes; ++i)
+        named += isSceneNamed (i) ? 1 : 0;
+
+    return named >= 2 && chain.getNumSlots() >= 2 && juce::isPositiveAndBelow (slot, tracking.sceneMarkers.size())
+        && tracking.sceneMarkers[slot];
+}
+
+void TonmarrFxProcessor::updateSceneMarkers()
+{
+    tracking.sceneMarkers.clear();
+
+    for (int i = 0; i < chain.getNumSlots(); ++i)
+    {
+        bool differs = false;
+
+        if (juce::isPositiveAndBelow (i, rig.guitarSlots.size()))
+        {
+            const auto& slot = rig.guitarSlots.getReference (i);
+
+            for (int j = 0; j < numScenes && ! differs; ++j)
+                for (int k = j + 1; k < numScenes && ! differs; ++k)
+                {
+                    const auto& a = slot.sceneStates[(size_t) j];
+                    const auto& b = slot.sceneStates[(size_t) k];
+
+                    differs = ! a.isEmpty() && ! b.isEmpty()
+                           && (a != b || slot.sceneBypassed[(size_t) j] != slot.sceneBypassed[(size_t) k]);
+                }
+        }
+
+        tracking.sceneMarkers.add (differs);
+    }
+}
+
+void TonmarrFxProcessor::markSceneSlot (int slot)
+{
+    if (juce::isPositiveAndBelow (slot, tracking.sceneMarkers.size()) && hasScenes())
+        tracking.sceneMarkers.set (slot, true);
+}
+
+void TonmarrFxProcessor::syncSceneParameter()
+{
+    if (sceneParameter == nullptr || sceneParameter->getIndex() == rig.activeScene)
+        return;
+
+    settingParameter.store (true);
+    sceneParameter->setValueNotifyingHost (sceneParameter->convertTo0to1 ((float) rig.activeScene));
+    settingParameter.store (false);
+}
+
+void TonmarrFxProcessor::switchScene (int target)
+{
+    if (! rigPresent || ! isSceneNamed (target) || target == rig.activeScene)
+    {
+        syncSceneParameter();
+        return;
+    }
+
+    const juce::ScopedLock sl (processorLock);
+    const auto from = rig.activeScene;
+    const auto named = hasScenes();
+    const auto n = juce::jmin (rig.guitarSlots.size(), chain.getNumSlots());
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (! isLiveSlot (i))
+            continue;
+
+        auto& slot = rig.guitarSlots.getReference (i);
+        auto& outgoing = slot.sceneStates[(size_t) from];
+        auto& incoming = slot.sceneStates[(size_t) target];
+        slot.scenesEnabled = true;
+
+        juce::MemoryBlock current;
+        chain.getSlotState (i, current);
+
+        if (! juce::isPositiveAndBelow (i, tracking.baseline.size()) || current != tracking.baseline.getReference (i))
+        {
+            if (named)
+                markSceneSlot (i);
+
+            outgoing = current;
+        }
+        else if (outgoing.isEmpty())
+        {
+            outgoing = current;
+        }
+
+        slot.sceneBypassed[(size_t) from] = chain.isSlotBypassed (i);
+
+        // A scene without data of its own starts from what is playing.
+        if (incoming.isEmpty())
+        {
+            incoming = outgoing;
+            slot.sceneBypassed[(size_t) target] = slot.sceneBypassed[(size_t) from];
+        }
+
+        // A plug-in without a state has nothing to apply: only its bypass changes.
+        if (! incoming.isEmpty() && ! chain.setSlotState (i, incoming))
+        {
+            rollBackScene (i, from, target);
+            return;
+        }
+
+        chain.setSlotBypassed (i, slot.sceneBypassed[(size_t) target]);
+    }
+
+    rig.activeScene = target;
+    resetEditBaseline();
+    updateLatencyAndTail();
+    syncSceneParameter();
+    log ("scene " + getSceneLabel (target));
+    send();
+}
+
+void TonmarrFxProcessor::rollBackScene (int failedSlot, int from, int to)
+{
+    for (int j = 0; j <= failedSlot; ++j)
+    {
+        if (! isLiveSlot (j) && j != failedSlot)
+            continue;
+
+        const auto& slot = rig.guitarSlots.getReference (j);
+
+        if (const auto& state = slot.sceneStates[(size_t) from]; ! state.isEmpty())
+            chain.setSlotState (j, state);
+
+        chain.setSlotBypassed (j, slot.sceneBypassed[(size_t) from]);
+    }
+
+    resetEditBaseline();
+    syncSceneParameter();
+
+    const auto title = getSlotStatusText (failedSlot).title;
+    log ("scene " + getSceneLabel (to) + " failed in slot " + juce::String (failedSlot + 1) + "; stayed on "
+         + getSceneLabel (from));
+    setStatus ("Scene " + getSceneLabel (to) + " not changed: " + title + " did not take its settings. Still on scene "
+               + getSceneLabel (from) + ".", 1);
+    send();
+}
+
+juce::String TonmarrFxProcessor::renameScene (int i, const juce::String& name)
+{
+    if (! juce::isPositiveAndBelow (i, numScenes) || ! rigPresent)
+        return "Choose a preset first.";
+
+    const auto trimmed = name.trim();
+
+    if (trimmed.isEmpty())
+        return "Give the scene a name.";
+
+    if (trimmed.length() >= 4)
+        return "Scene names are up to " + juce::String (3) + " characters (like VS, CH, SOL).";
+
+    for (int j = 0; j < numScenes; ++j)
+        if (j != i && isSceneNamed (j) && getSceneLabel (j).equalsIgnoreCase (trimmed))
+            return "Another scene is already called \"" + trimmed + "\".";
+
+    const juce::ScopedLock sl (processorLock);
+    const auto hadNamed = hasScenes();
+    const auto activeWasNamed = isSceneNamed (rig.activeScene);
+
+    rig.sceneNames = sceneNames();
+    rig.sceneNames.set (i, normaliseSceneName (trimmed));
+
+    // The first scene keeps what is playing: no plug-in state changes.
+    if (! hadNamed || ! activeWasNamed)
+        rig.activeScene = i;
+
+    edited = true;
+    syncSceneParameter();
+    log ("scene " + getDefaultSceneName (i) + " named " + trimmed);
+    send();
+    return {};
+}
+
+void TonmarrFxProcessor::removeScene (int i)
+{
+    if (! isSceneNamed (i))
+        return;
+
+    if (i == rig.activeScene)
+    {
+        for (int j = 0; j < numScenes; ++j)
+        {
+            if (j != i && isSceneNamed (j))
+            {
+                switchScene (j);
+                break;
+            }
+        }
+    }
+
+    const juce::ScopedLock sl (processorLock);
+    rig.sceneNames = sceneNames();
+    rig.sceneNames.set (i, {});
+
+    for (auto& slot : rig.guitarSlots)
+    {
+        slot.sceneStates[(size_t) i].reset();
+        slot.sceneBypassed[(size_t) i] = false;
+    }
+
+    edited = true;
+
+    if (sceneParameter->getIndex() != rig.activeScene)
+        syncSceneParameter();
+
+    log ("scene " + getDefaultSceneName (i) + " removed");
+    send();
+}
+
+//==============================================================================
+// Project state
+juce::MemoryBlock TonmarrFxProcessor::buildState()
+{
+    const juce::ScopedLock sl (processorLock);
+    const auto kept = stateBlocks.getKept();
+
+    // A block that could not be restored goes back unchanged until the player builds a rig.
+    if (! kept.isEmpty() && ! rigPresent)
+        return kept;
+
+    FxProjectState::Contents contents;
+    Preset captured;
+
+    if (rigPresent)
+    {
+        captured = captureRig();
+        contents.rig = &captured;
+        contents.source = sourceName;
+        contents.libraryHash = libraryHash;
+    }
+
+    contents.carried = kept;
+    return FxProjectState::build (contents, versionText);
+}
+
+void TonmarrFxProcessor::recacheState()
+{
+    stateBlocks.setCached (buildState());
+    stateDirty = false;
+}
+
+void TonmarrFxProcessor::getStateInformation (juce::MemoryBlock& dest)
+{
+    if (! isMessageThread())
+    {
+        stateRequestedOffThread.store (true);
+        dest = stateBlocks.serve();
+        return;
+    }
+
+    if (auto pending = stateBlocks.getPending(); ! pending.isEmpty())
+    {
+        dest = std::move (pending);
+        return;
+    }
+
+    dest = buildState();
+    stateDirty = false;
+    stateBlocks.setCached (dest);
+
+    const auto now = juce::Time::getMillisecondCounter();
+
+    if (! stateLogged || now - lastStateLogTime > (juce::uint32) stateLogIntervalMs)
+    {
+        log ("state saved (" + juce::String ((juce::int64) dest.getSize()) + " bytes)");
+        lastStateLogTime = now;
+        stateLogged = true;
+    }
+}
+
+void TonmarrFxProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    juce::MemoryBlock block (data, (size_t) sizeInBytes);
+
+    if (isMessageThread())
+    {
+        restoreState (block);
+        return;
+    }
+
+    stateBlocks.setPending (std::move (block));
+    audio.muted.store (true);
+    log ("state received off the message thread; restoring shortly");
+    triggerAsyncUpdate();
+}
+
+bool TonmarrFxProcessor::restoreState (const juce::MemoryBlock& block)
+{
+    auto result = FxProjectState::read (block.getData(), block.getSize());
+
+    if (result.outcome == FxProjectState::ReadResult::unreadable)
+        return keepUnreadableState (block, result.message);
+
+    if (result.outcome == FxProjectState::ReadResult::emptyRig)
+    {
+        clearRig();
+        log ("state restored (empty rig)");
+    }
+    else
+    {
+        activateRig (result.preset, result.source);
+        libraryHash = result.libraryHash;
+        log ("state restored (stateVersion " + juce::String (result.stateVersion) + ")");
+    }
+
+    if (! result.carried.isEmpty())
+        stateBlocks.setKept (std::move (result.carried));
+
+    recacheState();
+    return true;
+}
+
+bool TonmarrFxProcessor::keepUnreadableState (const juce::MemoryBlock& block, const juce::String& message)
+{
+    {
+        const juce::ScopedLock sl (processorLock);
+        resetToEmptyRig();
+        stateBlocks.keepUnreadable (block);
+    }
+
+    setStatus (message, 2);
+    log ("state not restored: " + message);
+    send();
+    return false;
 }

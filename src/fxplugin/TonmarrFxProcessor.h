@@ -1,39 +1,250 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "audio/PluginChain.h"
+#include "fxplugin/FxAudioPath.h"
+#include "fxplugin/FxStateBlocks.h"
+#include "fxplugin/HostedEditorWindows.h"
+#include "fxplugin/PluginInventory.h"
+#include "fxplugin/RigLibrary.h"
+#include "rig/Preset.h"
 
-// The audio processor of Tonmarr FX.
-class TonmarrFxProcessor : public juce::AudioProcessor
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <atomic>
+#include <memory>
+
+// The audio processor of Tonmarr FX, the VST3 effect that plays one rig of
+// the Tonmarr preset library inside a DAW. The DAW makes one per plug-in
+// instance, prepares it, feeds it blocks on its audio thread, asks for its
+// latency and tail, stores and restores its project state and opens its
+// editor (TonmarrFxEditor).
+//
+// It owns a PluginChain (the application's chain engine) run inside an
+// FxAudioPath, and the rig: a Preset whose guitar slot i always describes
+// chain slot i. Every operation that changes the rig, a scene, a slot or the
+// status runs on the message thread, returns an error text where it can fail
+// (empty on success), sets the status text with a severity (0 information,
+// 1 warning, 2 error) and ends with one change message of getChangeBroadcaster(),
+// on which the editor refreshes. The editor holds no rig state of its own.
+//
+// Threads: the audio thread only runs processBlock/processBlockBypassed
+// (atomics and the chain's try-lock). prepareToPlay and the state calls may
+// come on any DAW thread; off the message thread they only copy blocks and set
+// flags, and hand the rest to the message thread through the asynchronous
+// update. State requests off the message thread are served from a cached
+// block under a short lock of their own, never by waiting for a rig load.
+// Lock order: the processor lock, then the chain lock, the state lock or the
+// library, inventory and log locks.
+class TonmarrFxProcessor : public juce::AudioProcessor,
+                           public juce::AudioProcessorParameter::Listener,
+                           private juce::AsyncUpdater,
+                           private juce::Timer
 {
 public:
+    static constexpr const char* versionText = "1.1.2";
+    static constexpr int numScenes = Preset::numScenes;
+
+    // What the editor shows for one slot.
+    struct SlotStatus
+    {
+        juce::String title;         // the display name, else the plug-in's name
+        juce::String pluginName;
+        juce::String shortStatus;   // empty, "Crashed", "Disabled" or "Missing Plugin"
+        juce::String message;       // the sentence explaining the short status
+        bool bypassed = false;
+        bool loaded = false;        // a live, not crashed plug-in
+    };
+
     TonmarrFxProcessor();
     ~TonmarrFxProcessor() override;
 
-    const juce::String getName() const override { return "Tonmarr FX"; }
-
+    //==============================================================================
+    // The DAW's side
+    const juce::String getName() const override       { return "Tonmarr FX"; }
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
 
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
+    double getTailLengthSeconds() const override      { return tail.load(); }
+    bool acceptsMidi() const override                 { return true; }
+    bool producesMidi() const override                { return false; }
 
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override                   { return true; }
 
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    // One program; hosts treat a program without a name as an error.
+    int getNumPrograms() override                     { return 1; }
+    int getCurrentProgram() override                  { return 0; }
+    void setCurrentProgram (int) override             {}
+    const juce::String getProgramName (int) override  { return "Default"; }
     void changeProgramName (int, const juce::String&) override {}
 
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+    void getStateInformation (juce::MemoryBlock& dest) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
 
-    bool isBusesLayoutSupported (const BusesLayout&) const override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    void parameterValueChanged (int parameterIndex, float newValue) override;
+    void parameterGestureChanged (int, bool) override {}
+
+    //==============================================================================
+    // The rig (message thread)
+    bool loadPresetFromLibrary (const juce::String& name);
+    juce::String saveToLibrary (const juce::String& name, const juce::String& group);
+    void clearRig();
+    juce::String addPlugin (const juce::PluginDescription& description, int position);
+    void removePlugin (int slot);
+    void moveSlot (int from, int to);
+    void renameSlot (int slot, const juce::String& name);
+    void setSlotBypassed (int slot, bool bypassed);
+    juce::String openPluginEditor (int slot);
+    SlotStatus getSlotStatusText (int slot) const;
+    juce::Array<juce::PluginDescription> getAvailableEffects();
+    // True when the library's copy of the source preset changed since it was
+    // loaded or saved here. The library view is not reloaded.
+    bool isLibraryCopyNewer() const;
+
+    //==============================================================================
+    // Scenes (message thread)
+    void switchScene (int scene);
+    juce::String renameScene (int scene, const juce::String& name);
+    void removeScene (int scene);
+    bool hasScenes() const;
+    bool isSceneNamed (int scene) const;
+    int firstUnnamedScene() const;
+    juce::String getSceneLabel (int scene) const;
+    bool slotHasSceneMarker (int slot) const;
+
+    //==============================================================================
+    // Project state (message thread)
+    bool restoreState (const juce::MemoryBlock& block);
+
+    //==============================================================================
+    // What the editor reads (message thread)
+    void setStatus (const juce::String& text, int severity);
+    juce::String getStatusText() const                { return statusText; }
+    int getStatusSeverity() const                     { return statusSeverity; }
+    bool isRigPresent() const                         { return rigPresent; }
+    juce::String getRigName() const                   { return rig.name; }
+    juce::String getRigGroup() const                  { return rig.group; }
+    int getActiveScene() const                        { return rig.activeScene; }
+    bool isEdited() const                             { return edited; }
+    juce::String getSourcePresetName() const          { return sourceName; }
+    int getInstanceNumber() const noexcept            { return instanceNumber; }
+    double getLastSampleRate() const                  { return lastSampleRate; }
+
+    PluginChain& getChain()                           { return chain; }
+    std::shared_ptr<RigLibrary> getLibrary() const    { return library; }
+    std::shared_ptr<PluginInventory> getInventory() const { return inventory; }
+    HostedEditorWindows& getHostedWindows()           { return hostedWindows; }
+    juce::ChangeBroadcaster& getChangeBroadcaster()   { return changes; }
+
+    // The largest levels since the last call, then 0 (any thread).
+    float takeInputPeak() noexcept                    { return audio.takeInputPeak(); }
+    float takeOutputPeak() noexcept                   { return audio.takeOutputPeak(); }
+
+    // The descriptions that name Tonmarr FX itself, by name or identity.
+    static bool isTonmarrFx (const juce::PluginDescription& description);
 
 private:
+    //==============================================================================
+    // Per chain slot: the edit baseline, whether its window was open at the
+    // last look, the scene marker, and its state when the cached project
+    // state was last looked at. Kept in step with the chain's slots.
+    struct SlotTracking
+    {
+        juce::Array<juce::MemoryBlock> baseline;
+        juce::Array<bool> windowWasOpen;
+        juce::Array<bool> sceneMarkers;
+
+        void insert (int index, const juce::MemoryBlock& state);
+        void remove (int index);
+        void move (int from, int to);
+        void clear();
+        int size() const   { return juce::jmin (baseline.size(), windowWasOpen.size(), sceneMarkers.size()); }
+    };
+
+    class ForwardingPlayHead : public juce::AudioPlayHead
+    {
+    public:
+        explicit ForwardingPlayHead (TonmarrFxProcessor& p) : owner (p) {}
+        juce::Optional<PositionInfo> getPosition() const override;
+
+    private:
+        TonmarrFxProcessor& owner;
+    };
+
+    //==============================================================================
+    void handleAsyncUpdate() override;
+    void timerCallback() override;
+
+    void prepareChain();
+    void processInChunks (juce::AudioBuffer<float>&, juce::MidiBuffer&, bool hostBypass);
+    void updateLatencyAndTail();
+    void announceFaults();
+
+    void activateRig (const Preset& preset, const juce::String& source);
+    Preset captureRig();
+    void releaseRig();
+    void resetEditBaseline();
+    void detectEdits();
+    PluginChain::RestoreOptions restoreOptions() const;
+    bool isLiveSlot (int slot) const;
+
+    void updateSceneMarkers();
+    void markSceneSlot (int slot);
+    void syncSceneParameter();
+    void rollBackScene (int failedSlot, int from, int to);
+    juce::StringArray sceneNames() const;
+
+    juce::MemoryBlock buildState();
+    void recacheState();
+    bool keepUnreadableState (const juce::MemoryBlock& block, const juce::String& message);
+    void resetToEmptyRig();
+
+    void log (const juce::String& text) const;
+    void send();
+
+    //==============================================================================
+    juce::ChangeBroadcaster changes;
+    const int instanceNumber;
+    std::shared_ptr<RigLibrary> library;
+    std::shared_ptr<PluginInventory> inventory;
+    juce::AudioPluginFormatManager formats;
+    ForwardingPlayHead forwardingPlayHead { *this };
+    PluginChain chain { PluginChain::guitar };
+    HostedEditorWindows hostedWindows;
+    juce::CriticalSection processorLock;
+
+    Preset rig;
+    bool rigPresent = false;
+    juce::String sourceName;
+    juce::int64 libraryHash = 0;
+    juce::String statusText;
+    int statusSeverity = 0;
+
+    FxStateBlocks stateBlocks;
+    juce::uint32 lastStateLogTime = 0;
+    bool stateLogged = false;
+    bool stateDirty = true;
+
+    double lastSampleRate = 0.0;
+    int lastBlockSize = 0;
+    std::atomic<bool> preparePending { false };
+    std::atomic<bool> stateRequestedOffThread { false };
+
+    bool edited = false;
+    SlotTracking tracking;
+    int tickCount = 0;
+
+    juce::AudioParameterChoice* sceneParameter = nullptr;
+    std::atomic<int> requestedScene { -1 };
+    std::atomic<bool> settingParameter { false };
+
+    FxAudioPath audio;
+    std::atomic<double> tail { 0.0 };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TonmarrFxProcessor)
 };

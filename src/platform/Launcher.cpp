@@ -75,62 +75,99 @@ bool Launcher::isAcceptableText (const juce::String& text)
     return true;
 }
 
+namespace
+{
+    bool isLoaderVariable (const char* entry)
+    {
+        for (auto* name : { "LD_PRELOAD=", "LD_LIBRARY_PATH=", "LD_AUDIT=" })
+            if (std::strncmp (entry, name, std::strlen (name)) == 0)
+                return true;
+
+        return false;
+    }
+
+    juce::String spawn (const juce::String& program, const juce::StringArray& arguments, bool searchPath,
+                        bool dropLoaderVariables, Launcher::Completion done)
+    {
+        std::vector<std::string> storage;
+        storage.push_back (program.toStdString());
+
+        for (auto& a : arguments)
+            storage.push_back (a.toStdString());
+
+        std::vector<char*> argv;
+
+        for (auto& s : storage)
+            argv.push_back (s.data());
+
+        argv.push_back (nullptr);
+
+        std::vector<char*> envp;
+
+        for (auto** e = environ; e != nullptr && *e != nullptr; ++e)
+            if (! dropLoaderVariables || ! isLoaderVariable (*e))
+                envp.push_back (*e);
+
+        envp.push_back (nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawnattr_t attributes;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawnattr_init (&attributes);
+
+        // Input from nowhere, nothing of ours inherited beyond stdout and stderr.
+        posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addclosefrom_np (&actions, 3);
+
+        // Detached from our session, with a clean signal state.
+        sigset_t none, all;
+        sigemptyset (&none);
+        sigfillset (&all);
+        posix_spawnattr_setsigmask (&attributes, &none);
+        posix_spawnattr_setsigdefault (&attributes, &all);
+        posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+        pid_t pid = 0;
+        const int error = searchPath ? posix_spawnp (&pid, argv[0], &actions, &attributes, argv.data(), envp.data())
+                                     : posix_spawn (&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+
+        posix_spawn_file_actions_destroy (&actions);
+        posix_spawnattr_destroy (&attributes);
+
+        if (error != 0)
+            return "Could not start " + program + ": " + PosixIo::describe (error);
+
+        // Reap it without holding up the caller.
+        std::thread ([pid, program, done = std::move (done)]() mutable
+        {
+            int status = 0;
+            pid_t ended;
+
+            do
+                ended = ::waitpid (pid, &status, 0);
+            while (ended < 0 && errno == EINTR);
+
+            // Someone else reaped it (SIGCHLD ignored): its end is unknown, so it started fine.
+            deliver (std::move (done), ended == pid ? describeEnd (program, status) : juce::String());
+        }).detach();
+
+        return {};
+    }
+}
+
 juce::String Launcher::run (const juce::String& program, const juce::StringArray& arguments, Completion done)
 {
-    std::vector<std::string> storage;
-    storage.push_back (program.toStdString());
+    return spawn (program, arguments, true, false, std::move (done));
+}
 
-    for (auto& a : arguments)
-        storage.push_back (a.toStdString());
+juce::String Launcher::startExecutable (const juce::File& executable, Completion done)
+{
+    const auto path = executable.getFullPathName();
 
-    std::vector<char*> argv;
+    if (! path.startsWithChar ('/') || ! isAcceptableText (path))
+        return refusal (path);
 
-    for (auto& s : storage)
-        argv.push_back (s.data());
-
-    argv.push_back (nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_init (&actions);
-    posix_spawnattr_init (&attributes);
-
-    // Input from nowhere, nothing of ours inherited beyond stdout and stderr.
-    posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addclosefrom_np (&actions, 3);
-
-    // Detached from our session, with a clean signal state.
-    sigset_t none, all;
-    sigemptyset (&none);
-    sigfillset (&all);
-    posix_spawnattr_setsigmask (&attributes, &none);
-    posix_spawnattr_setsigdefault (&attributes, &all);
-    posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-    pid_t pid = 0;
-    const int error = posix_spawnp (&pid, argv[0], &actions, &attributes, argv.data(), environ);
-
-    posix_spawn_file_actions_destroy (&actions);
-    posix_spawnattr_destroy (&attributes);
-
-    if (error != 0)
-        return "Could not start " + program + ": " + PosixIo::describe (error);
-
-    // Reap it without holding up the caller.
-    std::thread ([pid, program, done = std::move (done)]() mutable
-    {
-        int status = 0;
-        pid_t ended;
-
-        do
-            ended = ::waitpid (pid, &status, 0);
-        while (ended < 0 && errno == EINTR);
-
-        // Someone else reaped it (SIGCHLD ignored): its end is unknown, so it started fine.
-        deliver (std::move (done), ended == pid ? describeEnd (program, status) : juce::String());
-    }).detach();
-
-    return {};
+    return spawn (path, {}, false, true, std::move (done));
 }
 
 juce::String Launcher::openLink (const juce::String& link, Completion done)

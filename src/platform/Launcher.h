@@ -29,6 +29,12 @@ public:
     // of the calls above.
     static juce::String run (const juce::String& program, const juce::StringArray& arguments, Completion done = {});
 
+    // Starts an executable of ours by its absolute path, without arguments,
+    // and without the variables that make the loader inject libraries
+    // (LD_PRELOAD, LD_LIBRARY_PATH, LD_AUDIT): a host process, such as a DAW,
+    // must not hand its own to the program it starts.
+    static juce::String startExecutable (const juce::File& executable, Completion done = {});
+
     // True for text that may be handed to an opener: not empty, no control
     // characters, not starting with '-' (it would read as an option).
     static bool isAcceptableText (const juce::String& text);

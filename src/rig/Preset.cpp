@@ -57,8 +57,10 @@ namespace
         return decodeStateText (e.getChildByName ("STATE"), slot.state);
     }
 
-    // The declared byte count before the full stop: decimal digits only and
-    // within the state limit, checked before JUCE sizes the block from it.
+    // The declared byte count before the full stop: decimal digits only,
+    // within the state limit and no more than the characters after it carry
+    // (six bits each), checked before JUCE sizes the block from it: a short
+    // text must not claim a huge block.
     bool hasAcceptableByteCount (const juce::String& text)
     {
         const auto dot = text.indexOfChar ('.');
@@ -71,11 +73,9 @@ namespace
         if (! count.containsOnly ("0123456789"))
             return false;
 
-        // Six bits a character: a count the characters cannot fill would
-        // only allocate zeros, up to the limit for every state of a preset.
-        const auto declared = (juce::uint64) count.getLargeIntValue();
-        const auto encodable = ((juce::uint64) (text.length() - dot - 1) * 6 + 7) / 8;
-        return declared <= maxStateBytes && declared <= encodable;
+        const auto bytes = (juce::uint64) count.getLargeIntValue();
+        const auto chars = (juce::uint64) (text.length() - dot - 1);
+        return bytes <= maxStateBytes && bytes * 8 <= chars * 6;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "audio/ExtraAudioFormats.h"
 #include "audio/Transport.h"
 #include "sources/LevelDb.h"
+#include "sources/LinearResampler.h"
 #include "sources/TakeFile.h"
 
 #include <cmath>
@@ -16,50 +17,9 @@ namespace
     constexpr double maxDeviceRate = 768000.0;
     constexpr float playbackLimit = 1.5f;
 
-    bool isUsableRate (double rate)
-    {
-        return std::isfinite (rate) && rate > 0.0;
-    }
-
-    // The length n samples have at another rate, within [0, cap].
-    int resampledLength (int n, double from, double to, int cap)
-    {
-        if (n < 1 || cap < 1 || ! isUsableRate (from) || ! isUsableRate (to))
-            return 0;
-
-        const double x = (double) n * to / from;
-
-        if (! std::isfinite (x) || x >= (double) cap)
-            return cap;
-
-        return juce::jlimit (0, cap, (int) std::round (x));
-    }
-
-    // Fills a zeroed buffer of cap samples with n source samples at another
-    // rate, by linear interpolation.
-    void resampleInto (float* destination, const float* source, int n, double from, double to, int cap)
-    {
-        const int count = resampledLength (n, from, to, cap);
-
-        if (count <= 0 || source == nullptr || destination == nullptr)
-            return;
-
-        if (from == to)
-        {
-            juce::FloatVectorOperations::copy (destination, source, count);
-            return;
-        }
-
-        const double step = from / to;
-
-        for (int i = 0; i < count; ++i)
-        {
-            const double x = (double) i * step;
-            const int a = juce::jmin ((int) x, n - 1);
-            const int b = juce::jmin (a + 1, n - 1);
-            destination[i] = source[a] + (source[b] - source[a]) * (float) (x - (double) a);
-        }
-    }
+    using LinearResampler::isUsableRate;
+    using LinearResampler::resampledLength;
+    using LinearResampler::resampleInto;
 
     void clearRange (float* buffer, int from, int to)
     {

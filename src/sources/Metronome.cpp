@@ -1,6 +1,7 @@
 #include "sources/Metronome.h"
 #include "sources/LevelDb.h"
 #include "audio/Transport.h"
+#include "sources/DrumSynthesis.h"
 #include <cmath>
 
 namespace
@@ -9,29 +10,8 @@ constexpr double twoPi = juce::MathConstants<double>::twoPi;
 
 void normalise (std::vector<float>& buffer, float target)
 {
-    float peak = 0.0f;
-    for (auto s : buffer)
-        peak = juce::jmax (peak, std::abs (s));
-
-    if (peak > 1.0e-6f)
-        for (auto& s : buffer)
-            s *= target / peak;
+    normalisePeak (buffer.data(), (int) buffer.size(), target);
 }
-
-// A sine whose frequency falls by a factor every sample, down to a floor.
-struct FallingTone
-{
-    double frequency, factor, lowest, rate;
-    double phase = 0.0;
-
-    double next()
-    {
-        const double value = std::sin (phase);
-        phase += twoPi * frequency / rate;
-        frequency = juce::jmax (frequency * factor, lowest);
-        return value;
-    }
-};
 }
 
 Metronome::Metronome()

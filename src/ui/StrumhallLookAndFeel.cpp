@@ -2,38 +2,9 @@
 #include "ui/Palette.h"
 #include "ui/ToolIcons.h"
 #include "audio/PluginCategory.h"
-#include "TonmarrBinaryData.h"
 
 namespace
 {
-    constexpr float fontScale = 1.15f;
-
-    bool isTypefaceInstalled (const juce::String& name)
-    {
-        return juce::Font::findAllTypefaceNames().contains (name, false);
-    }
-
-    juce::Typeface::Ptr embeddedTypeface (const char* resourceName)
-    {
-        int size = 0;
-        if (auto* data = TonmarrBinaryData::getNamedResource (resourceName, size))
-            return juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
-        return {};
-    }
-
-    // The body typeface ships with the program; these stand in wherever the
-    // named one is not installed.
-    juce::Typeface::Ptr bodyTypeface (bool bold, bool semiBold)
-    {
-        static const auto regular = embeddedTypeface ("UiFontRegular_ttf");
-        static const auto boldFace = embeddedTypeface ("UiFontBold_ttf");
-        static const auto semi = embeddedTypeface ("UiFontSemiBold_ttf");
-        return semiBold ? semi : (bold ? boldFace : regular);
-    }
-
-    const juce::String bodyName ("Segoe UI");
-    const juce::String headingName ("Bahnschrift");
-
     struct IdStyle { const char* id; StrumhallLookAndFeel::ButtonStyle style; };
     using BS = StrumhallLookAndFeel::ButtonStyle;
 
@@ -322,29 +293,6 @@ namespace
 }
 
 //==============================================================================
-juce::Font uiFont (float size, int styleFlags)
-{
-    return juce::Font (bodyName, size * fontScale, styleFlags);
-}
-
-juce::Font headingFont (float size, int styleFlags)
-{
-    static const bool installed = isTypefaceInstalled (headingName);
-    if (! installed)
-        return uiFont (size, styleFlags);
-
-    return juce::Font (headingName, size * fontScale, styleFlags).withExtraKerningFactor (0.06f);
-}
-
-juce::Font semiBoldFont (float size)
-{
-    static const bool installed = isTypefaceInstalled (headingName);
-    if (installed)
-        return juce::Font (headingName, "SemiBold", size * fontScale);
-
-    return juce::Font (bodyName, "Semibold", size * fontScale);
-}
-
 juce::Colour sceneColour (int index)
 {
     switch (index)
@@ -361,7 +309,7 @@ juce::Colour sceneColour (int index)
 StrumhallLookAndFeel::StrumhallLookAndFeel()
 {
     using namespace juce;
-    setDefaultSansSerifTypefaceName (bodyName);
+    setDefaultSansSerifTypefaceName (uiTypefaceName());
 
     const std::pair<int, Colour> ids[] = {
         { ResizableWindow::backgroundColourId, Palette::darkest },
@@ -465,19 +413,8 @@ juce::Colour StrumhallLookAndFeel::ledColour (const juce::Button& b)
 
 juce::Typeface::Ptr StrumhallLookAndFeel::getTypefaceForFont (const juce::Font& font)
 {
-    auto name = font.getTypefaceName();
-    if (name == juce::Font::getDefaultSansSerifFontName())
-        name = bodyName;
-
-    static const bool bodyInstalled = isTypefaceInstalled (bodyName);
-
-    if (name == bodyName && ! bodyInstalled)
-    {
-        const auto style = font.getTypefaceStyle().toLowerCase();
-        const bool semi = style.contains ("semi");
-        if (auto face = bodyTypeface (font.isBold() || style.contains ("bold"), semi))
-            return face;
-    }
+    if (auto face = findUiTypeface (font))
+        return face;
 
     return LookAndFeel_V4::getTypefaceForFont (font);
 }

@@ -1,12 +1,7 @@
 #pragma once
 
+#include "ui/UiFonts.h"
 #include <juce_gui_basics/juce_gui_basics.h>
-
-// The three fonts of the UI. Sizes are nominal; the font height is 1.15 times
-// the size.
-juce::Font uiFont (float size, int styleFlags = juce::Font::plain);
-juce::Font headingFont (float size, int styleFlags = juce::Font::plain);
-juce::Font semiBoldFont (float size);
 
 // 0..3 are scenes A..D; anything else is the secondary text colour.
 juce::Colour sceneColour (int index);

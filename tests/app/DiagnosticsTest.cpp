@@ -3,6 +3,7 @@
 
 #include "AppTestHome.h"
 #include "app/Diagnostics.h"
+#include "app/HomeFolderText.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -96,7 +97,7 @@ TEST (Diagnostics, ReplacesOnlyTheWholeHomeFolder)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (Diagnostics::replaceHomeFolder (c.text, c.home), juce::String (c.expected)) << c.home << " | " << c.text;
+        EXPECT_EQ (replaceHomeFolder (c.text, c.home), juce::String (c.expected)) << c.home << " | " << c.text;
 }
 
 TEST (Diagnostics, LogLinesHideTheHomeFolder)

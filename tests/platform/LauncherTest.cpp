@@ -111,3 +111,30 @@ TEST (LauncherTest, TextWithControlCharactersOrMissingItemsIsRefused)
     testsupport::pump (200);
     EXPECT_FALSE (stubs.record.exists()) << "no opener was started";
 }
+
+TEST (Launcher, StartsAnExecutableWithoutTheHostsLoaderVariables)
+{
+    TempFolder temp;
+    const auto record = temp / "environment";
+    const auto program = temp / "Tonmarr";
+    program.replaceWithText ("#!/bin/sh\nenv > \"$RECORD_TO\"\n", false, false, "\n");
+    ::chmod (program.getFullPathName().toRawUTF8(), 0755);
+
+    ScopedEnv recordTo ("RECORD_TO", record.getFullPathName());
+    ScopedEnv preload ("LD_PRELOAD", "");
+    ScopedEnv libraries ("LD_LIBRARY_PATH", (temp / "daw-libs").getFullPathName());
+    ScopedEnv kept ("TONMARR_KEPT", "yes");
+
+    juce::String ended = "not yet";
+    ASSERT_EQ (Launcher::startExecutable (program, [&] (const juce::String& e) { ended = e; }), "");
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return ended != "not yet"; }, 20000));
+    EXPECT_EQ (ended, "");
+
+    const auto environment = record.loadFileAsString();
+    EXPECT_TRUE (environment.contains ("TONMARR_KEPT=yes"));
+    EXPECT_FALSE (environment.contains ("LD_PRELOAD"));
+    EXPECT_FALSE (environment.contains ("LD_LIBRARY_PATH"));
+
+    EXPECT_NE (Launcher::startExecutable (juce::File()), "");
+    EXPECT_NE (Launcher::startExecutable (temp / "missing"), "");
+}

@@ -2,6 +2,7 @@
 
 #include "practice/LaunchRequest.h"
 #include "sources/BeatProject.h"
+#include "support/BeatJson.h"
 #include "support/WebLoopSamples.h"
 
 #include <gtest/gtest.h>
@@ -64,15 +65,7 @@ TEST (LaunchRequest, LengthLimits)
 
 TEST (LaunchRequest, BeatLinksAreLinks)
 {
-    const juce::String beat = R"({"schemaVersion":1,"stepsPerBar":16,"id":"b","title":"","genre":"","author":"",)"
-                              R"("createdAt":"","modifiedAt":"","timeSignature":[4,4],"bpm":90,"swing":0,"fillEvery":4,)"
-                              R"("patterns":{"groove":[[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],)"
-                              R"([0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],)"
-                              R"([0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],)"
-                              R"([0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]],"fill":[[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],)"
-                              R"([0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],)"
-                              R"([0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],)"
-                              R"([0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]]}})";
+    const auto beat = testsupport::beatJson (testsupport::silentGrid(), testsupport::silentGrid());
     const auto utf8 = beat.toStdString();
     const auto link = "tonmarr://beats/import?data="
                     + juce::Base64::toBase64 (utf8.data(), utf8.size()).replace ("+", "-").replace ("/", "_").replace ("=", "");

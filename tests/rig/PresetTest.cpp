@@ -295,8 +295,9 @@ TEST (Preset, RejectsBrokenElements)
         "<PRESET><SLOT>" + juce::String (plugin) + "<STATE>no full stop</STATE></SLOT></PRESET>",
         "<PRESET><SLOT>" + juce::String (plugin) + "<STATE>-5.AAAA</STATE></SLOT></PRESET>",
         "<PRESET><SLOT>" + juce::String (plugin) + "<STATE>999999999999.AAAA</STATE></SLOT></PRESET>",
-        // Within the limit, but more bytes than four characters can hold.
-        "<PRESET><SLOT>" + juce::String (plugin) + "<STATE>100000000.AAAA</STATE></SLOT></PRESET>",
+        // A short text that claims a block far larger than it carries.
+        "<PRESET><SLOT>" + juce::String (plugin) + "<STATE>134217728.AAAA</STATE></SLOT></PRESET>",
+        "<PRESET><SLOT>" + juce::String (plugin) + "<STATE>4.AAAAA</STATE></SLOT></PRESET>",
         "<PRESET><SLOT>" + juce::String (plugin) + "<SCENE_STATE index='0'>bad</SCENE_STATE></SLOT></PRESET>",
     };
 
@@ -311,7 +312,8 @@ TEST (Preset, RejectsBrokenElements)
     juce::String sixtyFour;
     for (int i = 0; i < 64; ++i) sixtyFour << slotText;
     const juce::String accepted[] = { "<PRESET inputGainDb='-120' outputGainDb='36' guitarGainDb='36'/>",
-                                      "<PRESET>" + sixtyFour + "</PRESET>" };
+                                      "<PRESET>" + sixtyFour + "</PRESET>",
+                                      "<PRESET><SLOT>" + juce::String (plugin) + "<STATE>3.AAAA</STATE></SLOT></PRESET>" };
     for (const auto& text : accepted)
     {
         Preset p;

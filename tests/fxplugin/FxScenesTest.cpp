@@ -1,0 +1,154 @@
+// Tonmarr FX's scenes: switching with the outgoing scene kept, naming and
+// removing, the DAW's scene parameter, and restoring a switch that failed.
+
+#include "FxHarness.h"
+
+#include <gtest/gtest.h>
+
+using namespace fxtest;
+
+namespace
+{
+    float gainOf (TonmarrFxProcessor& fx, int slot)
+    {
+        juce::MemoryBlock state;
+        fx.getChain().getSlotState (slot, state);
+        return gainInFixtureState (state);
+    }
+
+    // A state of the gain test plug-in that makes it throw when it gets it.
+    juce::MemoryBlock refusingGainState()
+    {
+        juce::XmlElement own ("GAIN_FIXTURE");
+        own.setAttribute ("gain", 1.0);
+        own.setAttribute ("refuse", 1);
+        juce::MemoryBlock ownBlock;
+        juce::AudioProcessor::copyXmlToBinary (own, ownBlock);
+
+        juce::XmlElement wrapped ("VST3PluginState");
+        wrapped.createNewChildElement ("IComponent")->addTextElement (ownBlock.toBase64Encoding());
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (wrapped, block);
+        return block;
+    }
+
+    juce::AudioProcessorParameter& sceneParameter (TonmarrFxProcessor& fx)
+    {
+        return *fx.getParameters()[0];
+    }
+}
+
+TEST (FxScenes, SwitchesKeepingWhatPlayedInTheOutgoingScene)
+{
+    FxHarness h;
+    auto rig = presetOf ("Song", {});
+    rig.guitarSlots.add (sceneGainSlot ({ 0.5f, 1.5f }));
+    rig.guitarSlots.add (slotOf ("TonmarrTestGain", gainFixtureState (kit(), 1.0f)));
+    rig.guitarSlots.getReference (0).sceneBypassed[1] = false;
+    rig.sceneNames = { "VS", "CH" };
+    h.profile.writeLibrary ({ rig });
+    ASSERT_TRUE (h.fx->loadPresetFromLibrary ("Song"));
+    EXPECT_EQ (h.fx->getSceneLabel (0), "VS");
+    EXPECT_EQ (h.fx->getSceneLabel (2), "C");
+    EXPECT_EQ (h.fx->firstUnnamedScene(), 2);
+
+    // Slot 1 is turned while VS plays; the switch keeps that in VS.
+    h.fx->getChain().getInstance (0)->getParameters()[0]->setValueNotifyingHost (0.25f / 2.0f);
+    h.fx->switchScene (1);
+    EXPECT_EQ (h.fx->getActiveScene(), 1);
+    EXPECT_FLOAT_EQ (gainOf (*h.fx, 0), 1.5f);
+    EXPECT_FLOAT_EQ (gainOf (*h.fx, 1), 1.0f);   // no state of its own in CH: it sounds as before
+    EXPECT_TRUE (h.fx->slotHasSceneMarker (0));
+    EXPECT_FALSE (h.fx->slotHasSceneMarker (1));
+
+    h.processSteady();
+    EXPECT_NEAR (h.processSteady().getSample (0, 0), 0.5f * 1.5f, 1.0e-5f);
+
+    h.fx->switchScene (0);
+    EXPECT_FLOAT_EQ (gainOf (*h.fx, 0), 0.25f);
+    EXPECT_TRUE (h.profile.log().loadFileAsString().contains ("scene CH"));
+
+    // The DAW's parameter follows without switching twice.
+    EXPECT_EQ (sceneParameter (*h.fx).getValue(), 0.0f);
+    const auto switchesBefore = juce::StringArray::fromLines (h.profile.log().loadFileAsString()).size();
+
+    // Automated to CH: switched within a tick; to D, unnamed: snaps back.
+    sceneParameter (*h.fx).setValueNotifyingHost (1.0f / 3.0f);
+    ASSERT_TRUE (pumpUntil ([&] { return h.fx->getActiveScene() == 1; }, 2000));
+    sceneParameter (*h.fx).setValueNotifyingHost (1.0f);
+    ASSERT_TRUE (pumpUntil ([&] { return sceneParameter (*h.fx).getValue() < 0.5f; }, 2000));
+    EXPECT_EQ (h.fx->getActiveScene(), 1);
+    pump (100);
+    EXPECT_EQ (juce::StringArray::fromLines (h.profile.log().loadFileAsString()).size(), switchesBefore + 1);
+}
+
+TEST (FxScenes, NamesAndRemovesScenes)
+{
+    FxHarness h;
+    EXPECT_EQ (h.fx->renameScene (0, "VS"), "Choose a preset first.");
+
+    h.profile.writeLibrary ({ presetOf ("Plain", { sceneGainSlot ({ 0.5f }), slotOf ("TonmarrTestGain") }) });
+    ASSERT_TRUE (h.fx->loadPresetFromLibrary ("Plain"));
+    EXPECT_FALSE (h.fx->hasScenes());
+
+    struct Case { int scene; const char* name; const char* error; };
+    const Case cases[] = {
+        { 0, "solo", "Scene names are up to 3 characters (like VS, CH, SOL)." },
+        { 0, "   ", "Give the scene a name." },
+        { 4, "VS", "Choose a preset first." },
+        { 2, " VS ", "" },
+        { 1, "vs", "Another scene is already called \"vs\"." },
+        { 1, "CH", "" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (h.fx->renameScene (c.scene, c.name), c.error) << c.name;
+
+    // The first scene named became the playing one.
+    EXPECT_EQ (h.fx->getSceneLabel (2), "VS");
+    EXPECT_EQ (h.fx->getActiveScene(), 2);
+    EXPECT_TRUE (h.fx->isEdited());
+    EXPECT_EQ (h.fx->firstUnnamedScene(), 0);
+
+    // Removing the playing scene plays another named one first.
+    h.fx->switchScene (1);
+    h.fx->switchScene (2);
+    h.fx->removeScene (2);
+    EXPECT_EQ (h.fx->getActiveScene(), 1);
+    EXPECT_FALSE (h.fx->isSceneNamed (2));
+    ASSERT_EQ (h.fx->saveToLibrary ("Plain", ""), "");
+    Preset saved;
+    ASSERT_TRUE (h.fx->getLibrary()->getPreset ("Plain", saved));
+    EXPECT_TRUE (saved.guitarSlots[0].sceneStates[2].isEmpty());
+    EXPECT_FALSE (saved.guitarSlots[0].sceneStates[1].isEmpty());
+
+    // Removing the last named scene leaves the index where it was.
+    h.fx->removeScene (1);
+    EXPECT_FALSE (h.fx->hasScenes());
+    EXPECT_EQ (h.fx->getActiveScene(), 1);
+}
+
+TEST (FxScenes, PutsEverySlotBackWhenAPluginRefusesItsScene)
+{
+    FxHarness h;
+    auto rig = presetOf ("Refuse", {});
+
+    for (int i = 0; i < 4; ++i)
+        rig.guitarSlots.add (sceneGainSlot ({ 0.5f, -1.0f, 1.5f }));
+
+    rig.guitarSlots.getReference (2).sceneStates[2] = refusingGainState();
+    rig.sceneNames = { "A", "", "C" };
+    h.profile.writeLibrary ({ rig });
+    ASSERT_TRUE (h.fx->loadPresetFromLibrary ("Refuse"));
+
+    h.fx->switchScene (2);
+    EXPECT_EQ (h.fx->getActiveScene(), 0);
+
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ (gainOf (*h.fx, i), 0.5f) << i;
+
+    EXPECT_TRUE (h.profile.log().loadFileAsString().contains ("scene C failed in slot 3; stayed on A"));
+    EXPECT_EQ (h.fx->getStatusSeverity(), 1);
+    EXPECT_EQ (h.fx->getStatusText(), "Scene C not changed: TonmarrTestGain did not take its settings. Still on scene A.");
+    EXPECT_EQ (sceneParameter (*h.fx).getValue(), 0.0f);
+}
