@@ -21,8 +21,9 @@ namespace
     }
 
     // A strict reading of the document: the part of XML that the program's
-    // files use (ASCII names, quoted values, references of the plain forms,
-    // comments and CDATA, a prolog of comments and processing instructions).
+    // files use (ASCII names, end tags that match, quoted values, the five
+    // named references and numbered characters, comments and CDATA, a
+    // prolog and an end of comments and processing instructions).
     // On such text JUCE's parser takes the same path, so the depth counted
     // here is the depth it recurses to. Anything else is refused, since
     // where the parser is lenient its reading can differ from any scan.
@@ -57,8 +58,7 @@ namespace
                 }
                 else if (*p == '<')
                 {
-                    // What follows the document element is never read.
-                    return element() ? juce::String() : why;
+                    return element() ? afterDocumentElement() : why;
                 }
                 else
                 {
@@ -76,6 +76,34 @@ namespace
         const int maxDepth;
         int depth = 0;
         juce::String why;
+
+        // Only comments, processing instructions and white space follow the
+        // document element.
+        juce::String afterDocumentElement()
+        {
+            for (;;)
+            {
+                skipSpace();
+
+                if (p == end)
+                    return {};
+
+                if (startsWith ("<?"))
+                {
+                    if (! skipPast ("<?", "?>"))
+                        return incomplete;
+                }
+                else if (startsWith ("<!--"))
+                {
+                    if (! skipPast ("<!--", "-->"))
+                        return incomplete;
+                }
+                else
+                {
+                    return "has more after its document element";
+                }
+            }
+        }
 
         bool fail (const char* reason)
         {
@@ -128,33 +156,47 @@ namespace
             return true;
         }
 
-        // "&name;", "&#123;" or "&#x7b;"; the parser would read a broken
-        // one up to any later ';', markup included.
+        // One of the five named references, or a character by its number
+        // ("&#123;", "&#x7b;"). The parser reads a broken one up to any later
+        // ';', markup included, takes any other name for one of a document
+        // type, and stores any number as a character, a surrogate or zero too.
         bool reference()
         {
+            for (auto* known : { "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" })
+            {
+                if (startsWith (known))
+                {
+                    p += std::strlen (known);
+                    return true;
+                }
+            }
+
             ++p;
 
-            if (p < end && *p == '#')
-            {
-                ++p;
-                const bool hex = p < end && *p == 'x';
-                p += hex ? 1 : 0;
-                const auto* digits = p;
-
-                while (p < end && (hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) *p) >= 0
-                                       : (*p >= '0' && *p <= '9')))
-                    ++p;
-
-                if (p == digits)
-                    return failAtEnd();
-            }
-            else if (! name())
-            {
+            if (p >= end || *p != '#')
                 return failAtEnd();
+
+            ++p;
+            const bool hex = p < end && *p == 'x';
+            p += hex ? 1 : 0;
+            const auto* digits = p;
+            juce::int64 code = 0;
+
+            for (; p < end && p - digits < 8; ++p)
+            {
+                const auto digit = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) *p)
+                                       : (*p >= '0' && *p <= '9' ? *p - '0' : -1);
+                if (digit < 0)
+                    break;
+
+                code = code * (hex ? 16 : 10) + digit;
             }
 
-            if (p >= end || *p != ';')
+            if (p == digits || p >= end || *p != ';')
                 return failAtEnd();
+
+            if (code == 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+                return fail ("has a reference to no character");
 
             ++p;
             return true;
@@ -163,9 +205,12 @@ namespace
         bool element()
         {
             ++p;
+            const auto* tag = p;
 
             if (! name())
                 return failAtEnd();
+
+            const auto tagLength = (size_t) (p - tag);
 
             for (;;)
             {
@@ -199,7 +244,7 @@ namespace
             if (++depth > maxDepth)
                 return fail ("nests elements too deeply");
 
-            return content();
+            return content (tag, tagLength);
         }
 
         bool attribute()
@@ -240,8 +285,9 @@ namespace
             return true;
         }
 
-        // The element's content up to and including its end tag.
-        bool content()
+        // The element's content up to and including its end tag, which
+        // must name the element.
+        bool content (const char* tag, size_t tagLength)
         {
             for (;;)
             {
@@ -259,9 +305,13 @@ namespace
                 else if (startsWith ("</"))
                 {
                     p += 2;
+                    const auto* closing = p;
 
                     if (! name())
                         return failAtEnd();
+
+                    if ((size_t) (p - closing) != tagLength || std::memcmp (closing, tag, tagLength) != 0)
+                        return fail ("closes an element it did not open");
 
                     skipSpace();
 

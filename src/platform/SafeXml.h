@@ -9,7 +9,8 @@
 //
 // Before JUCE's parser sees a text, its size is checked and its structure
 // read strictly: the part of XML the program's own files use (ASCII names,
-// quoted values, plain references, comments and CDATA). Where the parser is
+// matching end tags, quoted values, the five named references and numbered
+// characters, comments and CDATA). Where the parser is
 // lenient it goes wrong on outside input: it recurses once per element level
 // with no limit, so a deep document overflows the stack; it expands the
 // entities of a document type without a bound and reads the files they name;

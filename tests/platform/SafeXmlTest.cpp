@@ -31,7 +31,8 @@ TEST (SafeXml, ReadsWhatThisProgramWrites)
     for (auto* resource : { TonmarrBinaryData::presets_xml, TonmarrBinaryData::setlists_xml, TonmarrBinaryData::jams_xml })
         texts.add (juce::String::fromUTF8 (resource));
 
-    texts.add ("<?xml version=\"1.0\"?>\n<!-- kept --><?app hint?>\n<R a = 'x' b=\"&#65;&#x42;&amp;\"><!-- c --><![CDATA[ <not> ]]>text</R >trailing");
+    texts.add ("<?xml version=\"1.0\"?>\n<!-- kept --><?app hint?>\n<R a = 'x' b=\"&#65;&#x42;&amp;\"><!-- c --><![CDATA[ <not> ]]>text</R >\n<!-- end --><?app done?>\n");
+    texts.add ("<R a=\"<b>\" c='>' d=\"&#x10FFFF;&#1114111;&lt;&gt;&quot;&apos;\"><S a=\"/>\"/><S a='/>'></S></R>");
 
     for (const auto& text : texts)
     {
@@ -61,6 +62,21 @@ TEST (SafeXml, RefusesWhatTheParserMishandles)
         { "<r>text", "is not complete" },
         { "<r a=\"1", "is not complete" },
         { "text<r/>", "is not well-formed" },
+        // Read by the parser, but not as the writer meant: no other names,
+        // nothing that is not a character, end tags of the element only.
+        { "<r>&nope;</r>", "is not well-formed" },
+        { "<r a=\"&amp\"/>", "is not well-formed" },
+        { "<r>&#0;</r>", "has a reference to no character" },
+        { "<r>&#xD800;</r>", "has a reference to no character" },
+        { "<r>&#x110000;</r>", "has a reference to no character" },
+        { "<r>&#123456789;</r>", "is not well-formed" },
+        { "<r></s></r></r>", "closes an element it did not open" },
+        { "<r><a></ab></r>", "closes an element it did not open" },
+        { "<r a=\"1\" 1\" b=\"<?x\"/>", "is not well-formed" },
+        { "<r a=1/>", "is not well-formed" },
+        { "<r/>trailing", "has more after its document element" },
+        { "<r/><r/>", "has more after its document element" },
+        { "<r/><!-- open", "is not complete" },
         { "<?><r/>?>", "has no document element" },
         { "", "has no document element" },
     };
