@@ -1,4 +1,5 @@
 #include "sources/PracticePlayer.h"
+#include "audio/ExtraAudioFormats.h"
 #include "sources/TrackRenderer.h"
 #include <cmath>
 
@@ -12,7 +13,6 @@ const char* const cannotStartText = "Could not start loading this track. Close o
 
 constexpr juce::int64 maxTrackSamples = 64000000;
 constexpr double maxTrackSeconds = 20.0 * 60.0;
-constexpr unsigned int maxTrackChannels = 32;
 
 // Holds a reservation of the memory budget for the lifetime of a job's buffers.
 class BudgetReservation
@@ -68,7 +68,7 @@ juce::int64 PracticePlayer::MemoryBudget::defaultLimit()
 //==============================================================================
 PracticePlayer::PracticePlayer (ReaderFactory factory, juce::int64 memoryBudgetBytes)
     : readerFactory (factory ? std::move (factory)
-                             : makeReaderFactory ([] (juce::AudioFormatManager& m) { m.registerBasicFormats(); })),
+                             : makeReaderFactory (registerAudioFormats)),
       memoryBudget (std::make_shared<MemoryBudget> (memoryBudgetBytes > 0 ? memoryBudgetBytes
                                                                            : MemoryBudget::defaultLimit()))
 {
@@ -291,12 +291,8 @@ std::unique_ptr<DecodedTrack> PracticePlayer::decodeAndRender (const juce::File&
     auto track = std::make_unique<DecodedTrack>();
     auto reader = factory ? factory (file) : nullptr;
 
-    // JUCE's WAV and AIFF readers never finish a read of frames larger than
-    // their 5760-byte buffer, and divide by the size of an empty one; no
-    // backing track has that many channels or samples of that size.
-    if (reader == nullptr || reader->lengthInSamples < 1 || reader->sampleRate <= 0.0
-         || reader->numChannels < 1 || reader->numChannels > maxTrackChannels
-         || reader->bitsPerSample < 8 || reader->bitsPerSample > 64)
+    // The formats refuse the layouts their readers cannot read safely.
+    if (reader == nullptr || reader->lengthInSamples < 1 || reader->sampleRate <= 0.0 || reader->numChannels < 1)
     {
         track->error = unreadableText;
         return track;

@@ -105,39 +105,47 @@ TEST (ExtraAudioFormats, M4aDecodesToTheSignalAndItsLength)
     EXPECT_EQ (openWith (registerBasicAudioFormats, file), nullptr);
 }
 
-TEST (ExtraAudioFormats, M4aSeeksWithPreRollAndReadsSequentially)
+TEST (ExtraAudioFormats, M4aAndMp3SeekWithPreRollAndReadSequentially)
 {
     TempFolder temp;
-    const auto file = temp / "long.m4a";
     const int rate = 48000;
     const juce::int64 frames = 12 * rate;
-    ASSERT_EQ (encode (file, EncodedCodec::aac, 1, rate, frames), "");
 
-    auto reader = openWith (registerAudioFormats, file);
-    ASSERT_NE (reader, nullptr);
-    EXPECT_EQ (reader->numChannels, 1u);
-    const auto whole = readAll (*reader);
-
-    auto fresh = openWith (registerAudioFormats, file);
-    ASSERT_NE (fresh, nullptr);
-    juce::AudioBuffer<float> part (1, 1024);
-
-    // Two consecutive blocks from the start, then a jump forward and one back.
-    for (const juce::int64 start : { (juce::int64) 0, (juce::int64) 1024, (juce::int64) 10 * rate, (juce::int64) rate / 2 })
+    for (const auto codec : { EncodedCodec::aac, EncodedCodec::mp3, EncodedCodec::mp3WithoutHeader })
     {
-        part.clear();
-        ASSERT_TRUE (fresh->read (&part, 0, 1024, start, true, true)) << start;
-        float worst = 0.0f;
-        for (int i = 0; i < 1024; ++i)
-            worst = juce::jmax (worst, std::abs (part.getSample (0, i) - whole.getSample (0, (int) start + i)));
-        EXPECT_LT (worst, 1.0e-3f) << "at " << start;
-    }
+        const auto file = temp / (codec == EncodedCodec::aac ? "long.m4a" : "long.mp3");
+        const auto error = encode (file, codec, 1, rate, frames);
+        if (error == "no encoder")
+            continue;
+        ASSERT_EQ (error, "");
+        SCOPED_TRACE (file.getFileName());
 
-    // Past the end: success, and zeros.
-    part.applyGain (0.0f);
-    part.setSample (0, 0, 1.0f);
-    EXPECT_TRUE (fresh->read (&part, 0, 1024, fresh->lengthInSamples + 10, true, true));
-    EXPECT_EQ (part.getMagnitude (0, 1024), 0.0f);
+        auto reader = openWith (registerAudioFormats, file);
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->numChannels, 1u);
+        const auto whole = readAll (*reader);
+
+        auto fresh = openWith (registerAudioFormats, file);
+        ASSERT_NE (fresh, nullptr);
+        juce::AudioBuffer<float> part (1, 1024);
+
+        // Two consecutive blocks from the start, then a jump forward and one back.
+        for (const juce::int64 start : { (juce::int64) 0, (juce::int64) 1024, (juce::int64) 10 * rate, (juce::int64) rate / 2 })
+        {
+            part.clear();
+            ASSERT_TRUE (fresh->read (&part, 0, 1024, start, true, true)) << start;
+            float worst = 0.0f;
+            for (int i = 0; i < 1024; ++i)
+                worst = juce::jmax (worst, std::abs (part.getSample (0, i) - whole.getSample (0, (int) start + i)));
+            EXPECT_LT (worst, 1.0e-3f) << "at " << start;
+        }
+
+        // Past the end: success, and zeros.
+        part.applyGain (0.0f);
+        part.setSample (0, 0, 1.0f);
+        EXPECT_TRUE (fresh->read (&part, 0, 1024, fresh->lengthInSamples + 10, true, true));
+        EXPECT_EQ (part.getMagnitude (0, 1024), 0.0f);
+    }
 }
 
 TEST (ExtraAudioFormats, SixChannelM4aReadsAsItsFirstTwoChannels)
@@ -182,31 +190,59 @@ TEST (ExtraAudioFormats, M4aOpensOnlyFromAnM4aFile)
     EXPECT_EQ (openWith (registerAudioFormats, garbage), nullptr);
 }
 
-TEST (ExtraAudioFormats, Mp3StartsWithoutTheDecoderDelay)
+TEST (ExtraAudioFormats, Mp3StartsAtItsMusicWithItsExactLength)
 {
     TempFolder temp;
     const auto file = temp / "tone.mp3";
     const int rate = 44100;
-    const auto error = encode (file, EncodedCodec::mp3, 2, rate, rate);
+    const juce::int64 frames = rate + 123;
+    const auto error = encode (file, EncodedCodec::mp3, 2, rate, frames);
     if (error == "no encoder")
         GTEST_SKIP() << "this FFmpeg has no MP3 encoder";
     ASSERT_EQ (error, "");
 
-    juce::MP3AudioFormat plainFormat;
-    std::unique_ptr<juce::AudioFormatReader> plain (plainFormat.createReaderFor (file.createInputStream().release(), true));
-    ASSERT_NE (plain, nullptr);
+    // The header gives the encoder's delay and padding: neither is read.
+    auto reader = openWith (registerBasicAudioFormats, file);
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->getFormatName(), "MP3 file");
+    EXPECT_EQ (reader->sampleRate, rate);
+    EXPECT_EQ (reader->numChannels, 2u);
+    EXPECT_EQ (reader->lengthInSamples, frames);
 
-    auto trimmed = openWith (registerAudioFormats, file);
-    ASSERT_NE (trimmed, nullptr);
-    EXPECT_EQ (trimmed->getFormatName(), "MP3 file");
-    EXPECT_EQ (trimmed->lengthInSamples, plain->lengthInSamples - 528);
-
-    const auto a = readAll (*plain);
-    const auto b = readAll (*trimmed);
-    ASSERT_GT (b.getMagnitude (0, b.getNumSamples()), 0.3f);
+    const auto audio = readAll (*reader);
     for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < b.getNumSamples(); i += 7)
-            ASSERT_EQ (b.getSample (c, i), a.getSample (c, i + 528)) << c << " " << i;
+    {
+        const auto aligned = worstError (audio, c, 2048, (int) frames - 2048, rate);
+        EXPECT_LT (aligned, 0.1f) << c;
+        EXPECT_LT (aligned, worstError (audio, c, 2048, (int) frames - 2048, rate, -1)) << c;
+        EXPECT_LT (aligned, worstError (audio, c, 2048, (int) frames - 2048, rate, 1)) << c;
+    }
+
+    // Without that header only the decoder's delay is known and cut: the
+    // same frames then start with the encoder's delay (576 samples for
+    // LAME) and end with its padding, less than a frame of 1152 samples.
+    const auto bare = temp / "bare.mp3";
+    ASSERT_EQ (encode (bare, EncodedCodec::mp3WithoutHeader, 2, rate, frames), "");
+    auto bareReader = openWith (registerBasicAudioFormats, bare);
+    ASSERT_NE (bareReader, nullptr);
+    constexpr int encoderDelay = 576;
+    EXPECT_GE (bareReader->lengthInSamples, frames + encoderDelay);
+    EXPECT_LT (bareReader->lengthInSamples, frames + encoderDelay + 1152);
+
+    const auto bareAudio = readAll (*bareReader);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < (int) frames; i += 7)
+            ASSERT_EQ (bareAudio.getSample (c, i + encoderDelay), audio.getSample (c, i)) << c << " " << i;
+
+    // Not an MP3 at all, or cut off inside its first frame.
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    const auto cut = temp / "cut.mp3";
+    ASSERT_TRUE (cut.replaceWithData (bytes.getData(), 300));
+    const auto garbage = temp / "garbage.mp3";
+    ASSERT_TRUE (garbage.replaceWithText ("#EXTM3U\nfile:/etc/passwd\n"));
+    for (const auto& broken : { cut, garbage })
+        EXPECT_EQ (openWith (registerBasicAudioFormats, broken), nullptr) << broken.getFileName();
 }
 
 TEST (ExtraAudioFormats, HeadersThatOverstateTheFileAreRefused)
@@ -244,6 +280,19 @@ TEST (ExtraAudioFormats, HeadersThatOverstateTheFileAreRefused)
     wav.writeInt (200);
     wav.writeRepeatedByte (0, 200);
     EXPECT_EQ (open (wav.getData(), wav.getDataSize()), nullptr);
+
+    // 40 channels: more than any file the program reads, and far wider
+    // frames would keep JUCE's reader from ever finishing a read.
+    juce::MemoryBlock wide;
+    {
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
+            new juce::MemoryOutputStream (wide, false), 44100.0, 40, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        juce::AudioBuffer<float> audio (40, 10);
+        audio.clear();
+        writer->writeFromAudioSampleBuffer (audio, 0, 10);
+    }
+    EXPECT_EQ (open (wide.getData(), wide.getSize()), nullptr);
 
     // Well-formed files open, and so does a WAV whose audio is cut short.
     for (auto* name : { "WAV file", "AIFF file" })
