@@ -1,7 +1,5 @@
-// Audio files for the backing track (WAV, AIFF, FLAC, Ogg Vorbis, M4A),
+// Audio files for the backing track (WAV, AIFF, FLAC, Ogg Vorbis, MP3, M4A),
 // decoded whole by the player's loader job as the application sets it up.
-// MP3 is left out: JUCE's decoder writes past its sample array on some broken
-// frames, which only a decoder of our own can mend.
 
 #include "FuzzInput.h"
 #include "audio/ExtraAudioFormats.h"
@@ -17,12 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     // The file's extension picks its format. The input's last byte chooses
     // it; the bytes before it are the file.
-    static const char* const extensions[] = { ".wav", ".aiff", ".flac", ".ogg", ".m4a" };
+    static const char* const extensions[] = { ".wav", ".aiff", ".flac", ".ogg", ".mp3", ".m4a" };
 
     if (size < 1)
         return 0;
 
-    const auto* extension = extensions[data[size - 1] % 5];
+    const auto* extension = extensions[data[size - 1] % 6];
     const auto file = fuzzinput::emptyFolder ("tracks").getChildFile (juce::String ("track") + extension);
     fuzzinput::write (file, data, size - 1);
 

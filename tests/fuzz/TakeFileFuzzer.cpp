@@ -1,47 +1,36 @@
-// Audio files loaded as the recorder's take, decoded to the recorder's rate
-// and cut to its length (here one second, so that every input stays quick).
-// The uncompressed and lossless formats drive what the take reader does with
-// rates, lengths and channels; the MP3 and M4A decoders are the backing
-// track's too and are left to its target.
+// Audio files loaded as the recorder's take: opened by the application's
+// formats from a file whose extension picks the format, as the recorder opens
+// a take, then decoded to the recorder's rate and cut to its length (here one
+// second, so that every input stays quick). The input's last byte chooses the
+// extension; the bytes before it are the file.
 
+#include "FuzzInput.h"
 #include "audio/ExtraAudioFormats.h"
 #include "sources/TakeFile.h"
 
 #include <cmath>
-
-namespace
-{
-    // The program's formats for takes, less MP3.
-    std::unique_ptr<juce::AudioFormatReader> openReader (const uint8_t* data, size_t size)
-    {
-        static auto* formats = []
-        {
-            auto* manager = new juce::AudioFormatManager();
-            registerBasicAudioFormats (*manager);
-            return manager;
-        }();
-
-        for (int i = 0; i < formats->getNumKnownFormats(); ++i)
-        {
-            auto* format = formats->getKnownFormat (i);
-
-            if (format->getFormatName() == "MP3 file")
-                continue;
-
-            if (auto* reader = format->createReaderFor (new juce::MemoryInputStream (data, size, false), true))
-                return std::unique_ptr<juce::AudioFormatReader> (reader);
-        }
-
-        return {};
-    }
-}
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     constexpr double deviceRate = 48000.0;
     constexpr int capacity = 48000;
 
-    auto reader = openReader (data, size);
+    static auto* formats = []
+    {
+        auto* manager = new juce::AudioFormatManager();
+        registerAudioFormats (*manager);
+        return manager;
+    }();
+
+    static const char* const extensions[] = { ".wav", ".aiff", ".flac", ".ogg", ".mp3", ".m4a" };
+
+    if (size < 1)
+        return 0;
+
+    const auto file = fuzzinput::home().getChildFile (juce::String ("take") + extensions[data[size - 1] % 6]);
+    fuzzinput::write (file, data, size - 1);
+    std::unique_ptr<juce::AudioFormatReader> reader (formats->createReaderFor (file));
+    file.deleteFile();
 
     if (reader == nullptr)
         return 0;
