@@ -90,6 +90,8 @@ namespace
             av_frame_free (&frame);
             av_packet_free (&packet);
             swr_free (&resampler);
+            av_channel_layout_uninit (&resamplerLayout);
+            av_channel_layout_uninit (&outputLayout);
             avcodec_free_context (&decoder);
             avformat_close_input (&container);
         }
@@ -226,17 +228,12 @@ namespace
             if (rate <= 0 || channels <= 0)
                 return fail();
 
-            AVChannelLayout layout {};
             if (decoder->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-                av_channel_layout_default (&layout, channels);
+                av_channel_layout_default (&outputLayout, channels);
             else
-                av_channel_layout_copy (&layout, &decoder->ch_layout);
+                av_channel_layout_copy (&outputLayout, &decoder->ch_layout);
 
-            const int made = swr_alloc_set_opts2 (&resampler, &layout, AV_SAMPLE_FMT_FLT, rate,
-                                                  &layout, decoder->sample_fmt, rate, 0, nullptr);
-            av_channel_layout_uninit (&layout);
-
-            if (made < 0 || swr_init (resampler) < 0)
+            if (! makeResampler (decoder->ch_layout, decoder->sample_fmt, rate))
                 return fail();
 
             // The stream's own frame count where the container gives it; the
@@ -316,6 +313,27 @@ namespace
             origin = headerSkips ? start : start + mp3DecoderDelay;
 
             return av_rescale_q (duration, timeBase, AVRational { 1, rate }) - skipped - (headerSkips ? 0 : mp3DecoderDelay);
+        }
+
+        // Converts frames of that layout and sample format to floats in the
+        // layout the stream opened with.
+        bool makeResampler (const AVChannelLayout& layout, int format, int rate)
+        {
+            swr_free (&resampler);
+            av_channel_layout_uninit (&resamplerLayout);
+            resamplerFormat = format;
+
+            if (layout.nb_channels <= 0)
+                return false;
+
+            if (layout.order == AV_CHANNEL_ORDER_UNSPEC)
+                av_channel_layout_default (&resamplerLayout, layout.nb_channels);
+            else if (av_channel_layout_copy (&resamplerLayout, &layout) < 0)
+                return false;
+
+            return swr_alloc_set_opts2 (&resampler, &outputLayout, AV_SAMPLE_FMT_FLT, rate,
+                                        &resamplerLayout, (AVSampleFormat) format, rate, 0, nullptr) >= 0
+                && swr_init (resampler) >= 0;
         }
 
         void fail()
@@ -421,6 +439,25 @@ namespace
             const int frames = frame->nb_samples;
             const auto previousEnd = bufferStart + bufferFrames;
 
+            // A damaged or changing stream can decode to frames of another
+            // layout or format than it opened with (converting those as the
+            // first would read planes the frame does not have), or of
+            // another rate, which is left out as silence.
+            if (frame->sample_rate != (int) sampleRate)
+            {
+                av_frame_unref (frame);
+                bufferStart = previousEnd;
+                bufferFrames = 0;
+                return true;
+            }
+
+            if ((frame->format != resamplerFormat || av_channel_layout_compare (&frame->ch_layout, &resamplerLayout) != 0)
+                && ! makeResampler (frame->ch_layout, frame->format, (int) sampleRate))
+            {
+                av_frame_unref (frame);
+                return false;
+            }
+
             decoded.resize ((size_t) juce::jmax (frames, 1) * (size_t) sourceChannels);
             auto* out = reinterpret_cast<uint8_t*> (decoded.data());
             const int converted = swr_convert (resampler, &out, frames,
@@ -452,6 +489,8 @@ namespace
         AVFormatContext* container = nullptr;
         AVCodecContext* decoder = nullptr;
         SwrContext* resampler = nullptr;
+        AVChannelLayout outputLayout {}, resamplerLayout {};
+        int resamplerFormat = -1;
         AVFrame* frame = nullptr;
         AVPacket* packet = nullptr;
         int streamIndex = -1;

@@ -245,6 +245,41 @@ TEST (ExtraAudioFormats, Mp3StartsAtItsMusicWithItsExactLength)
         EXPECT_EQ (openWith (registerBasicAudioFormats, broken), nullptr) << broken.getFileName();
 }
 
+TEST (ExtraAudioFormats, Mp3WhoseFramesChangeLayoutReadsThroughToItsEnd)
+{
+    // Two files run together, stereo then mono, as a joined or damaged MP3
+    // can be: the mono frames are read into both channels.
+    TempFolder temp;
+    const int rate = 44100;
+    const auto stereo = temp / "stereo.mp3", mono = temp / "mono.mp3";
+    const auto error = encode (stereo, EncodedCodec::mp3WithoutHeader, 2, rate, rate);
+    if (error == "no encoder")
+        GTEST_SKIP() << "this FFmpeg has no MP3 encoder";
+    ASSERT_EQ (error, "");
+    ASSERT_EQ (encode (mono, EncodedCodec::mp3WithoutHeader, 1, rate, rate), "");
+
+    juce::MemoryBlock joined, part;
+    ASSERT_TRUE (stereo.loadFileAsData (joined));
+    ASSERT_TRUE (mono.loadFileAsData (part));
+    joined.append (part.getData(), part.getSize());
+    const auto file = temp / "joined.mp3";
+    ASSERT_TRUE (file.replaceWithData (joined.getData(), joined.getSize()));
+
+    auto reader = openWith (registerBasicAudioFormats, file);
+    ASSERT_NE (reader, nullptr);
+    ASSERT_EQ (reader->numChannels, 2u);
+    ASSERT_GE (reader->lengthInSamples, 2 * rate);
+
+    const auto audio = readAll (*reader);
+    const int monoStart = rate + 4096, monoEnd = 2 * rate - 2048;
+    for (int c = 0; c < 2; ++c)
+    {
+        EXPECT_GT (audio.getMagnitude (c, monoStart, monoEnd - monoStart), 0.2f) << c;
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (audio.getSample (c, i))) << c << " " << i;
+    }
+}
+
 TEST (ExtraAudioFormats, HeadersThatOverstateTheFileAreRefused)
 {
     juce::AudioFormatManager basic;
