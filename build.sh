@@ -7,7 +7,7 @@
 #   ./build.sh bench   build and run the benchmarks
 #   ./build.sh fuzz [Name...]
 #                      build the fuzz targets and run each (or the named ones)
-#                      for TONMARR_FUZZ_SECONDS (default 600)
+#                      on random inputs for TONMARR_FUZZ_SECONDS (default 600)
 #
 # TONMARR_BUILD_DIR chooses the build folder (default: ./build), and the fuzz
 # build goes to its fuzz/ folder; TONMARR_JOBS caps the build and test jobs.
@@ -80,8 +80,9 @@ build_fuzzers() {
 FUZZ_JOBS=$JOBS
 [ "$FUZZ_JOBS" -gt 6 ] && FUZZ_JOBS=6
 
-# Runs the fuzz targets (all, or those named) for $1 seconds each, FUZZ_JOBS
-# at a time; fails on any finding.
+# Runs the fuzz targets (all, or those named) for at most $1 seconds each,
+# FUZZ_JOBS at a time; fails on any finding. TONMARR_FUZZ_SEED and
+# TONMARR_FUZZ_RUNS pass to tests/fuzz/run-fuzzer.sh.
 run_fuzzers() {
     local seconds="$1"; shift
     local filter=()
@@ -93,15 +94,12 @@ run_fuzzers() {
         ctest --output-on-failure -L fuzz -j "$FUZZ_JOBS" --timeout $((seconds + 600)) "${filter[@]}")
 }
 
-# The test command's share of fuzzing: about four minutes for the whole set.
-fuzz_seconds_for_test() {
-    local count
-    count=$(find "$ROOT/tests/fuzz" -maxdepth 1 -name '*Fuzzer.cpp' | wc -l)
-    [ "$count" -ge 1 ] || count=1
-    local seconds=$(( 240 * FUZZ_JOBS / count ))
-    [ "$seconds" -gt 120 ] && seconds=120
-    [ "$seconds" -lt 10 ] && seconds=10
-    echo "$seconds"
+# The test command's fuzzing replays, from a fixed seed, the count of inputs
+# tests/fuzz/replay-runs.txt gives each target (about five minutes for the
+# set): a run finds only what a run here would have found. The time is a cap
+# for a slow machine, which then replays the first part of the same inputs.
+run_fuzzers_for_test() {
+    TONMARR_FUZZ_SEED=1 TONMARR_FUZZ_RUNS=table run_fuzzers 150
 }
 
 # Tests never touch the player's own profile: HOME, the XDG folders and the
@@ -183,9 +181,9 @@ case "${1:-}" in
         # many clients open and close at once, and nothing else needs it.
         (cd "$BUILD" && env -u JACK_DEFAULT_SERVER ctest --output-on-failure --timeout 900 -j "$JOBS" -LE audio) || status=$?
         (cd "$BUILD" && JACK_DEFAULT_SERVER="$JACK_SERVER" ctest --output-on-failure --timeout 900 -L audio) || status=$?
-        # The fuzz targets, each for a bounded time: a crash, hang or leak fails the run.
+        # The fuzz targets, each on a fixed set of inputs: a crash, hang or leak fails the run.
         build_fuzzers || status=$?
-        run_fuzzers "$(fuzz_seconds_for_test)" || status=$?
+        run_fuzzers_for_test || status=$?
         exit $status
         ;;
     fuzz)
