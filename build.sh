@@ -99,7 +99,7 @@ run_fuzzers() {
 # set): a run finds only what a run here would have found. The time is a cap
 # for a slow machine, which then replays the first part of the same inputs.
 run_fuzzers_for_test() {
-    TONMARR_FUZZ_SEED=1 TONMARR_FUZZ_RUNS=table run_fuzzers 150
+    TONMARR_FUZZ_SEED=1 TONMARR_FUZZ_RUNS=table run_fuzzers 300
 }
 
 # Tests never touch the player's own profile: HOME, the XDG folders and the
