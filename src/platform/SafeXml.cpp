@@ -35,36 +35,19 @@ namespace
 
         juce::String run()
         {
-            for (;;)
-            {
-                skipSpace();
+            if (const auto reason = skipCommentsAndInstructions(); reason.isNotEmpty())
+                return reason;
 
-                if (p == end)
-                    return "has no document element";
+            if (p == end)
+                return "has no document element";
 
-                if (startsWith ("<?"))
-                {
-                    if (! skipPast ("<?", "?>"))
-                        return incomplete;
-                }
-                else if (startsWith ("<!--"))
-                {
-                    if (! skipPast ("<!--", "-->"))
-                        return incomplete;
-                }
-                else if (startsWith ("<!"))
-                {
-                    return "has a document type declaration";
-                }
-                else if (*p == '<')
-                {
-                    return element() ? afterDocumentElement() : why;
-                }
-                else
-                {
-                    return notWellFormed;
-                }
-            }
+            if (startsWith ("<!"))
+                return "has a document type declaration";
+
+            if (*p == '<')
+                return element() ? afterDocumentElement() : why;
+
+            return notWellFormed;
         }
 
     private:
@@ -77,16 +60,14 @@ namespace
         int depth = 0;
         juce::String why;
 
-        // Only comments, processing instructions and white space follow the
-        // document element.
-        juce::String afterDocumentElement()
+        // White space, comments and processing instructions, as may stand
+        // before and after the document element; the reason when one of
+        // them is not complete, else empty.
+        juce::String skipCommentsAndInstructions()
         {
             for (;;)
             {
                 skipSpace();
-
-                if (p == end)
-                    return {};
 
                 if (startsWith ("<?"))
                 {
@@ -100,9 +81,19 @@ namespace
                 }
                 else
                 {
-                    return "has more after its document element";
+                    return {};
                 }
             }
+        }
+
+        // Only comments, processing instructions and white space follow the
+        // document element.
+        juce::String afterDocumentElement()
+        {
+            if (const auto reason = skipCommentsAndInstructions(); reason.isNotEmpty())
+                return reason;
+
+            return p == end ? juce::String() : juce::String ("has more after its document element");
         }
 
         bool fail (const char* reason)
