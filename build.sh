@@ -81,7 +81,7 @@ FUZZ_JOBS=$JOBS
 [ "$FUZZ_JOBS" -gt 6 ] && FUZZ_JOBS=6
 
 # Runs the fuzz targets (all, or those named) for at most $1 seconds each,
-# FUZZ_JOBS at a time; fails on any finding. TONMARR_FUZZ_SEED and
+# FUZZ_JOBS at a time; fails on any finding. TONMARR_FUZZ_REPLAY and
 # TONMARR_FUZZ_RUNS pass to tests/fuzz/run-fuzzer.sh.
 run_fuzzers() {
     local seconds="$1"; shift
@@ -94,12 +94,11 @@ run_fuzzers() {
         ctest --output-on-failure -L fuzz -j "$FUZZ_JOBS" --timeout $((seconds + 600)) "${filter[@]}")
 }
 
-# The test command's fuzzing replays, from a fixed seed, the count of inputs
-# tests/fuzz/replay-runs.txt gives each target (about five minutes for the
-# set): a run finds only what a run here would have found. The time is a cap
-# for a slow machine, which then replays the first part of the same inputs.
+# The test command's fuzzing replays each target's seeds and the inputs in
+# tests/fuzz/replay/, each once: the same inputs on every machine, so that a
+# run fails only on a change of the program, never on a random find.
 run_fuzzers_for_test() {
-    TONMARR_FUZZ_SEED=1 TONMARR_FUZZ_RUNS=table run_fuzzers 300
+    TONMARR_FUZZ_REPLAY=1 run_fuzzers 300
 }
 
 # Tests never touch the player's own profile: HOME, the XDG folders and the
@@ -181,7 +180,7 @@ case "${1:-}" in
         # many clients open and close at once, and nothing else needs it.
         (cd "$BUILD" && env -u JACK_DEFAULT_SERVER ctest --output-on-failure --timeout 900 -j "$JOBS" -LE audio) || status=$?
         (cd "$BUILD" && JACK_DEFAULT_SERVER="$JACK_SERVER" ctest --output-on-failure --timeout 900 -L audio) || status=$?
-        # The fuzz targets, each on a fixed set of inputs: a crash, hang or leak fails the run.
+        # The fuzz targets on their fixed inputs: a crash, hang or leak fails the run.
         build_fuzzers || status=$?
         run_fuzzers_for_test || status=$?
         exit $status

@@ -1,25 +1,29 @@
 #!/usr/bin/env bash
-# Runs one fuzz target over its seed corpus for a bounded time.
+# Runs one fuzz target over its inputs.
 #
 #   run-fuzzer.sh <target> <seed corpus folder> <work folder>
 #
-# TONMARR_FUZZ_SECONDS: how long at most (default 60). TONMARR_FUZZ_RUNS: stop
-# after that many inputs, or "table" for the target's count in
-# replay-runs.txt. Every seed runs first, so a regression input that crashes
-# again fails at once.
+# The target's inputs are its seeds (our own valid and broken files) and its
+# replay inputs, tests/fuzz/replay/<Name>/: inputs earlier fuzzing found
+# that reach code the seeds do not, all of which passed.
 #
-# Random runs (the default) start from the seeds and the inputs earlier runs
-# found in <work>/corpus, and add what they find there. TONMARR_FUZZ_SEED
-# makes a replay instead: libFuzzer's random source starts from that seed and
-# the run from the seeds alone (its own finds go to <work>/replay/corpus,
-# emptied first), so the same seed and count run the same inputs on every
-# machine.
+# TONMARR_FUZZ_REPLAY=1 runs each of those inputs once and nothing else: the
+# test command's fuzz stage, the same inputs on every machine. (libFuzzer's
+# own runs from a fixed seed are not repeatable here: its choice of inputs
+# follows the coverage of each run, which threads, clock times, random
+# names and pointer values change from run to run.)
+#
+# Otherwise the run fuzzes: libFuzzer mutates from those inputs and the ones
+# earlier runs found in <work>/corpus, adding what it finds there, for
+# TONMARR_FUZZ_SECONDS (default 60) or TONMARR_FUZZ_RUNS inputs. To keep
+# what a long run found for every later replay, merge it into the replay
+# folder: <target> -merge=1 -use_counters=0 -use_cmp=0 tests/fuzz/replay/<Name> <work>/corpus
 #
 # A crash, hang, leak or over-large allocation goes to <work>/findings and the
 # exit status is libFuzzer's: non-zero on a finding. libFuzzer's output goes
-# to <work>/last.log (a replay's to <work>/replay/last.log, so that a replay
-# and a random run of one target can run at once); the end of it is printed
-# on a finding.
+# to <work>/last.log (a replay's to <work>/replay.log, so that a replay and a
+# fuzzing run of one target can run at once); the end of it is printed on a
+# finding.
 set -euo pipefail
 
 mkdir -p "$3/corpus" "$3/findings"
@@ -32,12 +36,6 @@ name="${name%Fuzzer}"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$here/ubsan.supp${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 
 seconds="${TONMARR_FUZZ_SECONDS:-60}"
-runs="${TONMARR_FUZZ_RUNS:-}"
-if [ "$runs" = table ]; then
-    runs="$(awk -v n="$name" '$1 == n { print $2 }' "$here/replay-runs.txt")"
-    [ -n "$runs" ] || runs="$(awk '$1 == "*" { print $2 }' "$here/replay-runs.txt")"
-fi
-
 args=(
     -max_total_time="$seconds"
     # One input that takes this long (seconds) is a hang, even under load.
@@ -48,23 +46,29 @@ args=(
     -artifact_prefix="$work/findings/"
     -print_final_stats=1
 )
-[ -n "$runs" ] && args+=(-runs="$runs")
 dict="$seeds.dict"
 [ -f "$dict" ] && args+=(-dict="$dict")
 
-dirs=("$work/corpus")
-log="$work/last.log"
-if [ -n "${TONMARR_FUZZ_SEED:-}" ]; then
-    rm -rf "$work/replay"
-    mkdir -p "$work/replay/corpus"
-    dirs=("$work/replay/corpus")
-    log="$work/replay/last.log"
-    # No rereading of the corpus folder on a clock: only the seed and the count decide.
-    args+=(-seed="$TONMARR_FUZZ_SEED" -reload=0)
-fi
-[ -d "$seeds" ] && dirs+=("$seeds")
+inputs=()
+[ -d "$seeds" ] && inputs+=("$seeds")
+[ -d "$here/replay/$name" ] && inputs+=("$here/replay/$name")
 
-echo "fuzzing $name for ${runs:+$runs inputs or }$seconds s${TONMARR_FUZZ_SEED:+ from seed $TONMARR_FUZZ_SEED}; findings go to $work/findings"
+if [ "${TONMARR_FUZZ_REPLAY:-}" = 1 ]; then
+    # Every input once, none mutated. The first folder is where libFuzzer
+    # would add inputs: an empty one of the run's own.
+    rm -rf "$work/replay"
+    mkdir -p "$work/replay"
+    dirs=("$work/replay" "${inputs[@]}")
+    log="$work/replay.log"
+    args+=(-runs=0 -seed=1)
+    echo "replaying $name's inputs; findings go to $work/findings"
+else
+    dirs=("$work/corpus" "${inputs[@]}")
+    log="$work/last.log"
+    [ -n "${TONMARR_FUZZ_RUNS:-}" ] && args+=(-runs="$TONMARR_FUZZ_RUNS")
+    echo "fuzzing $name for ${TONMARR_FUZZ_RUNS:+$TONMARR_FUZZ_RUNS inputs or }$seconds s; findings go to $work/findings"
+fi
+
 cd "$work"
 status=0
 "$target" "${args[@]}" "${dirs[@]}" >"$log" 2>&1 || status=$?
@@ -73,6 +77,5 @@ if [ "$status" -ne 0 ]; then
     echo "fuzz target $name failed (status $status); the input is in $work/findings"
 else
     grep '^stat::' "$log" || true
-    grep -E '^#[0-9]+[[:space:]]+DONE' "$log" || true
 fi
 exit "$status"
