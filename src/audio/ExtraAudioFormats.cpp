@@ -577,15 +577,69 @@ namespace
     };
 
     //==============================================================================
-    // JUCE's WAV reader, refusing a file whose metadata chunk claims more bytes
-    // than follow it: the reader sizes its buffers from those headers. The
-    // audio chunk may be cut short (JUCE reads what is there).
-    class CheckedWavFormat : public CheckedFormat<juce::WavAudioFormat>
+    // True unless a chunk of the RIFF (WAV) or FORM (AIFF) file claims more
+    // bytes than follow it, or an AIFF marker or comment chunk claims more
+    // entries than it holds (each takes at least 8 bytes). JUCE's readers
+    // size buffers from those headers and read every claimed entry, also
+    // past the chunk. The audio chunk may be cut short (JUCE reads what is
+    // there).
+    bool chunkSizesFit (juce::InputStream& in, bool aiff)
+    {
+        const auto start = in.getPosition();
+        const auto total = in.getTotalLength();
+        bool fits = true;
+        char id[4] {};
+
+        auto is = [&] (const char* name) { return std::memcmp (id, name, 4) == 0; };
+        auto readSize = [&] { return (juce::int64) (juce::uint32) (aiff ? in.readIntBigEndian() : in.readInt()); };
+
+        if (total >= 0 && in.read (id, 4) == 4 && (aiff ? is ("FORM") : (is ("RIFF") || is ("RF64"))))
+        {
+            readSize();
+
+            if (in.read (id, 4) == 4 && (aiff ? (is ("AIFF") || is ("AIFC")) : is ("WAVE")))
+            {
+                while (in.getPosition() + 8 <= total && in.read (id, 4) == 4)
+                {
+                    const auto size = readSize();
+                    const auto remaining = total - in.getPosition();
+
+                    if (size > remaining)
+                    {
+                        fits = is (aiff ? "SSND" : "data");
+                        break;
+                    }
+
+                    if (aiff && (is ("MARK") || is ("COMT")))
+                    {
+                        const auto entries = size >= 2 ? (juce::int64) (juce::uint16) in.readShortBigEndian() : -1;
+
+                        if (entries < 0 || entries * 8 > size - 2)
+                        {
+                            fits = false;
+                            break;
+                        }
+
+                        in.setPosition (in.getPosition() - 2);
+                    }
+
+                    in.setPosition (in.getPosition() + size + (size & 1));
+                }
+            }
+        }
+
+        in.setPosition (start);
+        return fits;
+    }
+
+    // JUCE's WAV or AIFF reader with the layout check and the chunk check above.
+    template <typename Format, bool aiff>
+    class CheckedChunkFormat : public CheckedFormat<Format>
     {
     public:
         juce::AudioFormatReader* createReaderFor (juce::InputStream* in, bool deleteStreamIfOpeningFails) override
         {
-            if (in != nullptr && ! chunkSizesFit (*in))
+            if (in != nullptr && ! chunkSizesFit (*in, aiff))
             {
                 if (deleteStreamIfOpeningFails)
                     delete in;
@@ -593,51 +647,15 @@ namespace
                 return nullptr;
             }
 
-            return CheckedFormat::createReaderFor (in, deleteStreamIfOpeningFails);
-        }
-
-    private:
-        static bool chunkSizesFit (juce::InputStream& in)
-        {
-            const auto start = in.getPosition();
-            const auto total = in.getTotalLength();
-            bool fits = true;
-            char id[4] {};
-
-            auto is = [&] (const char* name) { return std::memcmp (id, name, 4) == 0; };
-
-            if (total >= 0 && in.read (id, 4) == 4 && (is ("RIFF") || is ("RF64")))
-            {
-                in.readInt();
-
-                if (in.read (id, 4) == 4 && is ("WAVE"))
-                {
-                    while (in.getPosition() + 8 <= total && in.read (id, 4) == 4)
-                    {
-                        const auto size = (juce::int64) (juce::uint32) in.readInt();
-                        const auto remaining = total - in.getPosition();
-
-                        if (size > remaining)
-                        {
-                            fits = is ("data");
-                            break;
-                        }
-
-                        in.setPosition (in.getPosition() + size + (size & 1));
-                    }
-                }
-            }
-
-            in.setPosition (start);
-            return fits;
+            return CheckedFormat<Format>::createReaderFor (in, deleteStreamIfOpeningFails);
         }
     };
 }
 
 void registerBasicAudioFormats (juce::AudioFormatManager& manager)
 {
-    manager.registerFormat (new CheckedWavFormat(), true);
-    manager.registerFormat (new CheckedFormat<juce::AiffAudioFormat>(), false);
+    manager.registerFormat (new CheckedChunkFormat<juce::WavAudioFormat, false>(), true);
+    manager.registerFormat (new CheckedChunkFormat<juce::AiffAudioFormat, true>(), false);
     manager.registerFormat (new CheckedFormat<juce::FlacAudioFormat>(), false);
     manager.registerFormat (new CheckedFormat<juce::OggVorbisAudioFormat>(), false);
     manager.registerFormat (new FfmpegAudioFormat (mp3Files), false);

@@ -9,8 +9,9 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-// WAV (the default format; files whose metadata chunks claim more bytes than
-// they hold are refused), AIFF, FLAC, Ogg Vorbis and MP3, in that order; no
+// WAV (the default format), AIFF, FLAC, Ogg Vorbis and MP3, in that order;
+// WAV and AIFF files whose metadata chunks claim more bytes or entries than
+// they hold are refused, and no
 // reader of more than 32 channels or of samples under 8 or over 64 bits.
 // Used where M4A is not read (take and jam imports).
 void registerBasicAudioFormats (juce::AudioFormatManager& manager);

@@ -296,6 +296,32 @@ TEST (ExtraAudioFormats, HeadersThatOverstateTheFileAreRefused)
                                    0, 0, 0x40, 0x0e, 'S', 'N', 'D', 0x3a, 0x3f };
     EXPECT_EQ (open (aiff, sizeof (aiff)), nullptr);
 
+    // AIFF whose comment chunk claims 561 MB, and one whose marker chunk
+    // claims 65535 markers in 10 bytes: JUCE's reader would read every one
+    // (for seconds) from what follows.
+    const unsigned char longComments[] = { 'F', 'O', 'R', 'M', 0, 0, 3, 0x4e, 'A', 'I', 'F', 'F', 'C', 'O', 'M', 'T',
+                                           0x21, 0x74, 0x6d, 0x66, 0xff, 0xff, 0x5f, 0x60, 0, 0xed, 0xeb, 0x16 };
+    EXPECT_EQ (open (longComments, sizeof (longComments)), nullptr);
+
+    juce::MemoryOutputStream markers;
+    markers.write ("FORM", 4);
+    markers.writeIntBigEndian (4 + 26 + 18 + 36);
+    markers.write ("AIFFCOMM", 8);
+    markers.writeIntBigEndian (18);
+    markers.writeShortBigEndian (1);                 // mono
+    markers.writeIntBigEndian (10);                  // frames
+    markers.writeShortBigEndian (16);
+    const unsigned char rate44100[] = { 0x40, 0x0e, 0xac, 0x44, 0, 0, 0, 0, 0, 0 };
+    markers.write (rate44100, sizeof (rate44100));
+    markers.write ("MARK", 4);
+    markers.writeIntBigEndian (10);
+    markers.writeShortBigEndian ((short) 0xffff);
+    markers.writeRepeatedByte (0, 8);
+    markers.write ("SSND", 4);
+    markers.writeIntBigEndian (28);
+    markers.writeRepeatedByte (0, 28);
+    EXPECT_EQ (open (markers.getData(), markers.getDataSize()), nullptr);
+
     // WAV whose metadata chunk claims 1.8 GB: JUCE's reader would allocate that much.
     juce::MemoryOutputStream wav;
     wav.write ("RIFF", 4);
@@ -329,14 +355,29 @@ TEST (ExtraAudioFormats, HeadersThatOverstateTheFileAreRefused)
     }
     EXPECT_EQ (open (wide.getData(), wide.getSize()), nullptr);
 
-    // Well-formed files open, and so does a WAV whose audio is cut short.
+    // Well-formed files open, with their markers and comments, and so does a
+    // WAV whose audio is cut short.
+    juce::StringPairArray cues;
+    cues.set ("NumCuePoints", "2");
+    cues.set ("NumCueLabels", "2");
+    cues.set ("NumCueNotes", "1");
+    for (int i = 0; i < 2; ++i)
+    {
+        cues.set ("Cue" + juce::String (i) + "Identifier", juce::String (i + 1));
+        cues.set ("Cue" + juce::String (i) + "Offset", juce::String (i * 50));
+        cues.set ("CueLabel" + juce::String (i) + "Identifier", juce::String (i + 1));
+        cues.set ("CueLabel" + juce::String (i) + "Text", i == 0 ? "Verse" : "Chorus");
+    }
+    cues.set ("CueNote0Identifier", "1");
+    cues.set ("CueNote0Text", "Solo here");
+
     for (auto* name : { "WAV file", "AIFF file" })
     {
         juce::MemoryBlock file;
         {
             std::unique_ptr<juce::AudioFormatWriter> writer (
                 basic.findFormatForFileExtension (juce::String (name) == "WAV file" ? "wav" : "aiff")
-                    ->createWriterFor (new juce::MemoryOutputStream (file, false), 44100.0, 2, 16, {}, 0));
+                    ->createWriterFor (new juce::MemoryOutputStream (file, false), 44100.0, 2, 16, cues, 0));
             ASSERT_NE (writer, nullptr);
             juce::AudioBuffer<float> audio (2, 100);
             audio.clear();
@@ -347,6 +388,7 @@ TEST (ExtraAudioFormats, HeadersThatOverstateTheFileAreRefused)
         ASSERT_NE (reader, nullptr) << name;
         EXPECT_EQ (reader->getFormatName(), juce::String (name));
         EXPECT_EQ (reader->lengthInSamples, 100) << name;
+        EXPECT_EQ (reader->metadataValues.getValue ("NumCuePoints", {}), "2") << name;
 
         if (juce::String (name) == "WAV file")
             EXPECT_NE (open (file.getData(), file.getSize() - 40), nullptr) << "cut short";
