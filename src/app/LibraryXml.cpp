@@ -1,6 +1,38 @@
 #include "app/LibraryXml.h"
 #include <limits>
 
+double LibraryXml::readDouble (const juce::XmlElement& e, const char* name, double fallback)
+{
+    if (! e.hasAttribute (name))
+        return fallback;
+
+    auto text = e.getStringAttribute (name);
+    const auto mark = text.indexOfAnyOf ("eE");
+
+    if (mark >= 0)
+    {
+        auto i = mark + 1;
+
+        if (i < text.length() && (text[i] == '+' || text[i] == '-'))
+            ++i;
+
+        const auto digitsStart = i;
+
+        while (i < text.length() && text[i] == '0')
+            ++i;
+
+        const auto significantStart = i;
+
+        while (i < text.length() && juce::CharacterFunctions::isDigit (text[i]))
+            ++i;
+
+        if (i - significantStart > 4)
+            text = text.substring (0, digitsStart) + "9999" + text.substring (i);
+    }
+
+    return text.getDoubleValue();
+}
+
 bool LibraryXml::readBool (const juce::XmlElement& e, const char* name, bool fallback)
 {
     if (! e.hasAttribute (name))

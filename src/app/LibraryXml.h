@@ -12,6 +12,11 @@ public:
     // the fallback when the attribute is absent.
     static bool readBool (const juce::XmlElement&, const char* name, bool fallback);
 
+    // The attribute as a number, as JUCE reads one, but with an exponent too
+    // long for a double cut to one that keeps it infinite or zero (JUCE's
+    // reader overflows an int on it); the fallback when the attribute is absent.
+    static double readDouble (const juce::XmlElement&, const char* name, double fallback);
+
     // A leading decimal integer, saturated to the range of int; 0 when there
     // are no digits, the fallback when the attribute is absent.
     static int readInt (const juce::XmlElement&, const char* name, int fallback);

@@ -27,7 +27,7 @@ namespace
 
     double readDouble (const juce::XmlElement& e, const char* name, double fallback)
     {
-        return e.getDoubleAttribute (name, fallback);
+        return LibraryXml::readDouble (e, name, fallback);
     }
 
     bool isFiniteAttribute (const juce::XmlElement& e, const char* name, double fallback)
