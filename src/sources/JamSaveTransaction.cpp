@@ -2,6 +2,7 @@
 #include "app/LibraryXml.h"
 #include "platform/PosixIo.h"
 #include "platform/SafeFile.h"
+#include "platform/SafeXml.h"
 
 namespace
 {
@@ -221,7 +222,7 @@ bool JamSaveTransaction::settleJournal (const juce::File& mediaFolder, const juc
     if (PosixIo::readRegularFile (journal, (size_t) maxJournalBytes, bytes) != PosixIo::ReadResult::ok)
         return false;
 
-    const auto xml = LibraryXml::parse (bytes.toString(), 4);
+    const auto xml = SafeXml::parse (bytes.getData(), bytes.getSize(), maxJournalBytes, nullptr, 4);
 
     if (xml == nullptr || ! xml->hasTagName ("TONMARR_SAVE"))
         return false;

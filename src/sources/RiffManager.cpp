@@ -4,6 +4,7 @@
 #include "app/ProfileStore.h"
 #include "platform/PosixIo.h"
 #include "platform/SafeFile.h"
+#include "platform/SafeXml.h"
 #include "sources/BeatProject.h"
 #include "sources/JamMediaFolders.h"
 #include "sources/JamSaveTransaction.h"
@@ -448,7 +449,7 @@ void RiffManager::loadList()
         return;
     }
 
-    loadListFrom<Entry> (LibraryXml::textFromData (bytes.getData(), bytes.getSize()), true);
+    loadListFrom<Entry> (SafeXml::decode (bytes.getData(), bytes.getSize()), true);
 }
 
 void RiffManager::loadJamsFromData (const void* data, size_t numBytes)
@@ -456,7 +457,7 @@ void RiffManager::loadJamsFromData (const void* data, size_t numBytes)
     if (numBytes > (size_t) maxFileBytes)
         jamsReadable = false;
     else
-        loadListFrom<Jam> (LibraryXml::textFromData (data, numBytes), true);
+        loadListFrom<Jam> (SafeXml::decode (data, numBytes), true);
 }
 
 template <typename Entry>
@@ -468,7 +469,7 @@ void RiffManager::loadListFrom (const juce::String& text, bool fileExists)
 
     if (fileExists)
     {
-        xml = LibraryXml::parse (text, maxElementDepth);
+        xml = SafeXml::parse (text, maxFileBytes, nullptr, maxElementDepth);
 
         if (xml == nullptr || ! xml->hasTagName (names.rootTag) || readInt (*xml, "version", 1) > 1
              || ! validateJams (*xml, names.childTag))
