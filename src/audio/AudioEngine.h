@@ -85,6 +85,7 @@ public:
     void setOutputMuted (bool shouldBeMuted)  { outputMuted.store (shouldBeMuted); }
     bool isOutputMuted() const noexcept       { return outputMuted.load(); }
     void setTunerMute (bool shouldBeMuted)    { tunerMute.store (shouldBeMuted); }
+    bool isTunerMuted() const noexcept        { return tunerMute.load(); }
 
     // Set before start(); not owned.
     void setOutputCapture (OutputCapture* capture)  { outputCapture = capture; }

@@ -69,6 +69,7 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
 
     // Panel states.
     metronomePanel.setExpanded (UiSettings::getMetronomeExpanded());
+    tunerPanel.setMute (UiSettings::getTunerMute());
     tunerPanel.setExpanded (UiSettings::getTunerExpanded());
     recorderPanel.setExpanded (UiSettings::getRecorderExpanded());
 
@@ -135,6 +136,15 @@ void MainComponent::wireCollaborators()
 
 void MainComponent::wireViews()
 {
+    // The tuner keeps its options in the UI settings, its calibration in the session.
+    tunerPanel.onMuteChanged = [this] { UiSettings::setTunerMute (tunerPanel.isMuteWhileTuning()); };
+    tunerPanel.onCalibrationChanged = [this] { rigSession.queueSessionSave(); };
+    tunerPanel.onExpandedChanged = [this]
+    {
+        UiSettings::setTunerExpanded (tunerPanel.isExpanded());
+        resized();
+    };
+
     // The header: the player's own mute and the gain knobs.
     header.onOutputMuteClicked = [this] (bool muted)
     {

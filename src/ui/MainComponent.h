@@ -170,7 +170,7 @@ private:
     // The views, top to bottom.
     HeaderView header { *this };
     MetronomeComponent metronomePanel;
-    TunerComponent tunerPanel;
+    TunerComponent tunerPanel { engine };
     RecorderComponent recorderPanel;
     RiffRecorderComponent jamView;
     PresetBarView presetBar { setlists.getSongListModel() };
