@@ -68,7 +68,9 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
     startTimerHz (30);
 
     // Panel states.
+    UiSettings::applyMetronomeSettings (engine.getMetronome(), engine.getTransport());
     metronomePanel.setExpanded (UiSettings::getMetronomeExpanded());
+    metronomePanel.refresh();
     tunerPanel.setMute (UiSettings::getTunerMute());
     tunerPanel.setExpanded (UiSettings::getTunerExpanded());
     recorderPanel.setExpanded (UiSettings::getRecorderExpanded());
@@ -136,6 +138,17 @@ void MainComponent::wireCollaborators()
 
 void MainComponent::wireViews()
 {
+    // The metronome's expanded state, sound, level and tempo live in the UI settings.
+    metronomePanel.layoutChanged = [this]
+    {
+        UiSettings::setMetronomeExpanded (metronomePanel.isExpanded());
+        resized();
+    };
+    metronomePanel.settingsChanged = [this]
+    {
+        UiSettings::saveMetronomeSettings (engine.getMetronome(), engine.getTransport());
+    };
+
     // The tuner keeps its options in the UI settings, its calibration in the session.
     tunerPanel.onMuteChanged = [this] { UiSettings::setTunerMute (tunerPanel.isMuteWhileTuning()); };
     tunerPanel.onCalibrationChanged = [this] { rigSession.queueSessionSave(); };

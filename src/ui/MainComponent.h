@@ -169,7 +169,7 @@ private:
 
     // The views, top to bottom.
     HeaderView header { *this };
-    MetronomeComponent metronomePanel;
+    MetronomeComponent metronomePanel { engine.getTransport(), engine.getMetronome() };
     TunerComponent tunerPanel { engine };
     RecorderComponent recorderPanel;
     RiffRecorderComponent jamView;
