@@ -349,6 +349,27 @@ TEST (SceneEngineTest, ModifiedMarkerFollowsTheFingerprint)
     EXPECT_EQ (e.skipTicks, 1);
 }
 
+TEST (SceneEngineTest, PluginReportsDuringTheEnginesOwnStateLoadsAreNotEdits)
+{
+    Rig rig (1);
+    auto& e = rig.engine;
+    e.watchGuitarPlugins();
+    e.pluginChangeFlag = false;
+
+    // A parameter the plug-in reports while a scene's state loads.
+    ++e.stateLoadsInProgress;
+    rig.gain (0).setValueNotifyingHost (0.25f);
+    rig.gain (0).beginChangeGesture();
+    rig.gain (0).endChangeGesture();
+    --e.stateLoadsInProgress;
+    EXPECT_FALSE (e.pluginChangeFlag.load());
+
+    // The same report afterwards is the player's edit.
+    rig.gain (0).setValueNotifyingHost (0.5f);
+    EXPECT_TRUE (e.pluginChangeFlag.load());
+    e.unwatchGuitarPlugins();
+}
+
 TEST (SceneEngineTest, SceneSwitchNeverChangesTheModifiedState)
 {
     Rig rig (1);

@@ -12,21 +12,21 @@ using namespace scenetest;
 class HeaderRefreshInspector
 {
 public:
-    static juce::TextButton& nameButton (MainComponent& m)     { return m.presetNameButton; }
-    static juce::TextButton& setlistToggle (MainComponent& m)  { return m.setlistToggle; }
-    static juce::TextButton& presetToggle (MainComponent& m)   { return m.presetToggle; }
-    static juce::TextButton& previousSong (MainComponent& m)   { return m.previousSongButton; }
-    static juce::TextButton& nextSong (MainComponent& m)       { return m.nextSongButton; }
-    static juce::TextButton& expand (MainComponent& m)         { return m.setlistExpandButton; }
-    static juce::TextButton& save (MainComponent& m)           { return m.savePresetButton; }
-    static juce::TextButton& revert (MainComponent& m)         { return m.revertPresetButton; }
-    static juce::TextButton& playButton (MainComponent& m)     { return m.playButton; }
-    static juce::TextButton& tab (MainComponent& m, int i)     { return i == 0 ? m.guitarTabButton : m.keysTabButton; }
-    static juce::TextButton& dot (MainComponent& m, int i)     { return i == 0 ? m.guitarPathDot : m.keysPathDot; }
-    static juce::Viewport& chainViewport (MainComponent& m, int i) { return i == 0 ? m.guitarChainViewport : m.keysChainViewport; }
-    static juce::ListBox& songList (MainComponent& m)          { return m.setlistSongList; }
+    static juce::TextButton& nameButton (MainComponent& m)     { return m.presetBar.presetNameButton; }
+    static juce::TextButton& setlistToggle (MainComponent& m)  { return m.presetBar.setlistToggle; }
+    static juce::TextButton& presetToggle (MainComponent& m)   { return m.presetBar.presetToggle; }
+    static juce::TextButton& previousSong (MainComponent& m)   { return m.presetBar.previousSongButton; }
+    static juce::TextButton& nextSong (MainComponent& m)       { return m.presetBar.nextSongButton; }
+    static juce::TextButton& expand (MainComponent& m)         { return m.presetBar.setlistExpandButton; }
+    static juce::TextButton& save (MainComponent& m)           { return m.presetBar.savePresetButton; }
+    static juce::TextButton& revert (MainComponent& m)         { return m.presetBar.revertPresetButton; }
+    static juce::TextButton& playButton (MainComponent& m)     { return m.header.playButton; }
+    static juce::TextButton& tab (MainComponent& m, int i)     { return i == 0 ? m.chainPanel.guitarTabButton : m.chainPanel.keysTabButton; }
+    static juce::TextButton& dot (MainComponent& m, int i)     { return i == 0 ? m.chainPanel.guitarPathDot : m.chainPanel.keysPathDot; }
+    static juce::Viewport& chainViewport (MainComponent& m, int i) { return i == 0 ? m.chainPanel.guitarChainViewport : m.chainPanel.keysChainViewport; }
+    static juce::ListBox& songList (MainComponent& m)          { return m.presetBar.setlistSongList; }
     static SetlistManager& setlists (MainComponent& m)         { return m.setlistManager; }
-    static int shownChain (MainComponent& m)                   { return m.shownChain; }
+    static int shownChain (MainComponent& m)                   { return m.chainPanel.shownChain; }
     static int currentSong (MainComponent& m)                  { return m.getSetlists().currentSong; }
 
     // As the settings do when the keys rig is switched on or off.
@@ -162,7 +162,7 @@ TEST_F (HeaderRefreshGui, SongButtonsShowInSetlistModeStepAndExpandTheSongList)
         EXPECT_TRUE (b->isVisible());
         EXPECT_TRUE (b->isEnabled());
         EXPECT_FALSE (b->getBounds().isEmpty());
-        EXPECT_TRUE (m.getLocalBounds().contains (b->getBounds()));
+        EXPECT_TRUE (m.getLocalBounds().contains (m.getLocalArea (b, b->getLocalBounds())));
     }
     EXPECT_TRUE (H::previousSong (m).getTooltip().startsWith ("Previous song"));
     EXPECT_TRUE (H::nextSong (m).getTooltip().startsWith ("Next song"));

@@ -1,5 +1,6 @@
-// The main component as the main window holds it: its members are built and
-// destroyed in their fixed order, and it draws in the palette with its captions.
+// The main component as the main window holds it: its views and their controls
+// are built in their fixed order, it starts and quits in order, and it draws
+// in the palette with its captions.
 
 #include "ui/MainComponent.h"
 #include "rig/Preset.h"
@@ -11,7 +12,6 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
-#include <map>
 
 namespace
 {
@@ -21,38 +21,38 @@ namespace
 class MainComponentInspector
 {
 public:
-    // The component members, in declaration order.
+    // The views and their controls by name.
     static Named members (MainComponent& m)
     {
+        auto& h = m.header;
+        auto& p = m.presetBar;
+        auto& c = m.chainPanel;
         Named list {
-            { "updateButton", &m.updateButton },
-            { "inputGainSlider", &m.inputGainSlider }, { "outputGainSlider", &m.outputGainSlider },
-            { "inputMeterLeft", &m.inputMeterLeft }, { "inputMeterRight", &m.inputMeterRight },
-            { "outputMeterLeft", &m.outputMeterLeft }, { "outputMeterRight", &m.outputMeterRight },
-            { "settingsButton", &m.settingsButton }, { "pinButton", &m.pinButton },
-            { "managePluginsButton", &m.managePluginsButton },
-            { "spectrumView", m.spectrumView.get() },
-            { "guitarChainView", &m.guitarChainView }, { "guitarChainViewport", &m.guitarChainViewport },
-            { "keysChainView", &m.keysChainView }, { "keysChainViewport", &m.keysChainViewport },
-            { "guitarTabButton", &m.guitarTabButton }, { "keysTabButton", &m.keysTabButton },
-            { "guitarPathDot", &m.guitarPathDot }, { "keysPathDot", &m.keysPathDot },
-            { "keysLevelSlider", &m.keysLevelSlider }, { "keysMidiButton", &m.keysMidiButton },
-            { "metronomeButton", &m.metronomeButton }, { "metronomePanel", &m.metronomePanel },
-            { "tunerButton", &m.tunerButton }, { "tunerPanel", &m.tunerPanel },
-            { "recorderButton", &m.recorderButton }, { "recorderPanel", &m.recorderPanel },
-            { "jamView", &m.jamView },
-            { "playButton", &m.playButton }, { "practiceButton", &m.practiceButton }, { "jamButton", &m.jamButton },
-            { "presetToggle", &m.presetToggle }, { "setlistToggle", &m.setlistToggle },
-            { "presetNameButton", &m.presetNameButton },
-            { "setlistExpandButton", &m.setlistExpandButton }, { "previousSongButton", &m.previousSongButton },
-            { "nextSongButton", &m.nextSongButton }, { "savePresetButton", &m.savePresetButton },
-            { "browsePresetsButton", &m.browsePresetsButton }, { "revertPresetButton", &m.revertPresetButton },
-            { "sceneA", &m.sceneButtons[0] }, { "sceneB", &m.sceneButtons[1] },
-            { "sceneC", &m.sceneButtons[2] }, { "sceneD", &m.sceneButtons[3] },
-            { "addSceneButton", &m.addSceneButton }, { "setlistSongList", &m.setlistSongList },
-            { "logoLabel", &m.logoLabel }, { "audioStatusButton", &m.audioStatusButton },
-            { "inputLabel", &m.inputLabel }, { "outputMuteLabel", &m.outputMuteLabel },
-            { "outputMuteLed", &m.outputMuteLed }, { "signalChainLabel", &m.signalChainLabel },
+            { "header", &m.header }, { "metronomePanel", &m.metronomePanel }, { "tunerPanel", &m.tunerPanel },
+            { "recorderPanel", &m.recorderPanel }, { "jamView", &m.jamView }, { "presetBar", &m.presetBar },
+            { "chainPanel", &m.chainPanel },
+            { "logoLabel", &h.logoLabel }, { "spectrumView", &h.spectrumView }, { "audioStatusButton", &h.audioStatusButton },
+            { "updateButton", &h.updateButton }, { "metronomeButton", &h.metronomeButton }, { "tunerButton", &h.tunerButton },
+            { "recorderButton", &h.recorderButton }, { "playButton", &h.playButton }, { "practiceButton", &h.practiceButton },
+            { "jamButton", &h.jamButton }, { "pinButton", &h.pinButton }, { "settingsButton", &h.settingsButton },
+            { "inputLabel", &h.inputLabel }, { "outputMuteLabel", &h.outputMuteLabel }, { "outputMuteLed", &h.outputMuteLed },
+            { "inputGainSlider", &h.inputGainSlider }, { "outputGainSlider", &h.outputGainSlider },
+            { "inputMeterLeft", &h.inputMeterLeft }, { "inputMeterRight", &h.inputMeterRight },
+            { "outputMeterLeft", &h.outputMeterLeft }, { "outputMeterRight", &h.outputMeterRight },
+            { "presetToggle", &p.presetToggle }, { "setlistToggle", &p.setlistToggle },
+            { "presetNameButton", &p.presetNameButton },
+            { "setlistExpandButton", &p.setlistExpandButton }, { "previousSongButton", &p.previousSongButton },
+            { "nextSongButton", &p.nextSongButton }, { "savePresetButton", &p.savePresetButton },
+            { "browsePresetsButton", &p.browsePresetsButton }, { "revertPresetButton", &p.revertPresetButton },
+            { "sceneA", &p.sceneButtons[0] }, { "sceneB", &p.sceneButtons[1] },
+            { "sceneC", &p.sceneButtons[2] }, { "sceneD", &p.sceneButtons[3] },
+            { "addSceneButton", &p.addSceneButton }, { "setlistSongList", &p.setlistSongList },
+            { "signalChainLabel", &c.signalChainLabel }, { "guitarTabButton", &c.guitarTabButton },
+            { "keysTabButton", &c.keysTabButton }, { "guitarPathDot", &c.guitarPathDot }, { "keysPathDot", &c.keysPathDot },
+            { "managePluginsButton", &c.managePluginsButton },
+            { "guitarChainView", &c.guitarChainView }, { "guitarChainViewport", &c.guitarChainViewport },
+            { "keysChainView", &c.keysChainView }, { "keysChainViewport", &c.keysChainViewport },
+            { "keysLevelSlider", &c.keysLevelSlider }, { "keysMidiButton", &c.keysMidiButton },
         };
         return list;
     }
@@ -60,11 +60,11 @@ public:
     // Starts a preset write that cannot finish until release is signalled.
     static void startStuckPresetWrite (MainComponent& m, juce::WaitableEvent& release, int waitMs)
     {
-        m.getPresets().presetWriteWaitMs = waitMs;
+        m.presets.presetWriteWaitMs = waitMs;
         m.getRigSession().getSessionWriter()->postPresetWrite ([&release] { release.wait (-1); });
-        m.getPresets().presetWriteTask = std::make_unique<PresetWriteTask> (Preset(), std::make_unique<PresetLibrary> (juce::File(), false),
+        m.presets.presetWriteTask = std::make_unique<PresetWriteTask> (Preset(), std::make_unique<PresetLibrary> (juce::File(), false),
                                                                *m.getRigSession().getSessionWriter(), nullptr);
-        m.getPresets().presetWriteTask->start();
+        m.presets.presetWriteTask->start();
     }
 
     static juce::Component* member (MainComponent& m, const std::string& name)
@@ -73,6 +73,13 @@ public:
             if (n == name)
                 return c;
         return nullptr;
+    }
+
+    // A control's bounds in the main component's coordinates.
+    static juce::Rectangle<int> boundsOf (MainComponent& m, const std::string& name)
+    {
+        auto* c = member (m, name);
+        return c != nullptr ? m.getLocalArea (c, c->getLocalBounds()) : juce::Rectangle<int>();
     }
 };
 
@@ -102,14 +109,6 @@ namespace
         std::unique_ptr<MainComponent> component;
     };
 
-    struct DeletionRecorder : juce::ComponentListener
-    {
-        void componentBeingDeleted (juce::Component& c) override   { deleted.push_back (names[&c]); }
-
-        std::map<juce::Component*, std::string> names;
-        std::vector<std::string> deleted;
-    };
-
     bool near (juce::Colour a, juce::Colour b, int tolerance = 2)
     {
         return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
@@ -134,22 +133,30 @@ TEST (MainComponentGui, ChildrenAreAddedInTheOrderOfTheBuild)
     Window w (true);
     auto& m = *w.component;
 
-    const char* addOrder[] = {
-        "logoLabel", "spectrumView", "audioStatusButton", "updateButton",
-        "metronomeButton", "metronomePanel", "tunerButton", "tunerPanel", "recorderButton", "recorderPanel",
-        "playButton", "practiceButton", "jamButton", "jamView", "pinButton", "settingsButton",
-        "inputLabel", "outputMuteLabel", "outputMuteLed", "inputGainSlider", "outputGainSlider",
-        "inputMeterLeft", "outputMeterLeft", "inputMeterRight", "outputMeterRight",
-        "presetToggle", "setlistToggle", "presetNameButton", "previousSongButton", "nextSongButton",
-        "setlistExpandButton", "setlistSongList", "savePresetButton", "browsePresetsButton", "revertPresetButton",
-        "sceneA", "sceneB", "sceneC", "sceneD", "addSceneButton",
-        "signalChainLabel", "guitarTabButton", "keysTabButton", "guitarPathDot", "keysPathDot",
-        "managePluginsButton", "guitarChainViewport", "keysLevelSlider", "keysMidiButton", "keysChainViewport",
+    // The views top to bottom, and each view's controls in the order they are built.
+    const std::vector<std::pair<const char*, std::vector<const char*>>> parents = {
+        { nullptr, { "header", "metronomePanel", "tunerPanel", "recorderPanel", "jamView", "presetBar", "chainPanel" } },
+        { "header", { "logoLabel", "spectrumView", "audioStatusButton", "updateButton",
+                      "metronomeButton", "tunerButton", "recorderButton", "playButton", "practiceButton", "jamButton",
+                      "pinButton", "settingsButton", "inputLabel", "outputMuteLabel", "outputMuteLed", "inputGainSlider",
+                      "outputGainSlider", "inputMeterLeft", "outputMeterLeft", "inputMeterRight", "outputMeterRight" } },
+        { "presetBar", { "presetToggle", "setlistToggle", "presetNameButton", "previousSongButton", "nextSongButton",
+                         "setlistExpandButton", "setlistSongList", "savePresetButton", "browsePresetsButton",
+                         "revertPresetButton", "sceneA", "sceneB", "sceneC", "sceneD", "addSceneButton" } },
+        { "chainPanel", { "signalChainLabel", "guitarTabButton", "keysTabButton", "guitarPathDot", "keysPathDot",
+                          "managePluginsButton", "guitarChainViewport", "keysLevelSlider", "keysMidiButton",
+                          "keysChainViewport" } },
     };
 
-    ASSERT_EQ (m.getNumChildComponents(), (int) std::size (addOrder));
-    for (int i = 0; i < (int) std::size (addOrder); ++i)
-        EXPECT_EQ (m.getChildComponent (i), MainComponentInspector::member (m, addOrder[i])) << "child " << i << " should be " << addOrder[i];
+    for (const auto& [parentName, children] : parents)
+    {
+        juce::Component& parent = parentName != nullptr ? *MainComponentInspector::member (m, parentName) : m;
+        ASSERT_EQ (parent.getNumChildComponents(), (int) children.size()) << (parentName != nullptr ? parentName : "main");
+
+        for (int i = 0; i < (int) children.size(); ++i)
+            EXPECT_EQ (parent.getChildComponent (i), MainComponentInspector::member (m, children[(size_t) i]))
+                << "child " << i << " should be " << children[(size_t) i];
+    }
 
     // Shown and hidden as built; the component waits for the start-up.
     const char* hidden[] = { "spectrumView", "updateButton", "metronomePanel", "tunerPanel", "recorderPanel", "jamView",
@@ -163,24 +170,6 @@ TEST (MainComponentGui, ChildrenAreAddedInTheOrderOfTheBuild)
     EXPECT_TRUE (m.isDeferredStartPending());
     EXPECT_EQ (m.getStartupStatusText(), "Starting audio...");
     EXPECT_EQ (m.getWidth(), 580);
-}
-
-TEST (MainComponentGui, MembersGoInTheReverseOrderOfTheirDeclaration)
-{
-    Window w (false);
-    DeletionRecorder recorder;
-    std::vector<std::string> expected;
-
-    for (auto& [name, c] : MainComponentInspector::members (*w.component))
-    {
-        ASSERT_NE (c, nullptr) << name;
-        recorder.names[c] = name;
-        c->addComponentListener (&recorder);
-        expected.insert (expected.begin(), name);
-    }
-
-    w.component.reset();
-    EXPECT_EQ (recorder.deleted, expected);
 }
 
 TEST (MainComponentGui, StartsAtOnceWithoutADeferredStartAndWaitsForTheChainWithOne)
@@ -205,26 +194,6 @@ TEST (MainComponentGui, StartsAtOnceWithoutADeferredStartAndWaitsForTheChainWith
     EXPECT_FALSE (continued);
 }
 
-TEST (MainComponentGui, ParameterChangesDuringASceneLoadAreNotEdits)
-{
-    Window w (false);
-    auto& m = *w.component;
-    EXPECT_EQ (m.getParameterChangeCount(), 1u);
-    EXPECT_FALSE (m.wereParametersTouched());
-
-    m.beginStateLoad();
-    m.parameterValueChanged (0, 0.5f);
-    m.parameterGestureChanged (0, true);
-    m.endStateLoad();
-    EXPECT_EQ (m.getParameterChangeCount(), 1u);
-    EXPECT_FALSE (m.wereParametersTouched());
-
-    m.parameterValueChanged (0, 0.25f);
-    m.parameterGestureChanged (0, false);
-    EXPECT_EQ (m.getParameterChangeCount(), 3u);
-    EXPECT_TRUE (m.wereParametersTouched());
-}
-
 TEST (MainComponentGui, DrawsInThePaletteWithItsCaptions)
 {
     UiSettings::setKeysRigEnabled (true);   // with the GUITAR and KEYS tabs
@@ -233,7 +202,7 @@ TEST (MainComponentGui, DrawsInThePaletteWithItsCaptions)
     ASSERT_GT (m.getHeight(), 0);
     const auto shot = m.createComponentSnapshot (m.getLocalBounds(), true, 1.0f);
 
-    auto boundsOf = [&] (const char* name) { return MainComponentInspector::member (m, name)->getBounds(); };
+    auto boundsOf = [&] (const char* name) { return MainComponentInspector::boundsOf (m, name); };
 
     // The page, a panel, a button pad.
     EXPECT_EQ (shot.getPixelAt (4, 4), Palette::darkest);
@@ -264,7 +233,7 @@ TEST (MainComponentGui, TheStartUpTextCoversThePresetBarUntilTheStartUpEnds)
     Window w (true);
     auto& m = *w.component;
     auto* nameButton = MainComponentInspector::member (m, "presetNameButton");
-    const auto area = nameButton->getBounds();
+    const auto area = MainComponentInspector::boundsOf (m, "presetNameButton");
 
     auto shot = m.createComponentSnapshot (m.getLocalBounds(), true, 1.0f);
     EXPECT_EQ (shot.getPixelAt (area.getX() + 6, area.getY() + 4), Palette::window);

@@ -112,7 +112,7 @@ namespace
         }
 
         SceneEngine& scenes()                   { return component->getSceneEngine(); }
-        PluginChainComponent& view()            { return component->getGuitarChainView(); }
+        PluginChainComponent& view()            { return component->getChainPanel().getGuitarChainView(); }
         PluginChain& chain()                    { return engine.getGuitarChain(); }
         SceneEngine::LiveSlotScenes& record (int i)   { return scenes().liveSlotScenes[(size_t) i]; }
 

@@ -231,7 +231,7 @@ TEST_F (PluginsWindowGui, TheWindowIsOnePerMainComponentAndItsButtonsOpenIt)
     pump (50);
 
     ASSERT_EQ (component->getPluginsWindow(), nullptr);
-    auto* button = dynamic_cast<juce::Button*> (component->findChildWithID ("managePlugins"));
+    auto* button = dynamic_cast<juce::Button*> (component->getChainPanel().findChildWithID ("managePlugins"));
     ASSERT_NE (button, nullptr);
     button->triggerClick();
     pump (50);

@@ -7,6 +7,7 @@
 #include "practice/PracticeLibrary.h"
 #include "rig/PresetWriteTask.h"
 #include "ui/MenuRows.h"
+#include "ui/PresetBrowserMenu.h"
 #include "ui/PresetOptionsMenu.h"
 #include "SceneHarness.h"
 
@@ -19,9 +20,9 @@ using namespace scenetest;
 class PresetCommandsInspector
 {
 public:
-    static juce::Slider& inputGain (MainComponent& m)          { return m.inputGainSlider; }
-    static juce::TextButton& saveButton (MainComponent& m)     { return m.savePresetButton; }
-    static juce::TextButton& nameButton (MainComponent& m)     { return m.presetNameButton; }
+    static juce::Slider& inputGain (MainComponent& m)          { return m.header.inputGainSlider; }
+    static juce::TextButton& saveButton (MainComponent& m)     { return m.presetBar.savePresetButton; }
+    static juce::TextButton& nameButton (MainComponent& m)     { return m.presetBar.presetNameButton; }
     static PresetWriteTask* writeTask (MainComponent& m)       { return m.getPresets().presetWriteTask.get(); }
     static SessionWriter& writer (MainComponent& m)            { return *m.getRigSession().getSessionWriter(); }
     static const juce::String& deferredLoad (MainComponent& m) { return m.getPresets().deferredLoadName; }

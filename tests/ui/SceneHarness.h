@@ -19,13 +19,13 @@
 class SceneCommandsInspector
 {
 public:
-    static juce::TextButton& sceneButton (MainComponent& m, int i)   { return m.sceneButtons[i]; }
-    static juce::TextButton& addSceneButton (MainComponent& m)       { return m.addSceneButton; }
-    static juce::TextButton& presetToggle (MainComponent& m)         { return m.presetToggle; }
-    static juce::TextButton& setlistToggle (MainComponent& m)        { return m.setlistToggle; }
-    static PluginChainComponent& chainView (MainComponent& m)        { return m.guitarChainView; }
-    static juce::TextButton& saveButton (MainComponent& m)           { return m.savePresetButton; }
-    static juce::ListBox& songList (MainComponent& m)                { return m.setlistSongList; }
+    static juce::TextButton& sceneButton (MainComponent& m, int i)   { return m.presetBar.sceneButtons[i]; }
+    static juce::TextButton& addSceneButton (MainComponent& m)       { return m.presetBar.addSceneButton; }
+    static juce::TextButton& presetToggle (MainComponent& m)         { return m.presetBar.presetToggle; }
+    static juce::TextButton& setlistToggle (MainComponent& m)        { return m.presetBar.setlistToggle; }
+    static PluginChainComponent& chainView (MainComponent& m)        { return m.chainPanel.getGuitarChainView(); }
+    static juce::TextButton& saveButton (MainComponent& m)           { return m.presetBar.savePresetButton; }
+    static juce::ListBox& songList (MainComponent& m)                { return m.presetBar.setlistSongList; }
     static juce::ListBoxModel& songListModel (MainComponent& m)      { return m.getSetlists().getSongListModel(); }
     static SetlistManager& setlists (MainComponent& m)               { return m.setlistManager; }
     static bool setlistMode (MainComponent& m)                       { return m.getSetlists().isSetlistMode(); }

@@ -1,0 +1,69 @@
+#include "controls/ActionDispatcher.h"
+#include "controls/ShortcutManager.h"
+#include "rig/PresetController.h"
+#include "rig/SceneCommands.h"
+#include "rig/SetlistController.h"
+#include "rig/StartupCoordinator.h"
+#include "ui/ChainPanelController.h"
+
+ActionDispatcher::ActionDispatcher (StartupCoordinator& startupCoordinator, SceneCommands& commands,
+                                    PresetController& presetController, SetlistController& setlistController,
+                                    ChainPanelController& chainPanelController)
+    : startup (startupCoordinator), sceneCommands (commands), presets (presetController), setlists (setlistController),
+      chainPanel (chainPanelController)
+{
+}
+
+bool ActionDispatcher::keyPressed (const juce::KeyPress& key)
+{
+    if (startup.isStarting())
+        return true;
+
+    if (ShortcutManager::isTextEntryFocused())
+        return false;
+
+    // Ctrl+Z brings back the latest removed plug-in; with none left the key goes on.
+    const auto mods = key.getModifiers();
+
+    if (juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) key.getKeyCode()) == 'Z' && mods.isCtrlDown()
+        && ! mods.isShiftDown() && ! mods.isAltDown() && chainPanel.undoChainRemoval())
+        return true;
+
+    if (perform (ShortcutManager::actionForKey (key)))
+        return true;
+
+    // [ and ] also where the layout needs Shift for them.
+    const auto plain = ! mods.isAnyModifierKeyDown() || mods.isShiftDown();
+
+    if (plain && key.getTextCharacter() == '[')
+        return perform (ShortcutManager::previousPreset);
+
+    if (plain && key.getTextCharacter() == ']')
+        return perform (ShortcutManager::nextPreset);
+
+    return false;
+}
+
+bool ActionDispatcher::perform (int action)
+{
+    if (action >= ShortcutManager::sceneA && action <= ShortcutManager::sceneD)
+    {
+        sceneCommands.switchScene (action - ShortcutManager::sceneA);
+        return true;
+    }
+
+    switch (action)
+    {
+        case ShortcutManager::presetBrowser:
+            if (setlists.isSetlistMode())
+                setlists.showSetlistMenu();
+            else
+                presets.showPresetBrowserMenu (nullptr);
+
+            return true;
+
+        case ShortcutManager::previousPreset:   presets.stepPreset (-1); return true;
+        case ShortcutManager::nextPreset:       presets.stepPreset (+1); return true;
+        default:                                return false;
+    }
+}
