@@ -127,6 +127,59 @@ bool Preset::hasNamedScenes() const
 }
 
 //==============================================================================
+bool holdSameRig (const Preset& a, const Preset& b)
+{
+    const auto names = normaliseSceneNames (a.sceneNames);
+
+    if (a.inputGainDb != b.inputGainDb || a.outputGainDb != b.outputGainDb || a.keysGainDb != b.keysGainDb
+        || a.guitarBypassed != b.guitarBypassed || a.keysEnabled != b.keysEnabled
+        || a.keysDevice != b.keysDevice || a.keysChannel != b.keysChannel
+        || names != normaliseSceneNames (b.sceneNames)
+        || a.guitarSlots.size() != b.guitarSlots.size() || a.keysSlots.size() != b.keysSlots.size())
+        return false;
+
+    auto samePlugin = [] (const PresetSlot& x, const PresetSlot& y)
+    {
+        return x.description.createIdentifierString() == y.description.createIdentifierString()
+            && x.displayName == y.displayName && x.icon == y.icon && x.midiRouted == y.midiRouted;
+    };
+
+    const auto named = a.hasNamedScenes();
+
+    for (int i = 0; i < a.guitarSlots.size(); ++i)
+    {
+        const auto& x = a.guitarSlots.getReference (i);
+        const auto& y = b.guitarSlots.getReference (i);
+
+        if (! samePlugin (x, y) || x.scenesEnabled != y.scenesEnabled)
+            return false;
+
+        if (named && x.scenesEnabled)
+        {
+            for (int s = 0; s < Preset::numScenes; ++s)
+                if (names[s].isNotEmpty()
+                    && (x.getSceneState (s) != y.getSceneState (s) || x.getSceneBypassed (s) != y.getSceneBypassed (s)))
+                    return false;
+        }
+        else if (x.state != y.state || x.bypassed != y.bypassed)
+        {
+            return false;
+        }
+    }
+
+    for (int i = 0; i < a.keysSlots.size(); ++i)
+    {
+        const auto& x = a.keysSlots.getReference (i);
+        const auto& y = b.keysSlots.getReference (i);
+
+        if (! samePlugin (x, y) || x.state != y.state || x.bypassed != y.bypassed)
+            return false;
+    }
+
+    return true;
+}
+
+//==============================================================================
 void writePresetElement (juce::XmlElement& parent, const Preset& preset)
 {
     writePresetElement (parent, preset, encodeStateText);

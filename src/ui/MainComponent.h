@@ -109,7 +109,8 @@ public:
     void updateMuteButtons();
     void updateMeterVisibility();
     // The signal-chain header follows the shown chain and the two paths; the
-    // keys rig's tabs show only while it is enabled in the settings.
+    // keys rig's tabs show, and its keys play, only while it is enabled in
+    // the settings.
     void updateSignalChainHeader();
     void applyKeysRigEnabled();
 

@@ -4,6 +4,7 @@
 #include "rig/Preset.h"
 #include "rig/StateTextCache.h"
 #include <gtest/gtest.h>
+#include <functional>
 #include <cmath>
 #include <thread>
 
@@ -319,6 +320,58 @@ TEST (Preset, RejectsBrokenElements)
         Preset p;
         EXPECT_TRUE (readPresetElement (*parse (text), p)) << text.substring (0, 120);
     }
+}
+
+TEST (Preset, TheSameRigWhateverItsNameGroupOrPlayingScene)
+{
+    Preset base;
+    base.name = "Lead";
+    base.sceneNames = { "Ver", "Cho", "", "" };
+    PresetSlot amp;
+    amp.description.name = "Amp";
+    amp.description.pluginFormatName = "VST3";
+    amp.description.fileOrIdentifier = "/usr/lib/vst3/Amp.vst3";
+    amp.scenesEnabled = true;
+    amp.state = bytes (16, 1);
+    amp.sceneStates[0] = bytes (16, 1);
+    amp.sceneStates[1] = bytes (16, 2);
+    base.guitarSlots.add (amp);
+    PresetSlot synth;
+    synth.description.name = "Synth";
+    synth.state = bytes (16, 3);
+    base.keysSlots.add (synth);
+
+    struct Case { const char* change; std::function<void (Preset&)> apply; bool same; };
+    const Case cases[] = {
+        { "nothing",                     [] (Preset&) {},                                                 true },
+        { "name, group and scene",       [] (Preset& p) { p.name = "Copy"; p.group = "Live"; p.activeScene = 1; }, true },
+        { "the guitar gain",             [] (Preset& p) { p.guitarGainDb = -6.0f; },                      true },
+        { "an unnamed scene's state",    [] (Preset& p) { p.guitarSlots.getReference (0).sceneStates[2] = bytes (16, 9); }, true },
+        { "the main state under scenes", [] (Preset& p) { p.guitarSlots.getReference (0).state = bytes (16, 2); }, true },
+        { "the input gain",              [] (Preset& p) { p.inputGainDb = 1.0f; },                        false },
+        { "a scene name",                [] (Preset& p) { p.sceneNames.set (1, "Sol"); },                 false },
+        { "a named scene's state",       [] (Preset& p) { p.guitarSlots.getReference (0).sceneStates[1] = bytes (16, 9); }, false },
+        { "a named scene's bypass",      [] (Preset& p) { p.guitarSlots.getReference (0).sceneBypassed[0] = true; }, false },
+        { "a slot's display name",       [] (Preset& p) { p.guitarSlots.getReference (0).displayName = "Crunch"; }, false },
+        { "an added slot",               [] (Preset& p) { p.guitarSlots.add (p.guitarSlots[0]); },        false },
+        { "the keys MIDI channel",       [] (Preset& p) { p.keysChannel = 2; },                           false },
+        { "a keys plug-in's state",      [] (Preset& p) { p.keysSlots.getReference (0).state = bytes (16, 4); }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto changed = base;
+        c.apply (changed);
+        EXPECT_EQ (holdSameRig (base, changed), c.same) << c.change;
+        EXPECT_EQ (holdSameRig (changed, base), c.same) << c.change;
+    }
+
+    // Without named scenes the slot's own state and bypass count.
+    auto plain = base;
+    plain.sceneNames = {};
+    auto otherState = plain;
+    otherState.guitarSlots.getReference (0).state = bytes (16, 7);
+    EXPECT_FALSE (holdSameRig (plain, otherState));
 }
 
 TEST (Preset, StateTextCacheKeepsThirtyTwoPairsPerThread)
