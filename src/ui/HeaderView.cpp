@@ -51,6 +51,19 @@ HeaderView::HeaderView (juce::Component& popupParent)
         addAndMakeVisible (*button);
     }
 
+    const std::pair<juce::TextButton*, Tool> toolHooks[] = {
+        { &metronomeButton, Tool::metronome }, { &tunerButton, Tool::tuner },
+        { &recorderButton, Tool::recorder }, { &settingsButton, Tool::settings },
+    };
+    for (auto [button, tool] : toolHooks)
+    {
+        button->onClick = [this, tool = tool]
+        {
+            if (onToolClicked != nullptr)
+                onToolClicked (tool);
+        };
+    }
+
     // Mode switch.
     ControlStyles::modeButton (playButton, "PLAY");
     ControlStyles::modeButton (practiceButton, "PRACTICE");
@@ -67,6 +80,16 @@ HeaderView::HeaderView (juce::Component& popupParent)
         button->getProperties().set ("glyphFont", "Segoe UI Symbol");
         button->setTooltip (tip);
         addAndMakeVisible (*button);
+    }
+
+    int modeIndex = 0;
+    for (auto* button : { &playButton, &practiceButton, &jamButton })
+    {
+        button->onClick = [this, m = modeIndex++]
+        {
+            if (onModeClicked != nullptr)
+                onModeClicked (m);
+        };
     }
 
     // Pin and settings.
@@ -188,6 +211,12 @@ void HeaderView::setMode (int mode)
     }
 
     repaint();
+}
+
+void HeaderView::setToolLit (Tool tool, bool lit)
+{
+    juce::TextButton* buttons[] = { &metronomeButton, &tunerButton, &recorderButton, &settingsButton };
+    buttons[(int) tool]->setToggleState (lit, juce::dontSendNotification);
 }
 
 void HeaderView::setModeSwitchShown (bool shown)

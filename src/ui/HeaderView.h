@@ -22,6 +22,12 @@ public:
     // Hooks, empty until the main component fills them.
     std::function<void (bool muted)> onOutputMuteClicked;
     std::function<void (double db)> onInputGainChanged, onOutputGainChanged;
+    // The metronome, tuner and recorder buttons and the settings button.
+    enum class Tool { metronome, tuner, recorder, settings };
+    std::function<void (Tool)> onToolClicked;
+    // PLAY, PRACTICE or JAM clicked (0, 1, 2); which one is lit stays as
+    // setMode last said.
+    std::function<void (int mode)> onModeClicked;
 
     //==============================================================================
     void setOutputMuted (bool muted);
@@ -31,6 +37,8 @@ public:
     bool setMeterChannels (int inputs, int outputs);
     // The current mode's button is lit, the others are not.
     void setMode (int mode);
+    // A tool button is lit while its panel shows.
+    void setToolLit (Tool, bool lit);
     // The mini view keeps the header without the mode switch.
     void setModeSwitchShown (bool shown);
     // The PLAY button shows keys while the keys chain is shown.

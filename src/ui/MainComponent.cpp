@@ -137,6 +137,25 @@ void MainComponent::wireViews()
     header.onInputGainChanged = [this] (double db) { rigSession.setInputGainDb (db); };
     header.onOutputGainChanged = [this] (double db) { rigSession.setOutputGainDb (db); };
 
+    // Tool panels, modes and settings not built yet: the click is noted in
+    // the log and nothing stays lit.
+    header.onToolClicked = [this] (HeaderView::Tool tool)
+    {
+        static const char* const names[][2] = { { "The metronome", "metronome panel" }, { "The tuner", "tuner panel" },
+                                                 { "The recorder", "recorder panel" }, { "Settings", "Settings window" } };
+        DialogHost::logNotBuilt (names[(int) tool][0], names[(int) tool][1]);
+        header.setToolLit (tool, false);
+    };
+    header.onModeClicked = [this] (int clicked)
+    {
+        if (clicked != mode && clicked == 1)
+            DialogHost::logNotBuilt ("Practice mode", "Practice view");
+        else if (clicked != mode && clicked == 2)
+            DialogHost::logNotBuilt ("Jam mode", "Jam view");
+
+        header.setMode (mode);
+    };
+
     // The preset bar: the PRESET / SETLIST switch, the name and its buttons, the scenes.
     presetBar.onPresetToggle = [this] { if (setlists.isSetlistMode()) setlists.leaveSetlistMode(); };
     presetBar.onSetlistToggle = [this] { if (! setlists.isSetlistMode()) setlists.enterSetlistMode(); };

@@ -7,6 +7,7 @@
 #include "rig/PresetWriteTask.h"
 #include "app/ProfileStore.h"
 #include "app/UiSettings.h"
+#include "app/Diagnostics.h"
 #include "ui/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
 #include "support/TestSupport.h"
@@ -287,4 +288,32 @@ TEST (MainComponentGui, ScenesOfAnEmptyRigSwitchWithoutChangingTheRig)
     EXPECT_EQ (m.getSceneCommands().copyScene (0, 1), "Choose two different scenes in a saved preset.");
     m.markRigModified();
     EXPECT_FALSE (m.isRigModified());
+}
+
+TEST (MainComponentGui, ToolAndModeButtonsWithoutTheirWindowSaySoInTheLog)
+{
+    Window w (false);
+    auto& m = *w.component;
+    auto logged = [] (const juce::String& text) { return Diagnostics::getLastLines().joinIntoString ("\n").contains (text); };
+
+    const std::pair<const char*, const char*> clicks[] = {
+        { "metronomeButton", "The metronome asked for, but there is no metronome panel yet" },
+        { "tunerButton", "The tuner asked for, but there is no tuner panel yet" },
+        { "recorderButton", "The recorder asked for, but there is no recorder panel yet" },
+        { "settingsButton", "Settings asked for, but there is no Settings window yet" },
+        { "practiceButton", "Practice mode asked for, but there is no Practice view yet" },
+        { "jamButton", "Jam mode asked for, but there is no Jam view yet" },
+    };
+
+    for (auto& [name, line] : clicks)
+    {
+        auto* button = dynamic_cast<juce::Button*> (MainComponentInspector::member (m, name));
+        ASSERT_NE (button, nullptr) << name;
+        button->triggerClick();
+        ASSERT_TRUE (testsupport::pumpUntil ([&] { return logged (line); }, 5000)) << name;
+
+        // Nothing opened, so nothing stays lit but the mode that plays.
+        EXPECT_FALSE (button->getToggleState()) << name;
+        EXPECT_TRUE (dynamic_cast<juce::Button*> (MainComponentInspector::member (m, "playButton"))->getToggleState()) << name;
+    }
 }
