@@ -72,8 +72,9 @@ namespace
 }
 
 //==============================================================================
-AudioEngine::AudioEngine (const juce::File& folder)
+AudioEngine::AudioEngine (const juce::File& folder, std::shared_ptr<MidiPorts> midiPorts)
     : profileFolder (folder),
+      midiManager (folder, std::move (midiPorts)),
       practicePlayer (PracticePlayer::makeReaderFactory (registerAudioFormats))
 {
 }
@@ -88,6 +89,8 @@ AudioEngine::~AudioEngine()
         writeAudioSettings();
         deviceManager.removeAudioCallback (this);
         timer.step ("audio callback removed");
+        midiManager.stop();
+        timer.step ("MIDI stopped");
         deviceManager.closeAudioDevice();
         timer.step ("audio device closed");
     }
@@ -137,6 +140,11 @@ void AudioEngine::start()
 
     auto state = readSettingsFile();
     initialiseDevice (state.get(), state == nullptr);
+
+    // After the device: JUCE's device manager lists the MIDI ports on this
+    // thread while it reads a saved state, and its ALSA client must not be
+    // used from two threads at once.
+    midiManager.start();
 }
 
 void AudioEngine::reloadAudioSettings()
@@ -144,8 +152,15 @@ void AudioEngine::reloadAudioSettings()
     keptDeviceState.reset();
     lastDeviceIdentity = {};
 
+    // The MIDI worker pauses while the device manager lists MIDI ports here.
+    const bool midiWasRunning = midiManager.isRunning();
+    midiManager.stop();
+
     auto state = readSettingsFile();
     initialiseDevice (state.get(), false);
+
+    if (midiWasRunning)
+        midiManager.start();
 }
 
 void AudioEngine::initialiseDevice (const juce::XmlElement* state, bool withPreferredSetup)
@@ -586,9 +601,12 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputs, 
 
     tuner.feed (work.getReadPointer (W >= 2 && inRight > inLeft ? 1 : 0), n);
 
-    // Guitar chain.
+    // Guitar chain, with the MIDI of the inputs whose role is Plugins.
     guitarChainMidi.clear();
     guitarDeviceMidi.clear();
+
+    if (midiManager.takePluginMidi (guitarDeviceMidi))
+        guitarChain.requestReset();
 
     const bool bypassed = guitarBypassed.load();
 
@@ -641,6 +659,9 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputs, 
     // output is dropped and it gets no device MIDI, which would start notes
     // that nobody hears and that sound on when the keys come back.
     keysDeviceMidi.clear();
+
+    if (midiManager.takeKeysMidi (keysDeviceMidi))
+        keysChain.requestReset();
 
     auto& keys = keysBuffer.view (2, n);
 

@@ -6,6 +6,10 @@
 // chain and the auxiliary sources, and feeds the meters, the tuner and the
 // spectrum analyser.
 //
+// The MIDI manager belongs to it: started with the device, stopped before the
+// device closes, and drained into both chains' device MIDI once per block.
+// The device manager's own MIDI inputs stay unused.
+//
 // Settings, gains and flags are set on the message thread (each a single
 // atomic store). The device callback runs on the device's thread and neither
 // allocates, locks nor logs: its buffers, and (through the chains) the fault
@@ -17,6 +21,7 @@
 #include "audio/PluginChain.h"
 #include "audio/TimerChime.h"
 #include "audio/Transport.h"
+#include "controls/MidiManager.h"
 #include "sources/AudioRecorder.h"
 #include "sources/Metronome.h"
 #include "sources/PracticePlayer.h"
@@ -42,8 +47,9 @@ public:
 
     static constexpr int maxLatencyDelay = 32768;
 
-    // The profile folder holds audio_settings.xml.
-    explicit AudioEngine (const juce::File& profileFolder);
+    // The profile folder holds audio_settings.xml and midi_settings.xml. The
+    // MIDI ports are the system's unless a test gives its own.
+    explicit AudioEngine (const juce::File& profileFolder, std::shared_ptr<MidiPorts> midiPorts = {});
     ~AudioEngine() override;
 
     //==============================================================================
@@ -94,6 +100,7 @@ public:
     juce::AudioDeviceManager& getDeviceManager() noexcept { return deviceManager; }
     PluginChain& getGuitarChain() noexcept                { return guitarChain; }
     PluginChain& getKeysChain() noexcept                  { return keysChain; }
+    MidiManager& getMidiManager() noexcept                { return midiManager; }
     Transport& getTransport() noexcept                    { return transport; }
     Metronome& getMetronome() noexcept                    { return metronome; }
     RiffRecorder& getRiffRecorder() noexcept              { return riffRecorder; }
@@ -160,6 +167,7 @@ public:
     PluginChain keysChain { PluginChain::keys };
 
 private:
+    MidiManager midiManager;
     Transport transport;
     Metronome metronome;
     RiffRecorder riffRecorder;

@@ -1,4 +1,5 @@
 #include "practice/PracticeLibrary.h"
+#include "app/LibraryXml.h"
 #include "app/ProfileStore.h"
 #include "platform/PosixIo.h"
 #include "platform/SafeFile.h"
@@ -6,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <tuple>
 #include <unordered_map>
@@ -22,165 +22,6 @@ namespace
     bool isTag (const juce::XmlElement& e, const char* name)
     {
         return e.getTagName().equalsIgnoreCase (name);
-    }
-
-    // Where the root element starts, after the declaration, instructions,
-    // comments and white space before it; -1 when there is none.
-    int rootElementStart (const juce::String& text)
-    {
-        int i = 0;
-
-        for (;;)
-        {
-            i = text.indexOfChar (i, '<');
-
-            if (i < 0)
-                return -1;
-
-            if (text.substring (i, i + 2) == "<?")
-                i = text.indexOf (i, "?>");
-            else if (text.substring (i, i + 4) == "<!--")
-                i = text.indexOf (i, "-->");
-            else
-                return i;
-
-            if (i < 0)
-                return -1;
-        }
-    }
-
-    // True when every element the text opens is closed again, none lies
-    // deeper than maxDepth, no document type is declared (whose entities the
-    // parser would expand) and no processing instruction follows the start
-    // of the root. The parser itself takes a cut-off file for the part it
-    // could read, and loops for ever on an instruction followed by text
-    // where it expects content (also where it recovers from a broken tag).
-    bool hasAcceptableStructure (const juce::String& text, int maxDepth)
-    {
-        const auto root = rootElementStart (text);
-
-        if (root < 0 || text.indexOf (root, "<?") >= 0)
-            return false;
-
-        auto p = text.getCharPointer();
-        int depth = 0, numElements = 0;
-
-        auto skipPast = [&p] (const char* terminator)
-        {
-            const auto found = p.indexOf (juce::CharPointer_ASCII (terminator));
-
-            if (found < 0)
-                return false;
-
-            p += found + (int) std::strlen (terminator);
-            return true;
-        };
-
-        while (! p.isEmpty())
-        {
-            if (*p != '<')
-            {
-                ++p;
-                continue;
-            }
-
-            ++p;
-
-            if (*p == '?')
-            {
-                if (! skipPast ("?>"))
-                    return false;
-            }
-            else if (p.compareUpTo (juce::CharPointer_ASCII ("!--"), 3) == 0)
-            {
-                if (! skipPast ("-->"))
-                    return false;
-            }
-            else if (p.compareUpTo (juce::CharPointer_ASCII ("![CDATA["), 8) == 0)
-            {
-                if (! skipPast ("]]>"))
-                    return false;
-            }
-            else if (*p == '!')
-            {
-                return false;
-            }
-            else if (*p == '/')
-            {
-                if (--depth < 0 || ! skipPast (">"))
-                    return false;
-            }
-            else
-            {
-                // A start tag; quoted attribute values may hold '>' and '/'.
-                juce::juce_wchar quote = 0, last = 0;
-                bool closed = false;
-
-                while (! p.isEmpty() && ! closed)
-                {
-                    const auto c = p.getAndAdvance();
-
-                    if (quote != 0)
-                    {
-                        if (c == quote)
-                            quote = 0;
-                    }
-                    else if (c == '"' || c == '\'')
-                    {
-                        quote = c;
-                    }
-                    else if (c == '>')
-                    {
-                        closed = true;
-                        ++numElements;
-
-                        if (last != '/' && ++depth > maxDepth)
-                            return false;
-                    }
-
-                    last = c;
-                }
-
-                if (! closed)
-                    return false;
-            }
-        }
-
-        return depth == 0 && numElements > 0;
-    }
-
-    // A boolean attribute is true when its first non-blank character is 1, t or y.
-    bool readBool (const juce::XmlElement& e, const char* name, bool fallback)
-    {
-        if (! e.hasAttribute (name))
-            return fallback;
-
-        const auto text = e.getStringAttribute (name).trimStart();
-        return text.isNotEmpty() && juce::String ("1tTyY").containsChar (text[0]);
-    }
-
-    // A leading decimal integer, saturated to the range of int; 0 when none.
-    int readInt (const juce::XmlElement& e, const char* name, int fallback)
-    {
-        if (! e.hasAttribute (name))
-            return fallback;
-
-        auto p = e.getStringAttribute (name).getCharPointer().findEndOfWhitespace();
-        const bool negative = *p == '-';
-
-        if (*p == '-' || *p == '+')
-            ++p;
-
-        juce::int64 value = 0;
-
-        while (*p >= '0' && *p <= '9')
-        {
-            value = juce::jmin ((juce::int64) 1 << 32, value * 10 + (*p - '0'));
-            ++p;
-        }
-
-        return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
-                                   (juce::int64) std::numeric_limits<int>::max(), negative ? -value : value);
     }
 
     double readDouble (const juce::XmlElement& e, const char* name, double fallback)
@@ -205,7 +46,7 @@ namespace
         SongSection section;
         section.name = e.getStringAttribute ("name", "Section");
         section.start = juce::jmax (0.0, readDouble (e, "start", 0.0));
-        section.scene = juce::jlimit (-1, 3, readInt (e, "scene", -1));
+        section.scene = juce::jlimit (-1, 3, LibraryXml::readInt (e, "scene", -1));
         return section;
     }
 
@@ -229,13 +70,13 @@ namespace
         song.tuning = e.getStringAttribute ("tuning");
         song.catalogId = e.getStringAttribute ("catalogId");
 
-        const auto rawStatus = readInt (e, "status", 0);
+        const auto rawStatus = LibraryXml::readInt (e, "status", 0);
         song.status = juce::jlimit (0, 2, rawStatus);
-        song.rating = e.hasAttribute ("rating") ? juce::jlimit (0, 5, readInt (e, "rating", 0))
+        song.rating = e.hasAttribute ("rating") ? juce::jlimit (0, 5, LibraryXml::readInt (e, "rating", 0))
                                                 : (rawStatus == 1 ? 3 : rawStatus >= 2 ? 5 : 0);
-        song.key = juce::jlimit (-12, 12, readInt (e, "key", 0));
-        song.favorite = readBool (e, "favorite", false);
-        song.looping = readBool (e, "looping", false);
+        song.key = juce::jlimit (-12, 12, LibraryXml::readInt (e, "key", 0));
+        song.favorite = LibraryXml::readBool (e, "favorite", false);
+        song.looping = LibraryXml::readBool (e, "looping", false);
         song.speed = juce::jlimit (0.5, 1.5, readDouble (e, "speed", 1.0));
         song.position = juce::jmax (0.0, readDouble (e, "position", 0.0));
         song.loopA = juce::jmax (0.0, readDouble (e, "loopA", 0.0));
@@ -350,12 +191,9 @@ void PracticeLibrary::loadFromData (const void* data, size_t numBytes)
     }
 
     const auto text = juce::String::createStringFromData (data, (int) numBytes);
-    std::unique_ptr<juce::XmlElement> root;
+    const auto root = LibraryXml::parse (text, maxElementDepth);
 
-    if (hasAcceptableStructure (text, maxElementDepth))
-        root = juce::XmlDocument (text).getDocumentElement();
-
-    if (root == nullptr || ! isTag (*root, "PracticeLibrary") || readInt (*root, "version", 1) > formatVersion)
+    if (root == nullptr || ! isTag (*root, "PracticeLibrary") || LibraryXml::readInt (*root, "version", 1) > formatVersion)
     {
         readError = unreadableMessage;
         return;
@@ -374,8 +212,8 @@ void PracticeLibrary::loadFromData (const void* data, size_t numBytes)
     recent.clear();
     readError.clear();
     selected = root->getStringAttribute ("selected");
-    sharedListsMigrated = readBool (*root, "sharedListsMigrated", false);
-    listCollapsed = readBool (*root, "listCollapsed", false);
+    sharedListsMigrated = LibraryXml::readBool (*root, "sharedListsMigrated", false);
+    listCollapsed = LibraryXml::readBool (*root, "listCollapsed", false);
     sidebarScale = juce::jlimit (0.85, 1.5, readDouble (*root, "sidebarScale", 1.0));
 
     auto nextLoop = std::as_const (loops).begin();

@@ -360,8 +360,10 @@ juce::StringArray StartupCoordinator::getUnreadableFileNames() const
     const auto& library = context.library;
     const auto& setlists = context.setlists;
     const auto& plugins = context.plugins;
+    const auto& midi = context.engine.getMidiManager();
 
     return StartupNotices::unreadableFileNames (library.isWritable() ? juce::File() : library.getLibraryFile(), {},
-                                                setlists.isLoadedOk() ? juce::File() : setlists.getStoreFile(), {},
+                                                setlists.isLoadedOk() ? juce::File() : setlists.getStoreFile(),
+                                                midi.areSavesAllowed() ? juce::File() : midi.getSettingsFile(),
                                                 plugins.arePrefsWritable() ? juce::File() : plugins.getPrefsFile());
 }

@@ -93,6 +93,8 @@ MainComponent::~MainComponent()
     // A running preset write: waited for, but not for ever.
     const auto writerAbandoned = presets.finishWriteBeforeClosing();
 
+    // The engine and its MIDI outlive this.
+    engine.getMidiManager().onCommand = nullptr;
     updateChecker.removeChangeListener (this);
     engine.getDeviceManager().removeChangeListener (this);
 
@@ -115,6 +117,11 @@ void MainComponent::wireCollaborators()
     startup.onContinueScan = [this] { showPluginsWindow (true); };
     chainPanelController.onScanRequested = [this] { showPluginsWindow (true); };
     chainPanelController.onViewsRefitted = [this] { updateSignalChainHeader(); };
+
+    // Commands of MIDI controls run as keys do.
+    midiCommands.isStartupDeferred = [this] { return startup.isStarting(); };
+    midiCommands.performAction = [this] (int action) { return actions.perform (action); };
+    engine.getMidiManager().onCommand = [this] (const MidiManager::CommandEvent& e) { midiCommands.handle (e); };
 
     auto& guitarView = chainPanel.getGuitarChainView();
     sceneCommands.isPresetManagerShowing = [this] { return isPresetManagerShowing(); };

@@ -6,6 +6,7 @@
 #include "audio/AudioEngine.h"
 #include "audio/PluginManager.h"
 #include "controls/ActionDispatcher.h"
+#include "controls/MidiCommandHandler.h"
 #include "jam/RiffRecorderComponent.h"
 #include "rig/OutputMutePolicy.h"
 #include "rig/PresetController.h"
@@ -177,6 +178,7 @@ private:
     SignalChainPanel chainPanel;
     ChainPanelController chainPanelController;
     ActionDispatcher actions { startup, sceneCommands, presets, setlists, chainPanelController };
+    MidiCommandHandler midiCommands { presetLibrary, presets, engine.getGuitarChain(), chainPanel.getGuitarChainView() };
 
     std::unique_ptr<UtilityWindow> pluginsWindow, libraryManagerWindow;
     int mode = 0;                  // 0 Play, 1 Practice, 2 Jam

@@ -4,6 +4,7 @@
 #include "audio/AudioEngine.h"
 #include "AllocationCounter.h"
 #include "support/FakeAudioDevice.h"
+#include "support/FakeMidiPorts.h"
 #include "audio/InsertFixture.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
@@ -361,4 +362,105 @@ TEST (AudioEngine, TheDeviceThreadsFirstBlockMapsNoMemory)
     });
     deviceThread.join();
     EXPECT_EQ (maps, 0);
+}
+
+namespace
+{
+    // The MIDI messages a probe slot has received, as hex bytes.
+    juce::StringArray probeMidi (PluginChain& chain, int slot)
+    {
+        juce::StringArray bytes;
+        const auto state = ownState (*chain.getInstance (slot));
+        if (auto record = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize()))
+            for (auto* e : record->getChildWithTagNameIterator ("MIDI"))
+                bytes.add (e->getStringAttribute ("bytes"));
+        return bytes;
+    }
+
+    float peakOfBlocks (Rig& rig, AudioEngine& engine, int blocks)
+    {
+        float peak = 0.0f;
+        for (int b = 0; b < blocks; ++b)
+        {
+            rig.run (engine, 128);
+            peak = juce::jmax (peak, rig.out.getMagnitude (0, 0, 128));
+        }
+        return peak;
+    }
+}
+
+TEST (AudioEngine, MidiInputsPlayTheKeysInstrumentAndReachTheGuitarChain)
+{
+    const juce::String keys ("alsa:Keys:0"), pedal ("alsa:Pedal:0");
+    auto ports = std::make_shared<FakeMidiPorts>();
+    ports->plug (keys, "Keys");
+    ports->plug (pedal, "Pedal");
+
+    TempFolder profile;
+    juce::AudioPluginFormatManager formats;
+    formats.addDefaultFormats();
+    AudioEngine engine (profile.get(), ports);
+    insert (engine.keysChain, fixture ("TonmarrTestSynth"), formats);
+    engine.keysChain.setSlotMidiRouted (0, true);
+    insert (engine.getGuitarChain(), fixture ("TonmarrTestProbe"), formats);
+    engine.getGuitarChain().setSlotMidiRouted (0, true);
+
+    Rig rig (1, 2);
+    rig.in.clear();   // the guitar is silent: what sounds is the keys
+    rig.start (engine);
+    engine.setOutputMuted (false);
+    engine.setKeysEnabled (true);
+
+    // The keys play from the keyboard; the pedal's MIDI goes to the guitar chain.
+    auto& midi = engine.getMidiManager();
+    midi.start();
+    midi.setKeysMidiInput (keys, 0, true);
+    ASSERT_TRUE (pumpUntil ([&] { return midi.getDevices().size() == 2 && ports->isOpen (keys); }, 10000));
+    midi.setDeviceRoles (pedal, false, true);
+    ASSERT_TRUE (pumpUntil ([&] { return ports->isOpen (pedal); }, 10000));
+
+    EXPECT_LT (peakOfBlocks (rig, engine, 4), 0.001f);
+    ASSERT_TRUE (ports->send (keys, juce::MidiMessage::noteOn (1, 69, (juce::uint8) 127)));
+    EXPECT_GT (peakOfBlocks (rig, engine, 4), 0.2f);
+    ASSERT_TRUE (ports->send (keys, juce::MidiMessage::noteOff (1, 69)));
+    rig.run (engine, 128);
+    EXPECT_LT (peakOfBlocks (rig, engine, 2), 0.001f);
+
+    ASSERT_TRUE (ports->send (pedal, juce::MidiMessage::noteOn (2, 60, (juce::uint8) 100)));
+    rig.run (engine, 128);
+    EXPECT_TRUE (probeMidi (engine.getGuitarChain(), 0).contains ("913c64"));
+
+    // A keys panic (the keys rig switched off) silences the instrument at once.
+    ASSERT_TRUE (ports->send (keys, juce::MidiMessage::noteOn (1, 69, (juce::uint8) 127)));
+    EXPECT_GT (peakOfBlocks (rig, engine, 2), 0.2f);
+    midi.setKeysMidiInput (keys, 0, false);
+    rig.run (engine, 128);
+    EXPECT_LT (peakOfBlocks (rig, engine, 2), 0.001f);
+}
+
+TEST (AudioEngine, TakingQueuedMidiAllocatesNothing)
+{
+    const juce::String pedal ("alsa:Pedal:0");
+    auto ports = std::make_shared<FakeMidiPorts>();
+    ports->plug (pedal, "Pedal");
+    TempFolder profile;
+    AudioEngine engine (profile.get(), ports);
+    Rig rig (1, 2);
+    rig.in.clear();
+    rig.start (engine);
+
+    auto& midi = engine.getMidiManager();
+    midi.start();
+    midi.setKeysMidiInput ({}, 0, true);   // with a keys panic waiting
+    ASSERT_TRUE (pumpUntil ([&] { return ! midi.getDevices().empty(); }, 10000));
+    midi.setDeviceRoles (pedal, false, true);
+    ASSERT_TRUE (pumpUntil ([&] { return ports->isOpen (pedal); }, 10000));
+
+    // Both queues as full as they get.
+    for (int i = 0; i < 1023; ++i)
+        ASSERT_TRUE (ports->send (pedal, juce::MidiMessage::noteOn (1 + i % 16, i % 128, (juce::uint8) 100)));
+
+    const AllocationCounter counter;
+    rig.run (engine, 128);
+    EXPECT_EQ (counter.getAllocations(), 0);
 }

@@ -8,6 +8,7 @@
 #include "app/AlertLayout.h"
 #include "app/ProfileStore.h"
 #include "rig/Preset.h"
+#include "support/FakeMidiPorts.h"
 #include "support/TestSupport.h"
 #include "ui/BareDisplay.h"
 #include "ui/StrumhallLookAndFeel.h"
@@ -173,7 +174,7 @@ namespace scenetest
         {
             // Each test starts from an empty profile.
             for (auto* name : { "presets.xml", "recent_presets.xml", "last_session.xml", "last_scene.xml",
-                                "ui_settings.xml", "setlists.xml" })
+                                "ui_settings.xml", "setlists.xml", "midi_settings.xml" })
                 profile().getChildFile (name).deleteFile();
 
             juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
@@ -229,7 +230,9 @@ namespace scenetest
         }
 
         StrumhallLookAndFeel lookAndFeel;
-        AudioEngine engine { ProfileStore::getActiveProfileFolder() };
+        // MIDI inputs that the test plugs in and plays.
+        std::shared_ptr<FakeMidiPorts> midiPorts = std::make_shared<FakeMidiPorts>();
+        AudioEngine engine { ProfileStore::getActiveProfileFolder(), midiPorts };
         PluginManager plugins { ProfileStore::getActiveProfileFolder(), ProfileStore::getDataRoot() };
         std::unique_ptr<MainComponent> component;
     };
