@@ -2,6 +2,7 @@
 #include "rig/StateTextCache.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -76,6 +77,34 @@ namespace
         const auto bytes = (juce::uint64) count.getLargeIntValue();
         const auto chars = (juce::uint64) (text.length() - dot - 1);
         return bytes <= maxStateBytes && bytes * 8 <= chars * 6;
+    }
+
+    // A gain of outside text. JUCE's number reader overflows an int on an
+    // exponent of many digits, so such text reads as no number (NaN), which
+    // the range check refuses.
+    double readGainAttribute (const juce::XmlElement& element, const char* name)
+    {
+        const auto text = element.getStringAttribute (name);
+        const auto exponent = text.indexOfAnyOf ("eE");
+
+        if (exponent >= 0)
+        {
+            auto digits = text.getCharPointer() + exponent + 1;
+
+            if (*digits == '+' || *digits == '-')
+                ++digits;
+
+            while (*digits == '0')
+                ++digits;
+
+            int significant = 0;
+
+            for (; digits.isDigit(); ++digits)
+                if (++significant > 4)
+                    return std::numeric_limits<double>::quiet_NaN();
+        }
+
+        return element.getDoubleAttribute (name, 0.0);
     }
 }
 
@@ -261,9 +290,9 @@ bool readPresetElement (const juce::XmlElement& element, Preset& preset)
     if (element.getNumChildElements() > maxChildElements)
         return false;
 
-    const auto inputGain = element.getDoubleAttribute ("inputGainDb", 0.0);
-    const auto outputGain = element.getDoubleAttribute ("outputGainDb", 0.0);
-    const auto guitarGain = element.getDoubleAttribute ("guitarGainDb", 0.0);
+    const auto inputGain = readGainAttribute (element, "inputGainDb");
+    const auto outputGain = readGainAttribute (element, "outputGainDb");
+    const auto guitarGain = readGainAttribute (element, "guitarGainDb");
 
     if (! isValidGainDb (inputGain) || ! isValidGainDb (outputGain) || ! isValidGainDb (guitarGain))
         return false;
@@ -330,7 +359,7 @@ bool readPresetElement (const juce::XmlElement& element, Preset& preset)
     if (keys == nullptr)
         return true;
 
-    const auto keysGain = keys->getDoubleAttribute ("gainDb", 0.0);
+    const auto keysGain = readGainAttribute (*keys, "gainDb");
 
     if (! isValidGainDb (keysGain))
         return false;
