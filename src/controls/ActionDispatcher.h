@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class ChainPanelController;
+class MainViewModes;
 class PresetController;
 class SceneCommands;
 class SetlistController;
@@ -17,7 +18,8 @@ class StartupCoordinator;
 class ActionDispatcher
 {
 public:
-    ActionDispatcher (StartupCoordinator&, SceneCommands&, PresetController&, SetlistController&, ChainPanelController&);
+    ActionDispatcher (StartupCoordinator&, SceneCommands&, PresetController&, SetlistController&, ChainPanelController&,
+                      MainViewModes&);
 
     // A key pressed in the main window; true when it was used. While the
     // start-up runs every key is swallowed; while a text field has the focus
@@ -33,6 +35,7 @@ private:
     PresetController& presets;
     SetlistController& setlists;
     ChainPanelController& chainPanel;
+    MainViewModes& viewModes;
 
     JUCE_DECLARE_NON_COPYABLE (ActionDispatcher)
 };

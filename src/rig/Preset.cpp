@@ -1,8 +1,8 @@
 #include "rig/Preset.h"
 #include "rig/StateTextCache.h"
+#include "app/LibraryXml.h"
 
 #include <cmath>
-#include <limits>
 
 namespace
 {
@@ -77,34 +77,6 @@ namespace
         const auto bytes = (juce::uint64) count.getLargeIntValue();
         const auto chars = (juce::uint64) (text.length() - dot - 1);
         return bytes <= maxStateBytes && bytes * 8 <= chars * 6;
-    }
-
-    // A gain of outside text. JUCE's number reader overflows an int on an
-    // exponent of many digits, so such text reads as no number (NaN), which
-    // the range check refuses.
-    double readGainAttribute (const juce::XmlElement& element, const char* name)
-    {
-        const auto text = element.getStringAttribute (name);
-        const auto exponent = text.indexOfAnyOf ("eE");
-
-        if (exponent >= 0)
-        {
-            auto digits = text.getCharPointer() + exponent + 1;
-
-            if (*digits == '+' || *digits == '-')
-                ++digits;
-
-            while (*digits == '0')
-                ++digits;
-
-            int significant = 0;
-
-            for (; digits.isDigit(); ++digits)
-                if (++significant > 4)
-                    return std::numeric_limits<double>::quiet_NaN();
-        }
-
-        return element.getDoubleAttribute (name, 0.0);
     }
 }
 
@@ -290,9 +262,9 @@ bool readPresetElement (const juce::XmlElement& element, Preset& preset)
     if (element.getNumChildElements() > maxChildElements)
         return false;
 
-    const auto inputGain = readGainAttribute (element, "inputGainDb");
-    const auto outputGain = readGainAttribute (element, "outputGainDb");
-    const auto guitarGain = readGainAttribute (element, "guitarGainDb");
+    const auto inputGain = LibraryXml::readDouble (element, "inputGainDb", 0.0);
+    const auto outputGain = LibraryXml::readDouble (element, "outputGainDb", 0.0);
+    const auto guitarGain = LibraryXml::readDouble (element, "guitarGainDb", 0.0);
 
     if (! isValidGainDb (inputGain) || ! isValidGainDb (outputGain) || ! isValidGainDb (guitarGain))
         return false;
@@ -359,7 +331,7 @@ bool readPresetElement (const juce::XmlElement& element, Preset& preset)
     if (keys == nullptr)
         return true;
 
-    const auto keysGain = readGainAttribute (*keys, "gainDb");
+    const auto keysGain = LibraryXml::readDouble (*keys, "gainDb", 0.0);
 
     if (! isValidGainDb (keysGain))
         return false;

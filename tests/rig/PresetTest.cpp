@@ -289,8 +289,8 @@ TEST (Preset, RejectsBrokenElements)
         "<PRESET><INSTRUMENT gainDb='-inf'/></PRESET>",
         "<PRESET><INSTRUMENT gainDb='40'/></PRESET>",
         // Exponents too long for the number reader.
-        "<PRESET outputGainDb='0e123456789012'/>",
-        "<PRESET><INSTRUMENT gainDb='0.0E-00099999999999'/></PRESET>",
+        "<PRESET outputGainDb='1e123456789012'/>",
+        "<PRESET><INSTRUMENT gainDb='-2.0E+00099999999999'/></PRESET>",
         "<PRESET>" + manySlots + "</PRESET>",
         "<PRESET><INSTRUMENT>" + manyKeys + "</INSTRUMENT></PRESET>",
         "<PRESET>" + manyChildren + "</PRESET>",
@@ -316,7 +316,7 @@ TEST (Preset, RejectsBrokenElements)
     juce::String sixtyFour;
     for (int i = 0; i < 64; ++i) sixtyFour << slotText;
     const juce::String accepted[] = { "<PRESET inputGainDb='-120' outputGainDb='36' guitarGainDb='36'/>",
-                                      "<PRESET inputGainDb='2.5e+00001' outputGainDb='-1E-0300'/>",
+                                      "<PRESET inputGainDb='2.5e+00001' outputGainDb='-1E-0300' guitarGainDb='3e-123456789012'/>",
                                       "<PRESET>" + sixtyFour + "</PRESET>",
                                       "<PRESET><SLOT>" + juce::String (plugin) + "<STATE>3.AAAA</STATE></SLOT></PRESET>" };
     for (const auto& text : accepted)
