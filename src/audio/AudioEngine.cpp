@@ -2,6 +2,7 @@
 #include "audio/ExtraAudioFormats.h"
 #include "app/Diagnostics.h"
 #include "platform/SafeFile.h"
+#include "platform/SafeXml.h"
 
 namespace
 {
@@ -138,7 +139,7 @@ void AudioEngine::start()
     deviceManager.addChangeListener (this);
     started = true;
 
-    auto state = readSettingsFile();
+    auto state = readSettingsFile (getSettingsFile(), settingsFileBlocked);
     initialiseDevice (state.get(), state == nullptr);
 
     // After the device: JUCE's device manager lists the MIDI ports on this
@@ -156,7 +157,7 @@ void AudioEngine::reloadAudioSettings()
     const bool midiWasRunning = midiManager.isRunning();
     midiManager.stop();
 
-    auto state = readSettingsFile();
+    auto state = readSettingsFile (getSettingsFile(), settingsFileBlocked);
     initialiseDevice (state.get(), false);
 
     if (midiWasRunning)
@@ -201,19 +202,12 @@ void AudioEngine::saveAudioSettings()
     writeAudioSettings();
 }
 
-std::unique_ptr<juce::XmlElement> AudioEngine::readSettingsFile()
+std::unique_ptr<juce::XmlElement> AudioEngine::readSettingsFile (const juce::File& file, bool& fileBlocked)
 {
-    const auto file = getSettingsFile();
-
     if (! file.existsAsFile())
         return {};
 
-    std::unique_ptr<juce::XmlElement> xml;
-
-    if (file.getSize() <= maxSettingsFileBytes)
-        xml = juce::XmlDocument::parse (file);
-
-    if (xml != nullptr && xml->hasTagName ("DEVICESETUP"))
+    if (auto xml = SafeXml::readFile (file, maxSettingsFileBytes, "DEVICESETUP"))
         return xml;
 
     // Set the unreadable file aside so that saving the defaults loses nothing.
@@ -228,7 +222,7 @@ std::unique_ptr<juce::XmlElement> AudioEngine::readSettingsFile()
     }
     else
     {
-        settingsFileBlocked = true;
+        fileBlocked = true;
         Diagnostics::log ("Audio settings unreadable and could not be set aside; they will not be overwritten");
     }
 
