@@ -395,7 +395,9 @@ void MainComponent::updateSignalChainHeader()
 
 void MainComponent::applyKeysRigEnabled()
 {
-    chainPanel.setKeysRigEnabled (UiSettings::getKeysRigEnabled (engine.getKeysChain().getNumSlots() > 0));
+    const auto shown = UiSettings::getKeysRigEnabled (engine.getKeysChain().getNumSlots() > 0);
+    chainPanel.setKeysRigEnabled (shown);
+    rigSession.setKeysRigShown (shown);
 }
 
 void MainComponent::showChainTab (int tab)
