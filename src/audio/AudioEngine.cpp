@@ -1,7 +1,6 @@
 #include "audio/AudioEngine.h"
 #include "audio/ExtraAudioFormats.h"
 #include "app/Diagnostics.h"
-#include "platform/FaultGuard.h"
 #include "platform/SafeFile.h"
 #include "platform/SafeXml.h"
 
@@ -486,10 +485,6 @@ void AudioEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
 
     for (auto* midi : { &guitarChainMidi, &guitarDeviceMidi, &keysDeviceMidi, &keysChainMidi })
         midi->ensureSize (PluginChain::midiBufferBytes);
-
-    // The callback thread (a new one after every reopen) installs this stack
-    // in its first guarded plug-in call instead of making one there.
-    FaultGuard::reserveThreadStack();
 
     const double rate = device->getCurrentSampleRate();
     transport.prepare (rate);

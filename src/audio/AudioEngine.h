@@ -12,8 +12,8 @@
 //
 // Settings, gains and flags are set on the message thread (each a single
 // atomic store). The device callback runs on the device's thread and neither
-// allocates, locks nor logs: its buffers, and the fault guard's stack for that
-// thread, are made in audioDeviceAboutToStart.
+// allocates, locks nor logs: its buffers, and (through the chains) the fault
+// guard's stack for that thread, are made in audioDeviceAboutToStart.
 
 #include "audio/AnalyserTap.h"
 #include "audio/AuxMixer.h"
@@ -85,6 +85,7 @@ public:
     void setOutputMuted (bool shouldBeMuted)  { outputMuted.store (shouldBeMuted); }
     bool isOutputMuted() const noexcept       { return outputMuted.load(); }
     void setTunerMute (bool shouldBeMuted)    { tunerMute.store (shouldBeMuted); }
+    bool isTunerMuted() const noexcept        { return tunerMute.load(); }
 
     // Set before start(); not owned.
     void setOutputCapture (OutputCapture* capture)  { outputCapture = capture; }

@@ -672,6 +672,10 @@ void PluginChain::prepareToPlay (double newRate, int newBlockSize, int newNumCha
     slotMidi.ensureSize (midiBufferBytes);
     tailMidi.ensureSize (midiBufferBytes);
 
+    // The audio thread (a new one after every device start) installs this
+    // stack in its first guarded call instead of making one there.
+    FaultGuard::reserveThreadStack();
+
     const auto channels = juce::jmax (0, newNumChannels);
     const auto samples = juce::jmax (0, newBlockSize);
     sizeBuffer (silentScratch, channels, samples);

@@ -15,10 +15,11 @@ struct PresetSlot;
 // a plug-in that faulted is never called, released or deleted again.
 //
 // process() runs on the audio thread and allocates nothing of its own: its
-// buffers are sized in prepareToPlay(), and the MIDI it passes from slot to
-// slot is held within midiBufferBytes (events beyond are dropped). A plug-in
-// that writes more than that in one block makes JUCE's VST3 host grow its own
-// lists once; the chain then trims what flows on.
+// buffers, and the fault guard's signal stack for a new audio thread, are made
+// in prepareToPlay(), and the MIDI it passes from slot to slot is held within
+// midiBufferBytes (events beyond are dropped). A plug-in that writes more than
+// that in one block makes JUCE's VST3 host grow its own lists once; the chain
+// then trims what flows on.
 class PluginChain
 {
 public:

@@ -1,6 +1,7 @@
 #include "rig/Preset.h"
 #include "platform/XmlNumbers.h"
 #include "rig/StateTextCache.h"
+#include "app/LibraryXml.h"
 
 #include <cmath>
 
@@ -128,6 +129,59 @@ bool Preset::hasNamedScenes() const
 }
 
 //==============================================================================
+bool holdSameRig (const Preset& a, const Preset& b)
+{
+    const auto names = normaliseSceneNames (a.sceneNames);
+
+    if (a.inputGainDb != b.inputGainDb || a.outputGainDb != b.outputGainDb || a.keysGainDb != b.keysGainDb
+        || a.guitarBypassed != b.guitarBypassed || a.keysEnabled != b.keysEnabled
+        || a.keysDevice != b.keysDevice || a.keysChannel != b.keysChannel
+        || names != normaliseSceneNames (b.sceneNames)
+        || a.guitarSlots.size() != b.guitarSlots.size() || a.keysSlots.size() != b.keysSlots.size())
+        return false;
+
+    auto samePlugin = [] (const PresetSlot& x, const PresetSlot& y)
+    {
+        return x.description.createIdentifierString() == y.description.createIdentifierString()
+            && x.displayName == y.displayName && x.icon == y.icon && x.midiRouted == y.midiRouted;
+    };
+
+    const auto named = a.hasNamedScenes();
+
+    for (int i = 0; i < a.guitarSlots.size(); ++i)
+    {
+        const auto& x = a.guitarSlots.getReference (i);
+        const auto& y = b.guitarSlots.getReference (i);
+
+        if (! samePlugin (x, y) || x.scenesEnabled != y.scenesEnabled)
+            return false;
+
+        if (named && x.scenesEnabled)
+        {
+            for (int s = 0; s < Preset::numScenes; ++s)
+                if (names[s].isNotEmpty()
+                    && (x.getSceneState (s) != y.getSceneState (s) || x.getSceneBypassed (s) != y.getSceneBypassed (s)))
+                    return false;
+        }
+        else if (x.state != y.state || x.bypassed != y.bypassed)
+        {
+            return false;
+        }
+    }
+
+    for (int i = 0; i < a.keysSlots.size(); ++i)
+    {
+        const auto& x = a.keysSlots.getReference (i);
+        const auto& y = b.keysSlots.getReference (i);
+
+        if (! samePlugin (x, y) || x.state != y.state || x.bypassed != y.bypassed)
+            return false;
+    }
+
+    return true;
+}
+
+//==============================================================================
 void writePresetElement (juce::XmlElement& parent, const Preset& preset)
 {
     writePresetElement (parent, preset, encodeStateText);
@@ -209,9 +263,9 @@ bool readPresetElement (const juce::XmlElement& element, Preset& preset)
     if (element.getNumChildElements() > maxChildElements)
         return false;
 
-    const auto inputGain = XmlNumbers::readDouble (element, "inputGainDb", 0.0);
-    const auto outputGain = XmlNumbers::readDouble (element, "outputGainDb", 0.0);
-    const auto guitarGain = XmlNumbers::readDouble (element, "guitarGainDb", 0.0);
+    const auto inputGain = LibraryXml::readDouble (element, "inputGainDb", 0.0);
+    const auto outputGain = LibraryXml::readDouble (element, "outputGainDb", 0.0);
+    const auto guitarGain = LibraryXml::readDouble (element, "guitarGainDb", 0.0);
 
     if (! isValidGainDb (inputGain) || ! isValidGainDb (outputGain) || ! isValidGainDb (guitarGain))
         return false;
@@ -278,7 +332,7 @@ bool readPresetElement (const juce::XmlElement& element, Preset& preset)
     if (keys == nullptr)
         return true;
 
-    const auto keysGain = XmlNumbers::readDouble (*keys, "gainDb", 0.0);
+    const auto keysGain = LibraryXml::readDouble (*keys, "gainDb", 0.0);
 
     if (! isValidGainDb (keysGain))
         return false;

@@ -31,6 +31,13 @@ struct Preset
     bool hasNamedScenes() const;
 };
 
+// True when two records hold the same rig as the player hears and sees it:
+// the same values, keys MIDI input, scene names and slots with the same
+// plug-ins, names, routing and states (byte for byte) in every named scene,
+// or in the slot itself without named scenes. Their names, groups and playing
+// scenes may differ, and so may the guitar gain, which only a load sets.
+bool holdSameRig (const Preset& a, const Preset& b);
+
 // "A" to "D" for scenes 0 to 3, empty for any other index.
 juce::String getDefaultSceneName (int scene);
 juce::String normaliseSceneName (const juce::String& name);

@@ -132,7 +132,7 @@ void RigSession::applyRigSettings (const Preset& preset)
 
     guitarPathOn = ! preset.guitarBypassed;
     engine.setGuitarBypassed (preset.guitarBypassed);
-    engine.setKeysEnabled (keysRigOn);
+    updateEngineKeys();
     engine.requestDelayReset();
     context.listener.rigValuesChanged();
 }
@@ -305,7 +305,7 @@ void RigSession::setKeysPathOn (bool on)
 {
     // The keys chain plays or not; which MIDI input feeds it stays as set.
     keysRigOn = on;
-    engine.setKeysEnabled (on);
+    updateEngineKeys();
     scenes.markRigModified();
     queueSessionSave();
     context.listener.rigValuesChanged();
@@ -316,10 +316,21 @@ void RigSession::keysPluginAdded()
     if (engine.getKeysChain().getNumSlots() == 1)
     {
         keysRigOn = true;
-        engine.setKeysEnabled (true);
+        updateEngineKeys();
     }
 
     context.listener.rigValuesChanged();
+}
+
+void RigSession::setKeysRigShown (bool shown)
+{
+    keysRigShown = shown;
+    updateEngineKeys();
+}
+
+void RigSession::updateEngineKeys()
+{
+    engine.setKeysEnabled (keysRigShown && keysRigOn);
 }
 
 //==============================================================================

@@ -93,6 +93,10 @@ public:
     void setKeysPathOn (bool on);
     // The first plug-in of an empty keys chain plays at once.
     void keysPluginAdded();
+    // The keys rig plays only while its tabs and dot are shown, so that it can
+    // always be muted where it is heard; hidden, the rig keeps its keys path
+    // setting for the session and the presets.
+    void setKeysRigShown (bool shown);
 
     //==============================================================================
     // The session files. A save waits while a preset write, the start-up or
@@ -116,6 +120,7 @@ public:
 
 private:
     void applyRigSettings (const Preset&);
+    void updateEngineKeys();
     void onDeferredLoadFinished (const juce::StringArray& unavailable);
     void finishDeferredRigLoad (const juce::StringArray& unavailable);
     void showPluginFaultNotices();
@@ -132,7 +137,7 @@ private:
     bool chainsLoading = false, backgroundLoadAsked = false, safeModeHold = false;
     double inputGainDb = 0.0, outputGainDb = 0.0;
     float keysLevelDb = 0.0f, guitarGainDb = 0.0f;
-    bool guitarPathOn = true, keysRigOn = false;
+    bool guitarPathOn = true, keysRigOn = false, keysRigShown = false;
     juce::String keysMidiDevice;
     int keysMidiChannel = 0;
     juce::int64 sessionSaveDeadline = 0;   // ms, 0 for none

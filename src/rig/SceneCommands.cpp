@@ -288,40 +288,30 @@ void SceneCommands::onCopySceneConfirmed (const SceneDialogResult& r)
 
 juce::String SceneCommands::copySceneAndStoreNames (int from, int to)
 {
-    const auto* preset = context.library.getPreset (presets.getSelectedPreset());
+    const auto presetIndex = presets.getSelectedPreset();
+    const auto* preset = context.library.getPreset (presetIndex);
 
-    // The engine's own refusals come first and change nothing.
-    if (preset == nullptr || ! juce::isPositiveAndBelow (from, 4) || ! juce::isPositiveAndBelow (to, 4) || from == to
-        || context.scenes.pauseTicks > 0 || context.scenes.loadingPreset)
-        return context.scenes.copyScene (from, to);
-
-    // The names the copy gives unnamed scenes are stored before anything is
-    // copied, so a library that refuses them leaves the rig as it was.
-    const auto stored = normaliseSceneNames (preset->sceneNames);
-    const auto names = SceneEngine::namesForCopy (context.scenes.liveSceneNames, from, to);
-    SceneNameList noted, previous;
-
-    for (auto s : { from, to })
+    // The names the copy gave unnamed scenes are stored once the plug-ins
+    // took it; a library that refuses them undoes the copy.
+    auto storeNames = [this, presetIndex, from, to] (const juce::StringArray& names) -> juce::String
     {
-        if (names[s] != stored[s])
-        {
-            noted.push_back ({ s, names[s] });
-            previous.push_back ({ s, stored[s] });
-        }
-    }
+        const auto* stored = context.library.getPreset (presetIndex);
 
-    if (! noted.empty())
-        if (auto error = validateSceneNames (presets.getSelectedPreset(), noted); error.isNotEmpty())
-            return error;
+        if (stored == nullptr)
+            return "The preset is no longer in the library.";
 
-    auto error = context.scenes.copyScene (from, to);
+        const auto storedNames = normaliseSceneNames (stored->sceneNames);
+        SceneNameList noted;
 
-    if (error.isNotEmpty())
-    {
-        for (auto it = previous.rbegin(); it != previous.rend(); ++it)
-            context.library.renameScene (presets.getSelectedPreset(), it->first, it->second);
-    }
+        for (auto s : { from, to })
+            if (names[s] != storedNames[s])
+                noted.push_back ({ s, names[s] });
 
+        return noted.empty() ? juce::String() : validateSceneNames (presetIndex, noted);
+    };
+
+    auto error = context.scenes.copyScene (from, to, preset != nullptr ? SceneEngine::NameStore (storeNames)
+                                                                       : SceneEngine::NameStore());
     context.listener.scenesChanged();
 
     if (error.isEmpty())

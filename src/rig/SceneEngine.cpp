@@ -634,7 +634,7 @@ juce::StringArray SceneEngine::namesForCopy (const juce::StringArray& liveNames,
     return names;
 }
 
-juce::String SceneEngine::copyScene (int from, int to)
+juce::String SceneEngine::copyScene (int from, int to, const NameStore& storeNames)
 {
     if (from < 0 || to < 0 || from >= numScenes || to >= numScenes || from == to || ! presetSelected)
         return "Choose two different scenes in a saved preset.";
@@ -667,6 +667,29 @@ juce::String SceneEngine::copyScene (int from, int to)
 
     struct FadeEnd { SceneEngine& e; ~FadeEnd() { e.endSceneFade(); } } fadeEnd { *this };
 
+    // Puts the stored scenes back and makes the sound of the first slots
+    // match them again; false when a plug-in could not take its settings back.
+    auto undo = [&] (int loadedSlots)
+    {
+        liveSlotScenes = saved;
+        liveSceneNames = oldNames;
+        refreshSceneMarkers();
+        bool restored = true;
+
+        if (to == activeScene)
+        {
+            ++stateLoadsInProgress;
+
+            for (int k = 0; k < loadedSlots; ++k)
+                if (chain.getInstance (k) != nullptr)
+                    restored = loadSlotScene (k, activeScene, false) && restored;
+
+            --stateLoadsInProgress;
+        }
+
+        return restored;
+    };
+
     if (to == activeScene)
     {
         ++stateLoadsInProgress;
@@ -676,22 +699,28 @@ juce::String SceneEngine::copyScene (int from, int to)
             if (chain.getInstance (j) == nullptr || loadSlotScene (j, to, false))
                 continue;
 
-            // Put the stored scenes back and make the sound match them again.
-            liveSlotScenes = saved;
-            liveSceneNames = oldNames;
-            bool restored = true;
-
-            for (int k = 0; k <= j; ++k)
-                if (chain.getInstance (k) != nullptr)
-                    restored = loadSlotScene (k, activeScene, false) && restored;
-
             --stateLoadsInProgress;
-            return restored ? "A plugin could not load the copied scene. The original settings were restored."
-                            : "A plugin could not load or restore its settings. Reload the preset before saving.";
+            return undo (j + 1) ? "A plugin could not load the copied scene. The original settings were restored."
+                                : "A plugin could not load or restore its settings. Reload the preset before saving.";
         }
 
         --stateLoadsInProgress;
+    }
 
+    // Only a copy the plug-ins took names its scenes in the library.
+    if (storeNames != nullptr)
+    {
+        if (auto error = storeNames (liveSceneNames); error.isNotEmpty())
+        {
+            if (! undo (n))
+                error << " A plugin could not take back its settings; reload the preset before saving.";
+
+            return error;
+        }
+    }
+
+    if (to == activeScene)
+    {
         for (int j = 0; j < n; ++j)
         {
             auto& record = liveSlotScenes[(size_t) j];
@@ -1122,6 +1151,14 @@ void SceneEngine::markRigSaved()
 
     if (onModifiedChanged != nullptr)
         onModifiedChanged();
+}
+
+void SceneEngine::markRigUnsaved()
+{
+    // Nothing to settle: the marker stays until a save or another load.
+    settleTicks = postEditTicks = 0;
+    forcedModified = true;
+    setRigModified (true);
 }
 
 void SceneEngine::markRigModified()

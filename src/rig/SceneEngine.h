@@ -134,7 +134,11 @@ public:
     // every switched slot is put back and the result says what happened.
     SwitchResult switchScene (int scene);
     // Copies the stored settings of one scene onto another; empty on success.
-    juce::String copyScene (int from, int to);
+    // storeNames, when given, stores the scene names the copy ends with (an
+    // unnamed scene gets its letter) once the plug-ins took the copy; an error
+    // it returns undoes the copy, sound included, and is the result.
+    using NameStore = std::function<juce::String (const juce::StringArray& names)>;
+    juce::String copyScene (int from, int to, const NameStore& storeNames = {});
     // The scene names after a copy: an unnamed source or destination gets its
     // letter, with 1, 2 ... appended while another scene has that name.
     static juce::StringArray namesForCopy (const juce::StringArray& liveNames, int from, int to);
@@ -161,6 +165,10 @@ public:
 
     void markRigSaved();
     void markRigModified();
+    // The rig as it plays is not what the library holds (a restored session
+    // that differs from its preset): modified until it is saved or another
+    // rig is loaded.
+    void markRigUnsaved();
     void updateModifiedState();
     bool isSceneModified (int scene, const Preset* selectedPreset) const;
     juce::MemoryBlock makeRigFingerprint (int skipSlot);

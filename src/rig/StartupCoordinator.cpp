@@ -203,8 +203,14 @@ void StartupCoordinator::restoreLastSession()
     context.listener.outputMuteChanged();
 
     const auto index = library.indexOfPreset (selectedName);
-    presets.selectPreset (library.getPresetName (index) == selectedName ? index : -1);
+    const auto* named = library.getPresetName (index) == selectedName ? library.getPreset (index) : nullptr;
+    presets.selectPreset (named != nullptr ? index : -1);
     scenes.loadingPreset = false;
+
+    // What the session holds beyond its preset (a plug-in added and not
+    // saved, say) keeps the unsaved marker, so that Revert or the next load
+    // does not lose it without a word.
+    sessionDiffersFromPreset = named != nullptr && ! holdSameRig (session, *named);
 
     if (! missing.isEmpty() || ! disabledNames.isEmpty())
     {
@@ -219,7 +225,15 @@ void StartupCoordinator::restoreLastSession()
     }
 
     context.listener.contentSizeChanged();
-    scenes.markRigSaved();
+    markRestoredRigSaved();
+}
+
+void StartupCoordinator::markRestoredRigSaved()
+{
+    context.scenes.markRigSaved();
+
+    if (sessionDiffersFromPreset)
+        context.scenes.markRigUnsaved();
 }
 
 void StartupCoordinator::enterSafeModeSession()
@@ -274,7 +288,7 @@ void StartupCoordinator::finishStartup()
         LaunchGuard::endSessionRestore();
 
     deferredStart = false;
-    scenes.markRigSaved();
+    markRestoredRigSaved();
 
     mute.startupFinished (engine.isOnFallbackDevice(), ! unavailable.isEmpty());
 

@@ -58,6 +58,8 @@ private:
     void setStatusText (const juce::String& text);
     void onRigLoaded (const juce::StringArray& unavailable);
     void finishStartup();
+    // The rig is as loaded; unsaved still when the session differs from its preset.
+    void markRestoredRigSaved();
     void showSafeModeNotice (const juce::String& text);
     juce::StringArray getUnreadableFileNames() const;
 
@@ -68,6 +70,8 @@ private:
 
     bool deferredStart;
     bool restoreStarted = false, restoreMarkerPending = false;
+    // The restored session differs from the library preset it names.
+    bool sessionDiffersFromPreset = false;
     juce::String statusText { "Starting audio..." };
     std::function<void()> continuation;
     juce::StringArray unavailable;

@@ -70,7 +70,10 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
     startTimerHz (30);
 
     // Panel states.
+    UiSettings::applyMetronomeSettings (engine.getMetronome(), engine.getTransport());
     metronomePanel.setExpanded (UiSettings::getMetronomeExpanded());
+    metronomePanel.refresh();
+    tunerPanel.setMute (UiSettings::getTunerMute());
     tunerPanel.setExpanded (UiSettings::getTunerExpanded());
     recorderPanel.setExpanded (UiSettings::getRecorderExpanded());
 
@@ -144,6 +147,26 @@ void MainComponent::wireCollaborators()
 
 void MainComponent::wireViews()
 {
+    // The metronome's expanded state, sound, level and tempo live in the UI settings.
+    metronomePanel.layoutChanged = [this]
+    {
+        UiSettings::setMetronomeExpanded (metronomePanel.isExpanded());
+        updateWindowSize();
+    };
+    metronomePanel.settingsChanged = [this]
+    {
+        UiSettings::saveMetronomeSettings (engine.getMetronome(), engine.getTransport());
+    };
+
+    // The tuner keeps its options in the UI settings, its calibration in the session.
+    tunerPanel.onMuteChanged = [this] { UiSettings::setTunerMute (tunerPanel.isMuteWhileTuning()); };
+    tunerPanel.onCalibrationChanged = [this] { rigSession.queueSessionSave(); };
+    tunerPanel.onExpandedChanged = [this]
+    {
+        UiSettings::setTunerExpanded (tunerPanel.isExpanded());
+        updateWindowSize();
+    };
+
     // The header: the player's own mute and the gain knobs.
     header.onOutputMuteClicked = [this] (bool muted)
     {
@@ -372,7 +395,9 @@ void MainComponent::updateSignalChainHeader()
 
 void MainComponent::applyKeysRigEnabled()
 {
-    chainPanel.setKeysRigEnabled (UiSettings::getKeysRigEnabled (engine.getKeysChain().getNumSlots() > 0));
+    const auto shown = UiSettings::getKeysRigEnabled (engine.getKeysChain().getNumSlots() > 0);
+    chainPanel.setKeysRigEnabled (shown);
+    rigSession.setKeysRigShown (shown);
 }
 
 void MainComponent::showChainTab (int tab)

@@ -123,7 +123,8 @@ public:
     // The pin follows whether the main window stays on top.
     void updatePinButton();
     // The signal-chain header follows the shown chain and the two paths; the
-    // keys rig's tabs show only while it is enabled in the settings.
+    // keys rig's tabs show, and its keys play, only while it is enabled in
+    // the settings.
     void updateSignalChainHeader();
     void applyKeysRigEnabled();
 
@@ -196,8 +197,8 @@ private:
 
     // The views, top to bottom.
     HeaderView header { *this, engine.analyserTap };
-    MetronomeComponent metronomePanel;
-    TunerComponent tunerPanel;
+    MetronomeComponent metronomePanel { engine.getTransport(), engine.getMetronome() };
+    TunerComponent tunerPanel { engine };
     RecorderComponent recorderPanel;
     RiffRecorderComponent jamView;
     PresetBarView presetBar { setlists.getSongListModel() };

@@ -4,6 +4,7 @@
 #include "rig/Preset.h"
 #include "rig/StateTextCache.h"
 #include <gtest/gtest.h>
+#include <functional>
 #include <cmath>
 #include <thread>
 
@@ -287,6 +288,9 @@ TEST (Preset, RejectsBrokenElements)
         "<PRESET inputGainDb='-120.01'/>",
         "<PRESET><INSTRUMENT gainDb='-inf'/></PRESET>",
         "<PRESET><INSTRUMENT gainDb='40'/></PRESET>",
+        // Exponents too long for the number reader.
+        "<PRESET outputGainDb='1e123456789012'/>",
+        "<PRESET><INSTRUMENT gainDb='-2.0E+00099999999999'/></PRESET>",
         "<PRESET>" + manySlots + "</PRESET>",
         "<PRESET><INSTRUMENT>" + manyKeys + "</INSTRUMENT></PRESET>",
         "<PRESET>" + manyChildren + "</PRESET>",
@@ -312,6 +316,7 @@ TEST (Preset, RejectsBrokenElements)
     juce::String sixtyFour;
     for (int i = 0; i < 64; ++i) sixtyFour << slotText;
     const juce::String accepted[] = { "<PRESET inputGainDb='-120' outputGainDb='36' guitarGainDb='36'/>",
+                                      "<PRESET inputGainDb='2.5e+00001' outputGainDb='-1E-0300' guitarGainDb='3e-123456789012'/>",
                                       "<PRESET>" + sixtyFour + "</PRESET>",
                                       "<PRESET><SLOT>" + juce::String (plugin) + "<STATE>3.AAAA</STATE></SLOT></PRESET>" };
     for (const auto& text : accepted)
@@ -319,6 +324,58 @@ TEST (Preset, RejectsBrokenElements)
         Preset p;
         EXPECT_TRUE (readPresetElement (*parse (text), p)) << text.substring (0, 120);
     }
+}
+
+TEST (Preset, TheSameRigWhateverItsNameGroupOrPlayingScene)
+{
+    Preset base;
+    base.name = "Lead";
+    base.sceneNames = { "Ver", "Cho", "", "" };
+    PresetSlot amp;
+    amp.description.name = "Amp";
+    amp.description.pluginFormatName = "VST3";
+    amp.description.fileOrIdentifier = "/usr/lib/vst3/Amp.vst3";
+    amp.scenesEnabled = true;
+    amp.state = bytes (16, 1);
+    amp.sceneStates[0] = bytes (16, 1);
+    amp.sceneStates[1] = bytes (16, 2);
+    base.guitarSlots.add (amp);
+    PresetSlot synth;
+    synth.description.name = "Synth";
+    synth.state = bytes (16, 3);
+    base.keysSlots.add (synth);
+
+    struct Case { const char* change; std::function<void (Preset&)> apply; bool same; };
+    const Case cases[] = {
+        { "nothing",                     [] (Preset&) {},                                                 true },
+        { "name, group and scene",       [] (Preset& p) { p.name = "Copy"; p.group = "Live"; p.activeScene = 1; }, true },
+        { "the guitar gain",             [] (Preset& p) { p.guitarGainDb = -6.0f; },                      true },
+        { "an unnamed scene's state",    [] (Preset& p) { p.guitarSlots.getReference (0).sceneStates[2] = bytes (16, 9); }, true },
+        { "the main state under scenes", [] (Preset& p) { p.guitarSlots.getReference (0).state = bytes (16, 2); }, true },
+        { "the input gain",              [] (Preset& p) { p.inputGainDb = 1.0f; },                        false },
+        { "a scene name",                [] (Preset& p) { p.sceneNames.set (1, "Sol"); },                 false },
+        { "a named scene's state",       [] (Preset& p) { p.guitarSlots.getReference (0).sceneStates[1] = bytes (16, 9); }, false },
+        { "a named scene's bypass",      [] (Preset& p) { p.guitarSlots.getReference (0).sceneBypassed[0] = true; }, false },
+        { "a slot's display name",       [] (Preset& p) { p.guitarSlots.getReference (0).displayName = "Crunch"; }, false },
+        { "an added slot",               [] (Preset& p) { p.guitarSlots.add (p.guitarSlots[0]); },        false },
+        { "the keys MIDI channel",       [] (Preset& p) { p.keysChannel = 2; },                           false },
+        { "a keys plug-in's state",      [] (Preset& p) { p.keysSlots.getReference (0).state = bytes (16, 4); }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto changed = base;
+        c.apply (changed);
+        EXPECT_EQ (holdSameRig (base, changed), c.same) << c.change;
+        EXPECT_EQ (holdSameRig (changed, base), c.same) << c.change;
+    }
+
+    // Without named scenes the slot's own state and bypass count.
+    auto plain = base;
+    plain.sceneNames = {};
+    auto otherState = plain;
+    otherState.guitarSlots.getReference (0).state = bytes (16, 7);
+    EXPECT_FALSE (holdSameRig (plain, otherState));
 }
 
 TEST (Preset, StateTextCacheKeepsThirtyTwoPairsPerThread)

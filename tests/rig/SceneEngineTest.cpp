@@ -52,21 +52,7 @@ struct Rig
     }
 
     // A state the gain plug-in throws on while loading it.
-    juce::MemoryBlock refusedState()
-    {
-        auto own = ownState (*chain.getInstance (0));
-        auto xml = juce::AudioProcessor::getXmlFromBinary (own.getData(), (int) own.getSize());
-        EXPECT_NE (xml, nullptr);
-        xml->setAttribute ("refuse", 1);
-        juce::MemoryBlock inner;
-        juce::AudioProcessor::copyXmlToBinary (*xml, inner);
-
-        juce::XmlElement wrapper ("VST3PluginState");
-        wrapper.createNewChildElement ("IComponent")->addTextElement (inner.toBase64Encoding());
-        juce::MemoryBlock state;
-        juce::AudioProcessor::copyXmlToBinary (wrapper, state);
-        return state;
-    }
+    juce::MemoryBlock refusedState()   { return refusedGainFixtureState (kit()); }
 
     PluginChain chain { PluginChain::guitar };
     SceneEngine engine { chain };
@@ -286,6 +272,25 @@ TEST (SceneEngineTest, CopyNamesScenesAndRestoresTheSoundOnFailure)
     EXPECT_NEAR (rig.gainValue (1), 0.5f, 1.0e-4f);
     EXPECT_EQ (e.stateLoadsInProgress.load(), 0);
     EXPECT_EQ (e.liveSceneNames[0], "A");
+
+    // The names are stored only once the plug-ins took the copy; a store
+    // that fails undoes it, sound and all.
+    e.liveSlotScenes[1].sceneState[3] = rig.stateAt (0.8f);
+    e.liveSlotScenes[0].sceneState[3] = rig.stateAt (0.4f);
+    const auto gainBefore = rig.gainValue (0);
+    float gainWhenStored = -1.0f;
+    juce::StringArray namesStored;
+    EXPECT_EQ (e.copyScene (3, 0, [&] (const juce::StringArray& names)
+    {
+        gainWhenStored = rig.gainValue (0);
+        namesStored = names;
+        return juce::String ("The library refused.");
+    }), "The library refused.");
+    EXPECT_NEAR (gainWhenStored, 0.4f, 1.0e-4f);
+    EXPECT_EQ (namesStored[0], "A");
+    EXPECT_NEAR (rig.gainValue (0), gainBefore, 1.0e-4f);
+    EXPECT_NE (e.liveSlotScenes[0].sceneState[0], e.liveSlotScenes[0].sceneState[3]);
+    EXPECT_EQ (e.stateLoadsInProgress.load(), 0);
 }
 
 TEST (SceneEngineTest, ModifiedMarkerFollowsTheFingerprint)

@@ -108,6 +108,35 @@ float gainInFixtureState (const juce::MemoryBlock& state)
     return -1.0f;
 }
 
+juce::MemoryBlock refusedGainFixtureState (PluginKit& kit)
+{
+    auto state = gainFixtureState (kit, 1.0f);
+    auto wrapper = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    auto* component = wrapper != nullptr ? wrapper->getChildByName ("IComponent") : nullptr;
+
+    juce::MemoryBlock own;
+    if (component != nullptr)
+        own.fromBase64Encoding (component->getAllSubText());
+
+    auto xml = juce::AudioProcessor::getXmlFromBinary (own.getData(), (int) own.getSize());
+
+    if (xml == nullptr)
+    {
+        ADD_FAILURE() << "the Gain fixture's state has no plug-in part";
+        return state;
+    }
+
+    xml->setAttribute ("refuse", 1);
+    juce::MemoryBlock inner;
+    juce::AudioProcessor::copyXmlToBinary (*xml, inner);
+    component->deleteAllTextElements();
+    component->addTextElement (inner.toBase64Encoding());
+
+    juce::MemoryBlock refused;
+    juce::AudioProcessor::copyXmlToBinary (*wrapper, refused);
+    return refused;
+}
+
 bool pumpUntil (const std::function<bool()>& done, int timeoutMs)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;

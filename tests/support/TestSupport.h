@@ -45,6 +45,8 @@ namespace testsupport
     // there is none.
     juce::MemoryBlock gainFixtureState (PluginKit& kit, float gain);
     float gainInFixtureState (const juce::MemoryBlock& state);
+    // A Gain fixture state that the plug-in throws on while loading it.
+    juce::MemoryBlock refusedGainFixtureState (PluginKit& kit);
 
     // Runs the message loop until the predicate holds or the time runs out.
     bool pumpUntil (const std::function<bool()>& done, int timeoutMs);

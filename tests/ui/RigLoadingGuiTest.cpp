@@ -3,6 +3,7 @@
 // session files written after a load and a scene switch.
 
 #include "ui/SceneHarness.h"
+#include "app/UiSettings.h"
 
 using namespace scenetest;
 
@@ -68,6 +69,8 @@ TEST_F (RigLoadingGui, APresetLoadsIntoBothChainsWithAPlaceholderAndMutes)
     auto& m = *component;
     const auto index = savePreset (makePreset ("Stage", true));
     engine.setOutputMuted (false);
+    UiSettings::setKeysRigEnabled (true);
+    m.applyKeysRigEnabled();
 
     m.getPresets().loadPreset (index);
 
@@ -92,6 +95,58 @@ TEST_F (RigLoadingGui, APresetLoadsIntoBothChainsWithAPlaceholderAndMutes)
     EXPECT_FALSE (m.isRigModified());
     EXPECT_EQ (m.getSceneEngine().liveSlotScenes.size(), 3u);
     EXPECT_TRUE (sessionNames ("Stage"));
+}
+
+TEST_F (RigLoadingGui, TheKeysPlayOnlyWhileTheKeysRigIsShown)
+{
+    auto& m = *component;
+    const auto index = savePreset (makePreset ("Keys", false));
+
+    // Hidden, with no tab or dot to mute them: the preset's keys stay quiet,
+    // and the rig keeps its keys setting.
+    UiSettings::setKeysRigEnabled (false);
+    m.applyKeysRigEnabled();
+    m.getPresets().loadPreset (index);
+    ASSERT_EQ (engine.getKeysChain().getNumSlots(), 1);
+    EXPECT_FALSE (engine.isKeysEnabled());
+    EXPECT_TRUE (m.getRigSession().isKeysPathOn());
+
+    UiSettings::setKeysRigEnabled (true);
+    m.applyKeysRigEnabled();
+    EXPECT_TRUE (engine.isKeysEnabled());
+
+    UiSettings::setKeysRigEnabled (false);
+    m.applyKeysRigEnabled();
+    EXPECT_FALSE (engine.isKeysEnabled());
+}
+
+TEST_F (RigLoadingGui, ARestoredSessionThatDiffersFromItsPresetIsUnsaved)
+{
+    const auto preset = makePreset ("Stage", false);
+    savePreset (preset);
+
+    // Sessions naming the library's "Stage": as saved, and with a plug-in
+    // added that was never saved.
+    for (const bool withAddedPlugin : { false, true })
+    {
+        auto session = preset;
+        session.name = {};
+        if (withAddedPlugin)
+            session.guitarSlots.add (session.guitarSlots[0]);
+
+        rig.component.reset();
+        ASSERT_TRUE (PresetLibrary::writeLastSession (profile(), session, false, "Stage"));
+        rig.component = std::make_unique<MainComponent> (engine, rig.plugins, false);
+        auto& m = *rig.component;
+
+        ASSERT_EQ (engine.getGuitarChain().getNumSlots(), session.guitarSlots.size());
+        EXPECT_EQ (m.getPresets().getSelectedPresetName(), "Stage");
+        EXPECT_EQ (m.isRigModified(), withAddedPlugin) << withAddedPlugin;
+
+        // Still so once the rig has settled.
+        ASSERT_TRUE (pumpUntil ([&] { return m.getSceneEngine().settleTicks <= 0 && m.getSceneEngine().pauseTicks <= 0; }, 5000));
+        EXPECT_EQ (m.isRigModified(), withAddedPlugin) << withAddedPlugin;
+    }
 }
 
 TEST_F (RigLoadingGui, ABackgroundLoadSilencesTheGuitarUntilEveryPlugInIsCreated)

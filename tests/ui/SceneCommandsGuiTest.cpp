@@ -308,6 +308,25 @@ TEST_F (SceneCommandsGui, TheSceneMenuCopiesScenesIntoThePlugins)
     EXPECT_NE (UiSettings::getShowPluginSceneLetters(), letters);
 }
 
+TEST_F (SceneCommandsGui, ACopyThePluginsRefuseNamesNoScene)
+{
+    Rig rig;
+    auto& m = *rig;
+    auto preset = gainPreset ("Stage", { "Ver", "", "", "" }, { 0.4f, 1.2f });
+    preset.guitarSlots.getReference (0).sceneStates[1] = refusedGainFixtureState (kit());
+    m.getPresets().loadPreset (rig.addPreset (preset));
+    ASSERT_TRUE (rig.settle());
+    const auto revision = m.getPresetLibrary().getRevision();
+
+    // The unnamed B copied onto the playing A would be named B, but the
+    // plug-in refuses B's settings: nothing reaches the library.
+    EXPECT_EQ (m.getSceneCommands().copyScene (1, 0),
+               "A plugin could not load the copied scene. The original settings were restored.");
+    EXPECT_EQ (m.getPresetLibrary().getRevision(), revision);
+    EXPECT_EQ (storedSceneNames(), juce::StringArray ({ "Ver", "", "", "" }));
+    EXPECT_NEAR (rig.gain(), 0.4f, 1.0e-4f);
+}
+
 TEST_F (SceneCommandsGui, ARightButtonOpensTheMenuAndNeverSwitches)
 {
     Rig rig;
