@@ -1,4 +1,5 @@
 #include "controls/ActionDispatcher.h"
+#include "controls/MidiManager.h"
 #include "controls/ShortcutManager.h"
 #include "rig/PresetController.h"
 #include "rig/SceneCommands.h"
@@ -8,9 +9,9 @@
 
 ActionDispatcher::ActionDispatcher (StartupCoordinator& startupCoordinator, SceneCommands& commands,
                                     PresetController& presetController, SetlistController& setlistController,
-                                    ChainPanelController& chainPanelController)
+                                    ChainPanelController& chainPanelController, MidiManager& midiManager)
     : startup (startupCoordinator), sceneCommands (commands), presets (presetController), setlists (setlistController),
-      chainPanel (chainPanelController)
+      chainPanel (chainPanelController), midi (midiManager)
 {
 }
 
@@ -64,6 +65,15 @@ bool ActionDispatcher::perform (int action)
 
         case ShortcutManager::previousPreset:   presets.stepPreset (-1); return true;
         case ShortcutManager::nextPreset:       presets.stepPreset (+1); return true;
+
+        case ShortcutManager::switchControlSet:
+            midi.setControlSet (midi.getControlSet() == 1 ? 2 : 1);
+
+            if (onControlSetSwitched != nullptr)
+                onControlSetSwitched (midi.getControlSet());
+
+            return true;
+
         default:                                return false;
     }
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
 
 class ChainPanelController;
+class MidiManager;
 class PresetController;
 class SceneCommands;
 class SetlistController;
@@ -17,7 +19,11 @@ class StartupCoordinator;
 class ActionDispatcher
 {
 public:
-    ActionDispatcher (StartupCoordinator&, SceneCommands&, PresetController&, SetlistController&, ChainPanelController&);
+    ActionDispatcher (StartupCoordinator&, SceneCommands&, PresetController&, SetlistController&, ChainPanelController&,
+                      MidiManager&);
+
+    // Called with the control set MIDI controls use after a switch.
+    std::function<void (int set)> onControlSetSwitched;
 
     // A key pressed in the main window; true when it was used. While the
     // start-up runs every key is swallowed; while a text field has the focus
@@ -33,6 +39,7 @@ private:
     PresetController& presets;
     SetlistController& setlists;
     ChainPanelController& chainPanel;
+    MidiManager& midi;
 
     JUCE_DECLARE_NON_COPYABLE (ActionDispatcher)
 };
