@@ -34,7 +34,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     librubberband-dev libsoundtouch-dev libaubio-dev
     fonts-noto-core xdg-utils shared-mime-info desktop-file-utils libglib2.0-bin
-    xvfb xauth x11-utils xdotool jackd2
+    xvfb xauth x11-utils xdotool jackd2 openbox
     clang libclang-rt-14-dev
 )
 
@@ -144,7 +144,28 @@ start_jack() {
     fi
 }
 
+# Starts openbox on the display for the tests that need a window manager;
+# stop_openbox ends it again.
+OPENBOX_PID=""
+start_openbox() {
+    openbox --sm-disable >"$BUILD/openbox.log" 2>&1 &
+    OPENBOX_PID=$!
+    for _ in $(seq 1 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+        sleep 0.1
+    done
+    echo "openbox did not start; see $BUILD/openbox.log" >&2
+    return 1
+}
+
+stop_openbox() {
+    [ -n "$OPENBOX_PID" ] && kill "$OPENBOX_PID" 2>/dev/null && wait "$OPENBOX_PID" 2>/dev/null
+    OPENBOX_PID=""
+    return 0
+}
+
 cleanup() {
+    stop_openbox
     [ -n "$TEST_HOME" ] && rm -rf "$TEST_HOME"
     [ -n "$JACK_PID" ] && kill "$JACK_PID" 2>/dev/null && wait "$JACK_PID" 2>/dev/null
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
@@ -177,8 +198,15 @@ case "${1:-}" in
         status=0
         # Only the audio tests see the JACK server: libjack can deadlock when
         # many clients open and close at once, and nothing else needs it.
-        (cd "$BUILD" && env -u JACK_DEFAULT_SERVER ctest --output-on-failure --timeout 900 -j "$JOBS" -LE audio) || status=$?
+        (cd "$BUILD" && env -u JACK_DEFAULT_SERVER ctest --output-on-failure --timeout 900 -j "$JOBS" -LE 'audio|wm') || status=$?
         (cd "$BUILD" && JACK_DEFAULT_SERVER="$JACK_SERVER" ctest --output-on-failure --timeout 900 -L audio) || status=$?
+        # The window-manager tests, one at a time, with openbox on the same display.
+        if start_openbox; then
+            (cd "$BUILD" && env -u JACK_DEFAULT_SERVER ctest --output-on-failure --timeout 900 -L wm) || status=$?
+        else
+            status=1
+        fi
+        stop_openbox
         # The fuzz targets, each for a bounded time: a crash, hang or leak fails the run.
         build_fuzzers || status=$?
         run_fuzzers "$(fuzz_seconds_for_test)" || status=$?

@@ -1,4 +1,5 @@
 #include "app/AlertLayout.h"
+#include "platform/WindowManager.h"
 
 namespace
 {
@@ -157,6 +158,12 @@ void layoutAlertButtons (juce::AlertWindow& alert, int y)
     }
 }
 
+void keepAlertAbovePinnedWindows (juce::AlertWindow& alert)
+{
+    if (WindowManager::isAnyWindowAlwaysOnTop())
+        alert.setAlwaysOnTop (true);
+}
+
 void showOkAlert (juce::MessageBoxIconType, const juce::String& title, const juce::String& message,
                   juce::Component* associatedComponent, std::function<void (int)> callback)
 {
@@ -164,6 +171,7 @@ void showOkAlert (juce::MessageBoxIconType, const juce::String& title, const juc
     auto* alert = new juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon, associatedComponent);
     alert->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
     layoutAlertWindow (*alert);
+    keepAlertAbovePinnedWindows (*alert);
 
     alert->enterModalState (true, juce::ModalCallbackFunction::create ([callback] (int result)
                                                                        {

@@ -25,6 +25,9 @@ void layoutAlertButtons (juce::AlertWindow& alert, int y);
 // The alert's own buttons in the order they were added.
 juce::Array<juce::Button*> getAlertButtons (const juce::AlertWindow& alert);
 
+// While a window is kept on top, alerts must be too, or they open behind it.
+void keepAlertAbovePinnedWindows (juce::AlertWindow& alert);
+
 // A message box with one "OK" button (Return and Escape), shown modally and
 // asynchronously; it deletes itself and then calls the callback with 0.
 void showOkAlert (juce::MessageBoxIconType iconType, const juce::String& title, const juce::String& message,

@@ -42,10 +42,17 @@ juce::String getConfirmationButtonText (const juce::String& title)
 void showConfirmation (juce::MessageBoxIconType, const juce::String& title, const juce::String& message,
                        juce::Component* associatedComponent, std::function<void (int)> callback)
 {
+    showConfirmation (title, message, associatedComponent, std::move (callback));
+}
+
+void showConfirmation (const juce::String& title, const juce::String& message,
+                       juce::Component* associatedComponent, std::function<void (int)> callback)
+{
     auto* alert = new juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon, associatedComponent);
     alert->addButton (getConfirmationButtonText (title), 1, juce::KeyPress (juce::KeyPress::returnKey));
     alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     layoutAlertWindow (*alert);
+    keepAlertAbovePinnedWindows (*alert);
 
     alert->enterModalState (true, juce::ModalCallbackFunction::create ([callback] (int result)
                                                                        {

@@ -15,6 +15,10 @@ juce::String getConfirmationButtonText (const juce::String& title);
 
 // A modal, non-blocking confirmation: the confirm button (the title's first
 // word, result 1, Return) and "Cancel" (result 0, Escape). The alert deletes
-// itself when dismissed; the program's message boxes are drawn without icons.
+// itself when dismissed.
+void showConfirmation (const juce::String& title, const juce::String& message,
+                       juce::Component* associatedComponent, std::function<void (int)> callback);
+
+// The same; the program's message boxes are drawn without icons, so the icon type is not shown.
 void showConfirmation (juce::MessageBoxIconType iconType, const juce::String& title, const juce::String& message,
                        juce::Component* associatedComponent, std::function<void (int)> callback);

@@ -41,6 +41,7 @@ void DialogHost::confirm (juce::MessageBoxIconType icon, const juce::String& tit
 void DialogHost::runModal (juce::AlertWindow* alert, std::function<void (int, juce::AlertWindow*)> onResult)
 {
     juce::Component::SafePointer<juce::AlertWindow> dialog (alert);
+    keepAlertAbovePinnedWindows (*alert);
 
     alert->enterModalState (true, juce::ModalCallbackFunction::create (
         [owner = owner, closing = closing, dialog, onResult = std::move (onResult)] (int result)

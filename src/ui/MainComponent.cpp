@@ -2,6 +2,7 @@
 #include "app/Diagnostics.h"
 #include "app/ProfileStore.h"
 #include "app/UiSettings.h"
+#include "platform/WindowManager.h"
 #include "practice/WebLoopImport.h"
 #include "ui/MainWindow.h"
 #include "ui/Palette.h"
@@ -376,7 +377,7 @@ void MainComponent::showPluginsWindow (bool startScan)
         window->centreWithSize (window->getWidth(), window->getHeight());
 
         auto* mainWindow = findParentComponentOfClass<MainWindow>();
-        window->setAlwaysOnTop (mainWindow != nullptr && mainWindow->isPinned());
+        WindowManager::setAlwaysOnTop (*window, mainWindow != nullptr && mainWindow->isPinned());
         pluginsWindow = std::move (window);
     }
 

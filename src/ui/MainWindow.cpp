@@ -4,6 +4,8 @@
 #include "app/UiSettings.h"
 #include "app/ProfileStore.h"
 #include "app/ScanHooks.h"
+#include "platform/WindowManager.h"
+#include "ui/WindowChrome.h"
 
 #include <cmath>
 #include <limits>
@@ -30,7 +32,7 @@ MainWindow::MainWindow()
     juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
 
     if (UiSettings::getAlwaysOnTop())
-        setAlwaysOnTop (true);
+        WindowManager::setAlwaysOnTop (*this, true);
 
     auto* content = new MainComponent (engine, pluginManager, true);
     baseWidth = juce::jmax (content->getWidth(), 1);
@@ -44,7 +46,8 @@ MainWindow::MainWindow()
 
     applyUiScale (UiSettings::getScale(), false);
     centreWithSize (getWidth(), getHeight());
-    setOpaque (true);
+    WindowChrome::styleTopLevelWindow (*this);
+    WindowChrome::setMaximiseHandler (*this, [this] { toggleMiniView(); });
     updateMiniViewButton();
 }
 
@@ -109,6 +112,13 @@ void MainWindow::dragHeaderTo (juce::Point<int> mouseOnScreen)
 {
     if (! headerDragActive)
         return;
+
+    // The window manager moves the window from here on, as it does a native title bar.
+    if (mouseOnScreen != dragStartMouse && WindowManager::beginDrag (*this, WindowManager::Drag::move, dragStartMouse))
+    {
+        headerDragActive = false;
+        return;
+    }
 
     if (auto* content = getMainComponent())
         content->noteMainWindowMoved();
@@ -217,13 +227,30 @@ void MainWindow::setBaseSize (int width, int height)
 
 void MainWindow::setPinned (bool pinned)
 {
-    setAlwaysOnTop (pinned);
+    WindowManager::setAlwaysOnTop (*this, pinned);
     UiSettings::setAlwaysOnTop (pinned);
 }
 
 bool MainWindow::isPinned() const
 {
-    return isAlwaysOnTop();
+    return WindowManager::isAlwaysOnTop (*this);
+}
+
+void MainWindow::maximiseButtonPressed()
+{
+    WindowChrome::requestMaximise (*this);
+}
+
+void MainWindow::visibilityChanged()
+{
+    juce::DocumentWindow::visibilityChanged();
+    WindowChrome::styleTopLevelWindow (*this);
+}
+
+void MainWindow::parentHierarchyChanged()
+{
+    juce::DocumentWindow::parentHierarchyChanged();
+    WindowChrome::styleTopLevelWindow (*this);
 }
 
 void MainWindow::paint (juce::Graphics& g)
@@ -303,11 +330,7 @@ void MainWindow::showAndActivate()
 
 void MainWindow::bringToFront()
 {
-    if (isMinimised())
-        setMinimised (false);
-
-    setVisible (true);
-    toFront (true);
+    WindowChrome::bringWindowToFront (*this);
 }
 
 bool MainWindow::keyPressed (const juce::KeyPress& key)

@@ -5,6 +5,7 @@
 
 #include "audio/AudioEngine.h"
 #include "audio/PluginManager.h"
+#include "ui/WindowChrome.h"
 
 class MainComponent;
 
@@ -57,13 +58,16 @@ public:
     PluginManager& getPluginManager() noexcept   { return pluginManager; }
 
     void closeButtonPressed() override;
-    void maximiseButtonPressed() override   { toggleMiniView(); }
+    // Runs toggleMiniView, once for a fast series of clicks.
+    void maximiseButtonPressed() override;
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
     void resized() override;
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
     juce::BorderSize<int> getBorderThickness() override   { return {}; }
 
-    static constexpr int titleBarHeight = 32;
+    static constexpr int titleBarHeight = WindowChrome::titleBarHeight;
 
 private:
     // The corner grip that scales the whole window.

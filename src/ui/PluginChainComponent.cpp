@@ -4,6 +4,7 @@
 #include "audio/PluginManager.h"
 #include "app/AlertLayout.h"
 #include "app/Diagnostics.h"
+#include "platform/WindowManager.h"
 #include "ui/DialogHelpers.h"
 #include "ui/Palette.h"
 #include "ui/PluginParameterEditor.h"
@@ -196,8 +197,9 @@ void PluginChainComponent::setShowSceneLetters (bool shouldShow)
 
 void PluginChainComponent::setEditorsAlwaysOnTop (bool onTop)
 {
+    // Their native windows stay: the plug-ins' editors live inside them.
     for (auto& w : editors)
-        w->setAlwaysOnTop (onTop);
+        WindowManager::setAlwaysOnTop (*w, onTop);
 }
 
 int PluginChainComponent::getIdealHeight() const
@@ -340,7 +342,7 @@ void PluginChainComponent::openEditor (int slot)
         window->onMouseActivity = forSlot (&PluginChainComponent::onEditorActivity);
 
         auto* top = getTopLevelComponent();
-        window->setAlwaysOnTop (top != nullptr && top->isAlwaysOnTop());
+        WindowManager::setAlwaysOnTop (*window, top != nullptr && WindowManager::isAlwaysOnTop (*top));
         placeEditorWindow (*window, top != nullptr ? top->getScreenBounds() : juce::Rectangle<int>());
         window->setVisible (true);
         window->toFront (true);
@@ -687,7 +689,7 @@ void PluginChainComponent::confirmRemovePlugin (int slot)
     alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
     if (auto* top = getTopLevelComponent())
-        alert->setAlwaysOnTop (top->isAlwaysOnTop());
+        alert->setAlwaysOnTop (WindowManager::isAlwaysOnTop (*top));
 
     layoutAlertWindow (*alert);
 

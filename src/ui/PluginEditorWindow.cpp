@@ -1,14 +1,19 @@
 #include "ui/PluginEditorWindow.h"
 #include "ui/Palette.h"
+#include "ui/WindowChrome.h"
 
 PluginEditorWindow::PluginEditorWindow (const juce::String& title, juce::AudioProcessorEditor* editor,
                                         juce::AudioPluginInstance& instance)
     : juce::DocumentWindow (title, Palette::window, juce::DocumentWindow::closeButton, true),
       plugin (&instance)
 {
-    setUsingNativeTitleBar (true);
+    // Our own title bar, as every window has; a resizable editor is sized
+    // from the window's edges, through the window manager.
+    setUsingNativeTitleBar (false);
+    setTitleBarHeight (WindowChrome::titleBarHeight);
     setResizable (editor != nullptr && editor->isResizable(), false);
     setContentOwned (editor, true);
+    WindowChrome::styleTopLevelWindow (*this);
 
     // Clicks and wheel turns go to the editor's own components first.
     if (auto* content = getContentComponent())
@@ -68,6 +73,18 @@ void PluginEditorWindow::noteActivity()
 {
     if (onMouseActivity != nullptr)
         onMouseActivity();
+}
+
+void PluginEditorWindow::visibilityChanged()
+{
+    juce::DocumentWindow::visibilityChanged();
+    WindowChrome::styleTopLevelWindow (*this);
+}
+
+void PluginEditorWindow::parentHierarchyChanged()
+{
+    juce::DocumentWindow::parentHierarchyChanged();
+    WindowChrome::styleTopLevelWindow (*this);
 }
 
 void PluginEditorWindow::closeButtonPressed()

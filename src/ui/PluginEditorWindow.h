@@ -4,8 +4,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 
-// The top-level window that shows one hosted plug-in's editor. Its close
-// button only hides it; mouse use anywhere inside it is reported, so that the
+// The top-level window that shows one hosted plug-in's editor, with our own
+// title bar (close button only). Its close button only hides it; mouse use anywhere inside it is reported, so that the
 // owner can notice edits made in the plug-in's own editor.
 class PluginEditorWindow : public juce::DocumentWindow
 {
@@ -29,6 +29,8 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void closeButtonPressed() override;
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
 
 private:
     void noteActivity();

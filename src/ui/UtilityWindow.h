@@ -1,12 +1,14 @@
 #pragma once
 
 #include "ui/Palette.h"
+#include "ui/WindowChrome.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 
-// A secondary window: window-colour background, a title bar with only a close
-// button, not resizable, Escape closes. Closing only hides it, so its content
-// keeps its state.
+// A secondary window: window-colour background, our dark title bar with only
+// a close button (moved by the window manager like any window), not
+// resizable, Escape closes. Closing only hides it, so its content keeps its
+// state.
 class UtilityWindow : public juce::DialogWindow
 {
 public:
@@ -16,10 +18,24 @@ public:
         // Our own title bar, as on the main window: the frame looks the same
         // under every window manager.
         setUsingNativeTitleBar (false);
+        setTitleBarHeight (WindowChrome::titleBarHeight);
         setResizable (false, false);
+        WindowChrome::styleTopLevelWindow (*this);
     }
 
     ~UtilityWindow() override   { onClose = nullptr; }
+
+    void visibilityChanged() override
+    {
+        juce::DialogWindow::visibilityChanged();
+        WindowChrome::styleTopLevelWindow (*this);
+    }
+
+    void parentHierarchyChanged() override
+    {
+        juce::DialogWindow::parentHierarchyChanged();
+        WindowChrome::styleTopLevelWindow (*this);
+    }
 
     void closeButtonPressed() override
     {

@@ -77,6 +77,54 @@ namespace
 
 namespace apptest
 {
+ScreenBounds screenBounds (XDisplay* display, XWindow window)
+{
+    ScreenBounds b;
+    Window root = 0, child = 0;
+    int x = 0, y = 0;
+    unsigned int w = 0, h = 0, border = 0, depth = 0;
+    if (XGetGeometry (display, window, &root, &x, &y, &w, &h, &border, &depth)
+        && XTranslateCoordinates (display, window, root, 0, 0, &b.x, &b.y, &child))
+    {
+        b.width = (int) w;
+        b.height = (int) h;
+    }
+    return b;
+}
+
+namespace
+{
+    std::vector<unsigned long> longs (Display* display, Window window, const char* property, Atom type)
+    {
+        std::vector<unsigned long> values;
+        Atom actual = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty (display, window, XInternAtom (display, property, False), 0, 64, False, type,
+                                &actual, &format, &count, &after, &data) == Success && data != nullptr)
+        {
+            if (format == 32)
+                values.assign ((unsigned long*) data, (unsigned long*) data + count);
+            XFree (data);
+        }
+        return values;
+    }
+}
+
+bool isWindowManagerRunning (XDisplay* display)
+{
+    const auto root = DefaultRootWindow (display);
+    const auto check = longs (display, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+    return ! check.empty() && longs (display, (Window) check.front(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW) == check;
+}
+
+bool isIconic (XDisplay* display, XWindow window)
+{
+    const auto state = longs (display, window, "WM_STATE", XInternAtom (display, "WM_STATE", False));
+    return ! state.empty() && state.front() == IconicState;
+}
+
 XWindow findWindow (XDisplay* display, const char* title, pid_t pid)
 {
     return findBelow (display, DefaultRootWindow (display), title, pid);

@@ -27,6 +27,23 @@ namespace apptest
     // What a window manager sends when the window's close button is pressed.
     void sendClose (XDisplay* display, XWindow window);
 
+    // Where a window is on the screen, frame excluded.
+    struct ScreenBounds
+    {
+        int x = 0, y = 0, width = 0, height = 0;
+        bool operator== (const ScreenBounds& o) const
+        {
+            return x == o.x && y == o.y && width == o.width && height == o.height;
+        }
+    };
+
+    ScreenBounds screenBounds (XDisplay* display, XWindow window);
+
+    // True when a window manager runs on the display; and whether it shows
+    // the window minimised (iconic).
+    bool isWindowManagerRunning (XDisplay* display);
+    bool isIconic (XDisplay* display, XWindow window);
+
     // Opens the bare test display, prepared as a window manager would have it.
     XDisplay* openTestDisplay();
     void closeTestDisplay (XDisplay* display);

@@ -6,6 +6,7 @@
 #include "ui/BareDisplay.h"
 #include "ui/DialogHelpers.h"
 #include "ui/DialogTextPanel.h"
+#include "ui/StyleImages.h"
 
 #include <gtest/gtest.h>
 
@@ -248,4 +249,32 @@ TEST_F (DialogsGui, MessageBoxLayoutPlacesThePanelAndTheAlertOwnsIt)
         EXPECT_EQ (getAlertButtons (alert)[0]->getY(), th + 200 + 44);
     }
     EXPECT_EQ (kept, nullptr) << "the panel is deleted with its alert";
+}
+
+TEST_F (DialogsGui, ThePanelPaintsCaptionsBulletsAndTextInTheirColours)
+{
+    DialogTextPanel panel;
+    panel.addRow ("Loop", "A-B from 0:12 to 0:31");
+    panel.addText ("- kept as it was");
+    panel.fitToWidth (400, 1000);
+    ASSERT_EQ (panel.getParagraphs().size(), 2u);
+
+    juce::Image image (juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (Palette::window);
+        panel.paintEntireComponent (g, true);
+    }
+
+    auto near = [&] (juce::Colour colour, juce::Rectangle<int> area) { return styleimages::countNear (image, colour, 40, area); };
+
+    const auto firstTop = 9, secondTop = panel.getHeight() - 9 - 22;
+    EXPECT_EQ (image.getPixelAt (panel.getWidth() / 2, 3), Palette::panel) << "the panel's fill";
+    EXPECT_EQ (image.getPixelAt (panel.getWidth() / 2, 0), Palette::outline) << "its outline";
+    EXPECT_EQ (image.getPixelAt (0, 0), Palette::window) << "rounded corners";
+    EXPECT_GT (near (Palette::textSecondary, { 12, firstTop, 58, 20 }), 4) << "the caption LOOP";
+    EXPECT_GT (near (Palette::textPrimary, { 76, firstTop, 200, 22 }), 10) << "its text from x 76";
+    EXPECT_EQ (near (Palette::textPrimary, { 0, firstTop, 70, 22 }), 0);
+    EXPECT_GT (near (Palette::accent, { 12, secondTop, 14, 22 }), 2) << "the bullet";
+    EXPECT_GT (near (Palette::textPrimary, { 26, secondTop, 200, 22 }), 10) << "the bullet's text 14 px further";
 }

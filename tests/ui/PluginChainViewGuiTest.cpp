@@ -2,6 +2,7 @@
 // the power button and the editor windows reach the scene engine, and removals
 // and moves keep the scene records in step with the slots.
 
+#include "platform/WindowManager.h"
 #include "ui/MainComponent.h"
 #include "ui/PluginChainComponent.h"
 #include "ui/PluginParameterEditor.h"
@@ -780,6 +781,9 @@ TEST_F (PluginChainViewGui, EditorWindowsStayOnTheirDisplay)
     view.placeEditorWindow (small, user.withSizeKeepingCentre (400, 300));
     EXPECT_EQ (small.getScreenBounds().getCentre(), user.getCentre());
 
+    // Pinned without a new native window: the plug-in's editor lives in it.
+    const auto* native = window->getPeer()->getNativeHandle();
     view.setEditorsAlwaysOnTop (true);
-    EXPECT_TRUE (window->isAlwaysOnTop());
+    EXPECT_TRUE (WindowManager::isAlwaysOnTop (*window));
+    EXPECT_EQ (window->getPeer()->getNativeHandle(), native);
 }

@@ -1,16 +1,14 @@
 #include "ui/BareDisplay.h"
 #include "ui/Palette.h"
+#include "ui/StyleImages.h"
 #include "ui/ToolIcons.h"
 
 #include <map>
 
 namespace
 {
-    int distance (juce::Colour a, juce::Colour b)
-    {
-        return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen())
-             + std::abs (a.getBlue() - b.getBlue());
-    }
+    using styleimages::distance;
+    using styleimages::sameImage;
 
     // Pixels nearer to the colour than to the background they were drawn on.
     int countNear (const juce::Image& image, juce::Colour colour, juce::Colour background,
@@ -28,17 +26,6 @@ namespace
                     ++n;
             }
         return n;
-    }
-
-    bool sameImage (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds())
-            return false;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-        return true;
     }
 
     struct ButtonCase
