@@ -1,5 +1,8 @@
 #include "sources/RiffRecorder.h"
 #include "audio/Transport.h"
+#include "sources/JamMixBounce.h"
+#include "sources/JamPartEdits.h"
+#include "sources/JamPartFiles.h"
 #include "sources/LevelDb.h"
 #include "sources/LinearResampler.h"
 #include <cmath>
@@ -189,9 +192,19 @@ void RiffRecorder::resetPart (int part) noexcept
 {
     parts[(size_t) part].loopLength = 0;
     parts[(size_t) part].recordedLength = 0;
+    clearOverview (part);
+}
 
+void RiffRecorder::clearOverview (int part) noexcept
+{
     for (auto& bin : overview[(size_t) part])
         bin.store (0.0f, std::memory_order_relaxed);
+}
+
+const float* RiffRecorder::partRight (int part) const noexcept
+{
+    const auto& p = parts[(size_t) part];
+    return numChannels.load() == 1 || p.right == nullptr ? p.left.get() : p.right.get();
 }
 
 void RiffRecorder::dropUndo() noexcept
@@ -1531,6 +1544,78 @@ bool RiffRecorder::setLooperMode (bool on, double newBpm)
         audioGeneration.fetch_add (1);
         return true;
     });
+}
+
+//==============================================================================
+// Part audio files and the mix bounce
+bool RiffRecorder::importIntoPart (int part, const juce::File& file, bool setUnsaved, juce::AudioFormatManager* formats)
+{
+    return JamPartFiles::importIntoPart (*this, part, file, setUnsaved, formats);
+}
+
+bool RiffRecorder::loadPartFromFile (int part, const juce::File& file, bool setUnsaved, juce::AudioFormatManager* formats)
+{
+    return JamPartFiles::loadPartFromFile (*this, part, file, setUnsaved, formats);
+}
+
+bool RiffRecorder::loadJamAudio (const juce::File& fileA, const juce::File& fileB, bool hasA, bool hasB,
+                                 double newBpm, int newNumerator, int newDenominator)
+{
+    return JamPartFiles::loadJamAudio (*this, fileA, fileB, hasA, hasB, newBpm, newNumerator, newDenominator);
+}
+
+void RiffRecorder::setPartSourceName (int part, const juce::File& file, bool rawTake)
+{
+    if (! isValidPart (part))
+        return;
+
+    if (! rawTake)
+    {
+        const juce::ScopedLock sl (nameLock);
+        partSource[(size_t) part] = file;
+    }
+
+    unsavedBits.fetch_and (~(1 << part));
+}
+
+juce::File RiffRecorder::getPartSource (int part) const
+{
+    const juce::ScopedLock sl (nameLock);
+    return isValidPart (part) ? partSource[(size_t) part] : juce::File();
+}
+
+bool RiffRecorder::writePartWav (int part, const juce::File& file, bool rawTake)
+{
+    return JamPartFiles::writePartWav (*this, part, file, rawTake);
+}
+
+bool RiffRecorder::savePartWav (int part, const juce::File& file, bool rawTake)
+{
+    return JamPartFiles::savePartWav (*this, part, file, rawTake);
+}
+
+bool RiffRecorder::exportMix (const juce::File& file, double mixBpm, int mixNumerator, int mixDenominator)
+{
+    return JamMixBounce::exportMix (*this, file, mixBpm, mixNumerator, mixDenominator);
+}
+
+//==============================================================================
+// FIT and MATCH
+bool RiffRecorder::trimSilence (int part)                     { return JamPartEdits::trimSilence (*this, part); }
+bool RiffRecorder::detectTempo (double& found) const          { return JamPartEdits::detectTempo (*this, found); }
+bool RiffRecorder::alignPartToBeat (int part, double beatBpm) { return JamPartEdits::alignPartToBeat (*this, part, beatBpm); }
+bool RiffRecorder::stretchPartToBeats (int part)              { return JamPartEdits::stretchPartToBeats (*this, part); }
+bool RiffRecorder::fitPart (int part, double& tempo)          { return JamPartEdits::fitPart (*this, part, tempo); }
+
+bool RiffRecorder::copyPartAudio (int part, juce::HeapBlock<float>& left, juce::HeapBlock<float>& right,
+                                  int& length, int& bars) const
+{
+    return JamPartEdits::copyPartAudio (*this, part, left, right, length, bars);
+}
+
+bool RiffRecorder::replacePartAudio (int part, const float* left, const float* right, int length, int bars)
+{
+    return JamPartEdits::replacePartAudio (*this, part, left, right, length, bars);
 }
 
 //==============================================================================

@@ -5,7 +5,7 @@
 #include "sources/BeatProject.h"
 #include "sources/JamDrumSequencer.h"
 #include "sources/JamState.h"
-#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <array>
 #include <atomic>
 #include <functional>
@@ -120,6 +120,65 @@ public:
     std::function<void (int)> partStartCallback;
 
     //==============================================================================
+    // Part audio files and the mix bounce (message thread; JamPartFiles and
+    // JamMixBounce do the work). Imports and the bounce work on a private
+    // engine; the playing one is touched only for the final swap. The
+    // formats are the basic set (no M4A) unless the caller gives others.
+
+    // Decodes a file into a part of this engine, which no device may be
+    // playing (a private instance).
+    bool importIntoPart (int part, const juce::File& file, bool setUnsaved,
+                         juce::AudioFormatManager* formats = nullptr);
+    // A dropped or chosen file becomes the part's loop; refused while busy
+    // or with a dub pending. wasImportTruncated() then tells whether the
+    // file was longer than a part holds.
+    bool loadPartFromFile (int part, const juce::File& file, bool setUnsaved,
+                           juce::AudioFormatManager* formats = nullptr);
+    // A saved jam: both parts at once with its tempo and metre (bpm 0 or
+    // numerator 0 keep the current ones); a part without its flag is empty.
+    bool loadJamAudio (const juce::File& fileA, const juce::File& fileB, bool hasA, bool hasB,
+                       double bpm, int numerator, int denominator);
+    bool wasImportTruncated() const noexcept                 { return importTruncated.load(); }
+
+    // Records the file as the part's source (unless rawTake) and clears the
+    // part's unsaved mark.
+    void setPartSourceName (int part, const juce::File& file, bool rawTake);
+    juce::File getPartSource (int part) const;
+
+    // Writes the part as a 32-bit float WAV at the engine's rate and channel
+    // count to exactly this file (through a temporary file beside it): what
+    // plays, or with rawTake the whole take. Refused while busy or with a
+    // dub pending, and for an empty part.
+    bool writePartWav (int part, const juce::File& file, bool rawTake);
+    // The same, with ".wav" added to a name without it and the folder
+    // created; then the part's source (unless rawTake) and its saved mark.
+    bool savePartWav (int part, const juce::File& file, bool rawTake);
+    // Bounces drums and loops offline at the tempo and metre into a stereo
+    // WAV that ends on the last bar line (".wav" added when missing).
+    bool exportMix (const juce::File& file, double bpm, int numerator, int denominator);
+
+    //==============================================================================
+    // FIT and MATCH (message thread; JamPartEdits does the work). The edits
+    // need the engine stopped or paused, work on a copy of the part and swap
+    // the result in as one command, so a failed edit leaves the part as it
+    // was. fitPart and stretchPartToBeats take as long as the stretch (seconds
+    // for a long loop) and keep the watchdog fed; the Jam window runs FIT on
+    // a thread of its own through JamFitJob.
+    bool trimSilence (int part);
+    bool detectTempo (double& bpm) const;
+    bool alignPartToBeat (int part, double bpm);
+    bool stretchPartToBeats (int part);
+    bool fitPart (int part, double& tempo);
+
+    // A fresh copy of the part (right equals left for mono), for the Jam
+    // window to put back with replacePartAudio; refused while busy or with a
+    // dub pending, and for an empty part (length 0, both freed).
+    bool copyPartAudio (int part, juce::HeapBlock<float>& left, juce::HeapBlock<float>& right,
+                        int& length, int& bars) const;
+    // Stopped or paused only; no audio empties the part.
+    bool replacePartAudio (int part, const float* left, const float* right, int length, int bars);
+
+    //==============================================================================
     // Getters (message thread; single atomic reads, no side effects).
     int getState() const noexcept                            { return state.load(); }
     bool isCountingIn() const noexcept                       { return getState() == JamState::countingIn; }
@@ -200,6 +259,10 @@ public:
     int followingPart (int part) const noexcept;
 
 private:
+    friend class JamPartFiles;
+    friend class JamMixBounce;
+    friend class JamPartEdits;
+
     struct PartAudio
     {
         juce::HeapBlock<float> left, right;
@@ -246,6 +309,9 @@ private:
     void refreshPlayingPart() noexcept;
     void updateLoopLength (int part) noexcept;
     void resetPart (int part) noexcept;
+    void clearOverview (int part) noexcept;
+    // The right channel as the loops play it: the left one for a mono engine.
+    const float* partRight (int part) const noexcept;
     void dropUndo() noexcept;
     void saveUndoCopy (int part) noexcept;
     void restoreUndoCopy (int part) noexcept;
@@ -299,6 +365,11 @@ private:
     std::array<std::unique_ptr<const BeatProject>, 2> drumBeats;
 
     std::atomic<int> unsavedBits { 0 }, audioGeneration { 0 };
+
+    // The file each part was loaded from or last saved to.
+    std::array<juce::File, 2> partSource;
+    juce::CriticalSection nameLock;
+    std::atomic<bool> importTruncated { false };
 
     // Settings.
     std::atomic<bool> twoParts { true }, fills { true }, looping { true }, looperMode { false }, recEndsWithDubFlag { false };

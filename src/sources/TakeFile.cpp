@@ -13,35 +13,34 @@ namespace
         return std::isfinite (rate) && rate > 0.0;
     }
 
-    // WAV and AIFF take their length from a header that a damaged file can
-    // overstate, and every frame is read whatever the channel count: no more
-    // frames than the file's bytes hold.
-    juce::int64 framesTheBytesHold (const juce::AudioFormatReader& reader)
-    {
-        const auto& format = reader.getFormatName();
-        const auto frameBytes = (juce::int64) reader.numChannels * (juce::int64) (reader.bitsPerSample / 8);
-
-        if ((format != "WAV file" && format != "AIFF file") || reader.input == nullptr)
-            return reader.lengthInSamples;
-
-        if (frameBytes <= 0)
-            return 0;
-
-        const auto bytes = reader.input->getTotalLength();
-        return bytes >= 0 ? bytes / frameBytes : reader.lengthInSamples;
-    }
-
     float finiteOrZero (float v)
     {
         return std::isfinite (v) ? v : 0.0f;
     }
 }
 
+// Every frame is read whatever the channel count, so the bytes a frame of
+// all channels takes bound the length.
+juce::int64 TakeFile::readableLength (const juce::AudioFormatReader& reader)
+{
+    const auto& format = reader.getFormatName();
+    const auto frameBytes = (juce::int64) reader.numChannels * (juce::int64) (reader.bitsPerSample / 8);
+
+    if ((format != "WAV file" && format != "AIFF file") || reader.input == nullptr)
+        return reader.lengthInSamples;
+
+    if (frameBytes <= 0)
+        return 0;
+
+    const auto bytes = reader.input->getTotalLength();
+    return juce::jmin (reader.lengthInSamples, bytes >= 0 ? bytes / frameBytes : reader.lengthInSamples);
+}
+
 bool TakeFile::decode (juce::AudioFormatReader& reader, double deviceRate, int capacity, Decoded& result)
 {
     const double r = reader.sampleRate;
     const double g = deviceRate;
-    const juce::int64 fileLength = juce::jmin (reader.lengthInSamples, framesTheBytesHold (reader));
+    const juce::int64 fileLength = readableLength (reader);
 
     if (! isUsableRate (r) || r > maxFileRate || ! isUsableRate (g) || fileLength <= 0 || capacity <= 0
         || reader.numChannels < 1)

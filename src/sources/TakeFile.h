@@ -30,6 +30,11 @@ public:
     // False when the rates, the length or a read fail.
     static bool decode (juce::AudioFormatReader& reader, double deviceRate, int capacity, Decoded& result);
 
+    // The frames the reader can really deliver: WAV and AIFF take their
+    // length from a header that a damaged file can overstate, so no more
+    // than the file's bytes hold. The jam looper's part files read this too.
+    static juce::int64 readableLength (const juce::AudioFormatReader& reader);
+
     // Writes the audio (one or two channels) as a 32-bit floating-point WAV
     // without metadata, through a temporary file that then replaces the
     // target. An error text naming the file, empty on success.

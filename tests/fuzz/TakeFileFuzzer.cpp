@@ -4,44 +4,17 @@
 // rates, lengths and channels; the MP3 and M4A decoders are the backing
 // track's too and are left to its target.
 
-#include "audio/ExtraAudioFormats.h"
+#include "FuzzAudio.h"
 #include "sources/TakeFile.h"
 
 #include <cmath>
-
-namespace
-{
-    // The program's formats for takes, less MP3.
-    std::unique_ptr<juce::AudioFormatReader> openReader (const uint8_t* data, size_t size)
-    {
-        static auto* formats = []
-        {
-            auto* manager = new juce::AudioFormatManager();
-            registerBasicAudioFormats (*manager);
-            return manager;
-        }();
-
-        for (int i = 0; i < formats->getNumKnownFormats(); ++i)
-        {
-            auto* format = formats->getKnownFormat (i);
-
-            if (format->getFormatName() == "MP3 file")
-                continue;
-
-            if (auto* reader = format->createReaderFor (new juce::MemoryInputStream (data, size, false), true))
-                return std::unique_ptr<juce::AudioFormatReader> (reader);
-        }
-
-        return {};
-    }
-}
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     constexpr double deviceRate = 48000.0;
     constexpr int capacity = 48000;
 
-    auto reader = openReader (data, size);
+    auto reader = fuzzinput::basicReaderWithoutMp3 (data, size);
 
     if (reader == nullptr)
         return 0;

@@ -7,6 +7,7 @@
 
 #include "audio/Transport.h"
 #include "sources/AudioRecorder.h"
+#include "sources/SourcesTestAudio.h"
 #include "support/TestSupport.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <cmath>
@@ -36,31 +37,8 @@ inline Signal constant (float left, float right)
     return [left, right] (int channel, juce::int64) { return channel == 0 ? left : right; };
 }
 
-// The whole of a WAV file, with the reader's description.
-struct WavContent
-{
-    juce::AudioBuffer<float> audio;
-    double sampleRate = 0.0;
-    unsigned int bitsPerSample = 0;
-    bool floatingPoint = false;
-};
-
-inline WavContent readWav (const juce::File& file)
-{
-    WavContent content;
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));
-
-    if (reader == nullptr)
-        return content;
-
-    content.sampleRate = reader->sampleRate;
-    content.bitsPerSample = reader->bitsPerSample;
-    content.floatingPoint = reader->usesFloatingPointData;
-    content.audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&content.audio, 0, (int) reader->lengthInSamples, 0, true, true);
-    return content;
-}
+using sourcestest::readWav;
+using sourcestest::WavContent;
 
 struct Deck
 {

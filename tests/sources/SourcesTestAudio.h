@@ -24,6 +24,26 @@ inline juce::AudioBuffer<float> sine (int channels, int samples, double frequenc
     return buffer;
 }
 
+// A tone a channel, told apart by pitch: 440 Hz on the left, 660 Hz on the
+// right, at half scale.
+inline double stereoToneHz (int channel) { return channel == 0 ? 440.0 : 660.0; }
+
+inline float stereoTone (int channel, juce::int64 frame, double sampleRate)
+{
+    return 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * stereoToneHz (channel) * (double) frame / sampleRate);
+}
+
+inline juce::AudioBuffer<float> stereoToneBuffer (int channels, int frames, double sampleRate)
+{
+    juce::AudioBuffer<float> audio (channels, frames);
+
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < frames; ++i)
+            audio.setSample (c, i, stereoTone (c, i, sampleRate));
+
+    return audio;
+}
+
 // A mono plucked string after leadSeconds of faint noise: a sharp attack with
 // a short burst of noise, and twelve exactly harmonic partials shaped by the
 // plucking point and dying faster the higher they are. glideCents adds the
@@ -91,6 +111,32 @@ inline bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& au
 {
     juce::WavAudioFormat wav;
     return writeAudio (wav, file, audio, sampleRate, bits);
+}
+
+// The whole of a WAV file, with the reader's description.
+struct WavContent
+{
+    juce::AudioBuffer<float> audio;
+    double sampleRate = 0.0;
+    unsigned int bitsPerSample = 0;
+    bool floatingPoint = false;
+};
+
+inline WavContent readWav (const juce::File& file)
+{
+    WavContent content;
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));
+
+    if (reader == nullptr)
+        return content;
+
+    content.sampleRate = reader->sampleRate;
+    content.bitsPerSample = reader->bitsPerSample;
+    content.floatingPoint = reader->usesFloatingPointData;
+    content.audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&content.audio, 0, (int) reader->lengthInSamples, 0, true, true);
+    return content;
 }
 
 // Frequency from rising zero crossings (linearly interpolated) in [start, end).

@@ -16,23 +16,9 @@ using testsupport::TempFolder;
 
 namespace
 {
-    double toneOf (int channel) { return channel == 0 ? 440.0 : 660.0; }
-
-    float tone (int channel, juce::int64 frame, double rate)
-    {
-        return 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * toneOf (channel) * (double) frame / rate);
-    }
-
-    juce::AudioBuffer<float> toneBuffer (int channels, int frames, double rate)
-    {
-        juce::AudioBuffer<float> audio (channels, frames);
-
-        for (int c = 0; c < channels; ++c)
-            for (int i = 0; i < frames; ++i)
-                audio.setSample (c, i, tone (c, i, rate));
-
-        return audio;
-    }
+    using sourcestest::stereoTone;
+    using sourcestest::stereoToneBuffer;
+    using sourcestest::stereoToneHz;
 
     bool logged (const juce::String& text)
     {
@@ -69,17 +55,17 @@ TEST (TakeFiles, TakesLoadFromWavFlacMp3AndM4aFiles)
     {
         const auto file = temp / c.name;
         const int frames = (int) (2.0 * c.rate);
-        const auto sample = [&] (int channel, juce::int64 frame) { return tone (channel, frame, c.rate); };
+        const auto sample = [&] (int channel, juce::int64 frame) { return stereoTone (channel, frame, c.rate); };
 
         if (file.hasFileExtension ("wav"))
         {
             juce::WavAudioFormat wav;
-            ASSERT_TRUE (sourcestest::writeAudio (wav, file, toneBuffer (c.channels, frames, c.rate), c.rate, 16));
+            ASSERT_TRUE (sourcestest::writeAudio (wav, file, stereoToneBuffer (c.channels, frames, c.rate), c.rate, 16));
         }
         else if (file.hasFileExtension ("flac"))
         {
             juce::FlacAudioFormat flac;
-            ASSERT_TRUE (sourcestest::writeAudio (flac, file, toneBuffer (c.channels, frames, c.rate), c.rate, 24));
+            ASSERT_TRUE (sourcestest::writeAudio (flac, file, stereoToneBuffer (c.channels, frames, c.rate), c.rate, 24));
         }
         else
         {
@@ -112,7 +98,7 @@ TEST (TakeFiles, TakesLoadFromWavFlacMp3AndM4aFiles)
         ASSERT_EQ (take.getNumChannels(), 2);
         for (int ch = 0; ch < 2; ++ch)
         {
-            const auto expected = toneOf (c.channels == 2 ? ch : 0);
+            const auto expected = stereoToneHz (c.channels == 2 ? ch : 0);
             EXPECT_NEAR (sourcestest::zeroCrossingFrequency (take.getReadPointer (ch), 4800, 72000, 48000.0), expected, 1.0)
                 << c.name << " channel " << ch;
         }
@@ -124,7 +110,7 @@ TEST (TakeFiles, UnreadableFilesLeaveTheTakeAsItWas)
     TempFolder temp;
     juce::WavAudioFormat wav;
     const auto valid = temp / "valid.wav";
-    ASSERT_TRUE (sourcestest::writeAudio (wav, valid, toneBuffer (1, 4800, 48000.0), 48000.0, 16));
+    ASSERT_TRUE (sourcestest::writeAudio (wav, valid, stereoToneBuffer (1, 4800, 48000.0), 48000.0, 16));
 
     const auto bytes = [&] (const juce::String& name, const juce::MemoryBlock& data)
     {
@@ -150,7 +136,7 @@ TEST (TakeFiles, UnreadableFilesLeaveTheTakeAsItWas)
 
     const auto m4a = temp / "tone.m4a";
     ASSERT_EQ (testsupport::encodeAudio (m4a, testsupport::EncodedCodec::aac, 1, 48000, 4800,
-                                         [] (int c, juce::int64 f) { return tone (c, f, 48000.0); }), "");
+                                         [] (int c, juce::int64 f) { return stereoTone (c, f, 48000.0); }), "");
 
     const juce::File files[] = { bytes ("garbage.wav", garbage),
                                  bytes ("truncated.wav", juce::MemoryBlock (validBytes.getData(), 30)),
@@ -208,7 +194,7 @@ TEST (TakeFiles, ALongFileIsCutToFiveMinutesFromItsStart)
 
     // A short file clears the flag again.
     const auto shortFile = temp / "Short.wav";
-    ASSERT_TRUE (sourcestest::writeAudio (wav, shortFile, toneBuffer (1, 8000, 8000.0), 8000.0, 16));
+    ASSERT_TRUE (sourcestest::writeAudio (wav, shortFile, stereoToneBuffer (1, 8000, 8000.0), 8000.0, 16));
     ASSERT_TRUE (deck.recorder.loadTake (shortFile));
     EXPECT_FALSE (deck.recorder.wasLoadTruncated());
 }
