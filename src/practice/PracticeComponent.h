@@ -1,13 +1,345 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "controls/ShortcutManager.h"
+#include "journal/JournalTimerPanel.h"
+#include "journal/LearningPathsComponent.h"
+#include "journal/PracticeJournal.h"
+#include "journal/PracticeJournalComponent.h"
+#include "practice/PracticeLibrary.h"
+#include "practice/StepperSlider.h"
+#include "practice/WaveformSourceLoader.h"
+#include "sources/WaveformCache.h"
+#include "tools/SetlistManager.h"
 
-// The Practice view.
-class PracticeComponent : public juce::Component
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class PracticePlayer;
+
+//==============================================================================
+// The Practice view: the player's songs with their backing tracks, the
+// waveform with A/B loop, markers and sections, TEMPO, KEY and LEVEL, the song
+// editor ("Practice manager"), and the Journal and Song Explorer panes.
+//
+// The main component creates one on the first entry to PRACTICE with the
+// engine's backing-track player, fills its hooks, attaches the setlist store,
+// calls setCompactMode (true) and restoreSavedState, and from then on moves
+// the same object between the compact panel of the main window and the full
+// Practice window (setting setMovingBetweenWindows around each move). A
+// profile reload deletes it and creates a new one.
+//
+// It owns the practice library ("practice.xml") and the journal
+// ("journal.xml") of the active profile and saves them at its saving points:
+// when it is hidden, when it is destroyed, when playing stops, and on its own
+// timer. Everything runs on the message thread; the backing-track player is
+// reached only through its message-thread calls and single atomic stores.
+//
+// The view calls its hooks only when they are set. Its parts are nested
+// collaborators, each in a file of its own: the layout and painting, the
+// waveform, the transport with the 25 Hz timer, the sections, the song list
+// and the song editor's refresh.
+class PracticeComponent : public juce::Component,
+                          public juce::FileDragAndDropTarget,
+                          public juce::TextDragAndDropTarget,
+                          public juce::ListBoxModel,
+                          private juce::Timer,
+                          private juce::ChangeListener
 {
 public:
-    PracticeComponent() = default;
+    class Waveform;
+    class SidebarResizer;
+    class StarRating;
+    class LearnCard;
+    class LinkButton;
+
+    //==============================================================================
+    // Hooks the main component sets.
+    std::function<juce::StringArray()> getPresetNames;
+    std::function<juce::StringArray()> getSceneNames;
+    std::function<int()> getActiveScene;
+    std::function<std::vector<SetlistManager::Setlist>()> getSetlists;
+    std::function<bool (const juce::String& presetName)> loadPreset;
+    std::function<void (int scene)> onSceneChange;
+    std::function<void()> onOpenFullWindowWithManager;
+    std::function<void()> onOpenFullWindow;
+    std::function<void()> onReturnToCompact;
+    std::function<void()> onManagerDone;
+    std::function<void()> onLayoutChanged;
+    std::function<void (const juce::String& songId)> onSongSelected;
+    std::function<bool (ShortcutManager::Action)> performAction;
+    std::function<bool (bool on)> setMetronomeRunning;
+    std::function<void (int bpm, int numerator, int denominator)> setTempoAndMeter;
+    std::function<void()> onTimerFinished;
+
+    //==============================================================================
+    // The library and journal are read from the active profile's files.
+    explicit PracticeComponent (PracticePlayer& player);
+    // With the library's and journal's files given (tests, other profiles).
+    PracticeComponent (PracticePlayer& player, const juce::File& libraryFile, const juce::File& journalFile);
+    ~PracticeComponent() override;
+
+    //==============================================================================
+    // Modes and panes.
+    void setCompactMode (bool compact);
+    bool isCompactMode() const noexcept               { return compactMode; }
+    // The full layout's top edge: the given inset, or 16 without one.
+    void setTopInset (std::optional<int> inset);
+    void setJournalVisible (bool show);
+    void setManagerVisible (bool show);
+    bool isManagerVisible() const noexcept            { return managerVisible; }
+    bool isJournalVisible() const noexcept            { return journalVisible; }
+    bool isExplorerVisible() const noexcept           { return explorerVisible; }
+    void updateSongListToggle();
+    // Set by the main component while it moves the view between its windows:
+    // being hidden then does not stop playback.
+    void setMovingBetweenWindows (bool moving) noexcept   { movingBetweenWindows = moving; }
+
+    //==============================================================================
+    // The transport's shortcut actions.
+    void togglePlayPause();
+    void stopPlayback();
+    void toggleLoop();
+
+    //==============================================================================
+    // Songs and setlists.
+    void setSetlistManager (SetlistManager* manager);
+    void restoreSavedState();
+    void syncWithSetlists();
+    void selectSong (int libraryIndex);
+    // Stores the playing position and saves the library and, when changed, the journal.
+    void saveChanges();
+    // Songs linking the old preset name link the new one; saves.
+    void renameLinkedPreset (const juce::String& oldName, const juce::String& newName);
+    // The loaded song links a preset.
+    bool currentSongHasPreset() const;
+    // The selected song has a backing-track file.
+    bool hasBackingTrack() const;
+    // The song of a routine step opens at the step's speed.
+    void openRoutineStep (const JournalRoutine::Step& step);
+    // The song whose backing track the player holds; empty for none.
+    juce::String getLoadedSongId() const;
+
+    PracticeLibrary& getLibrary() noexcept            { return library; }
+    PracticeJournal& getJournal() noexcept            { return journal; }
+    int getSelectedSong() const noexcept              { return selectedSong; }
+
+    //==============================================================================
+    void visibilityChanged() override;
+    void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void resized() override;
+
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+    bool isInterestedInTextDrag (const juce::String& text) override;
+    void textDragEnter (const juce::String& text, int x, int y) override;
+    void textDragExit (const juce::String& text) override;
+    void textDropped (const juce::String& text, int x, int y) override;
+
+    int getNumRows() override;
+    void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
+    juce::String getNameForRow (int row) override;
+    void selectedRowsChanged (int lastRowSelected) override;
+    void deleteKeyPressed (int lastRowSelected) override;
+
+    //==============================================================================
+    // The song's progress stars, 0..5; the song list rows draw the same stars.
+    class StarRating : public juce::Component, public juce::SettableTooltipClient
+    {
+    public:
+        StarRating();
+        void setRating (int value, bool notify);
+        int getRating() const noexcept   { return rating; }
+        std::function<void (int)> onChange;
+
+        // Five stars side by side; the first count filled.
+        static void drawStars (juce::Graphics&, juce::Rectangle<float> area, int count);
+
+        void paint (juce::Graphics&) override;
+
+    private:
+        int rating = 0;
+    };
+
+    // The large lesson (kind 0) or tab (kind 1) button over an empty waveform.
+    class LearnCard : public juce::Button
+    {
+    public:
+        explicit LearnCard (int kind);
+        std::function<void (const juce::MouseEvent&)> onRightClick;
+        const int kind;
+        bool hasLink = false;
+        juce::String title, subtitle;
+
+        void mouseDown (const juce::MouseEvent&) override;
+        void mouseUp (const juce::MouseEvent&) override;
+        void paintButton (juce::Graphics&, bool highlighted, bool down) override;
+    };
+
+    // A text button that reports right-clicks instead of clicking.
+    class LinkButton : public juce::TextButton
+    {
+    public:
+        std::function<void (const juce::MouseEvent&)> onRightClick;
+        void mouseDown (const juce::MouseEvent&) override;
+        void mouseUp (const juce::MouseEvent&) override;
+    };
+
+    // The grip in the sidebar's corner that scales the sidebar by dragging.
+    class SidebarResizer : public juce::Component
+    {
+    public:
+        explicit SidebarResizer (PracticeComponent& owner);
+        void paint (juce::Graphics&) override;
+        void mouseEnter (const juce::MouseEvent&) override;
+        void mouseExit (const juce::MouseEvent&) override;
+        void mouseDown (const juce::MouseEvent&) override;
+        void mouseDrag (const juce::MouseEvent&) override;
+        void mouseUp (const juce::MouseEvent&) override;
+        void mouseDoubleClick (const juce::MouseEvent&) override;
+
+        // The scale a drag of (dx, dy) from startScale asks for in a view of that width.
+        static float scaleForDrag (float startScale, int dx, int dy, int ownerWidth);
+
+    private:
+        PracticeComponent& owner;
+        float dragStartScale = 1.0f;
+        bool hovered = false, dragging = false;
+    };
 
 private:
+    class Layout;
+    class Transport;
+    class Sections;
+    class SongList;
+    class SongEditor;
+
+    friend class PracticeViewInspector;   // tests look at the members in place
+
+    //==============================================================================
+    void timerCallback() override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    // Construction steps 1 to 13.
+    void build();
+    void setUpTextFields();
+    void setUpLabels();
+    void setUpSteppers();
+    void setUpButtons();
+    void connectHandlers();
+
+    // The selected song, or null.
+    PracticeSong* getSelectedSongPtr();
+    const PracticeSong* getSelectedSongPtr() const;
+
+    // What the controls do.
+    void addNewSong();
+    void moveSelectedSong (int delta);
+    void chooseFileForSong (bool forPdf);
+    void setBackingTrackFromFile (const juce::File& file);
+    void removeBackingTrack();
+    void removeWebLink (bool lesson);
+    void removeLocalPdf();
+    void scheduleTempoKeyApply();
+    bool checkLinkField (juce::TextEditor& field, const juce::String& name);
+    bool openWebLoopChoice();
+    void openWebLoop (int index);
+    bool openWebLink (const juce::String& text);
+    void setBackingTrackPlaying (bool on);
+    void applyLevel();
+    void toggleExplorer();
+
+    // The linked preset of the selected song.
+    void scheduleLinkedPresetApply();
+    void applyLinkedPreset();
+    void reloadIfChanged();
+
+    void refreshEditor();
+    void setStatus (const juce::String& text);
+
+    //==============================================================================
+    juce::Component sidebar;
+    SidebarResizer sidebarResizer { *this };
+    PracticePlayer& player;
+    PracticeLibrary library;
+    PracticeJournal journal;
+    SetlistManager* setlistManager = nullptr;
+    LearningPathsComponent songExplorer;
+    PracticeJournalComponent journalPage { journal };
+    JournalTimerPanel timerPanel { journal };
+    juce::TextButton journalButton { "JOURNAL" };
+    bool journalVisible = false;
+    juce::TextButton explorerButton { "SONG EXPLORER" };
+    juce::TextEditor tuningEditor;
+    juce::AudioFormatManager formatManager;
+    WaveformCache thumbnailCache;
+    juce::AudioThumbnail thumbnail { 32, formatManager, thumbnailCache };
+    std::unique_ptr<Waveform> waveform;
+    juce::ListBox songList { "Practice songs", this };
+    juce::TextEditor searchEditor, titleEditor, artistEditor, setlistEditor, lessonUrlEditor, tabUrlEditor, notesEditor;
+    juce::ComboBox songFilterBox, linkedPresetBox;
+    StarRating ratingStars;
+    juce::TextButton managerButton { "Practice manager" }, windowModeButton, doneButton { "DONE" },
+                     addToSetlistButton { "ADD TO SETLIST" };
+    juce::Label headerTitleLabel, headerSubtitleLabel;
+    juce::TextButton songListToggle, addSongButton { "+ Song" }, removeSongButton { "Remove" },
+                     moveUpButton { "Up" }, moveDownButton { "Down" }, chooseAudioButton { "Choose audio" },
+                     choosePdfButton;
+    LinkButton openPdfButton, openLessonButton, openTabButton;
+    juce::TextButton removeLessonButton, removeTabButton, removePdfButton, findLessonButton, findTabButton;
+    LearnCard lessonCard { 0 }, tabCard { 1 };
+
+public:
+    // Filled by the constructor; a test or the main component may replace them.
+    std::function<bool (const juce::URL&)> openUrl;
+    std::function<bool (const juce::URL&)> openUrlInNewWindow;
+    std::function<bool (const juce::File&)> openFile;
+
+private:
+    juce::TextButton playButton { "Play" }, stopButton { "Stop" }, loopButton { "Loop" }, loopStartButton { "A" },
+                     loopEndButton { "B" }, clearLoopButton { "X" }, addMarkerButton { "+ Marker" }, fitButton { "Fit" };
+    StepperSlider tempoStepper, keyStepper, levelStepper;
+    juce::Label modeLabel, statusLabel, backingTrackLabel, pdfLabel, tempoLabel, keyLabel, levelLabel;
+
+    //==============================================================================
+    juce::Rectangle<int> resourcesArea;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    std::vector<int> visibleSongs;
+    int selectedSong = -1;
+    int selectedSection = -1;
+    juce::String pendingPresetSongId, pendingPresetName;
+    juce::String missingPresetName;
+    juce::uint32 presetApplyDueMs = 0;
+    bool updatingEditor = false;
+    bool dirty = false;
+    bool stepperDragging = false;
+    bool presetMissing = false;
+    bool managerVisible = false;
+    bool dragHover = false;
+    bool songListCollapsed = false;
+    bool compactMode = false;
+    bool movingBetweenWindows = false;
+    bool managerOpenedFromCompact = false;
+    bool explorerVisible = false;
+    std::optional<PracticeSong> pendingCatalogSong;
+    float sidebarScale = 1.0f;
+    int topInset = 16;
+
+    // The collaborators, after the controls they drive.
+    WaveformSourceLoader waveformSource;
+    std::unique_ptr<Layout> layout;
+    std::unique_ptr<Transport> transport;
+    std::unique_ptr<Sections> sections;
+    std::unique_ptr<SongList> songs;
+    std::unique_ptr<SongEditor> editor;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PracticeComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PracticeComponent)
 };

@@ -3,7 +3,7 @@
 // the test display, and driven with real mouse input.
 
 #include "FxTestKit.h"
-#include "ScreenInput.h"
+#include "support/ScreenInput.h"
 #include "fxplugin/FxProjectState.h"
 #include "fxplugin/RigLibrary.h"
 #include "rig/PresetLibrary.h"

@@ -1,4 +1,4 @@
-#include "ScreenInput.h"
+#include "support/ScreenInput.h"
 #include "support/TestSupport.h"
 
 #include <X11/Xlib.h>

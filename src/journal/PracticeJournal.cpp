@@ -1,0 +1,481 @@
+#include "journal/PracticeJournal.h"
+#include "app/ProfileStore.h"
+#include "platform/PosixIo.h"
+#include "platform/SafeFile.h"
+#include "platform/XmlPrecheck.h"
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace
+{
+    // The format nests four levels; far below what would exhaust the parser's stack.
+    constexpr int maxElementDepth = 32;
+
+    juce::String newId()
+    {
+        return juce::Uuid().toString();
+    }
+
+    int readInt (const juce::XmlElement& e, const char* name, int fallback, int lo, int hi)
+    {
+        if (! e.hasAttribute (name))
+            return fallback;
+
+        const auto value = e.getStringAttribute (name).getLargeIntValue();
+        return (int) juce::jlimit ((juce::int64) lo, (juce::int64) hi, value);
+    }
+
+    double readDouble (const juce::XmlElement& e, const char* name, double fallback)
+    {
+        if (! e.hasAttribute (name))
+            return fallback;
+
+        const auto value = e.getStringAttribute (name).getDoubleValue();
+        return std::isfinite (value) ? value : fallback;
+    }
+
+    bool readBool (const juce::XmlElement& e, const char* name, bool fallback)
+    {
+        return e.getBoolAttribute (name, fallback);
+    }
+
+    // "%Y-%m-%dT%H:%M:%S" in local time; anything else is none (0).
+    juce::Time readTime (const juce::String& text)
+    {
+        if (text.length() < 19 || text[4] != '-' || text[7] != '-' || text[13] != ':' || text[16] != ':')
+            return {};
+
+        const auto number = [&text] (int from, int to) { return text.substring (from, to).getIntValue(); };
+        const int year = number (0, 4), month = number (5, 7), day = number (8, 10);
+        const int hour = number (11, 13), minute = number (14, 16), second = number (17, 19);
+
+        if (year < 1970 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31
+            || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 60)
+            return {};
+
+        return juce::Time (year, month - 1, day, hour, minute, second, 0, true);
+    }
+
+    juce::String writeTime (juce::Time t)
+    {
+        return t.formatted ("%Y-%m-%dT%H:%M:%S");
+    }
+
+    JournalRoutine::Step readStep (const juce::XmlElement& e)
+    {
+        JournalRoutine::Step step;
+        step.name = e.getStringAttribute ("name").trim();
+        step.seconds = readInt (e, "seconds", 180, 10, 21600);
+        step.notes = e.getStringAttribute ("notes");
+        step.metronome = readBool (e, "metronome", false);
+        step.bpm = readInt (e, "bpm", 100, 40, 300);
+
+        const auto meter = e.getStringAttribute ("meter", "4/4");
+        const auto slash = meter.indexOfChar ('/');
+        const auto numerator = (slash >= 0 ? meter.substring (0, slash) : meter).getLargeIntValue();
+        step.meterNumerator = (int) juce::jlimit ((juce::int64) 1, (juce::int64) 12, numerator);
+        step.meterDenominator = slash >= 0 && meter.substring (slash + 1).getIntValue() == 8 ? 8 : 4;
+
+        step.songId = e.getStringAttribute ("song");
+        step.part = e.getStringAttribute ("part");
+        step.from = juce::jmax (0.0, readDouble (e, "from", 0.0));
+        step.to = juce::jmax (0.0, readDouble (e, "to", 0.0));
+        step.speed = juce::jlimit (0.5, 1.5, readDouble (e, "speed", 1.0));
+        return step;
+    }
+
+    void writeStep (juce::XmlElement& e, const JournalRoutine::Step& step)
+    {
+        e.setAttribute ("name", step.name);
+        e.setAttribute ("seconds", step.seconds);
+
+        if (step.notes.isNotEmpty())
+            e.setAttribute ("notes", step.notes);
+
+        if (step.metronome)
+        {
+            e.setAttribute ("metronome", 1);
+            e.setAttribute ("bpm", step.bpm);
+            e.setAttribute ("meter", juce::String (step.meterNumerator) + "/" + juce::String (step.meterDenominator));
+        }
+
+        if (step.songId.isNotEmpty())
+        {
+            e.setAttribute ("song", step.songId);
+
+            if (step.part.isNotEmpty())
+                e.setAttribute ("part", step.part);
+
+            if (step.from > 0.0)
+                e.setAttribute ("from", step.from);
+
+            if (step.to > 0.0)
+                e.setAttribute ("to", step.to);
+
+            e.setAttribute ("speed", step.speed);
+        }
+    }
+
+    const char* goalKindName (JournalGoal::Kind kind)
+    {
+        return kind == JournalGoal::Kind::song ? "song" : kind == JournalGoal::Kind::setlist ? "setlist" : "text";
+    }
+
+    const char* sessionKindName (JournalSession::Kind kind)
+    {
+        return kind == JournalSession::routine ? "routine" : kind == JournalSession::other ? "other" : "song";
+    }
+}
+
+//==============================================================================
+PracticeJournal::PracticeJournal (const juce::File& journalFile) : file (journalFile)
+{
+    load();
+}
+
+PracticeJournal::~PracticeJournal() = default;
+
+juce::File PracticeJournal::getActiveFile()
+{
+    return ProfileStore::getActiveProfileFolder().getChildFile ("journal.xml");
+}
+
+void PracticeJournal::resetToDefaults()
+{
+    routines.clear();
+    goals.clear();
+    sessions.clear();
+    preservedElements.clear();
+    trackingEnabled = true;
+    timerSeconds = 180;
+    timerMetronome = false;
+    readError.clear();
+    editsDirty = logDirty = false;
+    newerVersion = false;
+}
+
+void PracticeJournal::load()
+{
+    if (! file.exists())
+        return;
+
+    juce::MemoryBlock data;
+    const auto result = PosixIo::readRegularFile (file, (size_t) maxFileBytes, data);
+
+    if (result == PosixIo::ReadResult::tooLarge)
+        readError = tooLargeMessage;
+    else if (result != PosixIo::ReadResult::ok)
+        readError = unreadableMessage;
+    else
+        loadFromText (juce::String::createStringFromData (data.getData(), (int) data.getSize()));
+}
+
+void PracticeJournal::loadFromText (const juce::String& text)
+{
+    std::unique_ptr<juce::XmlElement> root;
+
+    if (XmlPrecheck::isSafeToParse (text, maxElementDepth))
+        root = juce::XmlDocument (text).getDocumentElement();
+
+    if (root == nullptr || root->getTagName() != "TonmarrJournal")
+    {
+        readError = unreadableMessage;
+        return;
+    }
+
+    resetToDefaults();
+    newerVersion = readInt (*root, "version", 1, 0, std::numeric_limits<int>::max()) > formatVersion;
+
+    bool haveTimer = false, haveRoutines = false, haveGoals = false, haveLog = false;
+    const juce::XmlElement* exercises = nullptr;
+
+    for (auto* child : root->getChildIterator())
+    {
+        const auto tag = child->getTagName();
+
+        if (tag == "Timer")
+        {
+            if (std::exchange (haveTimer, true))
+                continue;
+
+            timerSeconds = readInt (*child, "seconds", 180, 10, 21600);
+            timerMetronome = readBool (*child, "metronome", false);
+        }
+        else if (tag == "Routines")
+        {
+            if (std::exchange (haveRoutines, true))
+                continue;
+
+            for (auto* r : child->getChildWithTagNameIterator ("Routine"))
+            {
+                if ((int) routines.size() >= maxRoutines)
+                    break;
+
+                JournalRoutine routine;
+                routine.id = r->hasAttribute ("id") ? r->getStringAttribute ("id") : newId();
+                routine.name = r->getStringAttribute ("name").trim();
+
+                if (routine.name.isEmpty())
+                    continue;
+
+                for (auto* s : r->getChildWithTagNameIterator ("Step"))
+                {
+                    if ((int) routine.steps.size() >= maxSteps)
+                        break;
+
+                    auto step = readStep (*s);
+
+                    if (step.name.isNotEmpty())
+                        routine.steps.push_back (std::move (step));
+                }
+
+                routines.push_back (std::move (routine));
+            }
+        }
+        else if (tag == "Exercises")
+        {
+            if (exercises == nullptr)
+                exercises = child;
+        }
+        else if (tag == "Goals")
+        {
+            if (std::exchange (haveGoals, true))
+                continue;
+
+            for (auto* g : child->getChildWithTagNameIterator ("Goal"))
+            {
+                if ((int) goals.size() >= maxGoals)
+                    break;
+
+                JournalGoal goal;
+                goal.id = g->hasAttribute ("id") ? g->getStringAttribute ("id") : newId();
+                goal.title = g->getStringAttribute ("title").trim();
+
+                if (goal.title.isEmpty())
+                    continue;
+
+                const auto kind = g->getStringAttribute ("kind", "text");
+                goal.kind = kind == "song" ? JournalGoal::Kind::song : kind == "setlist" ? JournalGoal::Kind::setlist : JournalGoal::Kind::text;
+                goal.songId = g->getStringAttribute ("songId");
+                goal.setlist = g->getStringAttribute ("setlist");
+                goal.notes = g->getStringAttribute ("notes");
+                goal.stars = readInt (*g, "stars", 5, 1, 5);
+                goal.created = readTime (g->getStringAttribute ("created"));
+                goal.completed = readTime (g->getStringAttribute ("completed"));
+                goals.push_back (std::move (goal));
+            }
+        }
+        else if (tag == "Log")
+        {
+            if (std::exchange (haveLog, true))
+                continue;
+
+            trackingEnabled = readBool (*child, "tracking", true);
+
+            for (auto* s : child->getChildWithTagNameIterator ("Session"))
+            {
+                JournalSession line;
+                const auto kind = s->getStringAttribute ("kind");
+                line.kind = kind == "routine" ? JournalSession::routine
+                          : kind == "other"   ? JournalSession::other
+                                              : JournalSession::song;
+                line.id = s->getStringAttribute ("id");
+                line.label = s->getStringAttribute ("label");
+                line.start = readTime (s->getStringAttribute ("start"));
+                line.end = readTime (s->getStringAttribute ("end"));
+
+                if (line.end.toMilliseconds() == 0)
+                    line.end = line.start;
+
+                line.seconds = juce::jlimit (0.0, 86400.0, readDouble (*s, "seconds", 0.0));
+                line.manual = readBool (*s, "manual", false);
+
+                const bool identified = line.id.isNotEmpty() || (line.kind == JournalSession::other && line.label.isNotEmpty());
+
+                if (line.start.toMilliseconds() != 0 && line.seconds >= minShownSeconds && identified)
+                    sessions.push_back (std::move (line));
+            }
+
+            if ((int) sessions.size() > maxSessions)
+                sessions.erase (sessions.begin(), sessions.end() - maxSessions);
+        }
+        else
+        {
+            preservedElements.push_back (std::make_unique<juce::XmlElement> (*child));
+        }
+    }
+
+    if (exercises != nullptr && (int) routines.size() < maxRoutines)
+    {
+        JournalRoutine routine;
+        routine.id = newId();
+        routine.name = "My exercises";
+
+        for (auto* e : exercises->getChildWithTagNameIterator ("Exercise"))
+        {
+            if ((int) routine.steps.size() >= maxSteps)
+                break;
+
+            auto step = readStep (*e);
+
+            if (step.name.isNotEmpty())
+                routine.steps.push_back (std::move (step));
+        }
+
+        if (! routine.steps.empty())
+            routines.push_back (std::move (routine));
+    }
+}
+
+//==============================================================================
+juce::String PracticeJournal::toXmlText() const
+{
+    juce::XmlElement root ("TonmarrJournal");
+    root.setAttribute ("version", formatVersion);
+
+    auto* timer = root.createNewChildElement ("Timer");
+    timer->setAttribute ("seconds", timerSeconds);
+    timer->setAttribute ("metronome", timerMetronome ? 1 : 0);
+
+    auto* routineList = root.createNewChildElement ("Routines");
+
+    for (const auto& routine : routines)
+    {
+        auto* r = routineList->createNewChildElement ("Routine");
+        r->setAttribute ("id", routine.id);
+        r->setAttribute ("name", routine.name);
+
+        for (const auto& step : routine.steps)
+            writeStep (*r->createNewChildElement ("Step"), step);
+    }
+
+    auto* goalList = root.createNewChildElement ("Goals");
+
+    for (const auto& goal : goals)
+    {
+        auto* g = goalList->createNewChildElement ("Goal");
+        g->setAttribute ("id", goal.id);
+        g->setAttribute ("kind", goalKindName (goal.kind));
+        g->setAttribute ("title", goal.title);
+
+        if (goal.songId.isNotEmpty())   g->setAttribute ("songId", goal.songId);
+        if (goal.setlist.isNotEmpty())  g->setAttribute ("setlist", goal.setlist);
+        if (goal.notes.isNotEmpty())    g->setAttribute ("notes", goal.notes);
+        if (goal.kind != JournalGoal::Kind::text)
+            g->setAttribute ("stars", goal.stars);
+        if (goal.created.toMilliseconds() != 0)    g->setAttribute ("created", writeTime (goal.created));
+        if (goal.completed.toMilliseconds() != 0)  g->setAttribute ("completed", writeTime (goal.completed));
+    }
+
+    auto* log = root.createNewChildElement ("Log");
+
+    if (! trackingEnabled)
+        log->setAttribute ("tracking", 0);
+
+    for (const auto& line : sessions)
+    {
+        if (line.seconds < minShownSeconds)
+            continue;
+
+        auto* s = log->createNewChildElement ("Session");
+        s->setAttribute ("kind", sessionKindName (line.kind));
+        s->setAttribute ("id", line.id);
+        s->setAttribute ("label", line.label);
+        s->setAttribute ("start", writeTime (line.start));
+        s->setAttribute ("end", writeTime (line.end));
+        s->setAttribute ("seconds", juce::String ((juce::int64) std::nearbyint (line.seconds)));
+
+        if (line.manual)
+            s->setAttribute ("manual", 1);
+    }
+
+    for (const auto& element : preservedElements)
+        root.addChildElement (new juce::XmlElement (*element));
+
+    return root.toString();
+}
+
+bool PracticeJournal::save()
+{
+    if (readError.isNotEmpty())
+        return false;
+
+    if (newerVersion && ! newerCopyMade)
+    {
+        if (file.existsAsFile())
+        {
+            juce::MemoryBlock bytes;
+
+            if (! file.loadFileAsData (bytes)
+                || SafeFile::write (file.getSiblingFile ("journal.newer-version.xml"), bytes.getData(), bytes.getSize()).isNotEmpty())
+                return false;
+        }
+
+        newerCopyMade = true;
+    }
+
+    if (SafeFile::writeText (file, toXmlText()).isNotEmpty())
+        return false;
+
+    editsDirty = logDirty = false;
+    return true;
+}
+
+//==============================================================================
+void PracticeJournal::addPractice (JournalSession::Kind kind, const juce::String& id, const juce::String& label,
+                                   juce::Time now, double seconds)
+{
+    if (! trackingEnabled || id.isEmpty() || ! (seconds > 0.0))
+        return;
+
+    if (! sessions.empty())
+    {
+        auto& last = sessions.back();
+
+        if (! last.manual && last.kind == kind && last.id == id
+            && (now - last.end).inSeconds() <= mergeGapSeconds)
+        {
+            last.seconds += seconds;
+            last.end = now;
+
+            if (label.isNotEmpty())
+                last.label = label;
+
+            logDirty = true;
+            return;
+        }
+
+        if (! last.manual && last.seconds < minShownSeconds)
+            sessions.pop_back();
+    }
+
+    JournalSession line;
+    line.kind = kind;
+    line.id = id;
+    line.label = label;
+    line.end = now;
+    line.start = juce::Time (now.toMilliseconds() - (juce::int64) (seconds * 1000.0));
+    line.seconds = seconds;
+    sessions.push_back (std::move (line));
+
+    if ((int) sessions.size() > maxSessions)
+        sessions.erase (sessions.begin());
+
+    logDirty = true;
+}
+
+JournalRoutine* PracticeJournal::findRoutine (const juce::String& id)
+{
+    for (auto& routine : routines)
+        if (routine.id == id)
+            return &routine;
+
+    return nullptr;
+}
+
+const JournalRoutine* PracticeJournal::findRoutine (const juce::String& id) const
+{
+    return const_cast<PracticeJournal*> (this)->findRoutine (id);
+}

@@ -1,0 +1,133 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <memory>
+#include <vector>
+
+// One routine of timed exercises.
+struct JournalRoutine
+{
+    // One timed exercise, optionally playing a practice song.
+    struct Step
+    {
+        juce::String name;            // trimmed, never empty
+        int seconds = 180;            // 10..21600
+        juce::String notes;
+        bool metronome = false;
+        int bpm = 100;                // 40..300
+        int meterNumerator = 4;       // 1..12
+        int meterDenominator = 4;     // 4 or 8
+        juce::String songId;          // a practice song; empty for none
+        juce::String part;            // kept as read; only the routine editor sets it
+        double from = 0.0, to = 0.0;  // 0 = not set; never negative
+        double speed = 1.0;           // the song's speed for the step, 0.5..1.5
+    };
+
+    juce::String id;
+    juce::String name;                // not empty
+    std::vector<Step> steps;          // at most maxSteps
+};
+
+struct JournalGoal
+{
+    enum class Kind { text = 0, song = 1, setlist = 2 };
+
+    juce::String id;
+    juce::String title;               // trimmed, never empty
+    juce::String songId, setlist, notes;
+    Kind kind = Kind::text;
+    int stars = 5;                    // 1..5
+    juce::Time created, completed;    // 0 = none
+};
+
+// One line of the practice log.
+struct JournalSession
+{
+    enum Kind { routine = 0, song = 1, other = 2 };
+
+    Kind kind = song;
+    juce::String id;                  // the routine or practice song id; empty for other
+    juce::String label;
+    juce::Time start, end;
+    double seconds = 0.0;             // 0..86400
+    bool manual = false;              // entered by hand; never merged into
+};
+
+//==============================================================================
+// The practice journal of the active profile: routines, goals, the timer
+// settings and the practice log with its tracking switch, in "journal.xml".
+// Elements of the file it does not know are kept and written back.
+//
+// The constructor loads the file. A file that is too large or not a journal
+// is never overwritten: readError names the problem for the life of the
+// object and save() refuses. A file written by a newer version is copied once
+// to "journal.newer-version.xml" before the first save rewrites it.
+//
+// The store has no listeners: whoever changes the lists sets editsDirty;
+// addPractice sets logDirty. The owner (the Practice view) decides when to
+// save. Message thread only.
+class PracticeJournal
+{
+public:
+    static constexpr int formatVersion = 2;
+    static constexpr juce::int64 maxFileBytes = 33554432;
+    static constexpr int maxRoutines = 50;
+    static constexpr int maxSteps = 50;
+    static constexpr int maxGoals = 500;
+    static constexpr int maxSessions = 5000;
+    static constexpr double minShownSeconds = 60.0;
+    static constexpr double mergeGapSeconds = 600.0;
+
+    explicit PracticeJournal (const juce::File& journalFile);
+    ~PracticeJournal();
+
+    // "journal.xml" in the active profile folder.
+    static juce::File getActiveFile();
+
+    // Writes the file; true on success, which clears both unsaved flags.
+    // False, writing nothing, after a read error or when the one-time copy of
+    // a newer file failed; false when the write failed.
+    bool save();
+
+    // The bytes save() writes.
+    juce::String toXmlText() const;
+
+    // Records automatic practice time that ended at now. Nothing while
+    // tracking is off, without an id or without time. Time continuing the
+    // newest automatic line of the same kind and id within 600 s grows it;
+    // otherwise a newest automatic line under 60 s is forgotten and a new line
+    // starts; the oldest line goes beyond 5000.
+    void addPractice (JournalSession::Kind kind, const juce::String& id, const juce::String& label,
+                      juce::Time now, double seconds);
+
+    // The first routine with exactly this id, or null; valid until the list changes.
+    JournalRoutine* findRoutine (const juce::String& id);
+    const JournalRoutine* findRoutine (const juce::String& id) const;
+
+    //==============================================================================
+    std::vector<JournalRoutine> routines;
+    std::vector<JournalGoal> goals;
+    std::vector<JournalSession> sessions;   // in log order
+    bool trackingEnabled = true;
+    int timerSeconds = 180;                 // 10..21600
+    bool timerMetronome = false;
+
+    juce::String readError;
+    bool editsDirty = false;                // hand edits not yet saved
+    bool logDirty = false;                  // practice time added and not yet saved
+
+    static constexpr const char* tooLargeMessage = "The practice journal is too large to read. Your saved file has been preserved.";
+    static constexpr const char* unreadableMessage = "The practice journal could not be read. Your saved file has been preserved.";
+
+private:
+    void load();
+    void loadFromText (const juce::String& text);
+    void resetToDefaults();
+
+    juce::File file;
+    bool newerVersion = false;
+    bool newerCopyMade = false;
+    std::vector<std::unique_ptr<juce::XmlElement>> preservedElements;
+
+    JUCE_DECLARE_NON_COPYABLE (PracticeJournal)
+};

@@ -1,0 +1,652 @@
+#include "practice/PracticeLayout.h"
+#include "practice/PracticeGlyphs.h"
+#include "ui/LogoAndBadges.h"
+#include "practice/PracticeTransport.h"
+#include "practice/PracticeWaveform.h"
+#include "ui/Palette.h"
+#include "ui/ToolIcons.h"
+#include "ui/UiFonts.h"
+
+namespace
+{
+    // Gives hidden parts the empty rectangle at 0, 0.
+    void nothing (juce::Component& c)
+    {
+        c.setBounds ({});
+    }
+
+    int textWidth (const juce::Font& font, const juce::String& text)
+    {
+        return juce::roundToInt (std::ceil (font.getStringWidthFloat (text)));
+    }
+
+    // Takes w off the right of the row (at most what it has) for the component.
+    void fromRight (juce::Rectangle<int>& row, int w, juce::Component& c)
+    {
+        c.setBounds (row.removeFromRight (w));
+    }
+
+    void gapFromRight (juce::Rectangle<int>& row, int gap)
+    {
+        row.removeFromRight (gap);
+    }
+
+    constexpr int documentIcon = 21;
+}
+
+PracticeComponent::Layout::Layout (PracticeComponent& o) : owner (o) {}
+
+int PracticeComponent::Layout::sidebarPixelWidth() const
+{
+    return owner.songListCollapsed ? 48 : juce::roundToInt (224.0f * owner.sidebarScale);
+}
+
+PracticeComponent::Layout::Frame PracticeComponent::Layout::frame() const
+{
+    const int w = owner.getWidth(), h = owner.getHeight();
+    const int innerWidth = juce::jmax (0, w - 32);
+    const int panelHeight = juce::jmax (0, (h > 32 ? h - 32 : 0) + 16 - owner.topInset);
+    const int sidebarWidth = juce::jmin (innerWidth, sidebarPixelWidth());
+    const int gap = juce::jmin (12, innerWidth - sidebarWidth);
+
+    return { { 16, owner.topInset, sidebarWidth, panelHeight },
+             { 16 + sidebarWidth + gap, owner.topInset, innerWidth - sidebarWidth - gap, panelHeight } };
+}
+
+int PracticeComponent::Layout::editorContentWidth() const
+{
+    const int w = owner.getWidth();
+    return owner.songListCollapsed ? juce::jmax (1, w - 124)
+                                   : juce::jmax (1, w - juce::roundToInt (224.0f * owner.sidebarScale) - 76);
+}
+
+//==============================================================================
+void PracticeComponent::Layout::layOut()
+{
+    owner.waveform->updateScrollBar();
+
+    if (owner.compactMode)
+        layOutCompact();
+    else
+        layOutFull();
+
+    updateLinkCards();
+
+    if (owner.journalVisible)
+        owner.journalPage.toFront (false);
+}
+
+void PracticeComponent::Layout::layoutStepperColumns (juce::Rectangle<int>& row, int captionHeight, int controlHeight, int gap,
+                                                      std::initializer_list<Column> columns)
+{
+    int total = gap * ((int) columns.size() - 1);
+
+    for (const auto& c : columns)
+        total += c.width;
+
+    const int used = juce::jmin (row.getWidth(), total);
+    int x = row.getRight() - used;
+    int left = used;
+
+    for (const auto& c : columns)
+    {
+        const int w = juce::jmin (c.width, left);
+        c.caption->setBounds (x, row.getY(), w, juce::jmin (captionHeight, row.getHeight()));
+        const int h = juce::jmax (0, juce::jmin (controlHeight, row.getHeight() - captionHeight));
+        c.control->setBounds (x, row.getBottom() - h, w, h);
+        x += w;
+        left -= w;
+        const int g = juce::jmin (gap, left);
+        x += g;
+        left -= g;
+    }
+
+    row.setWidth (row.getWidth() - used);
+}
+
+void PracticeComponent::Layout::layOutHeaderStatus (juce::Rectangle<int> row)
+{
+    auto& subtitle = owner.headerSubtitleLabel;
+    const int w = juce::jmin (row.getWidth(), textWidth (subtitle.getFont(), subtitle.getText()) + 12);
+    subtitle.setBounds (row.removeFromLeft (w));
+    row.removeFromLeft (juce::jmin (12, row.getWidth()));
+    owner.statusLabel.setBounds (row);
+    owner.statusLabel.setJustificationType (juce::Justification (subtitle.getJustificationType().getOnlyVerticalFlags()
+                                                                 | juce::Justification::right));
+}
+
+void PracticeComponent::Layout::placeFitButton()
+{
+    const auto wave = owner.waveform->getBounds();
+    owner.fitButton.setBounds (wave.getRight() - 34, wave.getBottom() - 42, 28, 28);
+    owner.fitButton.toFront (false);
+}
+
+//==============================================================================
+void PracticeComponent::Layout::layOutCompact()
+{
+    auto& v = owner;
+    auto r = v.getLocalBounds();
+
+    auto top = r.removeFromTop (26);
+    fromRight (top, 26, v.managerButton);
+    gapFromRight (top, 6);
+    fromRight (top, 26, v.windowModeButton);
+
+    for (auto* b : { &v.openPdfButton, &v.openTabButton, &v.openLessonButton })
+    {
+        if (b->isVisible())
+        {
+            gapFromRight (top, 6);
+            fromRight (top, 26, *b);
+        }
+        else
+        {
+            nothing (*b);
+        }
+    }
+
+    v.headerTitleLabel.setFont (semiBoldFont (15.0f));
+    v.headerSubtitleLabel.setFont (uiFont (12.0f));
+    v.headerTitleLabel.setJustificationType (juce::Justification::bottomLeft);
+    v.headerSubtitleLabel.setJustificationType (juce::Justification::bottomLeft);
+
+    auto titleRow = r.removeFromTop (20);
+    const int titleWidth = juce::jmin (textWidth (v.headerTitleLabel.getFont(), v.headerTitleLabel.getText()) + 12,
+                                       titleRow.getWidth() * 2 / 3, titleRow.getWidth());
+    v.headerTitleLabel.setBounds (titleRow.removeFromLeft (titleWidth));
+    layOutHeaderStatus (titleRow.withHeight (juce::jmax (0, titleRow.getHeight() - 1)));
+
+    r.removeFromTop (4);
+
+    juce::Component* transportControls[] { &v.playButton, &v.stopButton, &v.loopStartButton, &v.loopEndButton,
+                                           &v.loopButton, &v.clearLoopButton, &v.addMarkerButton };
+
+    if (! v.hasBackingTrack())
+    {
+        v.waveform->setBounds (r);
+
+        for (auto* c : transportControls)
+            nothing (*c);
+
+        for (auto* c : std::initializer_list<juce::Component*> { &v.fitButton, &v.tempoStepper, &v.keyStepper, &v.levelStepper,
+                                                                 &v.tempoLabel, &v.keyLabel, &v.levelLabel })
+            nothing (*c);
+
+        return;
+    }
+
+    auto row = r.removeFromBottom (46);
+    r.removeFromBottom (4);
+    v.waveform->setBounds (r);
+
+    layoutStepperColumns (row, 12, 32, 6, { { &v.tempoLabel, &v.tempoStepper, 84 },
+                                            { &v.keyLabel, &v.keyStepper, 80 },
+                                            { &v.levelLabel, &v.levelStepper, 64 } });
+    placeFitButton();
+
+    for (auto* c : transportControls)
+    {
+        if (! c->isVisible())
+        {
+            nothing (*c);
+            continue;
+        }
+
+        const int w = juce::jmin (32, row.getWidth());
+        c->setBounds (row.getX(), row.getBottom() - juce::jmin (32, row.getHeight()), w, juce::jmin (32, row.getHeight()));
+        row.removeFromLeft (w);
+        row.removeFromLeft (juce::jmin (4, row.getWidth()));
+    }
+}
+
+//==============================================================================
+void PracticeComponent::Layout::layOutFull()
+{
+    auto& v = owner;
+    const auto f = frame();
+
+    v.songExplorer.setBounds (f.mainPanel);
+    v.songExplorer.toFront (false);
+    v.journalPage.setBounds (f.mainPanel);
+
+    const float s = v.songListCollapsed ? 1.0f : v.sidebarScale;
+    v.sidebar.setTransform ({});
+    v.sidebar.setBounds (16, v.topInset, v.songListCollapsed ? 48 : 224, juce::roundToInt ((float) f.sidebarPanel.getHeight() / s));
+    v.sidebar.setTransform (juce::AffineTransform::scale (s));
+
+    v.sidebarResizer.setBounds (f.sidebarPanel.getWidth() - 12, v.topInset + f.sidebarPanel.getHeight() - 28, 28, 28);
+    v.sidebarResizer.toFront (false);
+
+    layOutSidebar();
+    nothing (v.statusLabel);
+
+    const auto& main = f.mainPanel;
+    const juce::Rectangle<int> inner (main.getX() + 16, v.topInset + 16, juce::jmax (0, main.getWidth() - 32),
+                                      juce::jmax (0, f.mainPanel.getHeight() - 32));
+    const int headerHeight = juce::jmin (32, inner.getHeight());
+
+    v.headerTitleLabel.setFont (semiBoldFont (22.0f));
+    v.headerSubtitleLabel.setFont (uiFont (12.0f));
+    v.headerTitleLabel.setJustificationType (juce::Justification::centredLeft);
+    v.headerSubtitleLabel.setJustificationType (juce::Justification::centredLeft);
+
+    if (v.managerVisible)
+        layOutEditor (inner, headerHeight, f);
+    else
+        layOutPlayer (inner, headerHeight);
+}
+
+void PracticeComponent::Layout::layOutSidebar()
+{
+    auto& v = owner;
+    const int sw = v.sidebar.getWidth(), sh = v.sidebar.getHeight();
+    const bool collapsed = v.songListCollapsed;
+
+    v.explorerButton.setComponentID (collapsed ? "practiceExplorer" : "");
+    v.journalButton.setComponentID (collapsed ? "practiceJournal" : "");
+    v.journalButton.setTitle ("Journal");
+    v.explorerButton.setTooltip ("Song Explorer");
+
+    const int contentWidth = juce::jmax (0, sw - (collapsed ? 16 : 24));
+    const int contentHeight = juce::jmax (0, sh - 24);
+    const int left = collapsed ? 8 : 12;
+    const int top = 12;
+    const int bottom = top + contentHeight;
+
+    if (! collapsed)
+    {
+        const juce::Rectangle<int> row1 (left, top, contentWidth, 32);
+        v.songListToggle.setBounds (row1.withWidth (juce::jmin (32, contentWidth)));
+        v.addSongButton.setBounds (row1.withTrimmedLeft (juce::jmax (0, contentWidth - 32)));
+        v.modeLabel.setBounds (juce::Rectangle<int>::leftTopRightBottom (v.songListToggle.getRight() + 4, top,
+                                                                        juce::jmax (v.songListToggle.getRight() + 4,
+                                                                                    v.addSongButton.getX() - 4),
+                                                                        top + 32));
+        int y = row1.getBottom();
+
+        const auto place = [&] (juce::Component& c, int gap, int height)
+        {
+            y += gap;
+            const int h = juce::jmax (0, juce::jmin (height, bottom - y));
+            c.setBounds (left, y, contentWidth, h);
+            y += h;
+        };
+
+        place (v.explorerButton, 8, 28);
+        place (v.journalButton, 8, 28);
+        place (v.searchEditor, 10, 28);
+        place (v.songFilterBox, 10, 28);
+        place (v.songList, 12, contentHeight);
+        nothing (v.managerButton);
+        return;
+    }
+
+    int y = top;
+    const auto place = [&] (juce::Component& c, int gap, int height)
+    {
+        y += gap;
+        c.setBounds (left, y, 32, height);
+        y += height;
+    };
+
+    place (v.songListToggle, 0, 32);
+    place (v.modeLabel, 8, 24);
+    place (v.addSongButton, 8, 32);
+    place (v.explorerButton, 8, 32);
+    place (v.journalButton, 8, 32);
+    place (v.managerButton, 8, 32);
+    nothing (v.searchEditor);
+    nothing (v.songFilterBox);
+    nothing (v.songList);
+}
+
+void PracticeComponent::Layout::layOutPlayer (juce::Rectangle<int> inner, int headerHeight)
+{
+    auto& v = owner;
+    v.resourcesArea = {};
+
+    for (auto* c : std::initializer_list<juce::Component*> { &v.findLessonButton, &v.findTabButton, &v.removeLessonButton,
+                                                             &v.removeTabButton, &v.removePdfButton, &v.chooseAudioButton,
+                                                             &v.openPdfButton })
+        nothing (*c);
+
+    auto header = inner.removeFromTop (headerHeight);
+    fromRight (header, 32, v.windowModeButton);
+
+    for (auto* b : { &v.openTabButton, &v.openLessonButton })
+    {
+        if (b->isVisible())
+        {
+            gapFromRight (header, 8);
+            fromRight (header, 32, *b);
+        }
+        else
+        {
+            nothing (*b);
+        }
+    }
+
+    v.headerTitleLabel.setBounds (header);
+    layOutHeaderStatus (inner.removeFromTop (24));
+    inner.removeFromTop (8);
+
+    if (! v.hasBackingTrack())
+    {
+        v.waveform->setBounds (inner);
+
+        for (auto* c : std::initializer_list<juce::Component*> { &v.playButton, &v.stopButton, &v.loopStartButton,
+                                                                 &v.loopEndButton, &v.loopButton, &v.clearLoopButton,
+                                                                 &v.addMarkerButton, &v.fitButton, &v.tempoStepper,
+                                                                 &v.keyStepper, &v.levelStepper, &v.tempoLabel,
+                                                                 &v.keyLabel, &v.levelLabel })
+            nothing (*c);
+
+        return;
+    }
+
+    auto row = inner.removeFromBottom (52);
+    inner.removeFromBottom (8);
+    v.waveform->setBounds (inner);
+    placeFitButton();
+
+    layoutStepperColumns (row, 14, 36, 10, { { &v.tempoLabel, &v.tempoStepper, 112 },
+                                             { &v.keyLabel, &v.keyStepper, 100 },
+                                             { &v.levelLabel, &v.levelStepper, 128 } });
+    row.setWidth (juce::jmax (0, row.getWidth() - 12));
+
+    const std::vector<std::vector<juce::Component*>> groups {
+        { &v.playButton, &v.stopButton },
+        { &v.loopStartButton, &v.loopEndButton, &v.loopButton, &v.clearLoopButton },
+        { &v.addMarkerButton } };
+
+    for (const auto& group : groups)
+    {
+        for (size_t i = 0; i < group.size(); ++i)
+        {
+            auto* c = group[i];
+
+            if (! c->isVisible())
+            {
+                nothing (*c);
+                continue;
+            }
+
+            const int w = juce::jmin (36, row.getWidth());
+            const int h = juce::jmin (36, row.getHeight());
+            c->setBounds (row.getX(), row.getBottom() - h, w, h);
+            row.removeFromLeft (w);
+            row.removeFromLeft (juce::jmin (i + 1 == group.size() ? 16 : 8, row.getWidth()));
+        }
+    }
+}
+
+void PracticeComponent::Layout::layOutEditor (juce::Rectangle<int> inner, int headerHeight, const Frame& f)
+{
+    auto& v = owner;
+    const auto& main = f.mainPanel;
+    nothing (v.windowModeButton);
+
+    auto header = inner.removeFromTop (headerHeight);
+    fromRight (header, 96, v.doneButton);
+    gapFromRight (header, 8);
+    fromRight (header, 30, v.removeSongButton);
+    v.headerTitleLabel.setBounds (header.withWidth (juce::jmin (header.getWidth(), juce::jmax (80, header.getWidth() - 8))));
+
+    layOutHeaderStatus (inner.removeFromTop (24));
+
+    const int col = (main.getWidth() - 46) / 2;
+    const int leftX = inner.getX();
+    const int rightX = main.getX() + 46 + col;
+    int y = inner.getY() + 8 + 18;
+
+    // Row 1: title, and the setlist controls with the move buttons.
+    v.titleEditor.setBounds (leftX, y, col, 30);
+    juce::Rectangle<int> right (rightX, y, col, 30);
+    fromRight (right, 30, v.moveDownButton);
+    gapFromRight (right, 6);
+    fromRight (right, 30, v.moveUpButton);
+    gapFromRight (right, 6);
+
+    if (v.setlistManager == nullptr)
+    {
+        fromRight (right, 124, v.addToSetlistButton);
+        gapFromRight (right, 6);
+        v.setlistEditor.setBounds (right);
+    }
+    else
+    {
+        v.addToSetlistButton.setBounds (right);
+        nothing (v.setlistEditor);
+    }
+
+    y += 30 + 26;
+    v.artistEditor.setBounds (leftX, y, col, 30);
+    v.tuningEditor.setBounds (rightX, y, col, 30);
+
+    y += 30 + 26;
+    v.linkedPresetBox.setBounds (leftX, y, juce::jmax (0, col), 30);
+    v.ratingStars.setBounds (rightX, y, 170, 30);
+
+    y += 30 + 12 + 26;
+    const int rest = juce::jmax (0, inner.getBottom() - y);
+    v.resourcesArea = { leftX, y, juce::jmax (0, col), rest };
+    v.notesEditor.setBounds (rightX, y, juce::jmax (0, inner.getRight() - rightX), rest);
+
+    auto box = v.resourcesArea.reduced (10, 8);
+    const int pitch = juce::jlimit (48, 60, box.getHeight() / 4);
+    layOutLinkRow (box, pitch, v.lessonUrlEditor, &v.removeLessonButton, &v.openLessonButton, v.findLessonButton);
+    layOutLinkRow (box, pitch, v.tabUrlEditor, &v.removeTabButton, &v.openTabButton, v.findTabButton);
+    layOutLinkRow (box, pitch, v.pdfLabel, &v.removePdfButton, &v.openPdfButton, v.choosePdfButton);
+    layOutLinkRow (box, pitch, v.backingTrackLabel, nullptr, nullptr, v.chooseAudioButton);
+}
+
+void PracticeComponent::Layout::layOutLinkRow (juce::Rectangle<int>& box, int pitch, juce::Component& field,
+                                               juce::Component* remove, juce::Component* open, juce::Component& action)
+{
+    auto row = box.removeFromTop (pitch);
+    row.removeFromTop (juce::jmin (16, row.getHeight()));
+    row.setHeight (juce::jmin (28, row.getHeight()));
+
+    fromRight (row, 56, action);
+    gapFromRight (row, 6);
+
+    if (open != nullptr)
+        fromRight (row, 56, *open);
+    else
+        row.removeFromRight (56);
+
+    gapFromRight (row, 6);
+
+    if (remove != nullptr)
+        fromRight (row, 28, *remove);
+    else
+        row.removeFromRight (28);
+
+    gapFromRight (row, 6);
+    field.setBounds (row);
+}
+
+void PracticeComponent::Layout::updateLinkCards()
+{
+    auto& v = owner;
+    const bool show = ! v.managerVisible && ! v.explorerVisible && ! v.journalVisible
+                      && v.getSelectedSongPtr() != nullptr && ! v.hasBackingTrack() && v.waveform->getHeight() > 0;
+
+    if (! show)
+    {
+        for (auto* card : { &v.lessonCard, &v.tabCard })
+        {
+            card->setVisible (false);
+            nothing (*card);
+        }
+
+        return;
+    }
+
+    const auto area = linkHintLayout (v.waveform->getLocalBounds(), v.compactMode).cards + v.waveform->getPosition();
+    const int gap = v.compactMode ? 8 : 16;
+    const int cardWidth = juce::jmin ((area.getWidth() - gap) / 2, v.compactMode ? 220 : 280);
+    const int x = area.getX() + (area.getWidth() - (2 * cardWidth + gap)) / 2;
+
+    v.lessonCard.setBounds (x, area.getY(), cardWidth, area.getHeight());
+    v.tabCard.setBounds (x + cardWidth + gap, area.getY(), cardWidth, area.getHeight());
+
+    for (auto* card : { &v.lessonCard, &v.tabCard })
+    {
+        card->setVisible (true);
+        card->toFront (false);
+    }
+}
+
+//==============================================================================
+void PracticeComponent::Layout::paint (juce::Graphics& g)
+{
+    auto& v = owner;
+
+    if (v.compactMode)
+    {
+        g.setFont (headingFont (12.0f, juce::Font::bold));
+        g.setColour (Palette::textSecondary);
+        g.drawText ("PRACTICE", juce::Rectangle<int> (5, 0, 120, 26), juce::Justification::centredLeft, true);
+        return;
+    }
+
+    g.fillAll (Palette::darkest);
+
+    const auto f = frame();
+
+    for (const auto& panel : { f.sidebarPanel, f.mainPanel })
+    {
+        g.setColour (Palette::window);
+        g.fillRoundedRectangle (panel.toFloat(), 10.0f);
+        g.setColour (Palette::outline);
+        g.drawRoundedRectangle (juce::Rectangle<float> ((float) panel.getX() + 0.5f, (float) panel.getY() + 0.5f,
+                                                        juce::jmax (0.0f, (float) panel.getWidth() - 1.0f),
+                                                        juce::jmax (0.0f, (float) panel.getHeight() - 1.0f)),
+                                10.0f, 1.0f);
+    }
+
+    if (! v.managerVisible)
+    {
+        g.setFont (headingFont (9.5f, juce::Font::bold));
+        g.setColour (Palette::textSecondary);
+        drawGroupCaption (g, "TRANSPORT", v.playButton, v.stopButton, 0);
+        drawGroupCaption (g, "A/B LOOP", v.loopStartButton, v.clearLoopButton, 0);
+        drawGroupCaption (g, "MARKERS", v.addMarkerButton, v.addMarkerButton, 10);
+    }
+    else
+    {
+        g.setFont (headingFont (10.5f, juce::Font::bold));
+        g.setColour (Palette::textSecondary);
+        drawFieldCaption (g, "SONG", v.titleEditor);
+        drawFieldCaption (g, "ARTIST", v.artistEditor);
+        drawFieldCaption (g, "SETLIST", v.setlistManager != nullptr ? static_cast<juce::Component&> (v.addToSetlistButton)
+                                                                    : v.setlistEditor);
+        drawFieldCaption (g, "TUNING", v.tuningEditor);
+        drawFieldCaption (g, "PROGRESS", v.ratingStars);
+        drawFieldCaption (g, "LINKED PRESET", v.linkedPresetBox);
+
+        const int w = v.getWidth();
+        const int s = v.songListCollapsed ? 48 : juce::roundToInt (224.0f * v.sidebarScale);
+        const int lineY = v.resourcesArea.getY() - 30;
+        const int lineEnd = w - s - 76 < 2 ? s + 45 : w - 32;
+        g.setColour (Palette::outline);
+        g.fillRect (s + 44, lineY, juce::jmax (0, lineEnd - (s + 44)), 1);
+        g.drawRoundedRectangle (v.resourcesArea.toFloat().reduced (0.5f), 7.0f, 1.0f);
+
+        const auto captionFont = headingFont (12.0f, juce::Font::bold);
+        const int captionWidth = textWidth (captionFont, "PRACTICE RESOURCES");
+        const int captionY = v.resourcesArea.getY() - 27;
+        g.setFont (captionFont);
+        g.setColour (Palette::textSecondary);
+        g.drawText ("PRACTICE RESOURCES", s + 44, captionY, captionWidth + 4, 22, juce::Justification::centredLeft, false);
+        g.drawText ("NOTES", v.notesEditor.getX(), captionY, v.notesEditor.getWidth(), 22, juce::Justification::centredLeft, false);
+
+        const int hintX = s + 44 + captionWidth + 16;
+        g.setFont (uiFont (11.5f));
+        g.drawText ("Links and files for this song", hintX, captionY, juce::jmax (0, v.resourcesArea.getRight() - hintX), 22,
+                    juce::Justification::centredLeft, false);
+
+        drawResourceCaption (g, "YOUTUBE URL", v.lessonUrlEditor, 0);
+        drawResourceCaption (g, "TAB / SHEET URL", v.tabUrlEditor, 1);
+        drawResourceCaption (g, "LOCAL TAB / PDF", v.pdfLabel, 1);
+        drawResourceCaption (g, "BACKING TRACK", v.backingTrackLabel, 2);
+    }
+
+    if (! v.songListCollapsed && v.library.songs.empty())
+    {
+        g.setFont (headingFont (14.0f, juce::Font::bold));
+        g.setColour (Palette::textSecondary);
+        g.drawFittedText ("Your song library\n\nAdd songs in the manager\nor drag in audio or PDF.",
+                          juce::Rectangle<int> (28, 205, juce::roundToInt (224.0f * v.sidebarScale) - 24, 160),
+                          juce::Justification::centred, 6, 1.0f);
+    }
+}
+
+void PracticeComponent::Layout::drawGroupCaption (juce::Graphics& g, const juce::String& text, const juce::Component& first,
+                                                  const juce::Component& last, int extra) const
+{
+    if (first.getWidth() <= 0 || last.getWidth() <= 0)
+        return;
+
+    const auto area = juce::Rectangle<int>::leftTopRightBottom (first.getX() - extra, first.getY() - 15,
+                                                                last.getRight() + extra, first.getY() - 3);
+    g.drawFittedText (text, area, juce::Justification::centred, 1, 1.0f);
+}
+
+void PracticeComponent::Layout::drawFieldCaption (juce::Graphics& g, const juce::String& text, const juce::Component& field) const
+{
+    g.drawText (text, field.getX(), field.getY() - 18, field.getWidth(), 16, juce::Justification::centredLeft, true);
+}
+
+void PracticeComponent::Layout::drawResourceCaption (juce::Graphics& g, const juce::String& text, const juce::Component& field,
+                                                     int icon) const
+{
+    const float x = (float) field.getX(), y = (float) field.getY() - 16.0f;
+
+    if (icon == 0)
+    {
+        drawPlayBadge (g, { x + 0.5f, y + 0.5f, 13.0f, 13.0f }, Palette::red);
+    }
+    else if (icon == 1)
+    {
+        g.setColour (Palette::accent);
+        paintToolIcon (g, documentIcon, { x - 1.0f, y - 1.0f, 16.0f, 16.0f });
+    }
+    else
+    {
+        PracticeGlyphs::drawBeamedNotes (g, { x + 1.0f, y + 1.0f, 12.0f, 12.0f }, Palette::accent);
+    }
+
+    g.setFont (headingFont (10.5f, juce::Font::bold));
+    g.setColour (Palette::textSecondary);
+    g.drawText (text, juce::roundToInt (x) + 20, juce::roundToInt (y), field.getWidth() - 20, 14,
+                juce::Justification::centredLeft, true);
+}
+
+void PracticeComponent::Layout::paintOverChildren (juce::Graphics& g)
+{
+    auto& v = owner;
+
+    if (! v.dragHover)
+        return;
+
+    const auto area = v.managerVisible
+                        ? juce::Rectangle<int> (v.songListCollapsed ? 92 : juce::roundToInt (224.0f * v.sidebarScale) + 44, 76,
+                                                editorContentWidth(), v.getHeight() - 108)
+                        : v.waveform->getBounds();
+    const auto r = area.toFloat();
+
+    g.setColour (Palette::accent.withAlpha (0.13f));
+    g.fillRoundedRectangle (r, 6.0f);
+    g.setColour (Palette::accent);
+    g.drawRoundedRectangle (r.getX() + 1.0f, r.getY() + 1.0f, juce::jmax (0.0f, r.getWidth() - 2.0f),
+                            juce::jmax (0.0f, r.getHeight() - 2.0f), 6.0f, 2.0f);
+
+    if (! (! v.managerVisible && v.hasBackingTrack()))
+    {
+        g.setFont (juce::Font (18.0f));
+        g.drawText ("Drop audio, PDF, or URL", area, juce::Justification::centred, true);
+    }
+}

@@ -1,0 +1,545 @@
+#include "practice/PracticeSections.h"
+#include "practice/PracticeTransport.h"
+#include "practice/PracticeWaveform.h"
+#include "sources/PracticePlayer.h"
+#include "ui/DialogHelpers.h"
+#include "ui/StrumhallLookAndFeel.h"
+
+#include <algorithm>
+
+namespace
+{
+    constexpr double sameMarkerSeconds = 0.05;
+
+    enum MarkerMenuId { deleteMarkerId = 1, firstSceneId = 2, followActiveSceneId = 6, renameSectionId = 7 };
+    enum WaveformMenuId { addMarkerId = 1, removeTrackId = 2, chooseTrackId = 3, choosePdfId = 4, removePdfId = 5 };
+
+    void sortByStart (std::vector<SongSection>& sections)
+    {
+        std::stable_sort (sections.begin(), sections.end(),
+                          [] (const SongSection& a, const SongSection& b) { return a.start < b.start; });
+    }
+}
+
+PracticeComponent::Sections::Sections (PracticeComponent& o) : owner (o) {}
+
+//==============================================================================
+bool PracticeComponent::Sections::sceneHasName (int scene) const
+{
+    if (scene < 0 || scene > 3 || owner.getSceneNames == nullptr)
+        return false;
+
+    return owner.getSceneNames()[scene].trim().isNotEmpty();
+}
+
+juce::String PracticeComponent::Sections::sceneLabel (int scene) const
+{
+    if (scene < 0)
+    {
+        scene = owner.getActiveScene != nullptr ? owner.getActiveScene() : 0;
+
+        if (scene < 0)
+            return {};
+    }
+
+    if (scene > 3)
+        return {};
+
+    const auto name = owner.getSceneNames != nullptr ? owner.getSceneNames()[scene] : juce::String();
+    return name.isNotEmpty() ? name : "Scene " + juce::String (scene + 1);
+}
+
+//==============================================================================
+bool PracticeComponent::Sections::canEditOnTrack() const
+{
+    const auto* song = owner.getSelectedSongPtr();
+    return song != nullptr && ! owner.player.isLoading() && owner.player.getDurationSeconds() > 0.0;
+}
+
+void PracticeComponent::Sections::addMarker (double seconds, bool askName)
+{
+    auto* song = owner.getSelectedSongPtr();
+
+    if (song == nullptr || song->audio.isEmpty() || ! canEditOnTrack())
+        return;
+
+    if (askName)
+    {
+        addSectionAt (seconds);
+        return;
+    }
+
+    const auto t = juce::jlimit (0.0, owner.player.getDurationSeconds(), seconds);
+    auto& list = song->sections;
+
+    for (int i = 0; i < (int) list.size(); ++i)
+    {
+        if (std::abs (list[(size_t) i].start - t) < sameMarkerSeconds)
+        {
+            selectSection (i, false);
+            return;
+        }
+    }
+
+    SongSection section;
+    section.name = "Section " + juce::String ((int) list.size() + 1);
+    section.start = t;
+    section.scene = -1;
+    list.push_back (section);
+    sortByStart (list);
+    ensureStartMarker();
+
+    for (int i = 0; i < (int) list.size(); ++i)
+        if (list[(size_t) i].start == t)
+            owner.selectedSection = i;
+
+    refreshSectionControls();
+    owner.dirty = true;
+}
+
+bool PracticeComponent::Sections::ensureStartMarker()
+{
+    auto* song = owner.getSelectedSongPtr();
+
+    if (song == nullptr || song->sections.empty() || song->sections.front().start <= sameMarkerSeconds)
+        return false;
+
+    SongSection start;
+    start.name = "Start";
+    start.start = 0.0;
+    start.scene = -1;
+    song->sections.insert (song->sections.begin(), start);
+
+    if (owner.selectedSection >= 0)
+        ++owner.selectedSection;
+
+    return true;
+}
+
+int PracticeComponent::Sections::moveSection (int index, double newStart)
+{
+    auto* song = owner.getSelectedSongPtr();
+
+    if (song == nullptr || ! juce::isPositiveAndBelow (index, (int) song->sections.size()) || owner.player.isLoading())
+        return -1;
+
+    auto& list = song->sections;
+    auto section = list[(size_t) index];
+    list.erase (list.begin() + index);
+    section.start = juce::jlimit (0.0, owner.player.getDurationSeconds(), newStart);
+
+    // After the last section whose start is not greater than the new one.
+    auto at = std::upper_bound (list.begin(), list.end(), section.start,
+                                [] (double t, const SongSection& s) { return t < s.start; });
+    const auto newIndex = (int) (at - list.begin());
+    list.insert (at, section);
+
+    owner.selectedSection = newIndex;
+    refreshSectionControls();
+    owner.dirty = true;
+    return newIndex;
+}
+
+void PracticeComponent::Sections::removeSection (int index)
+{
+    auto* song = owner.getSelectedSongPtr();
+
+    if (song == nullptr || ! juce::isPositiveAndBelow (index, (int) song->sections.size()))
+        return;
+
+    song->sections.erase (song->sections.begin() + index);
+    owner.selectedSection = -1;
+    refreshSectionControls();
+    owner.dirty = true;
+}
+
+void PracticeComponent::Sections::selectSection (int index, bool loopIt)
+{
+    const juce::ScopedValueSetter<bool> updating (owner.updatingEditor, true);
+    auto* song = owner.getSelectedSongPtr();
+    const bool valid = song != nullptr && juce::isPositiveAndBelow (index, (int) song->sections.size());
+    owner.selectedSection = valid ? index : -1;
+
+    if (valid && loopIt)
+    {
+        const auto& list = song->sections;
+        song->loopA = list[(size_t) index].start;
+        song->loopB = index + 1 < (int) list.size() ? list[(size_t) index + 1].start : owner.player.getDurationSeconds();
+        owner.player.seek (juce::jmax (0.0, song->loopA));
+        owner.transport->applyLoopToPlayer();
+        owner.transport->currentSection = -2;
+
+        const auto scene = list[(size_t) index].scene;
+
+        if (! owner.presetMissing && scene >= 0 && owner.onSceneChange != nullptr)
+            owner.onSceneChange (scene);
+    }
+
+    owner.waveform->repaint();
+}
+
+void PracticeComponent::Sections::refreshSectionControls()
+{
+    const juce::ScopedValueSetter<bool> updating (owner.updatingEditor, true);
+    selectSection (owner.selectedSection, false);
+    owner.transport->currentSection = -2;
+    owner.waveform->repaint();
+}
+
+//==============================================================================
+void PracticeComponent::Sections::placeDialogNearMarker (juce::Component& dialog, double seconds) const
+{
+    const auto& wave = *owner.waveform;
+
+    if (! wave.isShowing())
+        return;
+
+    const auto x = (seconds - wave.viewStart) / juce::jmax (wave.visibleLength(), 1.0e-9) * wave.getWidth();
+
+    if (x < 0.0 || x > (double) wave.getWidth())
+        return;
+
+    const auto screen = wave.localPointToGlobal (juce::Point<int> (juce::roundToInt (x), 0));
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint (screen);
+
+    if (display == nullptr)
+        return;
+
+    const auto area = display->userArea;
+    const int dw = dialog.getWidth(), dh = dialog.getHeight();
+    int left = screen.x + 14;
+
+    if (left + dw > area.getRight())
+        left = screen.x - dw - 14;
+
+    left = juce::jmax (left, area.getX());
+    const int top = screen.y + 24 < area.getY() ? area.getY()
+                                                : juce::jmin (screen.y + 24, juce::jmax (area.getY(), area.getBottom() - dh));
+    dialog.setTopLeftPosition (left, top);
+}
+
+void PracticeComponent::Sections::addSectionAt (double seconds)
+{
+    auto* song = owner.getSelectedSongPtr();
+
+    if (song == nullptr || ! canEditOnTrack())
+        return;
+
+    const auto t = juce::jlimit (0.0, owner.player.getDurationSeconds(), seconds);
+    auto* dialog = new juce::AlertWindow ("Add Section", {}, juce::MessageBoxIconType::NoIcon, &owner);
+    dialog->addTextEditor ("name", "Section " + juce::String ((int) song->sections.size() + 1), "SECTION");
+
+    std::vector<int> scenes;
+    juce::StringArray labels;
+
+    for (int i = 0; i < 4; ++i)
+    {
+        if (sceneHasName (i))
+        {
+            scenes.push_back (i);
+            labels.add (sceneLabel (i));
+        }
+    }
+
+    if (! scenes.empty())
+    {
+        dialog->addComboBox ("scene", labels, "SCENE");
+        auto* box = dialog->getComboBoxComponent ("scene");
+        const int active = owner.getActiveScene != nullptr ? owner.getActiveScene() : -1;
+        const auto found = std::find (scenes.begin(), scenes.end(), active);
+        box->setSelectedItemIndex (found != scenes.end() ? (int) (found - scenes.begin()) : 0, juce::dontSendNotification);
+        box->getProperties().set (StyleProperty::nameDropdown, true);
+    }
+
+    dialog->addButton ("Add", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    layoutDialogFields (*dialog, 320);
+    placeDialogNearMarker (*dialog, t);
+    openDialog = dialog;
+
+    juce::WeakReference<PracticeComponent> weakOwner (&owner);
+    const auto songId = song->id;
+
+    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([weakOwner, dialog, songId, t, scenes] (int result)
+    {
+        if (result == 1 && weakOwner != nullptr)
+            weakOwner->sections->finishAddDialog (*dialog, songId, t, scenes);
+    }), true);
+}
+
+void PracticeComponent::Sections::finishAddDialog (juce::AlertWindow& dialog, const juce::String& songId, double seconds,
+                                                   const std::vector<int>& scenes)
+{
+    const auto* song = owner.getSelectedSongPtr();
+
+    if (song == nullptr || song->id != songId || owner.player.isLoading())
+        return;
+
+    const auto name = dialog.getTextEditorContents ("name").trim();
+
+    if (name.isEmpty())
+        return;
+
+    int scene = -1;
+
+    if (auto* box = dialog.getComboBoxComponent ("scene"))
+    {
+        const auto chosen = box->getSelectedItemIndex();
+
+        if (juce::isPositiveAndBelow (chosen, (int) scenes.size()))
+            scene = scenes[(size_t) chosen];
+    }
+
+    addMarker (seconds, false);
+
+    if (auto* current = owner.getSelectedSongPtr(); current != nullptr
+                                                    && juce::isPositiveAndBelow (owner.selectedSection, (int) current->sections.size()))
+    {
+        auto& section = current->sections[(size_t) owner.selectedSection];
+        section.name = name;
+        section.scene = scene;
+    }
+
+    refreshSectionControls();
+    owner.dirty = true;
+}
+
+void PracticeComponent::Sections::renameSection (int index)
+{
+    const auto* song = owner.getSelectedSongPtr();
+
+    if (song == nullptr || ! juce::isPositiveAndBelow (index, (int) song->sections.size()))
+        return;
+
+    const auto& section = song->sections[(size_t) index];
+    auto* dialog = new juce::AlertWindow ("Rename Section", {}, juce::MessageBoxIconType::NoIcon, &owner);
+    dialog->addTextEditor ("name", section.name, "SECTION");
+    dialog->addButton ("Rename", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    layoutDialogFields (*dialog, 320);
+    placeDialogNearMarker (*dialog, section.start);
+    openDialog = dialog;
+
+    juce::WeakReference<PracticeComponent> weakOwner (&owner);
+    const auto songId = song->id;
+    const auto start = section.start;
+
+    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([weakOwner, dialog, songId, start] (int result)
+    {
+        if (result == 1 && weakOwner != nullptr)
+            weakOwner->sections->finishRenameDialog (*dialog, songId, start);
+    }), true);
+}
+
+void PracticeComponent::Sections::finishRenameDialog (juce::AlertWindow& dialog, const juce::String& songId, double start)
+{
+    auto* song = owner.getSelectedSongPtr();
+
+    if (song == nullptr || song->id != songId)
+        return;
+
+    const auto name = dialog.getTextEditorContents ("name").trim();
+
+    if (name.isEmpty())
+        return;
+
+    // A section moved meanwhile keeps its name.
+    for (auto& section : song->sections)
+    {
+        if (section.start == start)
+        {
+            section.name = name;
+            refreshSectionControls();
+            owner.dirty = true;
+            return;
+        }
+    }
+}
+
+//==============================================================================
+juce::PopupMenu PracticeComponent::Sections::createMarkerMenu (int index) const
+{
+    juce::PopupMenu menu;
+    const auto* song = owner.getSelectedSongPtr();
+
+    if (song == nullptr || ! juce::isPositiveAndBelow (index, (int) song->sections.size()))
+        return menu;
+
+    const auto scene = song->sections[(size_t) index].scene;
+    menu.addItem (renameSectionId, "Rename section");
+
+    bool anyNamed = false;
+
+    for (int j = 0; j < 4; ++j)
+        anyNamed = anyNamed || sceneHasName (j);
+
+    if (anyNamed)
+    {
+        menu.addSeparator();
+        menu.addSectionHeader ("Assign scene");
+
+        for (int j = 0; j < 4; ++j)
+        {
+            if (! sceneHasName (j))
+                continue;
+
+            juce::PopupMenu::Item item (sceneLabel (j));
+            item.itemID = firstSceneId + j;
+            item.isTicked = scene == j;
+            item.colour = sceneColour (j);
+            menu.addItem (item);
+        }
+
+        menu.addItem (followActiveSceneId, "Follow active scene", true, scene < 0);
+    }
+    else if (scene >= 0)
+    {
+        menu.addItem (followActiveSceneId, "Follow active scene");
+    }
+
+    menu.addSeparator();
+    menu.addItem (deleteMarkerId, "Delete marker");
+    return menu;
+}
+
+void PracticeComponent::Sections::showMarkerMenu (int index, juce::Point<int> screenPoint)
+{
+    const auto* song = owner.getSelectedSongPtr();
+
+    if (song == nullptr || ! juce::isPositiveAndBelow (index, (int) song->sections.size()))
+        return;
+
+    selectSection (index, false);
+
+    const auto songId = song->id;
+    const auto start = song->sections[(size_t) index].start;
+    const auto name = song->sections[(size_t) index].name;
+    juce::WeakReference<PracticeComponent> weakOwner (&owner);
+
+    createMarkerMenu (index).showMenuAsync (juce::PopupMenu::Options()
+                                                .withTargetComponent (owner.waveform.get())
+                                                .withTargetScreenArea ({ screenPoint.x, screenPoint.y, 1, 1 }),
+                                            [weakOwner, songId, start, name] (int result)
+                                            {
+                                                if (weakOwner != nullptr)
+                                                    weakOwner->sections->applyMarkerMenuResult (result, songId, start, name);
+                                            });
+}
+
+void PracticeComponent::Sections::applyMarkerMenuResult (int result, const juce::String& songId, double start,
+                                                         const juce::String& name)
+{
+    auto* song = owner.getSelectedSongPtr();
+
+    if (result <= 0 || song == nullptr || song->id != songId)
+        return;
+
+    int index = -1;
+
+    for (int i = 0; i < (int) song->sections.size() && index < 0; ++i)
+        if (song->sections[(size_t) i].start == start && song->sections[(size_t) i].name == name)
+            index = i;
+
+    if (index < 0)
+        return;
+
+    if (result == deleteMarkerId)
+    {
+        removeSection (index);
+    }
+    else if (result == renameSectionId)
+    {
+        renameSection (index);
+    }
+    else if (result >= firstSceneId && result <= followActiveSceneId)
+    {
+        song->sections[(size_t) index].scene = result == followActiveSceneId ? -1 : result - firstSceneId;
+        selectSection (index, false);
+        owner.transport->currentSection = -2;
+        owner.dirty = true;
+        owner.waveform->repaint();
+    }
+}
+
+juce::PopupMenu PracticeComponent::Sections::createWaveformMenu() const
+{
+    juce::PopupMenu menu;
+    const auto* song = owner.getSelectedSongPtr();
+
+    if (song == nullptr)
+        return menu;
+
+    const bool hasTrack = song->audio.isNotEmpty(), hasPdf = song->pdf.isNotEmpty();
+
+    if (canEditOnTrack())
+    {
+        menu.addItem (addMarkerId, "Add marker...");
+        menu.addSeparator();
+    }
+
+    menu.addItem (chooseTrackId, hasTrack ? "Replace backing track..." : "Choose backing track...");
+    menu.addItem (choosePdfId, hasPdf ? "Replace tab / PDF file..." : "Choose tab / PDF file...");
+
+    if (hasTrack || hasPdf)
+    {
+        menu.addSeparator();
+
+        if (hasTrack)
+            menu.addItem (removeTrackId, "Remove backing track");
+
+        if (hasPdf)
+            menu.addItem (removePdfId, "Remove tab / PDF file");
+    }
+
+    return menu;
+}
+
+void PracticeComponent::Sections::showWaveformMenu (double seconds, juce::Point<int> screenPoint)
+{
+    const auto* song = owner.getSelectedSongPtr();
+
+    if (song == nullptr)
+        return;
+
+    const auto songId = song->id;
+    juce::WeakReference<PracticeComponent> weakOwner (&owner);
+
+    createWaveformMenu().showMenuAsync (juce::PopupMenu::Options()
+                                            .withTargetScreenArea ({ screenPoint.x, screenPoint.y, 1, 1 }),
+                                        [weakOwner, songId, seconds] (int result)
+                                        {
+                                            if (weakOwner != nullptr)
+                                                weakOwner->sections->applyWaveformMenuResult (result, songId, seconds);
+                                        });
+}
+
+void PracticeComponent::Sections::applyWaveformMenuResult (int result, const juce::String& songId, double clickedSeconds)
+{
+    const auto* song = owner.getSelectedSongPtr();
+
+    if (result <= 0 || song == nullptr || song->id != songId)
+        return;
+
+    switch (result)
+    {
+        case addMarkerId:
+        {
+            const auto cursor = owner.waveform->cursorSeconds;
+
+            if (cursor >= 0.0)
+                addSectionAt (cursor);
+            else if (song->loopA < song->loopB && clickedSeconds >= song->loopA && clickedSeconds <= song->loopB)
+                addSectionAt (song->loopA);
+            else
+                addSectionAt (clickedSeconds);
+
+            break;
+        }
+
+        case removeTrackId:   owner.removeBackingTrack(); break;
+        case chooseTrackId:   owner.chooseFileForSong (false); break;
+        case choosePdfId:     owner.chooseFileForSong (true); break;
+        case removePdfId:     owner.removeLocalPdf(); break;
+        default: break;
+    }
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "practice/PracticeComponent.h"
+
+// Ties the song editor ("Practice manager") and the rest of the view to the
+// selected song: refresh() fills every field, list, label and link control
+// from the song and sets which controls are enabled and shown; the commit
+// handlers write typed fields back into the song and on to the setlists.
+// Filling never writes back: the handlers do nothing while the view's
+// updatingEditor is set. Message thread only.
+class PracticeComponent::SongEditor
+{
+public:
+    explicit SongEditor (PracticeComponent& owner);
+
+    void refresh();
+    void commitEditorFields();
+    void commitTuning();
+
+private:
+    void refreshLinkControls (const PracticeSong* song);
+    void updateSetlistCopies (const PracticeSong& song);
+
+    PracticeComponent& owner;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "practice/PracticeComponent.h"
+
+// The song sidebar of the Practice view: which songs the list shows (the
+// filter box and the search text), selecting a song, the rows' painting, the
+// view's state restored from the library, the setlist store followed, and
+// deleting a song. Message thread only.
+class PracticeComponent::SongList
+{
+public:
+    explicit SongList (PracticeComponent& owner);
+
+    void rebuildSongFilterBox();
+    void rebuildVisibleSongs();
+    void selectSong (int libraryIndex);
+    void restoreSavedState();
+    void syncWithSetlists();
+    void confirmDeleteSong (const juce::String& songId);
+    void deleteSong (const juce::String& songId);
+
+    void paintRow (int row, juce::Graphics&, int width, int height, bool selected) const;
+    juce::String nameForRow (int row) const;
+
+    static constexpr int allSongsId = 1, recentSongsId = 2, favouriteSongsId = 3, firstSetlistId = 10;
+
+private:
+    PracticeComponent& owner;
+};

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "practice/PracticeComponent.h"
+
+// The rectangle of the lesson and tab cards and the rectangle of the hint text
+// under them, in an empty waveform of these bounds.
+struct LinkHintAreas
+{
+    juce::Rectangle<int> cards, text;
+};
+
+LinkHintAreas linkHintLayout (juce::Rectangle<int> bounds, bool compact);
+
+// "3:07", "12:00"; with 1 or 2 decimals the tenths or hundredths follow.
+juce::String formatTime (double seconds, int decimals);
+
+//==============================================================================
+// The backing-track display of the Practice view: the selected song's track
+// as an envelope in a view that zooms (1x to 64x) and scrolls, with the
+// song's sections as bands and lines, the A/B loop as a shaded range with two
+// flags, the playhead, the white click cursor and the time readout; without a
+// track it shows drop hints.
+//
+// Mouse gestures become the owner's operations: a click seeks and moves the
+// cursor, a drag draws a loop, the A and B flags and the section markers are
+// dragged, section labels play or rename their section, a double-click adds
+// or renames a marker, a right-click opens the marker or track menu, and the
+// wheel zooms (Shift: scrolls).
+//
+// The envelope comes from the owner's thumbnail (built on the waveform
+// cache's thread, never by decoding here) and is rendered once into an image
+// at twice the size, again only when the view, the size or the length
+// changes or the owner drops it. Message thread only.
+class PracticeComponent::Waveform : public juce::Component,
+                                    public juce::SettableTooltipClient,
+                                    private juce::ScrollBar::Listener
+{
+public:
+    explicit Waveform (PracticeComponent& owner);
+    ~Waveform() override;
+
+    // The horizontal scroll bar of the zoomed view.
+    class ViewScrollBar : public juce::ScrollBar, public juce::SettableTooltipClient
+    {
+    public:
+        ViewScrollBar() : juce::ScrollBar (false) {}
+    };
+
+    //==============================================================================
+    double visibleLength() const;
+    double xToSeconds (float x) const;
+    float xOf (double seconds) const;
+    void zoomAround (double factor, double anchorSeconds);
+    void updateScrollBar();
+    void invalidateCache();
+
+    // -1, 0 (A) or 1 (B).
+    int hitTestLoopHandle (float x, float y) const;
+    int hitTestMarker (float x, float y) const;
+    bool isOnSectionName (float x, float y, int section) const;
+
+    int stripHeight() const;
+
+    juce::String getTooltip() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+
+    //==============================================================================
+    double viewStart = 0.0;
+    double zoom = 1.0;
+    juce::uint32 lastRepaintMs = 0;
+    double cursorSeconds = -1.0;
+
+    ViewScrollBar& getScrollBar() noexcept   { return viewScrollBar; }
+    // The text of the time readout.
+    juce::String timeReadout() const;
+
+private:
+    void scrollBarMoved (juce::ScrollBar*, double newRangeStart) override;
+    double length() const;
+    void seekTo (double seconds);
+    void renderEnvelope();
+    void paintEmptyState (juce::Graphics&);
+    void drawSectionBand (juce::Graphics&, double start, double end, int scene, const juce::String& name, bool highlighted);
+    void drawTimeBar (juce::Graphics&, double seconds, int thickness, juce::Colour);
+    juce::Colour sectionColour (int scene) const;
+    PracticeSong* song() const;
+
+    PracticeComponent& owner;
+    ViewScrollBar viewScrollBar;
+    double dragAnchorSeconds = 0.0;
+    juce::Image envelopeCache;
+    double cacheViewStart = -1.0, cacheZoom = -1.0, cacheLength = -1.0;
+    bool dragMoved = false;
+    bool stripTap = false;
+    int dragHandle = -1;
+    int dragMarker = -1;
+    int pressedMarker = -1;
+
+    friend class PracticeViewInspector;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Waveform)
+};
