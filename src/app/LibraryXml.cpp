@@ -1,4 +1,5 @@
 #include "app/LibraryXml.h"
+#include "platform/XmlPrecheck.h"
 #include <cstring>
 #include <limits>
 
@@ -136,6 +137,25 @@ std::unique_ptr<juce::XmlElement> LibraryXml::parse (const juce::String& text, i
         return {};
 
     return juce::XmlDocument (text).getDocumentElement();
+}
+
+std::unique_ptr<juce::XmlElement> LibraryXml::parse (const void* data, size_t numBytes, int maxDepth)
+{
+    auto* bytes = static_cast<const char*> (data);
+
+    if (numBytes >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes))
+    {
+        bytes += 3;
+        numBytes -= 3;
+    }
+
+    if (numBytes == 0 || numBytes > (size_t) std::numeric_limits<int>::max()
+        || ! XmlPrecheck::isSafeToParse (bytes, numBytes, maxDepth))
+        return {};
+
+    // JUCE's conversions read up to a terminating zero: give them one.
+    const std::string copy (bytes, numBytes);
+    return parse (juce::String::fromUTF8 (copy.c_str(), (int) copy.size()), maxDepth);
 }
 
 bool LibraryXml::readBool (const juce::XmlElement& e, const char* name, bool fallback)

@@ -16,6 +16,11 @@ public:
     // (on which the parser can loop for ever).
     static std::unique_ptr<juce::XmlElement> parse (const juce::String& text, int maxDepth);
 
+    // The same for a file's bytes, which need no terminating zero: a UTF-8
+    // byte-order mark is skipped, and bytes that are not valid UTF-8 or hold
+    // a reference the parser cannot read are refused before any conversion.
+    static std::unique_ptr<juce::XmlElement> parse (const void* data, size_t numBytes, int maxDepth);
+
     // True when the value's first non-blank character is 1, t, T, y or Y;
     // the fallback when the attribute is absent.
     static bool readBool (const juce::XmlElement&, const char* name, bool fallback);

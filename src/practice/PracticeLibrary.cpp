@@ -190,8 +190,7 @@ void PracticeLibrary::loadFromData (const void* data, size_t numBytes)
         return;
     }
 
-    const auto text = juce::String::createStringFromData (data, (int) numBytes);
-    const auto root = LibraryXml::parse (text, maxElementDepth);
+    const auto root = LibraryXml::parse (data, numBytes, maxElementDepth);
 
     if (root == nullptr || ! isTag (*root, "PracticeLibrary") || LibraryXml::readInt (*root, "version", 1) > formatVersion)
     {
