@@ -1,5 +1,4 @@
 #include "app/LibraryXml.h"
-#include "platform/XmlPrecheck.h"
 #include <cstring>
 #include <limits>
 
@@ -131,31 +130,53 @@ namespace
     }
 }
 
+juce::String LibraryXml::textFromData (const void* data, size_t numBytes)
+{
+    if (data == nullptr || numBytes == 0
+        || (numBytes == 3 && juce::CharPointer_UTF8::isByteOrderMark (data)))
+        return {};
+
+    return juce::String::createStringFromData (data, (int) juce::jmin (numBytes, (size_t) std::numeric_limits<int>::max()));
+}
+
+double LibraryXml::readDouble (const juce::XmlElement& e, const char* name, double fallback)
+{
+    if (! e.hasAttribute (name))
+        return fallback;
+
+    auto text = e.getStringAttribute (name);
+    const auto mark = text.indexOfAnyOf ("eE");
+
+    if (mark >= 0)
+    {
+        auto i = mark + 1;
+
+        if (i < text.length() && (text[i] == '+' || text[i] == '-'))
+            ++i;
+
+        const auto digitsStart = i;
+
+        while (i < text.length() && text[i] == '0')
+            ++i;
+
+        const auto significantStart = i;
+
+        while (i < text.length() && juce::CharacterFunctions::isDigit (text[i]))
+            ++i;
+
+        if (i - significantStart > 4)
+            text = text.substring (0, digitsStart) + "9999" + text.substring (i);
+    }
+
+    return text.getDoubleValue();
+}
+
 std::unique_ptr<juce::XmlElement> LibraryXml::parse (const juce::String& text, int maxDepth)
 {
     if (! hasAcceptableStructure (text, maxDepth))
         return {};
 
     return juce::XmlDocument (text).getDocumentElement();
-}
-
-std::unique_ptr<juce::XmlElement> LibraryXml::parse (const void* data, size_t numBytes, int maxDepth)
-{
-    auto* bytes = static_cast<const char*> (data);
-
-    if (numBytes >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes))
-    {
-        bytes += 3;
-        numBytes -= 3;
-    }
-
-    if (numBytes == 0 || numBytes > (size_t) std::numeric_limits<int>::max()
-        || ! XmlPrecheck::isSafeToParse (bytes, numBytes, maxDepth))
-        return {};
-
-    // JUCE's conversions read up to a terminating zero: give them one.
-    const std::string copy (bytes, numBytes);
-    return parse (juce::String::fromUTF8 (copy.c_str(), (int) copy.size()), maxDepth);
 }
 
 bool LibraryXml::readBool (const juce::XmlElement& e, const char* name, bool fallback)

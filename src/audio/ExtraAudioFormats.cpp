@@ -402,70 +402,78 @@ namespace
     };
 
     //==============================================================================
-    // JUCE's WAV reader, refusing a file whose metadata chunk claims more bytes
-    // than follow it: the reader sizes its buffers from those headers. The
-    // audio chunk may be cut short (JUCE reads what is there).
+    // True unless a metadata chunk of a WAV (RIFF, RF64) or AIFF (FORM) file
+    // claims more bytes than follow it: JUCE's readers size their buffers from
+    // those headers. The audio chunk may be cut short (JUCE reads what is there).
+    // The stream is left where it was.
+    bool chunkSizesFit (juce::InputStream& in, bool aiff)
+    {
+        const auto start = in.getPosition();
+        const auto total = in.getTotalLength();
+        bool fits = true;
+        char id[4] {};
+
+        auto is = [&] (const char* name) { return std::memcmp (id, name, 4) == 0; };
+
+        if (total >= 0 && in.read (id, 4) == 4 && (aiff ? is ("FORM") : (is ("RIFF") || is ("RF64"))))
+        {
+            in.readInt();
+
+            if (in.read (id, 4) == 4 && (aiff ? (is ("AIFF") || is ("AIFC")) : is ("WAVE")))
+            {
+                while (in.getPosition() + 8 <= total && in.read (id, 4) == 4)
+                {
+                    const auto size = (juce::int64) (juce::uint32) (aiff ? in.readIntBigEndian() : in.readInt());
+                    const auto remaining = total - in.getPosition();
+
+                    if (size > remaining)
+                    {
+                        fits = is (aiff ? "SSND" : "data");
+                        break;
+                    }
+
+                    in.setPosition (in.getPosition() + size + (size & 1));
+                }
+            }
+        }
+
+        in.setPosition (start);
+        return fits;
+    }
+
+    // Refuses the stream as a format's reader does, deleting it when asked.
+    juce::AudioFormatReader* refuse (juce::InputStream* in, bool deleteStreamIfOpeningFails)
+    {
+        if (deleteStreamIfOpeningFails)
+            delete in;
+
+        return nullptr;
+    }
+
+    // JUCE's WAV reader behind the chunk-size check.
     class CheckedWavFormat : public juce::WavAudioFormat
     {
     public:
         juce::AudioFormatReader* createReaderFor (juce::InputStream* in, bool deleteStreamIfOpeningFails) override
         {
-            if (in != nullptr && ! chunkSizesFit (*in))
-            {
-                if (deleteStreamIfOpeningFails)
-                    delete in;
-
-                return nullptr;
-            }
+            if (in != nullptr && ! chunkSizesFit (*in, false))
+                return refuse (in, deleteStreamIfOpeningFails);
 
             return WavAudioFormat::createReaderFor (in, deleteStreamIfOpeningFails);
-        }
-
-    private:
-        static bool chunkSizesFit (juce::InputStream& in)
-        {
-            const auto start = in.getPosition();
-            const auto total = in.getTotalLength();
-            bool fits = true;
-            char id[4] {};
-
-            auto is = [&] (const char* name) { return std::memcmp (id, name, 4) == 0; };
-
-            if (total >= 0 && in.read (id, 4) == 4 && (is ("RIFF") || is ("RF64")))
-            {
-                in.readInt();
-
-                if (in.read (id, 4) == 4 && is ("WAVE"))
-                {
-                    while (in.getPosition() + 8 <= total && in.read (id, 4) == 4)
-                    {
-                        const auto size = (juce::int64) (juce::uint32) in.readInt();
-                        const auto remaining = total - in.getPosition();
-
-                        if (size > remaining)
-                        {
-                            fits = is ("data");
-                            break;
-                        }
-
-                        in.setPosition (in.getPosition() + size + (size & 1));
-                    }
-                }
-            }
-
-            in.setPosition (start);
-            return fits;
         }
     };
 
     //==============================================================================
-    // JUCE's AIFF reader, refusing a header whose frames hold no bytes: the
-    // reader divides by the frame size.
+    // JUCE's AIFF reader behind the chunk-size check, refusing also a header
+    // whose frames hold no bytes: the reader divides by the frame size.
     class CheckedAiffFormat : public juce::AiffAudioFormat
     {
     public:
         juce::AudioFormatReader* createReaderFor (juce::InputStream* in, bool deleteStreamIfOpeningFails) override
         {
+            if (in != nullptr && ! chunkSizesFit (*in, true))
+                return refuse (in, deleteStreamIfOpeningFails);
+
             std::unique_ptr<juce::AudioFormatReader> reader (AiffAudioFormat::createReaderFor (in, deleteStreamIfOpeningFails));
 
             if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels * reader->bitsPerSample / 8 > 0)

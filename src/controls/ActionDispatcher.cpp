@@ -6,12 +6,14 @@
 #include "rig/SetlistController.h"
 #include "rig/StartupCoordinator.h"
 #include "ui/ChainPanelController.h"
+#include "ui/MainViewModes.h"
 
 ActionDispatcher::ActionDispatcher (StartupCoordinator& startupCoordinator, SceneCommands& commands,
                                     PresetController& presetController, SetlistController& setlistController,
-                                    ChainPanelController& chainPanelController, MidiManager& midiManager)
+                                    ChainPanelController& chainPanelController, MainViewModes& modes,
+                                    MidiManager& midiManager)
     : startup (startupCoordinator), sceneCommands (commands), presets (presetController), setlists (setlistController),
-      chainPanel (chainPanelController), midi (midiManager)
+      chainPanel (chainPanelController), viewModes (modes), midi (midiManager)
 {
 }
 
@@ -53,6 +55,17 @@ bool ActionDispatcher::perform (int action)
         return true;
     }
 
+    auto toggleTool = [this] (int tool)
+    {
+        viewModes.toolButtonClicked (tool, ! viewModes.isToolShown (tool));
+        return true;
+    };
+    auto pressMode = [this] (int button)
+    {
+        viewModes.setMode (MainViewModes::modeForButton (button, viewModes.getMode()));
+        return true;
+    };
+
     switch (action)
     {
         case ShortcutManager::presetBrowser:
@@ -62,6 +75,15 @@ bool ActionDispatcher::perform (int action)
                 presets.showPresetBrowserMenu (nullptr);
 
             return true;
+
+        // The tool panels, the modes and the mini view, as their buttons do.
+        case ShortcutManager::toggleTuner:      return toggleTool (MainViewModes::tuner);
+        case ShortcutManager::toggleMetronome:  return toggleTool (MainViewModes::metronome);
+        case ShortcutManager::toggleRecorder:   return toggleTool (MainViewModes::recorder);
+        case ShortcutManager::togglePractice:   return pressMode (MainViewModes::practice);
+        case ShortcutManager::toggleJam:        return pressMode (MainViewModes::jam);
+        case ShortcutManager::showPlay:         return pressMode (MainViewModes::play);
+        case ShortcutManager::toggleMiniMode:   viewModes.setMiniMode (! viewModes.isMiniMode()); return true;
 
         case ShortcutManager::previousPreset:   presets.stepPreset (-1); return true;
         case ShortcutManager::nextPreset:       presets.stepPreset (+1); return true;

@@ -4,6 +4,7 @@
 #include <functional>
 
 class ChainPanelController;
+class MainViewModes;
 class MidiManager;
 class PresetController;
 class SceneCommands;
@@ -20,7 +21,7 @@ class ActionDispatcher
 {
 public:
     ActionDispatcher (StartupCoordinator&, SceneCommands&, PresetController&, SetlistController&, ChainPanelController&,
-                      MidiManager&);
+                      MainViewModes&, MidiManager&);
 
     // Called with the control set MIDI controls use after a switch.
     std::function<void (int set)> onControlSetSwitched;
@@ -39,6 +40,7 @@ private:
     PresetController& presets;
     SetlistController& setlists;
     ChainPanelController& chainPanel;
+    MainViewModes& viewModes;
     MidiManager& midi;
 
     JUCE_DECLARE_NON_COPYABLE (ActionDispatcher)

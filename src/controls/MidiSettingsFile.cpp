@@ -123,7 +123,7 @@ MidiSettingsFile::Contents MidiSettingsFile::parse (const void* data, size_t num
     if (numBytes > (size_t) maxFileBytes)
         return contents;
 
-    const auto root = LibraryXml::parse (data, numBytes, maxElementDepth);
+    const auto root = LibraryXml::parse (LibraryXml::textFromData (data, numBytes), maxElementDepth);
 
     if (root == nullptr || ! root->hasTagName ("MIDI_SETTINGS") || LibraryXml::readInt (*root, "version", 1) > formatVersion)
         return contents;

@@ -1,6 +1,4 @@
 #include "practice/PracticeComponent.h"
-#include "ui/LogoAndBadges.h"
-#include "ui/WidgetStyles.h"
 #include "app/AlertLayout.h"
 #include "app/Diagnostics.h"
 #include "audio/ExtraAudioFormats.h"
@@ -14,10 +12,12 @@
 #include "practice/PracticeWaveform.h"
 #include "sources/PracticePlayer.h"
 #include "ui/DialogHelpers.h"
+#include "ui/LogoAndBadges.h"
 #include "ui/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
 #include "ui/ToolIcons.h"
 #include "ui/UiFonts.h"
+#include "ui/WidgetStyles.h"
 
 #include <cmath>
 

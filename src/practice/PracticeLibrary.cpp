@@ -26,7 +26,7 @@ namespace
 
     double readDouble (const juce::XmlElement& e, const char* name, double fallback)
     {
-        return e.getDoubleAttribute (name, fallback);
+        return LibraryXml::readDouble (e, name, fallback);
     }
 
     bool isFiniteAttribute (const juce::XmlElement& e, const char* name, double fallback)
@@ -190,7 +190,8 @@ void PracticeLibrary::loadFromData (const void* data, size_t numBytes)
         return;
     }
 
-    const auto root = LibraryXml::parse (data, numBytes, maxElementDepth);
+    const auto text = LibraryXml::textFromData (data, numBytes);
+    const auto root = LibraryXml::parse (text, maxElementDepth);
 
     if (root == nullptr || ! isTag (*root, "PracticeLibrary") || LibraryXml::readInt (*root, "version", 1) > formatVersion)
     {

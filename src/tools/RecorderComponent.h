@@ -10,6 +10,8 @@ public:
 
     void setExpanded (bool shouldBeExpanded)   { expanded = shouldBeExpanded; }
     bool isExpanded() const noexcept           { return expanded; }
+    // The height the owner gives the panel.
+    int getPreferredHeight() const noexcept    { return expanded ? 210 : 84; }
 
 private:
     bool expanded = false;

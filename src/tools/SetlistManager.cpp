@@ -1,4 +1,5 @@
 #include "tools/SetlistManager.h"
+#include "app/LibraryXml.h"
 #include "app/ProfileStore.h"
 #include "platform/SafeFile.h"
 
@@ -15,7 +16,7 @@ namespace
              || (juce::int64) bytes.getSize() > SetlistManager::maxFileBytes)
             return {};
 
-        auto root = juce::parseXML (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()));
+        auto root = juce::parseXML (LibraryXml::textFromData (bytes.getData(), bytes.getSize()));
 
         if (root == nullptr || ! root->hasTagName ("SETLISTS"))
             return {};

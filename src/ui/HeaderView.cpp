@@ -3,23 +3,26 @@
 #include "controls/ShortcutManager.h"
 #include "rig/RigSession.h"
 #include "ui/ControlStyles.h"
+#include "ui/LogoAndBadges.h"
 #include "ui/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
 
-HeaderView::HeaderView (juce::Component& popupParent)
+HeaderView::HeaderView (juce::Component& popupParent, AnalyserTap& tap)
+    : spectrumView (tap)
 {
-    // Logo.
+    // Logo: the artwork, painted by the header, or its name when the artwork is missing.
+    logoImage = getLogoImage();
     logoLabel.setText (logoImage.isValid() ? juce::String() : juce::String ("TONMARR"), juce::dontSendNotification);
     logoLabel.setJustificationType (juce::Justification::centred);
     logoLabel.setFont (uiFont (22.0f, juce::Font::bold));
     logoLabel.setColour (juce::Label::textColourId, Palette::textPrimary);
     logoLabel.setInterceptsMouseClicks (true, false);
+    logoLabel.addMouseListener (this, false);
     addAndMakeVisible (logoLabel);
 
     // Header analyser.
     addChildComponent (spectrumView);
-    spectrumView.setVisible (UiSettings::getHeaderAnalyzer());
-    logoLabel.setVisible (! spectrumView.isVisible());
+    setShowSpectrum (UiSettings::getHeaderAnalyzer());
 
     // The audio device link, and the update link hidden until an update is known.
     for (auto& [link, off, on] : { std::tuple<juce::TextButton*, juce::Colour, juce::Colour> { &audioStatusButton, Palette::textSecondary, Palette::accent },
@@ -33,21 +36,30 @@ HeaderView::HeaderView (juce::Component& popupParent)
         link->setColour (juce::TextButton::textColourOnId, on);
     }
 
-    audioStatusButton.setTooltip ("Audio settings");
-    addAndMakeVisible (audioStatusButton);
+    audioStatusButton.onClick = [this]
+    {
+        if (onStatusBannerClicked != nullptr)
+            onStatusBannerClicked();
+    };
+    addChildComponent (audioStatusButton);
     addChildComponent (updateButton);
 
-    // Tool buttons.
-    const std::tuple<juce::TextButton*, const char*, const char*> tools[] = {
-        { &metronomeButton, "toolMetronome", "Metronome" },
-        { &tunerButton, "toolTuner", "Tuner" },
-        { &recorderButton, "toolRecorder", "Recorder" },
+    // Tool buttons, each reporting its tool's index.
+    const std::tuple<juce::TextButton*, const char*, const char*, int> tools[] = {
+        { &metronomeButton, "toolMetronome", "Metronome", 1 },
+        { &tunerButton, "toolTuner", "Tuner", 0 },
+        { &recorderButton, "toolRecorder", "Recorder", 2 },
     };
-    for (auto& [button, id, tip] : tools)
+    for (auto& [button, id, tip, toolIndex] : tools)
     {
         ControlStyles::iconButton (*button, id);
         button->setClickingTogglesState (true);
         button->setTooltip (tip);
+        button->onClick = [this, b = button, tool = toolIndex]
+        {
+            if (onToolClicked != nullptr)
+                onToolClicked (tool, b->getToggleState());
+        };
         addAndMakeVisible (*button);
     }
 
@@ -60,8 +72,14 @@ HeaderView::HeaderView (juce::Component& popupParent)
         { &practiceButton, "practice", 9835, "Practice songs, backing tracks, section loops and scenes" },
         { &jamButton, "jam", 128257, "Jam: looper, drums, and riff library" },
     };
+    int modeIndex = 0;
     for (auto& [button, icon, glyph, tip] : modes)
     {
+        button->onClick = [this, index = modeIndex++]
+        {
+            if (onModeClicked != nullptr)
+                onModeClicked (index);
+        };
         button->getProperties().set (StyleProperty::modeIcon, icon);
         button->getProperties().set (StyleProperty::glyph, glyph);
         button->getProperties().set ("glyphFont", "Segoe UI Symbol");
@@ -73,9 +91,19 @@ HeaderView::HeaderView (juce::Component& popupParent)
     ControlStyles::iconButton (pinButton, "toolPin");
     pinButton.setClickingTogglesState (true);
     pinButton.setTooltip ("Always on top");
+    pinButton.onClick = [this]
+    {
+        if (onPinClicked != nullptr)
+            onPinClicked (pinButton.getToggleState());
+    };
     addAndMakeVisible (pinButton);
     ControlStyles::iconButton (settingsButton, "toolSettings");
     settingsButton.setTooltip ("Settings");
+    settingsButton.onClick = [this]
+    {
+        if (onSettingsClicked != nullptr)
+            onSettingsClicked();
+    };
     addAndMakeVisible (settingsButton);
 
     // INPUT caption.
@@ -190,10 +218,45 @@ void HeaderView::setMode (int mode)
     repaint();
 }
 
+void HeaderView::setToolState (int tool, bool shown, bool glow)
+{
+    static constexpr std::pair<const char*, int> tips[] = {
+        { "Tuner", ShortcutManager::toggleTuner },
+        { "Metronome", ShortcutManager::toggleMetronome },
+        { "Recorder", ShortcutManager::toggleRecorder },
+    };
+    juce::TextButton* buttons[] = { &tunerButton, &metronomeButton, &recorderButton };
+
+    if (! juce::isPositiveAndBelow (tool, (int) std::size (buttons)))
+        return;
+
+    auto& b = *buttons[tool];
+    b.setToggleState (shown, juce::dontSendNotification);
+    b.setTooltip (ShortcutManager::withKeyHint (tips[tool].first, tips[tool].second));
+    b.getProperties().set (StyleProperty::glow, glow);
+    b.setColour (juce::TextButton::textColourOnId, Palette::textPrimary);
+    b.repaint();
+}
+
+void HeaderView::setPinned (bool pinned)
+{
+    pinButton.setToggleState (pinned, juce::dontSendNotification);
+    pinButton.getProperties().set (StyleProperty::glow, pinned);
+    pinButton.repaint();
+}
+
 void HeaderView::setModeSwitchShown (bool shown)
 {
+    if (modeSwitchShown == shown)
+        return;
+
+    modeSwitchShown = shown;
+
     for (auto* b : { &playButton, &practiceButton, &jamButton })
         b->setVisible (shown);
+
+    resized();
+    repaint();
 }
 
 void HeaderView::setPlayIcon (bool keysShown)
@@ -202,9 +265,18 @@ void HeaderView::setPlayIcon (bool keysShown)
     playButton.repaint();
 }
 
-void HeaderView::setDeviceName (const juce::String& name)
+void HeaderView::showStatusBanner (const StatusBanner::State& state)
 {
-    audioStatusButton.setButtonText (name);
+    audioStatusButton.setVisible (state.visible);
+    audioStatusButton.setColour (juce::TextButton::textColourOffId, Palette::yellow);
+    audioStatusButton.setTooltip (state.tooltip);
+
+    // Its width follows the text.
+    if (audioStatusButton.getButtonText() != state.title)
+    {
+        audioStatusButton.setButtonText (state.title);
+        resized();
+    }
 }
 
 void HeaderView::setUpdateAvailable (bool available)
@@ -213,51 +285,191 @@ void HeaderView::setUpdateAvailable (bool available)
 }
 
 //==============================================================================
+void HeaderView::setMeterLevels (float inputLeft, float inputRight, float outputLeft, float outputRight)
+{
+    inputMeterLeft.setLevel (inputLeft);
+    inputMeterRight.setLevel (inputRight);
+    outputMeterLeft.setLevel (outputLeft);
+    outputMeterRight.setLevel (outputRight);
+}
+
+void HeaderView::setShowSpectrum (bool show)
+{
+    // The analyser covers the logo; both stay built.
+    spectrumView.setVisible (show);
+    logoLabel.setVisible (! show);
+    logoLabel.setTitle (show ? "Spectrum analyzer (right-click for the logo)"
+                             : "Tonmarr (right-click for the spectrum analyzer)");
+    repaint (logoLabel.getBounds().getUnion (spectrumView.getBounds()));
+}
+
+//==============================================================================
 void HeaderView::resized()
 {
-    // The logo and the mode switch on top, the level controls below.
-    auto h = getLocalBounds().reduced (12, 10);
-    auto top = h.removeFromTop (44);
-    auto modes = top.removeFromRight (3 * 76);
+    // The header's local origin is the main view's (16, 6): the column's
+    // x and the first row's y, so the layout below counts from there.
+    const auto width = getWidth(), height = getHeight();
+    const auto innerWidth = juce::jmax (0, width - 32);
 
-    for (auto* b : { &playButton, &practiceButton, &jamButton })
-        b->setBounds (modes.removeFromLeft (76).reduced (2, 0));
+    // The mode switch row ends 10 px above the header's bottom.
+    const auto rowHeight = juce::jmin (juce::jmax (0, height - 10), 64);
+    const auto rowY = juce::jmax (0, height - 10) - rowHeight;
 
-    logoLabel.setBounds (top.removeFromLeft (160));
-    spectrumView.setBounds (logoLabel.getBounds());
-    settingsButton.setBounds (top.removeFromRight (32).withSizeKeepingCentre (32, 32));
-    top.removeFromRight (4);
-    pinButton.setBounds (top.removeFromRight (32).withSizeKeepingCentre (32, 32));
-    audioStatusButton.setBounds (top.reduced (6, 10));
-    updateButton.setBounds (audioStatusButton.getBounds());
+    if (modeSwitchShown)
+    {
+        modeSwitchArea = { 10, rowY, juce::jmax (0, width - 20), rowHeight };
+        const auto b = juce::jmax (0, modeSwitchArea.getWidth() - 8);
+        const auto third = b / 3;
+        const auto x = modeSwitchArea.getX() + 4, y = rowY + 4, h = juce::jmax (0, rowHeight - 8);
+        playButton.setBounds (x, y, third, h);
+        practiceButton.setBounds (x + third, y, juce::jmin (b - third, third), h);
+        jamButton.setBounds (x + third + juce::jmin (b - third, third), y, juce::jmax (0, b - 2 * third), h);
+    }
+    else
+    {
+        modeSwitchArea = {};
 
-    h.removeFromTop (6);
-    auto row = h;
-    auto input = row.removeFromLeft (140);
-    inputLabel.setBounds (input.removeFromTop (16));
-    inputGainSlider.setBounds (input.removeFromLeft (40));
-    input.removeFromLeft (8);
-    inputMeterLeft.setBounds (input.removeFromLeft (8).reduced (0, 4));
-    input.removeFromLeft (2);
-    inputMeterRight.setBounds (inputMeterRight.isVisible() ? input.removeFromLeft (8).reduced (0, 4) : juce::Rectangle<int>());
+        for (auto* b : { &playButton, &practiceButton, &jamButton })
+            b->setBounds ({});
+    }
 
-    auto output = row.removeFromLeft (160);
-    auto caption = output.removeFromTop (16);
-    outputMuteLed.setBounds (caption.removeFromLeft (16));
-    outputMuteLabel.setBounds (caption.removeFromLeft (70));
-    outputGainSlider.setBounds (output.removeFromLeft (40));
-    output.removeFromLeft (8);
-    outputMeterLeft.setBounds (output.removeFromLeft (8).reduced (0, 4));
-    output.removeFromLeft (2);
-    outputMeterRight.setBounds (outputMeterRight.isVisible() ? output.removeFromLeft (8).reduced (0, 4) : juce::Rectangle<int>());
+    // The columns above the mode switch; in the mini view the same places.
+    auto top = 16;
+    auto upper = juce::jmax (0, height - 32);
 
-    auto toolsRow = row.removeFromRight (3 * 40).withSizeKeepingCentre (3 * 40, 36);
+    if (modeSwitchShown)
+    {
+        upper = juce::jmax (0, rowY + 6 - 12 - 22);
+        top = juce::jmin (rowY + 6 - 12, 22) - 6;
+    }
 
-    for (auto* b : { &metronomeButton, &tunerButton, &recorderButton })
-        b->setBounds (toolsRow.removeFromLeft (40).reduced (2, 0));
+    const auto left = juce::jmin (innerWidth, 126);
+    const auto right = juce::jmin (innerWidth - left, 126);
+    const auto rightX = width - 16 - right;
+    const auto middleX = 16 + left + juce::jmin (innerWidth - left - right, 8);
+    const auto middleWidth = juce::jmax (0, innerWidth - left - right - 16);
+    const auto knobY = top + juce::jmin (upper, 20) + (upper - juce::jmin (upper, 20) - 97) / 2;
+
+    // Input: the meters at the left edge, the knob centred in the rest.
+    const auto stereoIn = inputMeterRight.isVisible();
+    const auto inMeters = juce::jmin (left, stereoIn ? 31 : 14);
+    inputMeterLeft.setBounds (16, knobY + 4, 14, 69);
+    inputMeterRight.setBounds (stereoIn ? juce::Rectangle<int> (33, knobY + 4, 14, 69) : juce::Rectangle<int>());
+    const auto inputX = 16 + inMeters + 8 + (left - inMeters - 8 - 77) / 2;
+    inputGainSlider.setBounds (inputX, knobY, 77, 77);
+    inputLabel.setBounds (inputX, knobY + 77, 77, 20);
+
+    // Output: the meters at the right edge, the knob centred before them.
+    const auto stereoOut = outputMeterRight.isVisible();
+    const auto outMeters = juce::jmin (right, stereoOut ? 31 : 14);
+    const auto metersX = rightX + right - outMeters;
+    outputMeterLeft.setBounds (metersX, knobY + 4, stereoOut ? 14 : outMeters, 69);
+    outputMeterRight.setBounds (stereoOut ? juce::Rectangle<int> (metersX + 17, knobY + 4, 14, 69) : juce::Rectangle<int>());
+    const auto outputX = rightX + (right - outMeters - 8 - 77) / 2;
+    outputGainSlider.setBounds (outputX, knobY, 77, 77);
+    outputMuteLabel.setBounds (outputX, knobY + 77, 77, 20);
+    outputMuteLed.setBounds (metersX, knobY + 77, outMeters, 20);
+
+    // The logo in the middle column; the analyser covers it and 20 px above.
+    const auto logoY = juce::jmax (top + juce::jmin (upper, 8), knobY - 1);
+    logoLabel.setBounds (middleX, logoY, middleWidth, 56);
+    spectrumView.setBounds (middleX, logoY - 20, middleWidth, 76);
+
+    // The tool buttons: a 138 px group of three 46 px cells under the logo.
+    auto cell = middleX + (middleWidth - 138) / 2;
+
+    for (auto* b : { &tunerButton, &metronomeButton, &recorderButton })
+    {
+        b->setBounds (cell + 7, logoY + 66, 32, 32);
+        cell += 46;
+    }
+
+    // The top row: the device link on the left, settings and pin on the right.
+    const auto linkFont = uiFont (12.0f, juce::Font::bold);
+    const auto buttonHeight = juce::jmin (juce::jmax (0, height - 16), 26);
+    const auto textWidth = juce::roundToInt (linkFont.getStringWidthFloat (audioStatusButton.getButtonText())) + 12;
+    const auto statusWidth = textWidth < 8 ? 8 : juce::jmin (textWidth, juce::jmax (8, juce::jmax (0, width - 20) / 2));
+    audioStatusButton.setBounds (10, 8, statusWidth, buttonHeight);
+
+    settingsButton.setBounds (width - 8 - 26, 8, 26, buttonHeight);
+    pinButton.setBounds (settingsButton.getX() - 4 - 26, 8, 26, buttonHeight);
+
+    if (updateButton.isVisible())
+    {
+        const auto right = pinButton.getX() - 10;
+        const auto leftLimit = width / 2 + 80;
+        const auto wanted = juce::roundToInt (linkFont.getStringWidthFloat (updateButton.getButtonText())) + 12;
+        const auto w = juce::jmax (0, juce::jmin (wanted, right - leftLimit));
+        updateButton.setBounds (right - w, 8, w, buttonHeight);
+    }
+    else
+    {
+        updateButton.setBounds ({});
+    }
+}
+
+void HeaderView::mouseDown (const juce::MouseEvent& e)
+{
+    // Only presses on the header itself or on the logo; the analyser takes
+    // no clicks, so a press on it arrives here.
+    if (e.eventComponent != this && e.eventComponent != &logoLabel)
+        return;
+
+    const auto onLogo = e.eventComponent == &logoLabel
+                     || (spectrumView.isVisible() && spectrumView.getBounds().contains (e.getEventRelativeTo (this).getPosition()));
+
+    if (e.mods.isPopupMenu())
+    {
+        if (onLogo && onLogoMenu != nullptr)
+            onLogoMenu();
+
+        return;
+    }
+
+    if (e.mods.isLeftButtonDown() && onDragStarted != nullptr)
+    {
+        dragging = true;
+        onDragStarted (e.getScreenPosition());
+    }
+}
+
+void HeaderView::mouseDrag (const juce::MouseEvent& e)
+{
+    if (dragging && onDragged != nullptr)
+        onDragged (e.getScreenPosition());
+}
+
+void HeaderView::mouseUp (const juce::MouseEvent&)
+{
+    if (std::exchange (dragging, false) && onDragEnded != nullptr)
+        onDragEnded();
 }
 
 void HeaderView::paint (juce::Graphics& g)
 {
     ControlStyles::paintPanel (g, getLocalBounds());
+
+    if (playButton.isShowing() && modeSwitchShown)
+        paintModeSwitch (g);
+
+    if (logoImage.isValid() && ! spectrumView.isVisible())
+        drawLogo (g, logoLabel.getBounds().toFloat(), 1);
+}
+
+void HeaderView::paintModeSwitch (juce::Graphics& g)
+{
+    const auto row = modeSwitchArea.toFloat();
+    g.setColour (Palette::darkest);
+    g.fillRoundedRectangle (row, 12.0f);
+
+    // A separator between two neighbours that are both off.
+    g.setColour (Palette::outline);
+
+    for (auto [leftButton, rightButton] : { std::pair<juce::Button*, juce::Button*> { &playButton, &practiceButton },
+                                            std::pair<juce::Button*, juce::Button*> { &practiceButton, &jamButton } })
+        if (! leftButton->getToggleState() && ! rightButton->getToggleState())
+            g.fillRect (juce::Rectangle<float> ((float) leftButton->getRight() - 0.5f - 0.5f, row.getY() + 16.0f,
+                                                1.0f, juce::jmax (0.0f, row.getHeight() - 32.0f)));
+
+    g.drawRoundedRectangle (row.reduced (0.5f), 12.0f, 1.0f);
 }

@@ -6,22 +6,40 @@
 
 #include "ui/LevelMeter.h"
 #include "ui/SpectrumView.h"
+#include "ui/StatusBanner.h"
+
+class AnalyserTap;
 
 // The header panel of the main view: the logo or the spectrum analyser, the
 // audio device link and the update link, the pin and settings buttons, the
 // PLAY / PRACTICE / JAM switch, the input and output knobs with their meters,
-// the OUTPUT mute and the tool buttons. It lays out and paints its panel; the
-// main component sets its state and fills its hooks. Message thread only.
+// the OUTPUT mute and the tool buttons. It lays out and paints its panel (the
+// mode switch row with it); the main component sets its state, feeds the
+// meters from its timer and fills its hooks. Message thread only.
 class HeaderView : public juce::Component
 {
 public:
-    // Knob values pop up in popupParent (the main view).
-    explicit HeaderView (juce::Component& popupParent);
+    // Knob values pop up in popupParent (the main view); the spectrum view
+    // reads the engine's analyser tap.
+    HeaderView (juce::Component& popupParent, AnalyserTap&);
 
     //==============================================================================
     // Hooks, empty until the main component fills them.
     std::function<void (bool muted)> onOutputMuteClicked;
     std::function<void (double db)> onInputGainChanged, onOutputGainChanged;
+    // A click on PLAY (0), PRACTICE (1) or JAM (2).
+    std::function<void (int button)> onModeClicked;
+    // A click on the tuner (0), metronome (1) or recorder (2) button, with its new toggle state.
+    std::function<void (int tool, bool on)> onToolClicked;
+    // A click on the status banner, on settings, on the pin (with its new state).
+    std::function<void()> onStatusBannerClicked, onSettingsClicked;
+    std::function<void (bool pinned)> onPinClicked;
+    // A right-click on the logo or the analyser over it.
+    std::function<void()> onLogoMenu;
+    // A left-button drag on the header's background or the logo moves the
+    // main window: its start, each move and its end, in screen coordinates.
+    std::function<void (juce::Point<int> screen)> onDragStarted, onDragged;
+    std::function<void()> onDragEnded;
 
     //==============================================================================
     void setOutputMuted (bool muted);
@@ -29,13 +47,27 @@ public:
     // The right meters show with a second input or output channel; true when
     // that changed the layout.
     bool setMeterChannels (int inputs, int outputs);
+    // The four peaks of a timer tick: input left and right, output left and right.
+    void setMeterLevels (float inputLeft, float inputRight, float outputLeft, float outputRight);
+    // The spectrum analyser in place of the logo, or the logo.
+    void setShowSpectrum (bool show);
+    bool isSpectrumShown() const                         { return spectrumView.isVisible(); }
+    juce::Component& getLogo() noexcept                  { return logoLabel; }
     // The current mode's button is lit, the others are not.
     void setMode (int mode);
-    // The mini view keeps the header without the mode switch.
+    // The mini view keeps the header without the mode switch; the header is
+    // shorter then, and everything else keeps its place.
     void setModeSwitchShown (bool shown);
+    static int heightFor (bool miniView)                 { return miniView ? 148 : 218; }
+    // A tool button lit and glowing while its panel shows (or, for the
+    // metronome, while it clicks); its tooltip carries the key hint.
+    void setToolState (int tool, bool shown, bool glow);
+    // The pin lit and glowing while the main window stays on top.
+    void setPinned (bool pinned);
     // The PLAY button shows keys while the keys chain is shown.
     void setPlayIcon (bool keysShown);
-    void setDeviceName (const juce::String& name);
+    // The status banner: shown with its title and tooltip, or hidden.
+    void showStatusBanner (const StatusBanner::State&);
     void setUpdateAvailable (bool available);
 
     // The controls whose right-clicks the main component handles.
@@ -43,8 +75,13 @@ public:
 
     void resized() override;
     void paint (juce::Graphics&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
 
 private:
+    void paintModeSwitch (juce::Graphics&);
+
     juce::Label logoLabel;
     juce::Image logoImage;
     SpectrumView spectrumView;
@@ -56,6 +93,8 @@ private:
     juce::TextButton outputMuteLabel, outputMuteLed;
     juce::Slider inputGainSlider, outputGainSlider;
     LevelMeter inputMeterLeft, outputMeterLeft, inputMeterRight, outputMeterRight;
+    juce::Rectangle<int> modeSwitchArea;
+    bool modeSwitchShown = true, dragging = false;
 
     friend class MainComponentInspector;   // tests look at the controls in place
     friend class HeaderRefreshInspector;

@@ -1,25 +1,27 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
-#include "ui/Palette.h"
 
-// The eight-segment peak meter of the header; unlit until it is fed levels.
+// One vertical eight-segment peak meter of the header. The main component's
+// 30 Hz timer feeds it the engine's peak of one channel; the shown level
+// follows the peak smoothly, in dB from -60 to 0. It paints only and has no
+// timer of its own. Message thread only.
 class LevelMeter : public juce::Component
 {
 public:
     LevelMeter() = default;
 
-    void paint (juce::Graphics& g) override
-    {
-        constexpr int segments = 8;
-        const auto area = getLocalBounds().toFloat();
-        const float step = area.getHeight() / (float) segments;
+    // A linear peak (1.0 is full scale).
+    void setLevel (float linearPeak);
+    float getLevelDb() const noexcept                   { return levelDb; }
 
-        g.setColour (Palette::outline);
-        for (int i = 0; i < segments; ++i)
-            g.fillRoundedRectangle (area.withY (area.getY() + (float) i * step).withHeight (step - 1.0f), 1.0f);
-    }
+    // How many segments a level lights, bottom up.
+    static int litSegments (float levelDb);
+
+    void paint (juce::Graphics&) override;
 
 private:
+    float levelDb = -60.0f;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LevelMeter)
 };

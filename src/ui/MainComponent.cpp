@@ -1,22 +1,23 @@
 #include "ui/MainComponent.h"
 #include "app/Diagnostics.h"
+#include "app/LaunchGuard.h"
 #include "app/ProfileStore.h"
 #include "app/UiSettings.h"
 #include "platform/WindowManager.h"
 #include "practice/WebLoopImport.h"
+#include "ui/ControlStyles.h"
 #include "ui/MainWindow.h"
 #include "ui/Palette.h"
 #include "ui/PluginListPanel.h"
+#include "ui/ReportContext.h"
 #include "ui/StrumhallLookAndFeel.h"
 
 namespace
 {
-    // The column: every view is as wide as the main view less its margins.
+    // The column: 580 wide, the panels 16 px in from its sides, 12 px apart.
     constexpr int viewWidth = 580;
     constexpr int margin = 16;
     constexpr int gap = 12;
-    constexpr int headerHeight = 124;
-    constexpr int chainPanelHeight = 280;
 }
 
 //==============================================================================
@@ -34,6 +35,7 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
 {
     wireCollaborators();
     wireViews();
+    wireViewModes();
 
     // Device changes and updates; opaque, takes the keyboard.
     engine.getDeviceManager().addChangeListener (this);
@@ -72,12 +74,19 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
     tunerPanel.setExpanded (UiSettings::getTunerExpanded());
     recorderPanel.setExpanded (UiSettings::getRecorderExpanded());
 
-    mode = jamViewVisible ? 2 : 0;
-    header.setMode (mode);
+    // The mode, the mini view and the tool panels as the last run left
+    // them, then the window size, and the start-up gate.
+    {
+        const juce::ScopedValueSetter<bool> batch (batchingPanelChanges, true);
+        header.setMode (viewModes.getMode());
+        header.setModeSwitchShown (! viewModes.isMiniMode());
 
-    // Mini view, window size, and the start-up gate.
-    miniMode = UiSettings::getMiniMode();
+        for (int tool = 0; tool < MainViewModes::numTools; ++tool)
+            toolPanelChanged (tool);
+    }
+
     updateWindowSize();
+    updateStatusBanner (true);
 
     if (startup.isStarting())
         setEnabled (false);
@@ -144,6 +153,29 @@ void MainComponent::wireViews()
         rigSession.queueSessionSave();
     };
     header.onInputGainChanged = [this] (double db) { rigSession.setInputGainDb (db); };
+    header.onStatusBannerClicked = [] { DialogHost::logNotBuilt ("Audio settings", "Audio Settings window"); };
+    header.onSettingsClicked = [] { DialogHost::logNotBuilt ("Settings", "Settings window"); };
+    header.onPinClicked = [this] (bool pinned) { setPinned (pinned); };
+    header.onLogoMenu = [this]
+    {
+        header.setShowSpectrum (! header.isSpectrumShown());
+        UiSettings::setHeaderAnalyzer (header.isSpectrumShown());
+    };
+    header.onDragStarted = [this] (juce::Point<int> screen)
+    {
+        if (auto* window = findParentComponentOfClass<MainWindow>())
+            window->beginHeaderDrag (screen);
+    };
+    header.onDragged = [this] (juce::Point<int> screen)
+    {
+        if (auto* window = findParentComponentOfClass<MainWindow>())
+            window->dragHeaderTo (screen);
+    };
+    header.onDragEnded = [this]
+    {
+        if (auto* window = findParentComponentOfClass<MainWindow>())
+            window->endHeaderDrag();
+    };
     header.onOutputGainChanged = [this] (double db) { rigSession.setOutputGainDb (db); };
 
     // The preset bar: the PRESET / SETLIST switch, the name and its buttons, the scenes.
@@ -269,6 +301,69 @@ void MainComponent::updateMeterVisibility()
     header.setMeterChannels (engine.getNumInputChannels(), engine.getNumOutputChannels());
 }
 
+void MainComponent::updateStatusBanner (bool force)
+{
+    if (force)
+        mediaFolderMissing = isMediaFolderMissing();
+
+    StatusBanner::Conditions c;
+    c.running = engine.isRunning();
+    c.onFallbackDevice = mutePolicy.isOnFallbackDevice();
+    c.mediaFolderMissing = mediaFolderMissing;
+    c.lastDeviceError = engine.getLastDeviceError();
+
+    if (auto* device = engine.getDeviceManager().getCurrentAudioDevice())
+    {
+        c.deviceOpen = true;
+        c.activeOutputs = device->getActiveOutputChannels().countNumberOfSetBits();
+        c.openDeviceName = device->getName();
+        c.deviceTypeName = device->getTypeName();
+    }
+
+    if (c.onFallbackDevice)
+        c.savedDeviceName = engine.getSavedDeviceName();
+
+    if (c.mediaFolderMissing)
+        c.mediaFolder = readConfiguredMediaFolder().getFullPathName();
+
+    const auto state = StatusBanner::evaluate (c);
+
+    if (force || state != bannerState)
+    {
+        bannerState = state;
+        header.showStatusBanner (state);
+    }
+}
+
+void MainComponent::updateWatchdogContext()
+{
+    ReportContext::Session s;
+    s.mode = viewModes.getMode();
+    s.presetName = presets.getSelectedLibraryPresetName();
+    s.modified = sceneEngine.rigModified;
+    s.scene = sceneEngine.activeScene;
+    s.sceneName = sceneCommands.getLiveSceneNames()[sceneEngine.activeScene];
+    s.setlistMode = setlists.isSetlistMode();
+    s.guitarPathOn = rigSession.isGuitarPathOn();
+    s.keysPathOn = rigSession.isKeysPathOn();
+    s.outputMuted = engine.isOutputMuted();
+    s.jamViewVisible = viewModes.isJamViewVisible();
+    s.safeMode = LaunchGuard::getSafeModeReason() != 0;
+
+    auto& devices = engine.getDeviceManager();
+    const auto audio = ReportContext::describeAudio (devices.getCurrentAudioDevice(), devices.getAudioDeviceSetup());
+
+    if (audio != lastAudioDescription && lastAudioDescription.isNotEmpty())
+        Diagnostics::log ("Audio device: " + audio.upToFirstOccurrenceOf ("\r\nLatency", false, false).replace ("\r\n", "; "));
+
+    lastAudioDescription = audio;
+    Diagnostics::setContext (Diagnostics::sessionSection, ReportContext::describeSession (s));
+    Diagnostics::setContext (Diagnostics::audioSection, audio);
+    Diagnostics::setContext (Diagnostics::pluginsSection,
+                             ReportContext::describeChainForReport (engine.getGuitarChain(), "Guitar chain")
+                                 + ReportContext::describeChainForReport (engine.getKeysChain(), "Keys chain"));
+}
+
 void MainComponent::updateSignalChainHeader()
 {
     header.setPlayIcon (chainPanel.getShownChain() == 1);
@@ -310,12 +405,29 @@ void MainComponent::timerCallback()
         return;
 
     chainPanelController.detachCrashedEditors();
+
+    // Every two seconds the banner looks at the disk again.
+    if (++bannerTicks >= 60)
+    {
+        bannerTicks = 0;
+        updateStatusBanner (true);
+    }
+
+    header.setMeterLevels (engine.getInputLevel (0), engine.getInputLevel (1), engine.getOutputLevel (0),
+                           engine.getOutputLevel (1));
     presets.tick();
 
     if (presets.isPresetWriteRunning())
         return;
 
+    if (++reportTicks >= 60)
+    {
+        reportTicks = 0;
+        updateWatchdogContext();
+    }
+
     updateMeterVisibility();
+    updateStatusBanner (false);
     sceneEngine.presetSelected = presets.getSelectedPreset() >= 0;
 
     if (sceneEngine.tick())
@@ -329,10 +441,9 @@ void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (source == &engine.getDeviceManager())
     {
-        auto* device = engine.getDeviceManager().getCurrentAudioDevice();
-        header.setDeviceName (device != nullptr ? device->getName() : juce::String ("No audio device"));
         startup.checkAudioDeviceFallback();
         updateMeterVisibility();
+        updateStatusBanner (true);
     }
     else if (source == &updateChecker)
     {
@@ -390,17 +501,46 @@ void MainComponent::showPluginsWindow (bool startScan)
 }
 
 //==============================================================================
-void MainComponent::setMiniMode (bool shouldBeMini)
+void MainComponent::wireViewModes()
 {
-    if (miniMode == shouldBeMini)
-        return;
+    viewModes.onModeChanged = [this] (int previous) { modeChanged (previous); };
+    viewModes.onMiniModeChanged = [this] { miniModeChanged(); };
+    viewModes.onToolChanged = [this] (int tool) { toolPanelChanged (tool); };
+    header.onModeClicked = [this] (int button)
+    {
+        viewModes.setMode (MainViewModes::modeForButton (button, viewModes.getMode()));
+    };
+    header.onToolClicked = [this] (int tool, bool on) { viewModes.toolButtonClicked (tool, on); };
+}
 
-    miniMode = shouldBeMini;
-    UiSettings::setMiniMode (miniMode);
-    juce::Logger::writeToLog (miniMode ? "Mini mode" : "Full view");
+void MainComponent::modeChanged (int previousMode)
+{
+    const auto mode = viewModes.getMode();
 
+    // The Practice and Jam views come with their own windows; until then the
+    // mode switches the main view's buttons only.
+    if (mode == MainViewModes::practice && previousMode != MainViewModes::practice)
+        DialogHost::logNotBuilt ("The Practice view", "Practice view");
+    else if (mode == MainViewModes::jam && previousMode != MainViewModes::jam)
+        DialogHost::logNotBuilt ("The Jam view", "Jam window");
+
+    {
+        const juce::ScopedValueSetter<bool> batch (batchingPanelChanges, true);
+
+        // A metronome panel left open shows again in the main view.
+        if (viewModes.isToolShown (MainViewModes::metronome))
+            toolPanelChanged (MainViewModes::metronome);
+
+        header.setMode (mode);
+    }
+
+    updateWindowSize();
+}
+
+void MainComponent::miniModeChanged()
+{
     // The mini view keeps the header without the mode switch.
-    header.setModeSwitchShown (! miniMode);
+    header.setModeSwitchShown (! viewModes.isMiniMode());
     updateWindowSize();
     repaint();
 
@@ -408,9 +548,71 @@ void MainComponent::setMiniMode (bool shouldBeMini)
         window->updateMiniViewButton();
 }
 
+juce::Component& MainComponent::toolPanel (int tool)
+{
+    if (tool == MainViewModes::tuner)
+        return tunerPanel;
+
+    return tool == MainViewModes::metronome ? static_cast<juce::Component&> (metronomePanel) : recorderPanel;
+}
+
+int MainComponent::getToolPanelHeight (int tool) const
+{
+    if (! viewModes.isToolLaidOut (tool))
+        return 0;
+
+    if (tool == MainViewModes::tuner)
+        return tunerPanel.getPreferredHeight() + 32;
+
+    return (tool == MainViewModes::metronome ? metronomePanel.getPreferredHeight() : recorderPanel.getPreferredHeight()) + 32;
+}
+
+void MainComponent::toolPanelChanged (int tool)
+{
+    const auto shown = viewModes.isToolShown (tool);
+    auto& panel = toolPanel (tool);
+
+    if (panel.getParentComponent() != this)
+        addChildComponent (panel);
+
+    panel.setVisible (shown);
+
+    if (tool == MainViewModes::tuner)
+        tunerPanel.setActive (shown);
+
+    header.setToolState (tool, shown, shown);
+
+    if (! batchingPanelChanges)
+        updateWindowSize();
+
+    if (shown && tool == MainViewModes::recorder && recorderPanel.isShowing())
+        recorderPanel.grabKeyboardFocus();
+}
+
 void MainComponent::parentHierarchyChanged()
 {
     updateWindowSize();
+    updatePinButton();
+}
+
+void MainComponent::setPinned (bool pinned)
+{
+    if (auto* window = findParentComponentOfClass<MainWindow>())
+        window->setPinned (pinned);
+
+    for (auto* utility : { pluginsWindow.get(), libraryManagerWindow.get() })
+        if (utility != nullptr)
+            WindowManager::setAlwaysOnTop (*utility, pinned);
+
+    chainPanel.getGuitarChainView().setEditorsAlwaysOnTop (pinned);
+    chainPanel.getKeysChainView().setEditorsAlwaysOnTop (pinned);
+    updatePinButton();
+}
+
+void MainComponent::updatePinButton()
+{
+    auto* window = findParentComponentOfClass<MainWindow>();
+    header.setPinned (window != nullptr && window->isPinned());
 }
 
 int MainComponent::getPresetBarHeight() const
@@ -418,13 +620,27 @@ int MainComponent::getPresetBarHeight() const
     return presetBar.getIdealHeight (setlists.isSetlistMode() && setlists.isExpanded(), setlists.getNumCurrentSongs());
 }
 
+int MainComponent::getContentHeight() const
+{
+    // 6 above the header, the panels with their gaps, 16 below the last.
+    const auto miniMode = viewModes.isMiniMode();
+    auto height = 6 + HeaderView::heightFor (miniMode) + gap;
+
+    for (int tool = 0; tool < MainViewModes::numTools; ++tool)
+        if (const auto h = getToolPanelHeight (tool); h > 0)
+            height += h + gap;
+
+    height += getPresetBarHeight();
+    return miniMode ? height + margin : height + gap + chainPanel.getIdealHeight() + margin;
+}
+
 void MainComponent::updateWindowSize()
 {
     if (sizingWindow)
         return;
 
-    sizingWindow = true;
-    int height = margin + headerHeight + gap + getPresetBarHeight() + gap + chainPanelHeight + margin;
+    const juce::ScopedValueSetter<bool> sizing (sizingWindow, true);
+    auto height = getContentHeight();
 
     // Never taller than the display holds at the smallest scale.
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
@@ -438,14 +654,16 @@ void MainComponent::updateWindowSize()
         setSize (viewWidth, height);
     else
         resized();
-
-    sizingWindow = false;
 }
 
 void MainComponent::resized()
 {
-    // The panels stacked in the column. Each lays itself out again even when
-    // its bounds stay: what it shows may have changed.
+    // A layout pass holds back the unsaved-changes check for a moment.
+    sceneEngine.skipTicks = 10;
+
+    // The panels stacked in the column, each taking what remains at most.
+    // Each lays itself out again even when its bounds stay: what it shows
+    // may have changed.
     auto place = [] (juce::Component& view, juce::Rectangle<int> bounds)
     {
         if (view.getBounds() == bounds)
@@ -454,19 +672,55 @@ void MainComponent::resized()
             view.setBounds (bounds);
     };
 
-    auto area = getLocalBounds().reduced (margin, 0);
-    area.removeFromTop (margin);
+    const auto columnWidth = juce::jmax (0, getWidth() - 2 * margin);
+    auto y = 6;
+    auto remaining = juce::jmax (0, getHeight() - 32) + 10;
 
-    place (header, area.removeFromTop (headerHeight));
-    area.removeFromTop (gap);
-    place (presetBar, area.removeFromTop (getPresetBarHeight()));
-    area.removeFromTop (gap);
-    place (chainPanel, area.removeFromTop (chainPanelHeight));
+    auto take = [&] (int wanted)
+    {
+        const auto h = juce::jmin (remaining, wanted);
+        const juce::Rectangle<int> area (margin, y, columnWidth, h);
+        y += h;
+        remaining -= h;
+        const auto g = juce::jmin (remaining, gap);
+        y += g;
+        remaining -= g;
+        return area;
+    };
+
+    const auto miniMode = viewModes.isMiniMode();
+    place (header, take (HeaderView::heightFor (miniMode)));
+
+    // The tool panels that are shown, each inside its painted panel.
+    for (int tool = 0; tool < MainViewModes::numTools; ++tool)
+    {
+        const auto h = getToolPanelHeight (tool);
+        toolAreas[tool] = h > 0 ? take (h) : juce::Rectangle<int>();
+        place (toolPanel (tool), toolAreas[tool].reduced (16));
+    }
+
+    place (presetBar, take (getPresetBarHeight()));
+
+    // The signal chain takes its rows' height; any other height asks the
+    // window for the right one first.
+    const auto wanted = miniMode ? 0 : chainPanel.getIdealHeight();
+
+    if (remaining != wanted && ! sizingWindow)
+    {
+        updateWindowSize();
+        return;
+    }
+
+    place (chainPanel, juce::Rectangle<int> (margin, y, columnWidth, juce::jmin (remaining, wanted)));
 }
 
 void MainComponent::paint (juce::Graphics& g)
 {
+    // The views paint their own panels; the tool panels sit in ours.
     g.fillAll (Palette::darkest);
+
+    for (auto& area : toolAreas)
+        ControlStyles::paintPanel (g, area);
 }
 
 void MainComponent::paintOverChildren (juce::Graphics& g)
@@ -478,8 +732,11 @@ void MainComponent::paintOverChildren (juce::Graphics& g)
 
     // The preset bar is covered while the start-up runs.
     g.setColour (Palette::window);
-    g.fillRoundedRectangle (bar.toFloat(), 10.0f);
-    g.setColour (Palette::textSecondary);
-    g.setFont (uiFont (13.0f));
-    g.drawText (startup.getStatusText(), bar, juce::Justification::centred);
+    g.fillRoundedRectangle (bar.reduced (3).toFloat(), 8.0f);
+    g.setColour (Palette::textPrimary);
+    g.setFont (uiFont (14.0f));
+    g.drawFittedText (startup.getStatusText(),
+                      juce::Rectangle<int> (bar.getX() + 15, bar.getY() + 5, juce::jmax (0, bar.getWidth() - 30),
+                                            juce::jmax (0, bar.getHeight() - 10)),
+                      juce::Justification::centred, 2);
 }

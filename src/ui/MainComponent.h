@@ -27,6 +27,7 @@
 #include "ui/ControlSetNotice.h"
 #include "ui/DialogHost.h"
 #include "ui/HeaderView.h"
+#include "ui/MainViewModes.h"
 #include "ui/PresetBarView.h"
 #include "ui/SignalChainPanel.h"
 #include "ui/UtilityWindow.h"
@@ -94,11 +95,15 @@ public:
     void showPluginsWindow (bool startScan);
     UtilityWindow* getPluginsWindow() const noexcept     { return pluginsWindow.get(); }
 
-    int getMode() const noexcept                         { return mode; }
+    // The mode, the mini view and the tool panels; the buttons, the actions
+    // and the window change them there, the main view follows.
+    MainViewModes& getViewModes() noexcept               { return viewModes; }
+    int getMode() const noexcept                         { return viewModes.getMode(); }
+    void setMode (int newMode)                           { viewModes.setMode (newMode); }
 
     // The mini view shows the rig alone; the window asks for it.
-    bool isMiniMode() const noexcept                     { return miniMode; }
-    void setMiniMode (bool shouldBeMini);
+    bool isMiniMode() const noexcept                     { return viewModes.isMiniMode(); }
+    void setMiniMode (bool shouldBeMini)                 { viewModes.setMiniMode (shouldBeMini); }
 
     // The main window was moved by its header: windows that follow it move too.
     void noteMainWindowMoved() {}
@@ -111,6 +116,13 @@ public:
     void refreshSceneBar();
     void updateMuteButtons();
     void updateMeterVisibility();
+    // The status banner names the most urgent audio problem; force looks
+    // at the media folder on disk again and rewrites the banner.
+    void updateStatusBanner (bool force);
+    // The session, audio and plug-in texts of crash and hang reports.
+    void updateWatchdogContext();
+    // The pin follows whether the main window stays on top.
+    void updatePinButton();
     // The signal-chain header follows the shown chain and the two paths; the
     // keys rig's tabs show only while it is enabled in the settings.
     void updateSignalChainHeader();
@@ -147,9 +159,20 @@ private:
 
     void wireCollaborators();
     void wireViews();
+    void wireViewModes();
+    // The views follow a change of the mode, the mini view or a tool panel.
+    void modeChanged (int previousMode);
+    void miniModeChanged();
+    void toolPanelChanged (int tool);
+    // The main window and the windows that go with it stay on top, or not.
+    void setPinned (bool pinned);
+    juce::Component& toolPanel (int tool);
+    int getToolPanelHeight (int tool) const;
     std::vector<juce::Component*> mouseWatchedComponents();
     void updateWindowSize();
     int getPresetBarHeight() const;
+    // The height the shown panels take, with the margins.
+    int getContentHeight() const;
 
     //==============================================================================
     AudioEngine& engine;
@@ -169,8 +192,10 @@ private:
     SceneCommands sceneCommands { context, rigSession, presets };
     StartupCoordinator startup;
 
+    MainViewModes viewModes;
+
     // The views, top to bottom.
-    HeaderView header { *this };
+    HeaderView header { *this, engine.analyserTap };
     MetronomeComponent metronomePanel;
     TunerComponent tunerPanel;
     RecorderComponent recorderPanel;
@@ -178,14 +203,19 @@ private:
     PresetBarView presetBar { setlists.getSongListModel() };
     SignalChainPanel chainPanel;
     ChainPanelController chainPanelController;
-    ActionDispatcher actions { startup, sceneCommands, presets, setlists, chainPanelController, engine.getMidiManager() };
+    ActionDispatcher actions { startup, sceneCommands, presets, setlists, chainPanelController, viewModes, engine.getMidiManager() };
     MidiCommandHandler midiCommands { presetLibrary, presets, engine.getGuitarChain(), chainPanel.getGuitarChainView() };
     ControlSetNotice controlSetNotice { *this };
 
     std::unique_ptr<UtilityWindow> pluginsWindow, libraryManagerWindow;
-    int mode = 0;                  // 0 Play, 1 Practice, 2 Jam
-    bool miniMode = false, jamViewVisible = false;
+    juce::Rectangle<int> toolAreas[MainViewModes::numTools];
+    StatusBanner::State bannerState;
+    bool mediaFolderMissing = false;    // as the last forced banner update found it
+    int bannerTicks = 0;                // up to 60 between forced banner updates
+    int reportTicks = 0;                // up to 60 between report context updates
+    juce::String lastAudioDescription;
     bool sizingWindow = false;     // updateWindowSize runs
+    bool batchingPanelChanges = false;   // one window sizing after several panel changes
 
     friend class MainComponentInspector;   // tests look at the members in place
     friend class SceneCommandsInspector;

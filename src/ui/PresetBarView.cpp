@@ -7,10 +7,8 @@
 
 namespace
 {
-    constexpr int barHeight = 132;
-    constexpr int sceneRowHeight = 44;
+    constexpr int barHeight = 96;
     constexpr int songRowHeight = 30;
-    constexpr int songListGap = 8;
 }
 
 //==============================================================================
@@ -343,58 +341,80 @@ void PresetBarView::showScenes (const juce::StringArray& names, int activeScene,
 
 int PresetBarView::getIdealHeight (bool showsSongList, int numSongs) const
 {
-    if (! showsSongList)
-        return barHeight;
-
-    return barHeight + songListGap + juce::jmax (1, numSongs) * songRowHeight + 2;
+    return showsSongList ? juce::jmax (1, numSongs) * songRowHeight + 106 : barHeight;
 }
 
 //==============================================================================
 void PresetBarView::resized()
 {
-    auto p = getLocalBounds().reduced (12, 10);
-    auto top = p.removeFromTop (22);
-    presetToggle.setBounds (top.removeFromLeft (juce::jmin (top.getWidth(), 70)));
+    const auto innerWidth = juce::jmax (0, getWidth() - 32);
+    const auto innerHeight = juce::jmax (0, getHeight() - 32);
+    const auto x = 16, right = 16 + innerWidth;
 
-    // The SETLIST toggle is as wide as its caption and the setlist's name.
+    // Row 1: PRESET, SETLIST (as wide as its caption and the setlist's name) and the expand button.
+    const auto row1 = juce::jmin (innerHeight, 18);
+    presetToggle.setBounds (x, 16, juce::jmin (innerWidth, 58), row1);
+
     const auto font = headingFont (12.0f, juce::Font::bold);
     const auto detail = setlistToggle.getProperties()[StyleProperty::detail].toString();
+    const auto toggleX = juce::jmin (right, presetToggle.getRight() + 10);
+    const auto room = right - toggleX;
     auto toggleWidth = juce::roundToInt (font.getStringWidthFloat (setlistToggle.getButtonText()))
                      + (detail.isNotEmpty() ? juce::roundToInt (font.getStringWidthFloat (detail)) + 21 : 4);
     toggleWidth = juce::jmax (64, toggleWidth);
 
     if (setlistMode)
-        toggleWidth = juce::jmin (toggleWidth, juce::jmax (64, top.getWidth() - 28));
+        toggleWidth = juce::jmin (toggleWidth, juce::jmax (64, room - 28));
 
-    setlistToggle.setBounds (top.removeFromLeft (juce::jmin (toggleWidth, top.getWidth())));
+    setlistToggle.setBounds (toggleX, 16, juce::jmax (0, juce::jmin (toggleWidth, room)), row1);
+    setlistExpandButton.setBounds (setlistMode ? juce::Rectangle<int> (setlistToggle.getRight() + 4, 16 + (row1 - 18) / 2, 18, 18)
+                                               : juce::Rectangle<int>());
+
+    // Row 2, from the right: revert, browse, save, the scene buttons, in
+    // setlist mode the song buttons, and the name in the rest.
+    const auto y2 = 16 + row1 + juce::jmin (innerHeight - row1, 8);
+    const auto rowHeight = juce::jmin (juce::jmax (0, 16 + innerHeight - y2), 38);
+    auto edge = right;
+
+    auto takeRight = [&] (juce::Component& c, int w, int h, int y, int gapAfter)
+    {
+        edge -= w;
+        c.setBounds (edge, y, w, h);
+        edge -= gapAfter;
+    };
+
+    takeRight (revertPresetButton, 38, rowHeight, y2, 6);
+    takeRight (browsePresetsButton, 38, rowHeight, y2, 6);
+    takeRight (savePresetButton, 38, rowHeight, y2, 10);
+
+    const auto sceneY = y2 + (rowHeight - 28) / 2;
+    bool anyScene = false;
+
+    for (auto* b : { static_cast<juce::Component*> (&addSceneButton), static_cast<juce::Component*> (&sceneButtons[3]),
+                     static_cast<juce::Component*> (&sceneButtons[2]), static_cast<juce::Component*> (&sceneButtons[1]),
+                     static_cast<juce::Component*> (&sceneButtons[0]) })
+    {
+        if (! b->isVisible())
+        {
+            b->setBounds ({});
+            continue;
+        }
+
+        if (anyScene)
+            edge -= 4;
+
+        anyScene = true;
+        edge -= 32;
+        b->setBounds (edge, sceneY, 32, 28);
+    }
+
+    if (anyScene)
+        edge -= setlistMode ? 8 : 10;
 
     if (setlistMode)
     {
-        top.removeFromLeft (4);
-        setlistExpandButton.setBounds (top.removeFromLeft (juce::jmin (18, top.getWidth())).withSizeKeepingCentre (18, 18));
-    }
-    else
-    {
-        setlistExpandButton.setBounds ({});
-    }
-
-    p.removeFromTop (6);
-    auto nameRow = p.removeFromTop (34);
-
-    for (auto* b : { &revertPresetButton, &browsePresetsButton, &savePresetButton })
-    {
-        b->setBounds (nameRow.removeFromRight (34));
-        nameRow.removeFromRight (4);
-    }
-
-    // In setlist mode the song buttons sit between the name and the save group.
-    if (setlistMode)
-    {
-        nameRow.removeFromRight (4);
-        nextSongButton.setBounds (nameRow.removeFromRight (juce::jmin (30, nameRow.getWidth())));
-        nameRow.removeFromRight (juce::jmin (4, nameRow.getWidth()));
-        previousSongButton.setBounds (nameRow.removeFromRight (juce::jmin (30, nameRow.getWidth())));
-        nameRow.removeFromRight (juce::jmin (6, nameRow.getWidth()));
+        takeRight (nextSongButton, 30, rowHeight, y2, 4);
+        takeRight (previousSongButton, 30, rowHeight, y2, 6);
     }
     else
     {
@@ -402,24 +422,13 @@ void PresetBarView::resized()
         nextSongButton.setBounds ({});
     }
 
-    presetNameButton.setBounds (nameRow);
+    presetNameButton.setBounds (x, y2, juce::jmax (0, edge - x), rowHeight);
 
-    p.removeFromTop (6);
-    auto scenes = p.removeFromTop (juce::jmin (p.getHeight(), sceneRowHeight));
-    const int tile = (scenes.getWidth() - 36 - 4 * 6) / 4;
-
-    for (auto& b : sceneButtons)
-    {
-        b.setBounds (scenes.removeFromLeft (tile));
-        scenes.removeFromLeft (6);
-    }
-
-    addSceneButton.setBounds (scenes.removeFromLeft (36));
-
+    // The expanded song list under the rows.
     if (songListShown)
     {
-        p.removeFromTop (juce::jmin (p.getHeight(), songListGap));
-        setlistSongList.setBounds (p);
+        const auto listY = y2 + rowHeight + 8;
+        setlistSongList.setBounds (x, listY, innerWidth, juce::jmax (0, 16 + innerHeight - listY));
     }
     else
     {

@@ -146,21 +146,58 @@ void SignalChainPanel::setKeysLevel (double db)
 }
 
 //==============================================================================
+int SignalChainPanel::getIdealHeight() const
+{
+    auto& shown = shownChain == 1 ? keysChainView : guitarChainView;
+    return shown.getIdealHeight() + (keysRigEnabled ? 60 : 56);
+}
+
 void SignalChainPanel::resized()
 {
-    auto c = getLocalBounds().reduced (12, 10);
-    auto top = c.removeFromTop (28);
+    juce::Component* controls[] = { &managePluginsButton, &keysLevelSlider, &keysMidiButton, &guitarTabButton, &guitarPathDot,
+                                    &keysTabButton, &keysPathDot, &signalChainLabel, &guitarChainViewport, &keysChainViewport };
+
+    // The mini view has no signal chain.
+    if (getLocalBounds().isEmpty())
+    {
+        for (auto* c : controls)
+            c->setBounds ({});
+
+        return;
+    }
+
+    const auto top = 16, left = 16;
+    const auto innerWidth = juce::jmax (0, getWidth() - 32);
+    const auto usable = juce::jmax (0, getHeight() - 22);
+    const auto row = juce::jmin (usable, keysRigEnabled ? 30 : 26);
+    const auto centred = [&] (int h) { return top + (row - h) / 2; };
+
+    managePluginsButton.setBounds (left + innerWidth - 26, centred (26), 26, 26);
+    auto free = juce::jmax (0, managePluginsButton.getX() - left);
+
+    if (shownChain == 1)
+    {
+        keysLevelSlider.setBounds (managePluginsButton.getX() - 8 - 28, centred (28), 28, 28);
+        free = juce::jmax (0, keysLevelSlider.getX() - 6 - left);
+        const auto midiWidth = juce::jlimit (0, 120, free - innerWidth / 2 - 117);
+        keysMidiButton.setBounds (keysLevelSlider.getX() - 6 - midiWidth, centred (26), midiWidth, 26);
+    }
+    else
+    {
+        keysLevelSlider.setBounds ({});
+        keysMidiButton.setBounds ({});
+    }
 
     // With the keys rig, the two tabs are centred; each tab's path dot sits
     // at its right end.
     if (keysRigEnabled)
     {
-        const auto v = top.getX() + (top.getWidth() - 218) / 2;
-        const auto dotY = top.getY() + (top.getHeight() - 18) / 2;
-        guitarTabButton.setBounds (v, top.getY(), 112, top.getHeight());
-        guitarPathDot.setBounds (v + 91, dotY, 18, 18);
-        keysTabButton.setBounds (v + 118, top.getY(), 100, top.getHeight());
-        keysPathDot.setBounds (v + 197, dotY, 18, 18);
+        const auto v = left + (innerWidth - 218) / 2;
+        guitarTabButton.setBounds (v, top, 112, row);
+        guitarPathDot.setBounds (v + 91, centred (18), 18, 18);
+        keysTabButton.setBounds (v + 118, top, 100, row);
+        keysPathDot.setBounds (v + 197, centred (18), 18, 18);
+        free = juce::jmax (0, v - left);
     }
     else
     {
@@ -168,15 +205,17 @@ void SignalChainPanel::resized()
             b->setBounds ({});
     }
 
-    signalChainLabel.setBounds (top.removeFromLeft (120));
-    managePluginsButton.setBounds (top.removeFromRight (30));
-    keysLevelSlider.setBounds (keysLevelSlider.isVisible() ? top.removeFromRight (30) : juce::Rectangle<int>());
-    keysMidiButton.setBounds (keysMidiButton.isVisible() ? top.removeFromRight (120) : juce::Rectangle<int>());
-    c.removeFromTop (6);
-    guitarChainViewport.setBounds (shownChain == 0 ? c : juce::Rectangle<int>());
-    keysChainViewport.setBounds (shownChain == 1 ? c : juce::Rectangle<int>());
-    guitarChainView.setSize (c.getWidth(), guitarChainView.getIdealHeight());
-    keysChainView.setSize (c.getWidth(), keysChainView.getIdealHeight());
+    // The caption moves left by half of what it lacks.
+    signalChainLabel.setBounds (left - juce::jmax (0, 120 - free) / 2, top + (row - 18) / 2, 120, 18);
+
+    auto& shownViewport = shownChain == 1 ? keysChainViewport : guitarChainViewport;
+    auto& hiddenViewport = shownChain == 1 ? guitarChainViewport : keysChainViewport;
+    auto& shownView = shownChain == 1 ? keysChainView : guitarChainView;
+    shownViewport.setBounds (left, top + row + 8, innerWidth, juce::jmax (0, juce::jmin (usable - row - 8, shownView.getIdealHeight())));
+    hiddenViewport.setBounds ({});
+
+    for (auto* view : { &guitarChainView, &keysChainView })
+        view->setSize (innerWidth, view->getIdealHeight());
 }
 
 void SignalChainPanel::paint (juce::Graphics& g)

@@ -40,6 +40,9 @@ public:
     void setLoading (bool loading);
     void setKeysLevel (double db);
 
+    // The panel's height for the shown chain view's rows.
+    int getIdealHeight() const;
+
     PluginChainComponent& getGuitarChainView() noexcept   { return guitarChainView; }
     PluginChainComponent& getKeysChainView() noexcept     { return keysChainView; }
 

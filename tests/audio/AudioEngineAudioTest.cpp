@@ -53,9 +53,9 @@ TEST (AudioEngineAudio, SineThroughTheGuitarChainAtTheFixtureGain)
 
     // The analyser tap follows the blocks while enabled.
     engine.analyserTap.enabled = true;
-    const int before = engine.analyserTap.writePositions[0];
+    const int before = engine.analyserTap.writePositions[0].load();
     pump (300);
-    EXPECT_NE (engine.analyserTap.writePositions[0], before);
+    EXPECT_NE (engine.analyserTap.writePositions[0].load(), before);
     float tapPeak = 0.0f;
     for (float v : engine.analyserTap.rings[0])
         tapPeak = juce::jmax (tapPeak, std::abs (v));

@@ -180,13 +180,13 @@ TEST (AudioEngine, AnalyserTapTakesBothPathsAfterTheOutputGain)
     }
 
     rig.run (engine, 128);
-    EXPECT_EQ (engine.analyserTap.writePositions[0], 0);   // off until the view shows
+    EXPECT_EQ (engine.analyserTap.writePositions[0].load(), 0);   // off until the view shows
 
     engine.analyserTap.enabled = true;
     engine.setOutputGainDb (-6.0206f);
     rig.run (engine, 128);
-    EXPECT_EQ (engine.analyserTap.writePositions[0], 128);
-    EXPECT_EQ (engine.analyserTap.writePositions[1], 128);
+    EXPECT_EQ (engine.analyserTap.writePositions[0].load(), 128);
+    EXPECT_EQ (engine.analyserTap.writePositions[1].load(), 128);
     EXPECT_NEAR (engine.analyserTap.rings[0][7], 0.2f, 1.0e-5f);   // (0.2 + 0.6) / 2 x 0.5
     EXPECT_EQ (engine.analyserTap.rings[1][7], 0.0f);
     EXPECT_EQ (engine.analyserTap.sampleRate.load(), 48000.0);

@@ -85,15 +85,6 @@ public:
     juce::int64 recordStart() const { return firstFrame.load(); }
     juce::int64 impulseFrame() const { return impulseAt.load(); }
 
-    // The server's frame time of a recorded sample (so a cycle this client
-    // missed does not shift it); -1 beyond what was recorded.
-    juce::int64 frameTimeOf (int index, int periodSize) const
-    {
-        if (index < 0 || index >= count.load() || index / periodSize >= maxCycles)
-            return -1;
-        return cycleFrames[(size_t) (index / periodSize)] + index % periodSize;
-    }
-
     // Cycles the server reported late since the client opened.
     int getXruns() const { return xruns.load(); }
 

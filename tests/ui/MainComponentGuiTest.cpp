@@ -7,8 +7,14 @@
 #include "rig/PresetWriteTask.h"
 #include "app/ProfileStore.h"
 #include "app/UiSettings.h"
+#include "platform/WindowManager.h"
+#include "ui/LogoAndBadges.h"
+#include "ui/MainWindow.h"
 #include "ui/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
+#include "controls/ShortcutManager.h"
+#include "support/BareDisplay.h"
+#include "support/SetlistSongs.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +81,8 @@ public:
         return nullptr;
     }
 
+    static SetlistManager& setlists (MainComponent& m)   { return m.setlistManager; }
+
     // A control's bounds in the main component's coordinates.
     static juce::Rectangle<int> boundsOf (MainComponent& m, const std::string& name)
     {
@@ -93,6 +101,13 @@ namespace
             for (auto* name : { "presets.xml", "recent_presets.xml", "last_session.xml", "last_scene.xml", "setlists.xml" })
                 ProfileStore::getActiveProfileFolder().getChildFile (name).deleteFile();
 
+            // and in the full view in PLAY with no tool panel open.
+            UiSettings::setMiniMode (false);
+            UiSettings::setRiffVisible (false);
+            UiSettings::setTunerVisible (false);
+            UiSettings::setMetronomeVisible (false);
+            UiSettings::setRecorderVisible (false);
+
             juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
             component = std::make_unique<MainComponent> (engine, plugins, deferred);
         }
@@ -108,6 +123,20 @@ namespace
         PluginManager plugins { ProfileStore::getActiveProfileFolder(), ProfileStore::getDataRoot() };
         std::unique_ptr<MainComponent> component;
     };
+
+    // A click as the button's own mouse handling delivers it: a toggle
+    // button changes its state first, then its click hook runs.
+    void click (MainComponent& m, const std::string& name)
+    {
+        auto* b = dynamic_cast<juce::Button*> (MainComponentInspector::member (m, name));
+        ASSERT_NE (b, nullptr) << name;
+
+        if (b->getClickingTogglesState())
+            b->setToggleState (! b->getToggleState(), juce::dontSendNotification);
+
+        ASSERT_NE (b->onClick, nullptr) << name;
+        b->onClick();
+    }
 
     bool near (juce::Colour a, juce::Colour b, int tolerance = 2)
     {
@@ -225,7 +254,9 @@ TEST (MainComponentGui, DrawsInThePaletteWithItsCaptions)
     for (auto& [caption, colour] : captions)
         EXPECT_GT (countPixelsNear (shot, boundsOf (caption), colour, 24), 6) << caption;
 
-    EXPECT_EQ (dynamic_cast<juce::Label*> (MainComponentInspector::member (m, "logoLabel"))->getText(), "TONMARR");
+    // The logo artwork is painted over an empty label; its name stands in without it.
+    EXPECT_EQ (dynamic_cast<juce::Label*> (MainComponentInspector::member (m, "logoLabel"))->getText(),
+               getLogoImage().isValid() ? "" : "TONMARR");
 }
 
 TEST (MainComponentGui, TheStartUpTextCoversThePresetBarUntilTheStartUpEnds)
@@ -287,4 +318,197 @@ TEST (MainComponentGui, ScenesOfAnEmptyRigSwitchWithoutChangingTheRig)
     EXPECT_EQ (m.getSceneCommands().copyScene (0, 1), "Choose two different scenes in a saved preset.");
     m.markRigModified();
     EXPECT_FALSE (m.isRigModified());
+}
+
+TEST (MainComponentGui, TheColumnTakesThePanelsHeightsInTheFullAndTheMiniView)
+{
+    UiSettings::setKeysRigEnabled (false);
+    Window w (false);
+    auto& m = *w.component;
+    using I = MainComponentInspector;
+    ASSERT_EQ (m.getChainPanel().getGuitarChainView().getIdealHeight(), 34);   // the starter rig has no plug-ins
+
+    // 6 + header 218 + 12 + preset bar 96 + 12 + chain 90 + 16.
+    EXPECT_EQ (m.getWidth(), 580);
+    EXPECT_EQ (m.getHeight(), 450);
+    EXPECT_EQ (I::boundsOf (m, "header"), juce::Rectangle<int> (16, 6, 548, 218));
+    EXPECT_EQ (I::boundsOf (m, "presetBar"), juce::Rectangle<int> (16, 236, 548, 96));
+    EXPECT_EQ (I::boundsOf (m, "chainPanel"), juce::Rectangle<int> (16, 344, 548, 90));
+
+    // The mini view: a shorter header without the mode switch and no chain;
+    // the knobs, meters, logo and tool buttons stay where they were.
+    const char* kept[] = { "inputGainSlider", "outputGainSlider", "inputMeterLeft", "outputMeterLeft", "logoLabel",
+                           "tunerButton", "metronomeButton", "recorderButton" };
+    std::vector<juce::Rectangle<int>> full;
+    for (auto* name : kept)
+        full.push_back (I::boundsOf (m, name));
+
+    m.setMiniMode (true);
+    EXPECT_EQ (m.getHeight(), 278);
+    EXPECT_EQ (I::boundsOf (m, "header").getHeight(), 148);
+    for (auto* name : { "playButton", "practiceButton", "jamButton", "chainPanel", "managePluginsButton", "guitarChainViewport" })
+        EXPECT_TRUE (I::member (m, name)->getBounds().isEmpty()) << name;
+    for (size_t i = 0; i < std::size (kept); ++i)
+        EXPECT_EQ (I::boundsOf (m, kept[i]), full[i]) << kept[i];
+
+    m.setMiniMode (false);
+    EXPECT_EQ (m.getHeight(), 450);
+    EXPECT_FALSE (I::member (m, "playButton")->getBounds().isEmpty());
+}
+
+TEST (MainComponentGui, TheExpandedSetlistGrowsThePresetBarBySongRows)
+{
+    UiSettings::setKeysRigEnabled (false);
+    Window w (false);
+    auto& m = *w.component;
+    auto& lists = MainComponentInspector::setlists (m);
+    const auto setlist = lists.addSetlist ("Gig");
+    lists.setSelection (setlist, -1);
+    m.getSetlists().enterSetlistMode();
+    m.getSetlists().setExpanded (true);
+
+    // No song counts as one row; then each song adds 30 px.
+    for (auto [songs, barHeight] : { std::pair<int, int> { 0, 136 }, { 1, 136 }, { 5, 256 } })
+    {
+        for (auto n = lists.getSetlist (setlist)->songs.size(); n < songs; ++n)
+            lists.addSong (setlist, testsupport::makeSong ("Song " + juce::String (n), "", "", "s" + juce::String (n)));
+
+        ASSERT_EQ (lists.getSetlist (setlist)->songs.size(), songs);
+
+        if (songs > 0)
+            m.getSetlists().loadSetlistSong (setlist, 0);
+
+        ASSERT_EQ (m.getSetlists().getNumCurrentSongs(), songs);
+        m.updatePresetHeader();
+        m.getSetlists().setExpanded (true);
+        SCOPED_TRACE (songs);
+        EXPECT_EQ (MainComponentInspector::boundsOf (m, "presetBar").getHeight(), barHeight);
+        EXPECT_EQ (m.getHeight(), 450 - 96 + barHeight);
+        EXPECT_EQ (MainComponentInspector::boundsOf (m, "setlistSongList").getHeight(), juce::jmax (1, songs) * 30 + 2);
+    }
+}
+
+TEST (MainComponentGui, ToolPanelsTakeTheirPlaceAboveThePresetBarAndAreStored)
+{
+    UiSettings::setKeysRigEnabled (false);
+    Window w (false);
+    auto& m = *w.component;
+    using I = MainComponentInspector;
+    auto shown = [&] (const char* button) { return dynamic_cast<juce::Button*> (I::member (m, button))->getToggleState(); };
+
+    // The tuner's panel: 96 high inside its 128 px panel, the window 96 + 44 taller.
+    click (m, "tunerButton");
+    EXPECT_TRUE (UiSettings::getTunerVisible());
+    EXPECT_TRUE (shown ("tunerButton"));
+    EXPECT_EQ (I::boundsOf (m, "tunerPanel"), juce::Rectangle<int> (32, 252, 516, 96));
+    EXPECT_EQ (I::boundsOf (m, "presetBar").getY(), 376);
+    EXPECT_EQ (m.getHeight(), 450 + 140);
+
+    // The metronome's below it; the shortcut action closes the tuner again.
+    click (m, "metronomeButton");
+    EXPECT_EQ (I::boundsOf (m, "metronomePanel"), juce::Rectangle<int> (32, 392, 516, 84));
+    EXPECT_EQ (m.getHeight(), 450 + 140 + 128);
+    EXPECT_TRUE (m.getActions().perform (ShortcutManager::toggleTuner));
+    EXPECT_FALSE (UiSettings::getTunerVisible());
+    EXPECT_FALSE (shown ("tunerButton"));
+    EXPECT_TRUE (I::member (m, "tunerPanel")->getBounds().isEmpty());
+    EXPECT_EQ (I::boundsOf (m, "metronomePanel").getY(), 252);
+    EXPECT_EQ (m.getHeight(), 450 + 128);
+
+    // The mini view lays out no tool panel; a tool button there brings the
+    // full view back with its panel shown.
+    m.setMiniMode (true);
+    EXPECT_EQ (m.getHeight(), 278);
+    EXPECT_TRUE (I::member (m, "metronomePanel")->getBounds().isEmpty());
+    click (m, "recorderButton");
+    EXPECT_FALSE (m.isMiniMode());
+    EXPECT_TRUE (UiSettings::getRecorderVisible());
+    EXPECT_EQ (I::boundsOf (m, "recorderPanel"), juce::Rectangle<int> (32, 380, 516, 84));
+    EXPECT_EQ (m.getHeight(), 450 + 128 + 128);
+}
+
+TEST (MainComponentGui, ModeButtonsSwitchModeAndAPressedOneReturnsToPlay)
+{
+    Window w (false);
+    auto& m = *w.component;
+    auto lit = [&] (const char* button) { return dynamic_cast<juce::Button*> (MainComponentInspector::member (m, button))->getToggleState(); };
+
+    const std::pair<const char*, int> presses[] = {
+        { "practiceButton", 1 }, { "practiceButton", 0 }, { "jamButton", 2 }, { "practiceButton", 1 },
+        { "jamButton", 2 }, { "jamButton", 0 }, { "jamButton", 2 }, { "playButton", 0 },
+    };
+    for (auto [button, mode] : presses)
+    {
+        click (m, button);
+        SCOPED_TRACE (button);
+        EXPECT_EQ (m.getMode(), mode);
+        EXPECT_EQ (lit ("playButton"), mode == 0);
+        EXPECT_EQ (lit ("practiceButton"), mode == 1);
+        EXPECT_EQ (lit ("jamButton"), mode == 2);
+        EXPECT_EQ (UiSettings::getRiffVisible(), mode == 2);
+    }
+
+    // PRACTICE leaves the mini view; JAM keeps it.
+    m.setMiniMode (true);
+    EXPECT_TRUE (m.getActions().perform (ShortcutManager::toggleJam));
+    EXPECT_EQ (m.getMode(), 2);
+    EXPECT_TRUE (m.isMiniMode());
+    EXPECT_TRUE (m.getActions().perform (ShortcutManager::togglePractice));
+    EXPECT_EQ (m.getMode(), 1);
+    EXPECT_FALSE (m.isMiniMode());
+    EXPECT_FALSE (MainComponentInspector::member (m, "practiceButton")->getBounds().isEmpty());
+    EXPECT_TRUE (m.getActions().perform (ShortcutManager::showPlay));
+    EXPECT_EQ (m.getMode(), 0);
+}
+
+TEST (MainComponentGui, TheNextStartRestoresJamAndTheToolPanelsButNeverPractice)
+{
+    UiSettings::setKeysRigEnabled (false);
+    Window w (false);
+    auto restart = [&w]
+    {
+        w.component.reset();
+        w.component = std::make_unique<MainComponent> (w.engine, w.plugins, false);
+    };
+
+    w.component->setMode (2);
+    click (*w.component, "metronomeButton");
+    restart();
+    EXPECT_EQ (w.component->getMode(), 2);
+    EXPECT_EQ (MainComponentInspector::boundsOf (*w.component, "metronomePanel"), juce::Rectangle<int> (32, 252, 516, 84));
+    EXPECT_EQ (w.component->getHeight(), 450 + 128);
+
+    w.component->setMode (1);
+    restart();
+    EXPECT_EQ (w.component->getMode(), 0);
+}
+
+TEST (MainComponentGui, WithoutARunningDeviceTheBannerSaysSo)
+{
+    Window w (false);
+    auto* banner = dynamic_cast<juce::Button*> (MainComponentInspector::member (*w.component, "audioStatusButton"));
+    ASSERT_FALSE (w.engine.isRunning());
+    EXPECT_TRUE (banner->isVisible());
+    EXPECT_EQ (banner->getButtonText(), "NO AUDIO DEVICE");
+    EXPECT_TRUE (banner->getTooltip().endsWith ("Click to open audio settings."));
+    EXPECT_EQ (MainComponentInspector::boundsOf (*w.component, "audioStatusButton").getPosition(), juce::Point<int> (26, 14));
+}
+
+TEST (MainComponentGui, ThePinKeepsTheMainWindowAndItsPluginsWindowOnTop)
+{
+    prepareBareDisplay();
+    UiSettings::setAlwaysOnTop (false);
+    MainWindow window;
+    auto& m = *window.getMainComponent();
+    m.showPluginsWindow (false);
+    ASSERT_NE (m.getPluginsWindow(), nullptr);
+
+    for (auto pinned : { true, false })
+    {
+        click (m, "pinButton");
+        EXPECT_EQ (window.isPinned(), pinned);
+        EXPECT_EQ (UiSettings::getAlwaysOnTop(), pinned);
+        EXPECT_EQ (WindowManager::isAlwaysOnTop (*m.getPluginsWindow()), pinned);
+        EXPECT_EQ (dynamic_cast<juce::Button*> (MainComponentInspector::member (m, "pinButton"))->getToggleState(), pinned);
+    }
 }
