@@ -1,4 +1,5 @@
 #include "app/LibraryXml.h"
+#include "platform/XmlPrecheck.h"
 #include <cstring>
 #include <limits>
 
@@ -173,7 +174,8 @@ double LibraryXml::readDouble (const juce::XmlElement& e, const char* name, doub
 
 std::unique_ptr<juce::XmlElement> LibraryXml::parse (const juce::String& text, int maxDepth)
 {
-    if (! hasAcceptableStructure (text, maxDepth))
+    // The outside-XML check refuses references the parser cannot read.
+    if (! XmlPrecheck::isSafeToParse (text, maxDepth) || ! hasAcceptableStructure (text, maxDepth))
         return {};
 
     return juce::XmlDocument (text).getDocumentElement();
