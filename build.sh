@@ -7,7 +7,7 @@
 #   ./build.sh bench   build and run the benchmarks
 #   ./build.sh fuzz [Name...]
 #                      build the fuzz targets and run each (or the named ones)
-#                      for TONMARR_FUZZ_SECONDS (default 600)
+#                      on random inputs for TONMARR_FUZZ_SECONDS (default 600)
 #
 # TONMARR_BUILD_DIR chooses the build folder (default: ./build), and the fuzz
 # build goes to its fuzz/ folder; TONMARR_JOBS caps the build and test jobs.
@@ -76,8 +76,13 @@ build_fuzzers() {
     cmake --build "$FUZZ_BUILD" -j "$JOBS" --target tonmarr_fuzzers
 }
 
-# Runs the fuzz targets (all, or those named) for $1 seconds each, JOBS at a
-# time; fails on any finding.
+# Fuzz targets at once: each may take up to 2 GB while it runs.
+FUZZ_JOBS=$JOBS
+[ "$FUZZ_JOBS" -gt 6 ] && FUZZ_JOBS=6
+
+# Runs the fuzz targets (all, or those named) for at most $1 seconds each,
+# FUZZ_JOBS at a time; fails on any finding. TONMARR_FUZZ_REPLAY and
+# TONMARR_FUZZ_RUNS pass to tests/fuzz/run-fuzzer.sh.
 run_fuzzers() {
     local seconds="$1"; shift
     local filter=()
@@ -86,18 +91,14 @@ run_fuzzers() {
         filter=(-R "^fuzz\.($*)\$")
     fi
     (cd "$FUZZ_BUILD" && TONMARR_FUZZ_SECONDS="$seconds" \
-        ctest --output-on-failure -L fuzz -j "$JOBS" --timeout $((seconds + 600)) "${filter[@]}")
+        ctest --output-on-failure -L fuzz -j "$FUZZ_JOBS" --timeout $((seconds + 600)) "${filter[@]}")
 }
 
-# The test command's share of fuzzing: about four minutes for the whole set.
-fuzz_seconds_for_test() {
-    local count
-    count=$(find "$ROOT/tests/fuzz" -maxdepth 1 -name '*Fuzzer.cpp' | wc -l)
-    [ "$count" -ge 1 ] || count=1
-    local seconds=$(( 240 * JOBS / count ))
-    [ "$seconds" -gt 120 ] && seconds=120
-    [ "$seconds" -lt 10 ] && seconds=10
-    echo "$seconds"
+# The test command's fuzzing replays each target's seeds and the inputs in
+# tests/fuzz/replay/, each once: the same inputs on every machine, so that a
+# run fails only on a change of the program, never on a random find.
+run_fuzzers_for_test() {
+    TONMARR_FUZZ_REPLAY=1 run_fuzzers 300
 }
 
 # Tests never touch the player's own profile: HOME, the XDG folders and the
@@ -207,9 +208,9 @@ case "${1:-}" in
             status=1
         fi
         stop_openbox
-        # The fuzz targets, each for a bounded time: a crash, hang or leak fails the run.
+        # The fuzz targets on their fixed inputs: a crash, hang or leak fails the run.
         build_fuzzers || status=$?
-        run_fuzzers "$(fuzz_seconds_for_test)" || status=$?
+        run_fuzzers_for_test || status=$?
         exit $status
         ;;
     fuzz)

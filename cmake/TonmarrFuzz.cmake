@@ -7,12 +7,15 @@ if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "The fuzz build needs clang (configure with CMAKE_CXX_COMPILER=clang++)")
 endif()
 
-# Any undefined behaviour stops the input, so that libFuzzer reports it.
+# Undefined behaviour is reported as recoverable only so that a few known
+# cases inside JUCE can be suppressed by tests/fuzz/ubsan.supp; run-fuzzer.sh
+# sets halt_on_error, so any other stops the input and libFuzzer reports it.
 set(TONMARR_SANITIZE_FLAGS
     -fsanitize=address,undefined
-    -fno-sanitize-recover=undefined
-    -fsanitize-ignorelist=${CMAKE_CURRENT_LIST_DIR}/fuzz-ignorelist.txt
-    -fno-omit-frame-pointer)
+    -fsanitize-recover=undefined
+    -fno-omit-frame-pointer
+    # File and line in the reports are enough, and keep the build small.
+    -gline-tables-only)
 
 # Gives a target the sanitizers and libFuzzer's coverage. Fuzz targets pass
 # FUZZER to link libFuzzer's main as well.

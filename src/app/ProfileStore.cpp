@@ -3,6 +3,8 @@
 #include "app/HeartbeatStream.h"
 #include "app/MediaFolderMover.h"
 #include "platform/SafeFile.h"
+#include "platform/SafeXml.h"
+#include "platform/Utf8.h"
 #include "platform/Trash.h"
 
 #include <TonmarrBinaryData.h>
@@ -14,6 +16,8 @@
 namespace
 {
     constexpr juce::int64 storageFileLimit = 1024 * 1024;
+    // The largest file of a profile (presets.xml, last_session.xml).
+    constexpr juce::int64 maxRewrittenFileBytes = 1073741824;
 
     std::atomic<bool> profilesEnsured { false };
 
@@ -527,15 +531,19 @@ bool migrateJamFolderLayout (const juce::File& media)
         { jams.getFullPathName(), sessions.getFullPathName() }
     };
 
-    juce::Array<std::pair<juce::File, juce::String>> rewritten;
+    juce::Array<std::pair<juce::File, juce::MemoryBlock>> rewritten;
     bool failed = false;
 
     for (const auto& entry : juce::RangedDirectoryIterator (getDataRoot().getChildFile ("Profiles"), true, "*.xml"))
     {
         Diagnostics::heartbeat();
         const auto& file = entry.getFile();
-        const auto text = file.loadFileAsString();
-        auto xml = juce::parseXML (text);
+        juce::MemoryBlock bytes;
+
+        if (file.getSize() > maxRewrittenFileBytes || ! file.loadFileAsData (bytes))
+            continue;
+
+        auto xml = SafeXml::parse (bytes.getData(), bytes.getSize(), maxRewrittenFileBytes);
 
         if (xml == nullptr || ! rewriteLegacyPaths (*xml, pairs, freshRun))
             continue;
@@ -546,13 +554,13 @@ bool migrateJamFolderLayout (const juce::File& media)
             break;
         }
 
-        rewritten.add ({ file, text });
+        rewritten.add ({ file, std::move (bytes) });
     }
 
     if (failed)
     {
-        for (const auto& [file, text] : rewritten)
-            SafeFile::writeText (file, text);
+        for (const auto& [file, bytes] : rewritten)
+            SafeFile::write (file, bytes.getData(), bytes.getSize());
 
         renameItem (exports, loops);
         if (renameItem (sessions, staging) && jams.deleteRecursively() && renameItem (staging, jams))
@@ -583,7 +591,7 @@ void importLegacyRecordings (const juce::File& old, const juce::File& media, con
     {
         Diagnostics::heartbeat();
         const auto& file = entry.getFile();
-        if (auto xml = juce::parseXML (file))
+        if (auto xml = SafeXml::readFile (file, maxRewrittenFileBytes))
             if (rewriteLegacyPaths (*xml, pairs, true))
                 SafeFile::writeText (file, xml->toString());
     }
@@ -766,6 +774,10 @@ bool looksLikeProfileFolder (const juce::File& folder)
 
 bool isSafeBackupEntry (const juce::ZipFile::ZipEntry& entry)
 {
+    // The archive's names are bytes that JUCE takes as UTF-8 unchecked.
+    if (! Utf8::isValid (entry.filename))
+        return false;
+
     const auto name = entry.filename.replaceCharacter ('\\', '/');
 
     if (entry.isSymbolicLink || name.startsWithChar ('/') || name.containsChar (':') || name.contains ("//")
@@ -978,10 +990,7 @@ bool restoreBackup (const juce::File& zipFile, juce::String& error)
 juce::File readConfiguredMediaFolder()
 {
     const auto storage = ProfileStore::getDataRoot().getChildFile ("storage.xml");
-    if (! storage.existsAsFile() || storage.getSize() > storageFileLimit)
-        return {};
-
-    const auto xml = juce::parseXML (storage);
+    const auto xml = SafeXml::readFile (storage, storageFileLimit);
     if (xml == nullptr)
         return {};
 

@@ -2,6 +2,7 @@
 #include "app/ProfileStore.h"
 #include "audio/Transport.h"
 #include "platform/SafeFile.h"
+#include "platform/SafeXml.h"
 #include "sources/Metronome.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,10 +15,7 @@ namespace
     // The file's root, or null when it is missing, too large, unparsable or of another kind.
     std::unique_ptr<juce::XmlElement> readFile (const juce::File& file)
     {
-        if (! file.existsAsFile() || file.getSize() > fileLimit)
-            return {};
-
-        return juce::parseXMLIfTagMatches (file, "UiSettings");
+        return SafeXml::readFile (file, fileLimit, "UiSettings");
     }
 
     float clampSidebarScale (double scale)  { return juce::jlimit (0.85f, 1.5f, (float) scale); }

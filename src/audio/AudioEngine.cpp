@@ -3,6 +3,7 @@
 #include "app/Diagnostics.h"
 #include "platform/FaultGuard.h"
 #include "platform/SafeFile.h"
+#include "platform/SafeXml.h"
 
 namespace
 {
@@ -139,7 +140,7 @@ void AudioEngine::start()
     deviceManager.addChangeListener (this);
     started = true;
 
-    auto state = readSettingsFile();
+    auto state = readSettingsFile (getSettingsFile(), settingsFileBlocked);
     initialiseDevice (state.get(), state == nullptr);
 
     // After the device: JUCE's device manager lists the MIDI ports on this
@@ -157,7 +158,7 @@ void AudioEngine::reloadAudioSettings()
     const bool midiWasRunning = midiManager.isRunning();
     midiManager.stop();
 
-    auto state = readSettingsFile();
+    auto state = readSettingsFile (getSettingsFile(), settingsFileBlocked);
     initialiseDevice (state.get(), false);
 
     if (midiWasRunning)
@@ -202,19 +203,12 @@ void AudioEngine::saveAudioSettings()
     writeAudioSettings();
 }
 
-std::unique_ptr<juce::XmlElement> AudioEngine::readSettingsFile()
+std::unique_ptr<juce::XmlElement> AudioEngine::readSettingsFile (const juce::File& file, bool& fileBlocked)
 {
-    const auto file = getSettingsFile();
-
     if (! file.existsAsFile())
         return {};
 
-    std::unique_ptr<juce::XmlElement> xml;
-
-    if (file.getSize() <= maxSettingsFileBytes)
-        xml = juce::XmlDocument::parse (file);
-
-    if (xml != nullptr && xml->hasTagName ("DEVICESETUP"))
+    if (auto xml = SafeXml::readFile (file, maxSettingsFileBytes, "DEVICESETUP"))
         return xml;
 
     // Set the unreadable file aside so that saving the defaults loses nothing.
@@ -229,7 +223,7 @@ std::unique_ptr<juce::XmlElement> AudioEngine::readSettingsFile()
     }
     else
     {
-        settingsFileBlocked = true;
+        fileBlocked = true;
         Diagnostics::log ("Audio settings unreadable and could not be set aside; they will not be overwritten");
     }
 

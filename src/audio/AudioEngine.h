@@ -121,12 +121,16 @@ public:
     void audioDeviceStopped() override;
     void audioDeviceError (const juce::String& errorMessage) override;
 
+    // The saved device state of audio_settings.xml, or null when there is
+    // none. An unreadable file is set aside beside it; when that fails,
+    // fileBlocked is set so that the file is never overwritten.
+    static std::unique_ptr<juce::XmlElement> readSettingsFile (const juce::File& file, bool& fileBlocked);
+
 private:
     static float dbToGain (float dB) noexcept;
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void reportDeviceError (const juce::String& text);
-    std::unique_ptr<juce::XmlElement> readSettingsFile();
     void initialiseDevice (const juce::XmlElement* state, bool withPreferredSetup);
     std::unique_ptr<juce::XmlElement> currentDeviceState() const;
     void refreshSavedDeviceState();

@@ -10,39 +10,88 @@ extern "C"
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/intreadwrite.h>
 #include <libavutil/mathematics.h>
 #include <libswresample/swresample.h>
 }
 
 namespace
 {
-    const char* const m4aFormatName = "MPEG-4 Audio";
+    // The samples an MP3 decoder puts in front of the music; FFmpeg's MP3
+    // reader skips them (and the encoder's delay) itself only where the file
+    // says how long that delay is.
+    constexpr juce::int64 mp3DecoderDelay = 529;
 
-    // The samples an MP3 decoder puts in front of the music.
-    constexpr juce::int64 mp3DecoderDelay = 528;
+    // No file the program reads has more channels, and JUCE's WAV and AIFF
+    // readers never finish a read of frames wider than their 5760-byte
+    // buffer (32 channels of 64 bits are 256 bytes).
+    constexpr unsigned int maxFileChannels = 32;
+
+    // A file FFmpeg decodes, with the one demuxer that may read it: FFmpeg
+    // never guesses the format of a file from its contents here, so a file
+    // named .m4a cannot lead it to a playlist, another file or the network.
+    struct FfmpegFileType
+    {
+        const char* formatName;
+        const char* extension;
+        const char* demuxer;
+        bool isMp3;
+    };
+
+    const FfmpegFileType m4aFiles { "MPEG-4 Audio", ".m4a", "mp4", false };
+    const FfmpegFileType mp3Files { "MP3 file", ".mp3", "mp3", true };
+
+    // Opens the file with the type's demuxer and FFmpeg's file protocol only.
+    AVFormatContext* openContainer (const juce::String& path, const FfmpegFileType& type)
+    {
+        // FFmpeg's own messages about a damaged file go nowhere: the reader
+        // fails, and its caller says so in its own words.
+        static std::once_flag quiet;
+        std::call_once (quiet, [] { av_log_set_level (AV_LOG_QUIET); });
+
+        const auto* demuxer = av_find_input_format (type.demuxer);
+
+        if (demuxer == nullptr)
+            return nullptr;
+
+        AVDictionary* options = nullptr;
+        av_dict_set (&options, "protocol_whitelist", "file", 0);
+        AVFormatContext* container = nullptr;
+        const auto opened = avformat_open_input (&container, ("file:" + path).toRawUTF8(), demuxer, &options);
+        av_dict_free (&options);
+        return opened == 0 ? container : nullptr;
+    }
 
     //==============================================================================
-    // Decodes the first audio stream of an MPEG-4 file into interleaved floats,
-    // one decoded frame at a time. Sequential reads continue decoding; a jump
-    // outside the decoded frame seeks a quarter of a second early and decodes
-    // forward, so that the decoder has settled at the requested sample.
-    class M4aReader : public juce::AudioFormatReader
+    // Decodes the first audio stream of an MPEG-4 or MP3 file into
+    // interleaved floats, one decoded frame at a time. Sequential reads
+    // continue decoding; a jump outside the decoded frame seeks a quarter of
+    // a second early and decodes forward, so that the decoder has settled at
+    // the requested sample.
+    //
+    // An MP3 file starts at its music: where its header gives the encoder's
+    // delay and padding FFmpeg removes both, else the decoder's delay is cut
+    // here. Its length is counted from its frames when it opens (no samples
+    // are decoded for that), so it is exact whatever its header claims.
+    class FfmpegReader : public juce::AudioFormatReader
     {
     public:
-        explicit M4aReader (juce::InputStream* in)
-            : AudioFormatReader (in, m4aFormatName)
+        FfmpegReader (juce::InputStream* in, const FfmpegFileType& fileType)
+            : AudioFormatReader (in, fileType.formatName), type (fileType)
         {
             auto* fileStream = dynamic_cast<juce::FileInputStream*> (in);
 
-            if (fileStream != nullptr && fileStream->getFile().hasFileExtension ("m4a"))
+            if (fileStream != nullptr && fileStream->getFile().hasFileExtension (type.extension))
                 open (fileStream->getFile().getFullPathName());
         }
 
-        ~M4aReader() override
+        ~FfmpegReader() override
         {
             av_frame_free (&frame);
             av_packet_free (&packet);
             swr_free (&resampler);
+            av_channel_layout_uninit (&resamplerLayout);
+            av_channel_layout_uninit (&outputLayout);
             avcodec_free_context (&decoder);
             avformat_close_input (&container);
         }
@@ -136,11 +185,8 @@ namespace
 
         void open (const juce::String& path)
         {
-            if (avformat_open_input (&container, path.toRawUTF8(), nullptr, nullptr) != 0)
-            {
-                container = nullptr;
+            if ((container = openContainer (path, type)) == nullptr)
                 return;
-            }
 
             if (avformat_find_stream_info (container, nullptr) < 0)
                 return fail();
@@ -182,24 +228,21 @@ namespace
             if (rate <= 0 || channels <= 0)
                 return fail();
 
-            AVChannelLayout layout {};
             if (decoder->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-                av_channel_layout_default (&layout, channels);
+                av_channel_layout_default (&outputLayout, channels);
             else
-                av_channel_layout_copy (&layout, &decoder->ch_layout);
+                av_channel_layout_copy (&outputLayout, &decoder->ch_layout);
 
-            const int made = swr_alloc_set_opts2 (&resampler, &layout, AV_SAMPLE_FMT_FLT, rate,
-                                                  &layout, decoder->sample_fmt, rate, 0, nullptr);
-            av_channel_layout_uninit (&layout);
-
-            if (made < 0 || swr_init (resampler) < 0)
+            if (! makeResampler (decoder->ch_layout, decoder->sample_fmt, rate))
                 return fail();
 
             // The stream's own frame count where the container gives it; the
             // file's overall duration only as a fallback.
             juce::int64 frames = 0;
 
-            if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+            if (type.isMp3)
+                frames = countMp3Frames (path, rate);
+            else if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
                 frames = av_rescale_q_rnd (stream->duration, stream->time_base, AVRational { 1, rate },
                                            (AVRounding) (AV_ROUND_UP | AV_ROUND_PASS_MINMAX));
             else if (container->duration != AV_NOPTS_VALUE && container->duration > 0)
@@ -220,6 +263,77 @@ namespace
             bitsPerSample = 32;
             usesFloatingPointData = true;
             lengthInSamples = juce::jmax ((juce::int64) 1, frames);
+        }
+
+        // The samples of the MP3 file's frames less those FFmpeg or this
+        // reader skip; sets origin, the stream position of the file's sample 0.
+        juce::int64 countMp3Frames (const juce::String& path, int rate)
+        {
+            // A container of its own: the reading one stays at the start.
+            AVFormatContext* scan = openContainer (path, type);
+
+            if (scan == nullptr)
+                return 0;
+
+            if (avformat_find_stream_info (scan, nullptr) < 0 || (int) scan->nb_streams <= streamIndex)
+            {
+                avformat_close_input (&scan);
+                return 0;
+            }
+
+            auto* counted = av_packet_alloc();
+            juce::int64 duration = 0, skipped = 0;
+            bool first = true, headerSkips = false;
+
+            while (counted != nullptr && av_read_frame (scan, counted) >= 0)
+            {
+                if (counted->stream_index == streamIndex && counted->duration > 0)
+                {
+                    duration += counted->duration;
+                    size_t size = 0;
+
+                    if (const auto* skip = av_packet_get_side_data (counted, AV_PKT_DATA_SKIP_SAMPLES, &size); skip != nullptr && size >= 8)
+                    {
+                        skipped += (juce::int64) AV_RL32 (skip) + (juce::int64) AV_RL32 (skip + 4);
+                        headerSkips = headerSkips || (first && AV_RL32 (skip) > 0);
+                    }
+
+                    first = false;
+                }
+
+                av_packet_unref (counted);
+            }
+
+            av_packet_free (&counted);
+            const auto timeBase = scan->streams[streamIndex]->time_base;
+            avformat_close_input (&scan);
+
+            const auto* stream = container->streams[streamIndex];
+            const auto start = stream->start_time != AV_NOPTS_VALUE ? av_rescale_q (stream->start_time, stream->time_base, AVRational { 1, rate }) : 0;
+            origin = headerSkips ? start : start + mp3DecoderDelay;
+
+            return av_rescale_q (duration, timeBase, AVRational { 1, rate }) - skipped - (headerSkips ? 0 : mp3DecoderDelay);
+        }
+
+        // Converts frames of that layout and sample format to floats in the
+        // layout the stream opened with.
+        bool makeResampler (const AVChannelLayout& layout, int format, int rate)
+        {
+            swr_free (&resampler);
+            av_channel_layout_uninit (&resamplerLayout);
+            resamplerFormat = format;
+
+            if (layout.nb_channels <= 0)
+                return false;
+
+            if (layout.order == AV_CHANNEL_ORDER_UNSPEC)
+                av_channel_layout_default (&resamplerLayout, layout.nb_channels);
+            else if (av_channel_layout_copy (&resamplerLayout, &layout) < 0)
+                return false;
+
+            return swr_alloc_set_opts2 (&resampler, &outputLayout, AV_SAMPLE_FMT_FLT, rate,
+                                        &resamplerLayout, (AVSampleFormat) format, rate, 0, nullptr) >= 0
+                && swr_init (resampler) >= 0;
         }
 
         void fail()
@@ -245,7 +359,7 @@ namespace
         {
             auto* stream = container->streams[streamIndex];
             const auto rate = (int) sampleRate;
-            auto timestamp = av_rescale_q (target, AVRational { 1, rate }, stream->time_base);
+            auto timestamp = av_rescale_q (target + origin, AVRational { 1, rate }, stream->time_base);
 
             if (stream->start_time != AV_NOPTS_VALUE && target == 0)
                 timestamp = juce::jmin (timestamp, stream->start_time);
@@ -325,6 +439,25 @@ namespace
             const int frames = frame->nb_samples;
             const auto previousEnd = bufferStart + bufferFrames;
 
+            // A damaged or changing stream can decode to frames of another
+            // layout or format than it opened with (converting those as the
+            // first would read planes the frame does not have), or of
+            // another rate, which is left out as silence.
+            if (frame->sample_rate != (int) sampleRate)
+            {
+                av_frame_unref (frame);
+                bufferStart = previousEnd;
+                bufferFrames = 0;
+                return true;
+            }
+
+            if ((frame->format != resamplerFormat || av_channel_layout_compare (&frame->ch_layout, &resamplerLayout) != 0)
+                && ! makeResampler (frame->ch_layout, frame->format, (int) sampleRate))
+            {
+                av_frame_unref (frame);
+                return false;
+            }
+
             decoded.resize ((size_t) juce::jmax (frames, 1) * (size_t) sourceChannels);
             auto* out = reinterpret_cast<uint8_t*> (decoded.data());
             const int converted = swr_convert (resampler, &out, frames,
@@ -340,7 +473,9 @@ namespace
             if (pts != AV_NOPTS_VALUE)
             {
                 const auto seconds = (double) pts * av_q2d (container->streams[streamIndex]->time_base);
-                bufferStart = juce::jmax ((juce::int64) 0, (juce::int64) std::llround (seconds * sampleRate));
+                const auto start = (juce::int64) std::llround (seconds * sampleRate) - origin;
+                // An MP3 frame can begin before the file's sample 0.
+                bufferStart = type.isMp3 ? start : juce::jmax ((juce::int64) 0, start);
             }
             else
             {
@@ -350,12 +485,16 @@ namespace
             return true;
         }
 
+        const FfmpegFileType& type;
         AVFormatContext* container = nullptr;
         AVCodecContext* decoder = nullptr;
         SwrContext* resampler = nullptr;
+        AVChannelLayout outputLayout {}, resamplerLayout {};
+        int resamplerFormat = -1;
         AVFrame* frame = nullptr;
         AVPacket* packet = nullptr;
         int streamIndex = -1;
+        juce::int64 origin = 0;
 
         std::mutex mutex;
         int sourceChannels = 0;
@@ -364,14 +503,47 @@ namespace
         bool endOfStream = false, draining = false, freshSeek = false;
         int seekRetries = 0;
 
-        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (M4aReader)
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FfmpegReader)
     };
 
     //==============================================================================
-    class M4aAudioFormat : public juce::AudioFormat
+    // The reader, or null (the stream deleted when asked) when its layout is
+    // one that JUCE's readers or ours cannot read safely: no channels or more
+    // than maxFileChannels, or samples under 8 or over 64 bits, of which a
+    // frame holds no bytes (JUCE's readers divide by its size) or is wider
+    // than their buffer.
+    juce::AudioFormatReader* keepIfUsable (juce::AudioFormatReader* opened, bool deleteStreamIfOpeningFails)
+    {
+        std::unique_ptr<juce::AudioFormatReader> reader (opened);
+
+        if (reader == nullptr
+            || (reader->numChannels >= 1 && reader->numChannels <= maxFileChannels
+                && reader->bitsPerSample >= 8 && reader->bitsPerSample <= 64))
+            return reader.release();
+
+        if (! deleteStreamIfOpeningFails)
+            reader->input = nullptr;
+
+        return nullptr;
+    }
+
+    // One of JUCE's formats with the layout check above.
+    template <typename Format>
+    class CheckedFormat : public Format
     {
     public:
-        M4aAudioFormat() : AudioFormat (m4aFormatName, ".m4a") {}
+        juce::AudioFormatReader* createReaderFor (juce::InputStream* in, bool deleteStreamIfOpeningFails) override
+        {
+            return keepIfUsable (Format::createReaderFor (in, deleteStreamIfOpeningFails), deleteStreamIfOpeningFails);
+        }
+    };
+
+    //==============================================================================
+    class FfmpegAudioFormat : public juce::AudioFormat
+    {
+    public:
+        explicit FfmpegAudioFormat (const FfmpegFileType& fileType)
+            : AudioFormat (fileType.formatName, fileType.extension), type (fileType) {}
 
         juce::Array<int> getPossibleSampleRates() override { return {}; }
         juce::Array<int> getPossibleBitDepths() override { return {}; }
@@ -381,10 +553,10 @@ namespace
 
         juce::AudioFormatReader* createReaderFor (juce::InputStream* in, bool deleteStreamIfOpeningFails) override
         {
-            auto reader = std::make_unique<M4aReader> (in);
+            auto reader = std::make_unique<FfmpegReader> (in, type);
 
             if (reader->isOpen())
-                return reader.release();
+                return keepIfUsable (reader.release(), deleteStreamIfOpeningFails);
 
             if (! deleteStreamIfOpeningFails)
                 reader->input = nullptr;
@@ -399,13 +571,18 @@ namespace
         }
 
         using AudioFormat::createWriterFor;
+
+    private:
+        const FfmpegFileType& type;
     };
 
     //==============================================================================
-    // True unless a metadata chunk of a WAV (RIFF, RF64) or AIFF (FORM) file
-    // claims more bytes than follow it: JUCE's readers size their buffers from
-    // those headers. The audio chunk may be cut short (JUCE reads what is there).
-    // The stream is left where it was.
+    // True unless a chunk of the RIFF (WAV) or FORM (AIFF) file claims more
+    // bytes than follow it, or an AIFF marker or comment chunk claims more
+    // entries than it holds (each takes at least 8 bytes). JUCE's readers
+    // size buffers from those headers and read every claimed entry, also
+    // past the chunk. The audio chunk may be cut short (JUCE reads what is
+    // there).
     bool chunkSizesFit (juce::InputStream& in, bool aiff)
     {
         const auto start = in.getPosition();
@@ -414,22 +591,36 @@ namespace
         char id[4] {};
 
         auto is = [&] (const char* name) { return std::memcmp (id, name, 4) == 0; };
+        auto readSize = [&] { return (juce::int64) (juce::uint32) (aiff ? in.readIntBigEndian() : in.readInt()); };
 
         if (total >= 0 && in.read (id, 4) == 4 && (aiff ? is ("FORM") : (is ("RIFF") || is ("RF64"))))
         {
-            in.readInt();
+            readSize();
 
             if (in.read (id, 4) == 4 && (aiff ? (is ("AIFF") || is ("AIFC")) : is ("WAVE")))
             {
                 while (in.getPosition() + 8 <= total && in.read (id, 4) == 4)
                 {
-                    const auto size = (juce::int64) (juce::uint32) (aiff ? in.readIntBigEndian() : in.readInt());
+                    const auto size = readSize();
                     const auto remaining = total - in.getPosition();
 
                     if (size > remaining)
                     {
                         fits = is (aiff ? "SSND" : "data");
                         break;
+                    }
+
+                    if (aiff && (is ("MARK") || is ("COMT")))
+                    {
+                        const auto entries = size >= 2 ? (juce::int64) (juce::uint16) in.readShortBigEndian() : -1;
+
+                        if (entries < 0 || entries * 8 > size - 2)
+                        {
+                            fits = false;
+                            break;
+                        }
+
+                        in.setPosition (in.getPosition() - 2);
                     }
 
                     in.setPosition (in.getPosition() + size + (size & 1));
@@ -441,80 +632,37 @@ namespace
         return fits;
     }
 
-    // Refuses the stream as a format's reader does, deleting it when asked.
-    juce::AudioFormatReader* refuse (juce::InputStream* in, bool deleteStreamIfOpeningFails)
-    {
-        if (deleteStreamIfOpeningFails)
-            delete in;
-
-        return nullptr;
-    }
-
-    // JUCE's WAV reader behind the chunk-size check.
-    class CheckedWavFormat : public juce::WavAudioFormat
+    // JUCE's WAV or AIFF reader with the layout check and the chunk check above.
+    template <typename Format, bool aiff>
+    class CheckedChunkFormat : public CheckedFormat<Format>
     {
     public:
         juce::AudioFormatReader* createReaderFor (juce::InputStream* in, bool deleteStreamIfOpeningFails) override
         {
-            if (in != nullptr && ! chunkSizesFit (*in, false))
-                return refuse (in, deleteStreamIfOpeningFails);
+            if (in != nullptr && ! chunkSizesFit (*in, aiff))
+            {
+                if (deleteStreamIfOpeningFails)
+                    delete in;
 
-            return WavAudioFormat::createReaderFor (in, deleteStreamIfOpeningFails);
-        }
-    };
+                return nullptr;
+            }
 
-    //==============================================================================
-    // JUCE's AIFF reader behind the chunk-size check, refusing also a header
-    // whose frames hold no bytes: the reader divides by the frame size.
-    class CheckedAiffFormat : public juce::AiffAudioFormat
-    {
-    public:
-        juce::AudioFormatReader* createReaderFor (juce::InputStream* in, bool deleteStreamIfOpeningFails) override
-        {
-            if (in != nullptr && ! chunkSizesFit (*in, true))
-                return refuse (in, deleteStreamIfOpeningFails);
-
-            std::unique_ptr<juce::AudioFormatReader> reader (AiffAudioFormat::createReaderFor (in, deleteStreamIfOpeningFails));
-
-            if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels * reader->bitsPerSample / 8 > 0)
-                return reader.release();
-
-            if (! deleteStreamIfOpeningFails)
-                reader->input = nullptr;
-
-            return nullptr;
-        }
-    };
-
-    //==============================================================================
-    // JUCE's MP3 reader with the decoder delay cut from the start.
-    class DelayTrimmedMp3Format : public juce::MP3AudioFormat
-    {
-    public:
-        juce::AudioFormatReader* createReaderFor (juce::InputStream* in, bool deleteStreamIfOpeningFails) override
-        {
-            auto* reader = MP3AudioFormat::createReaderFor (in, deleteStreamIfOpeningFails);
-
-            if (reader == nullptr || reader->lengthInSamples <= mp3DecoderDelay)
-                return reader;
-
-            return new juce::AudioSubsectionReader (reader, mp3DecoderDelay,
-                                                    reader->lengthInSamples - mp3DecoderDelay, true);
+            return CheckedFormat<Format>::createReaderFor (in, deleteStreamIfOpeningFails);
         }
     };
 }
 
 void registerBasicAudioFormats (juce::AudioFormatManager& manager)
 {
-    manager.registerFormat (new CheckedWavFormat(), true);
-    manager.registerFormat (new CheckedAiffFormat(), false);
-    manager.registerFormat (new juce::FlacAudioFormat(), false);
-    manager.registerFormat (new juce::OggVorbisAudioFormat(), false);
-    manager.registerFormat (new DelayTrimmedMp3Format(), false);
+    manager.registerFormat (new CheckedChunkFormat<juce::WavAudioFormat, false>(), true);
+    manager.registerFormat (new CheckedChunkFormat<juce::AiffAudioFormat, true>(), false);
+    manager.registerFormat (new CheckedFormat<juce::FlacAudioFormat>(), false);
+    manager.registerFormat (new CheckedFormat<juce::OggVorbisAudioFormat>(), false);
+    manager.registerFormat (new FfmpegAudioFormat (mp3Files), false);
 }
 
 void registerAudioFormats (juce::AudioFormatManager& manager)
 {
-    manager.registerFormat (new M4aAudioFormat(), false);
+    manager.registerFormat (new FfmpegAudioFormat (m4aFiles), false);
     registerBasicAudioFormats (manager);
 }

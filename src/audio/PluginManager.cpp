@@ -1,5 +1,6 @@
 #include "audio/PluginManager.h"
 #include "platform/SafeFile.h"
+#include "platform/SafeXml.h"
 
 namespace
 {
@@ -98,12 +99,7 @@ void PluginManager::loadKnownPluginList()
     if (! file.existsAsFile())
         return;
 
-    std::unique_ptr<juce::XmlElement> xml;
-
-    if (file.getSize() <= maxKnownListBytes)
-        xml = juce::parseXML (file);
-
-    if (xml != nullptr)
+    if (auto xml = SafeXml::readFile (file, maxKnownListBytes))
         knownList.recreateFromXml (*xml);
     else
         setAsideUnreadableList();
@@ -172,12 +168,8 @@ void PluginManager::loadPrefs()
         return;
     }
 
-    std::unique_ptr<juce::XmlElement> xml;
-
-    if (file.getSize() <= maxPrefsBytes)
-        xml = juce::parseXML (file);
-
-    prefsWritable = xml != nullptr && xml->hasTagName ("PluginPrefs");
+    auto xml = SafeXml::readFile (file, maxPrefsBytes, "PluginPrefs");
+    prefsWritable = xml != nullptr;
 
     if (! prefsWritable)
         return;

@@ -1,5 +1,6 @@
 #include "audio/PluginScanner.h"
 #include "audio/PluginScanWorker.h"
+#include "platform/SafeXml.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -28,10 +29,17 @@ juce::MemoryBlock makeScanReply (const juce::String& fileOrIdentifier,
     return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
 }
 
+namespace
+{
+    // A bundle can hold many plug-ins; none describes itself in more than a few kilobytes.
+    constexpr juce::int64 maxScanReplyBytes = 16 * 1024 * 1024;
+}
+
 bool parseScanReply (const juce::MemoryBlock& reply, const juce::String& fileOrIdentifier,
                      juce::OwnedArray<juce::PluginDescription>& out)
 {
-    auto xml = juce::parseXML (reply.toString());
+    // The child has run a plug-in's code: its reply is outside input.
+    auto xml = SafeXml::parse (reply.getData(), reply.getSize(), maxScanReplyBytes);
 
     if (xml == nullptr || ! xml->hasTagName ("SCAN") || xml->getStringAttribute ("file") != fileOrIdentifier)
         return false;

@@ -3,6 +3,7 @@
 #include "controls/ShortcutManager.h"
 #include "platform/PosixIo.h"
 #include "platform/SafeFile.h"
+#include "platform/SafeXml.h"
 
 namespace
 {
@@ -123,7 +124,7 @@ MidiSettingsFile::Contents MidiSettingsFile::parse (const void* data, size_t num
     if (numBytes > (size_t) maxFileBytes)
         return contents;
 
-    const auto root = LibraryXml::parse (LibraryXml::textFromData (data, numBytes), maxElementDepth);
+    const auto root = SafeXml::parse (data, numBytes, maxFileBytes, nullptr, maxElementDepth);
 
     if (root == nullptr || ! root->hasTagName ("MIDI_SETTINGS") || LibraryXml::readInt (*root, "version", 1) > formatVersion)
         return contents;

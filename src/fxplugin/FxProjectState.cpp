@@ -1,5 +1,6 @@
 #include "fxplugin/FxProjectState.h"
-#include "platform/XmlPrecheck.h"
+#include "platform/SafeXml.h"
+#include "platform/Utf8.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <algorithm>
@@ -33,10 +34,12 @@ namespace
         // The text ends at its terminating zero, as JUCE's UTF-8 conversion does.
         const auto end = std::find (text, text + length, '\0');
 
-        if (! XmlPrecheck::isSafeToParse (text, (size_t) (end - text), FxProjectState::maxDepth))
+        // Broken UTF-8 means a damaged block: it is kept, not repaired.
+        if (! Utf8::isValid (text, (size_t) (end - text)))
             return {};
 
-        return juce::parseXML (juce::String::fromUTF8 (text, (int) (end - text)));
+        return SafeXml::parse (juce::String::fromUTF8 (text, (int) (end - text)), (juce::int64) numBytes,
+                               nullptr, FxProjectState::maxDepth);
     }
 
     FxProjectState::ReadResult unreadable (const juce::String& message)

@@ -1,6 +1,7 @@
 #include "fxplugin/LibraryWriter.h"
 #include "fxplugin/FxPaths.h"
 #include "platform/SafeFile.h"
+#include "platform/SafeXml.h"
 #include "platform/UserLock.h"
 
 namespace
@@ -106,9 +107,9 @@ namespace
             if (file.getSize() > LibraryWriter::maxFileBytes)
                 return "Your Tonmarr library is too large to update.";
 
-            root = juce::parseXML (file);
+            root = SafeXml::readFile (file, LibraryWriter::maxFileBytes, "PRESETS");
 
-            if (root == nullptr || ! root->hasTagName ("PRESETS"))
+            if (root == nullptr)
                 return "Your Tonmarr library could not be read, so it was left unchanged.";
 
             if (root->getIntAttribute ("version", 1) >= LibraryWriter::refusedVersion)

@@ -4,17 +4,7 @@
 #include "audio/PluginFormatPreference.h"
 #include "fxplugin/FxPaths.h"
 #include "fxplugin/ProcessWide.h"
-
-namespace
-{
-    std::unique_ptr<juce::XmlElement> parseWithin (const juce::File& file, juce::int64 maxBytes)
-    {
-        if (! file.existsAsFile() || file.getSize() > maxBytes)
-            return {};
-
-        return juce::parseXML (file);
-    }
-}
+#include "platform/SafeXml.h"
 
 std::shared_ptr<PluginInventory> PluginInventory::getShared()
 {
@@ -38,7 +28,7 @@ void PluginInventory::refresh()
         listSnapshot = newListSnapshot;
         knownPlugins.clear();
 
-        if (auto xml = parseWithin (listFile, PluginFiles::maxKnownListBytes))
+        if (auto xml = SafeXml::readFile (listFile, PluginFiles::maxKnownListBytes))
         {
             juce::KnownPluginList list;
             list.recreateFromXml (*xml);
@@ -53,7 +43,7 @@ void PluginInventory::refresh()
         disabledIds.clear();
         formatPreference = 0;
 
-        if (auto xml = parseWithin (prefsFile, PluginFiles::maxPrefsBytes); xml != nullptr && xml->hasTagName ("PluginPrefs"))
+        if (auto xml = SafeXml::readFile (prefsFile, PluginFiles::maxPrefsBytes, "PluginPrefs"); xml != nullptr)
         {
             formatPreference = parseFormatPreference (xml->getStringAttribute ("bothFormats"));
 

@@ -1,6 +1,7 @@
 #include "fxplugin/RigLibrary.h"
 #include "fxplugin/FxPaths.h"
 #include "fxplugin/ProcessWide.h"
+#include "platform/SafeXml.h"
 
 std::shared_ptr<RigLibrary> RigLibrary::getShared()
 {
@@ -34,9 +35,9 @@ RigLibrary::Contents RigLibrary::read (const juce::File& libraryFile, juce::int6
         return c;
     }
 
-    const auto root = juce::parseXML (libraryFile);
+    const auto root = SafeXml::readFile (libraryFile, maxFileBytes, "PRESETS");
 
-    if (root == nullptr || ! root->hasTagName ("PRESETS"))
+    if (root == nullptr)
     {
         c.error = "The rig library could not be read.";
         return c;

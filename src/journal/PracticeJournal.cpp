@@ -2,7 +2,7 @@
 #include "app/ProfileStore.h"
 #include "platform/PosixIo.h"
 #include "platform/SafeFile.h"
-#include "platform/XmlPrecheck.h"
+#include "platform/SafeXml.h"
 
 #include <cmath>
 #include <limits>
@@ -169,15 +169,12 @@ void PracticeJournal::load()
     else if (result != PosixIo::ReadResult::ok)
         readError = unreadableMessage;
     else
-        loadFromText (juce::String::createStringFromData (data.getData(), (int) data.getSize()));
+        loadFromText (SafeXml::decode (data.getData(), data.getSize()));
 }
 
 void PracticeJournal::loadFromText (const juce::String& text)
 {
-    std::unique_ptr<juce::XmlElement> root;
-
-    if (XmlPrecheck::isSafeToParse (text, maxElementDepth))
-        root = juce::XmlDocument (text).getDocumentElement();
+    const auto root = SafeXml::parse (text, maxFileBytes, nullptr, maxElementDepth);
 
     if (root == nullptr || root->getTagName() != "TonmarrJournal")
     {

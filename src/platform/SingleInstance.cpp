@@ -1,6 +1,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/PosixIo.h"
 #include "platform/DataRoot.h"
+#include "platform/Utf8.h"
 
 #include <atomic>
 #include <cerrno>
@@ -179,24 +180,19 @@ struct SingleInstance::Listener
         if (! readExactly (client, header, sizeof (header), answerTimeoutMs))
             return;
 
-        const size_t length = ((size_t) header[0] << 24) | ((size_t) header[1] << 16)
-                            | ((size_t) header[2] << 8) | (size_t) header[3];
+        const auto length = SingleInstance::messageLength (header);
 
-        if (length > maxMessageBytes)
+        if (length < 0)
             return;
 
-        std::string bytes (length, '\0');
+        std::string bytes ((size_t) length, '\0');
 
-        if (length > 0 && ! readExactly (client, bytes.data(), length, answerTimeoutMs))
+        if (length > 0 && ! readExactly (client, bytes.data(), (size_t) length, answerTimeoutMs))
             return;
 
-        if (! juce::CharPointer_UTF8::isValidString (bytes.c_str(), (int) bytes.size())
-             || std::memchr (bytes.data(), 0, bytes.size()) != nullptr)
-            return;
+        juce::String line;
 
-        const auto line = juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
-
-        if (line.length() > maxCommandLineLength)
+        if (! SingleInstance::decodeMessage (bytes.data(), bytes.size(), line))
             return;
 
         auto receiver = target;
@@ -211,6 +207,30 @@ struct SingleInstance::Listener
 };
 
 //==============================================================================
+int SingleInstance::messageLength (const unsigned char header[4])
+{
+    const size_t length = ((size_t) header[0] << 24) | ((size_t) header[1] << 16)
+                        | ((size_t) header[2] << 8) | (size_t) header[3];
+
+    return length <= maxMessageBytes ? (int) length : -1;
+}
+
+bool SingleInstance::decodeMessage (const char* bytes, size_t size, juce::String& line)
+{
+    if (size > maxMessageBytes
+         || ! Utf8::isValid (bytes, size)
+         || std::memchr (bytes, 0, size) != nullptr)
+        return false;
+
+    auto text = juce::String::fromUTF8 (bytes, (int) size);
+
+    if (text.length() > maxCommandLineLength)
+        return false;
+
+    line = std::move (text);
+    return true;
+}
+
 juce::File SingleInstance::defaultFolder()
 {
     if (const char* runtime = std::getenv ("XDG_RUNTIME_DIR"))

@@ -43,6 +43,15 @@ public:
     // called on the message thread for each command line handed over.
     Result start (const juce::String& commandLine, Handler handler);
 
+    //==============================================================================
+    // The hand-over message: a 4-byte big-endian length, then the command
+    // line in UTF-8. The length the header gives, or -1 when it is too long.
+    static int messageLength (const unsigned char header[4]);
+
+    // The command line of a message's body; false when it is not UTF-8,
+    // holds a NUL or is longer than maxCommandLineLength characters.
+    static bool decodeMessage (const char* bytes, size_t size, juce::String& line);
+
 private:
     struct Listener;
 

@@ -1,4 +1,5 @@
 #include "practice/LaunchRequest.h"
+#include "platform/Utf8.h"
 #include "practice/WebLoop.h"
 #include "sources/BeatProject.h"
 
@@ -66,7 +67,7 @@ LaunchRequest parseLaunchCommandLine (const juce::String& commandLine)
 
     // Arguments are bytes on Linux: JUCE passes them on undecoded, and its
     // tokenizer reads past the end of a broken UTF-8 sequence.
-    if (! juce::CharPointer_UTF8::isValidString (commandLine.toRawUTF8(), std::numeric_limits<int>::max()))
+    if (! Utf8::isValid (commandLine))
         return { LaunchRequest::invalid, {} };
 
     juce::StringArray tokens;

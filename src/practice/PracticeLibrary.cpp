@@ -3,6 +3,7 @@
 #include "app/ProfileStore.h"
 #include "platform/PosixIo.h"
 #include "platform/SafeFile.h"
+#include "platform/SafeXml.h"
 #include "tools/SetlistManager.h"
 
 #include <algorithm>
@@ -190,8 +191,7 @@ void PracticeLibrary::loadFromData (const void* data, size_t numBytes)
         return;
     }
 
-    const auto text = LibraryXml::textFromData (data, numBytes);
-    const auto root = LibraryXml::parse (text, maxElementDepth);
+    const auto root = SafeXml::parse (data, numBytes, maxFileBytes, nullptr, maxElementDepth);
 
     if (root == nullptr || ! isTag (*root, "PracticeLibrary") || LibraryXml::readInt (*root, "version", 1) > formatVersion)
     {

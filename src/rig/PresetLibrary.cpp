@@ -1,5 +1,6 @@
 #include "rig/PresetLibrary.h"
 #include "platform/SafeFile.h"
+#include "platform/SafeXml.h"
 #include "platform/UserLock.h"
 
 #include <cstring>
@@ -20,17 +21,6 @@ namespace
     void log (const juce::String& text)
     {
         juce::Logger::writeToLog (text);
-    }
-
-    // The file parsed when it exists, is within the limit and is XML.
-    std::unique_ptr<juce::XmlElement> parseLimited (const juce::File& file, juce::int64 maxBytes)
-    {
-        const auto size = file.getSize();
-
-        if (! file.existsAsFile() || size > maxBytes)
-            return {};
-
-        return juce::parseXML (file);
     }
 
     void readNames (const juce::XmlElement* list, juce::StringArray& names)
@@ -157,7 +147,7 @@ void PresetLibrary::load()
 
     if (file.existsAsFile())
     {
-        root = juce::parseXML (file);
+        root = SafeXml::readFile (file, maxFileBytes);
 
         if (root == nullptr || ! root->hasTagName ("PRESETS") || root->getIntAttribute ("version", 1) > formatVersion)
         {
@@ -221,7 +211,7 @@ void PresetLibrary::load()
 
     if (recentsFile.existsAsFile() && recentsFile.getSize() <= maxRecentsFileBytes)
     {
-        if (auto recentsRoot = juce::parseXML (recentsFile); recentsRoot != nullptr && recentsRoot->hasTagName ("RECENTS"))
+        if (auto recentsRoot = SafeXml::readFile (recentsFile, maxRecentsFileBytes, "RECENTS"))
         {
             recents.clear();
             readNames (recentsRoot.get(), recents);
@@ -247,7 +237,7 @@ void PresetLibrary::load()
 PresetLibrary::Merge PresetLibrary::readMergeFromDisk() const
 {
     Merge merge;
-    auto root = parseLimited (getLibraryFile(), maxFileBytes);
+    auto root = SafeXml::readFile (getLibraryFile(), maxFileBytes);
 
     if (root == nullptr || ! root->hasTagName ("PRESETS") || root->getIntAttribute ("version", 1) > formatVersion)
         return merge;
@@ -891,7 +881,7 @@ bool PresetLibrary::writeSceneSelection (const juce::File& f, int scene)
 bool PresetLibrary::readLastSession (const juce::File& f, Preset& rig, bool& outputMuted, juce::String& selectedPreset)
 {
     const auto sessionFile = getSessionFile (f);
-    auto root = parseLimited (sessionFile, maxFileBytes);
+    auto root = SafeXml::readFile (sessionFile, maxFileBytes);
 
     if (root == nullptr || ! root->hasTagName ("SESSION") || root->getIntAttribute ("version", 1) > 1)
         return false;
@@ -907,7 +897,7 @@ bool PresetLibrary::readLastSession (const juce::File& f, Preset& rig, bool& out
 
     if (sceneBytes >= 1 && sceneBytes <= 2048)
     {
-        if (auto scene = juce::parseXML (sceneFile); scene != nullptr && scene->hasTagName ("SCENE_SELECTION"))
+        if (auto scene = SafeXml::readFile (sceneFile, 2048, "SCENE_SELECTION"))
         {
             const auto session = snapshotOf (sessionFile);
             const auto index = scene->getIntAttribute ("scene", -1);

@@ -1,4 +1,5 @@
 #include "sources/BeatProject.h"
+#include "platform/Utf8.h"
 #include <nlohmann/json.hpp>
 #include <cmath>
 #include <cstring>
@@ -242,52 +243,7 @@ namespace
     // and no NUL byte.
     bool isWellFormedUtf8WithoutNul (const std::string& bytes)
     {
-        const auto n = bytes.size();
-
-        for (size_t i = 0; i < n;)
-        {
-            const auto b = (unsigned char) bytes[i];
-
-            if (b == 0)
-                return false;
-
-            if (b < 0x80)
-            {
-                ++i;
-                continue;
-            }
-
-            int length = 0;
-            unsigned char low = 0x80, high = 0xbf;
-
-            if (b >= 0xc2 && b <= 0xdf)       length = 2;
-            else if (b == 0xe0)               { length = 3; low = 0xa0; }
-            else if (b == 0xed)               { length = 3; high = 0x9f; }
-            else if (b >= 0xe1 && b <= 0xef)  length = 3;
-            else if (b == 0xf0)               { length = 4; low = 0x90; }
-            else if (b == 0xf4)               { length = 4; high = 0x8f; }
-            else if (b >= 0xf1 && b <= 0xf3)  length = 4;
-            else                              return false;
-
-            if (i + (size_t) length > n)
-                return false;
-
-            const auto second = (unsigned char) bytes[i + 1];
-
-            if (second < low || second > high)
-                return false;
-
-            for (int k = 2; k < length; ++k)
-            {
-                const auto c = (unsigned char) bytes[i + (size_t) k];
-                if (c < 0x80 || c > 0xbf)
-                    return false;
-            }
-
-            i += (size_t) length;
-        }
-
-        return true;
+        return bytes.find ('\0') == std::string::npos && Utf8::isValid (bytes.data(), bytes.size());
     }
 }
 

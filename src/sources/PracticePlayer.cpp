@@ -1,4 +1,5 @@
 #include "sources/PracticePlayer.h"
+#include "audio/ExtraAudioFormats.h"
 #include "sources/TrackRenderer.h"
 #include <cmath>
 
@@ -67,7 +68,7 @@ juce::int64 PracticePlayer::MemoryBudget::defaultLimit()
 //==============================================================================
 PracticePlayer::PracticePlayer (ReaderFactory factory, juce::int64 memoryBudgetBytes)
     : readerFactory (factory ? std::move (factory)
-                             : makeReaderFactory ([] (juce::AudioFormatManager& m) { m.registerBasicFormats(); })),
+                             : makeReaderFactory (registerAudioFormats)),
       memoryBudget (std::make_shared<MemoryBudget> (memoryBudgetBytes > 0 ? memoryBudgetBytes
                                                                            : MemoryBudget::defaultLimit()))
 {
@@ -290,7 +291,8 @@ std::unique_ptr<DecodedTrack> PracticePlayer::decodeAndRender (const juce::File&
     auto track = std::make_unique<DecodedTrack>();
     auto reader = factory ? factory (file) : nullptr;
 
-    if (reader == nullptr || reader->lengthInSamples < 1 || reader->sampleRate <= 0.0)
+    // The formats refuse the layouts their readers cannot read safely.
+    if (reader == nullptr || reader->lengthInSamples < 1 || reader->sampleRate <= 0.0 || reader->numChannels < 1)
     {
         track->error = unreadableText;
         return track;

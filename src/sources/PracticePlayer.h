@@ -68,13 +68,13 @@ public:
         bool filled = false;
     };
 
-    // Without a factory the basic formats (WAV, AIFF, FLAC, Ogg Vorbis, MP3) are
+    // Without a factory the application's formats (registerAudioFormats) are
     // read; a budget of 0 or less takes MemoryBudget::defaultLimit.
     explicit PracticePlayer (ReaderFactory readerFactory = {}, juce::int64 memoryBudgetBytes = 0);
     ~PracticePlayer() override;
 
     // A reader factory that tries the formats of a fresh manager filled by the
-    // given function (for instance juce::AudioFormatManager::registerBasicFormats).
+    // given function (for instance registerAudioFormats).
     static ReaderFactory makeReaderFactory (std::function<void (juce::AudioFormatManager&)> registerFormats);
 
     // Message thread: loading.

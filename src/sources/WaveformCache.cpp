@@ -11,6 +11,7 @@ namespace
 // thumbnail sample and channel.
 constexpr int headerBytes = 52;
 constexpr int maxChannels = 8;
+constexpr int maxSampleRate = 1536000;
 }
 
 WaveformCache::WaveformCache()
@@ -53,7 +54,15 @@ bool WaveformCache::isPlausibleThumbFile (const juce::MemoryBlock& content)
     const auto thumbSamples = in.readInt();
     const auto channels = in.readInt();
 
+    const auto sampleRate = in.readInt();
+
     if (samplesPerThumbSample <= 0 || totalSamples < 0 || finishedSamples < 0 || thumbSamples < 0)
+        return false;
+
+    // Drawing turns times into thumbnail indexes as int: the samples must be
+    // covered by the thumbnail, and the rate must be a real one.
+    if (finishedSamples > totalSamples || totalSamples > (juce::int64) thumbSamples * samplesPerThumbSample
+        || sampleRate <= 0 || sampleRate > maxSampleRate)
         return false;
 
     if (channels < 1 || channels > maxChannels)

@@ -1,7 +1,7 @@
 #include "tools/SetlistManager.h"
-#include "app/LibraryXml.h"
 #include "app/ProfileStore.h"
 #include "platform/SafeFile.h"
+#include "platform/SafeXml.h"
 
 namespace
 {
@@ -16,7 +16,7 @@ namespace
              || (juce::int64) bytes.getSize() > SetlistManager::maxFileBytes)
             return {};
 
-        auto root = juce::parseXML (LibraryXml::textFromData (bytes.getData(), bytes.getSize()));
+        auto root = SafeXml::parse (bytes.getData(), bytes.getSize(), SetlistManager::maxFileBytes);
 
         if (root == nullptr || ! root->hasTagName ("SETLISTS"))
             return {};

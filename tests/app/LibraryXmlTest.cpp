@@ -1,6 +1,7 @@
 // Library files' bytes as text: what a byte-order mark makes of them.
 
 #include "app/LibraryXml.h"
+#include "platform/SafeXml.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -19,7 +20,7 @@ TEST (LibraryXml, BytesBecomeTextThroughTheirByteOrderMark)
     {
         // The bytes in a block of their own size, so reading past them shows.
         std::vector<char> data (bytes.begin(), bytes.end());
-        EXPECT_EQ (LibraryXml::textFromData (data.data(), data.size()), text) << juce::String::toHexString (bytes.data(), (int) bytes.size());
+        EXPECT_EQ (SafeXml::decode (data.data(), data.size()), text) << juce::String::toHexString (bytes.data(), (int) bytes.size());
     }
 }
 

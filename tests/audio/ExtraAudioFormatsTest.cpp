@@ -105,39 +105,47 @@ TEST (ExtraAudioFormats, M4aDecodesToTheSignalAndItsLength)
     EXPECT_EQ (openWith (registerBasicAudioFormats, file), nullptr);
 }
 
-TEST (ExtraAudioFormats, M4aSeeksWithPreRollAndReadsSequentially)
+TEST (ExtraAudioFormats, M4aAndMp3SeekWithPreRollAndReadSequentially)
 {
     TempFolder temp;
-    const auto file = temp / "long.m4a";
     const int rate = 48000;
     const juce::int64 frames = 12 * rate;
-    ASSERT_EQ (encode (file, EncodedCodec::aac, 1, rate, frames), "");
 
-    auto reader = openWith (registerAudioFormats, file);
-    ASSERT_NE (reader, nullptr);
-    EXPECT_EQ (reader->numChannels, 1u);
-    const auto whole = readAll (*reader);
-
-    auto fresh = openWith (registerAudioFormats, file);
-    ASSERT_NE (fresh, nullptr);
-    juce::AudioBuffer<float> part (1, 1024);
-
-    // Two consecutive blocks from the start, then a jump forward and one back.
-    for (const juce::int64 start : { (juce::int64) 0, (juce::int64) 1024, (juce::int64) 10 * rate, (juce::int64) rate / 2 })
+    for (const auto codec : { EncodedCodec::aac, EncodedCodec::mp3, EncodedCodec::mp3WithoutHeader })
     {
-        part.clear();
-        ASSERT_TRUE (fresh->read (&part, 0, 1024, start, true, true)) << start;
-        float worst = 0.0f;
-        for (int i = 0; i < 1024; ++i)
-            worst = juce::jmax (worst, std::abs (part.getSample (0, i) - whole.getSample (0, (int) start + i)));
-        EXPECT_LT (worst, 1.0e-3f) << "at " << start;
-    }
+        const auto file = temp / (codec == EncodedCodec::aac ? "long.m4a" : "long.mp3");
+        const auto error = encode (file, codec, 1, rate, frames);
+        if (error == "no encoder")
+            continue;
+        ASSERT_EQ (error, "");
+        SCOPED_TRACE (file.getFileName());
 
-    // Past the end: success, and zeros.
-    part.applyGain (0.0f);
-    part.setSample (0, 0, 1.0f);
-    EXPECT_TRUE (fresh->read (&part, 0, 1024, fresh->lengthInSamples + 10, true, true));
-    EXPECT_EQ (part.getMagnitude (0, 1024), 0.0f);
+        auto reader = openWith (registerAudioFormats, file);
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->numChannels, 1u);
+        const auto whole = readAll (*reader);
+
+        auto fresh = openWith (registerAudioFormats, file);
+        ASSERT_NE (fresh, nullptr);
+        juce::AudioBuffer<float> part (1, 1024);
+
+        // Two consecutive blocks from the start, then a jump forward and one back.
+        for (const juce::int64 start : { (juce::int64) 0, (juce::int64) 1024, (juce::int64) 10 * rate, (juce::int64) rate / 2 })
+        {
+            part.clear();
+            ASSERT_TRUE (fresh->read (&part, 0, 1024, start, true, true)) << start;
+            float worst = 0.0f;
+            for (int i = 0; i < 1024; ++i)
+                worst = juce::jmax (worst, std::abs (part.getSample (0, i) - whole.getSample (0, (int) start + i)));
+            EXPECT_LT (worst, 1.0e-3f) << "at " << start;
+        }
+
+        // Past the end: success, and zeros.
+        part.applyGain (0.0f);
+        part.setSample (0, 0, 1.0f);
+        EXPECT_TRUE (fresh->read (&part, 0, 1024, fresh->lengthInSamples + 10, true, true));
+        EXPECT_EQ (part.getMagnitude (0, 1024), 0.0f);
+    }
 }
 
 TEST (ExtraAudioFormats, SixChannelM4aReadsAsItsFirstTwoChannels)
@@ -182,31 +190,94 @@ TEST (ExtraAudioFormats, M4aOpensOnlyFromAnM4aFile)
     EXPECT_EQ (openWith (registerAudioFormats, garbage), nullptr);
 }
 
-TEST (ExtraAudioFormats, Mp3StartsWithoutTheDecoderDelay)
+TEST (ExtraAudioFormats, Mp3StartsAtItsMusicWithItsExactLength)
 {
     TempFolder temp;
     const auto file = temp / "tone.mp3";
     const int rate = 44100;
-    const auto error = encode (file, EncodedCodec::mp3, 2, rate, rate);
+    const juce::int64 frames = rate + 123;
+    const auto error = encode (file, EncodedCodec::mp3, 2, rate, frames);
     if (error == "no encoder")
         GTEST_SKIP() << "this FFmpeg has no MP3 encoder";
     ASSERT_EQ (error, "");
 
-    juce::MP3AudioFormat plainFormat;
-    std::unique_ptr<juce::AudioFormatReader> plain (plainFormat.createReaderFor (file.createInputStream().release(), true));
-    ASSERT_NE (plain, nullptr);
+    // The header gives the encoder's delay and padding: neither is read.
+    auto reader = openWith (registerBasicAudioFormats, file);
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->getFormatName(), "MP3 file");
+    EXPECT_EQ (reader->sampleRate, rate);
+    EXPECT_EQ (reader->numChannels, 2u);
+    EXPECT_EQ (reader->lengthInSamples, frames);
 
-    auto trimmed = openWith (registerAudioFormats, file);
-    ASSERT_NE (trimmed, nullptr);
-    EXPECT_EQ (trimmed->getFormatName(), "MP3 file");
-    EXPECT_EQ (trimmed->lengthInSamples, plain->lengthInSamples - 528);
-
-    const auto a = readAll (*plain);
-    const auto b = readAll (*trimmed);
-    ASSERT_GT (b.getMagnitude (0, b.getNumSamples()), 0.3f);
+    const auto audio = readAll (*reader);
     for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < b.getNumSamples(); i += 7)
-            ASSERT_EQ (b.getSample (c, i), a.getSample (c, i + 528)) << c << " " << i;
+    {
+        const auto aligned = worstError (audio, c, 2048, (int) frames - 2048, rate);
+        EXPECT_LT (aligned, 0.1f) << c;
+        EXPECT_LT (aligned, worstError (audio, c, 2048, (int) frames - 2048, rate, -1)) << c;
+        EXPECT_LT (aligned, worstError (audio, c, 2048, (int) frames - 2048, rate, 1)) << c;
+    }
+
+    // Without that header only the decoder's delay is known and cut: the
+    // same frames then start with the encoder's delay (576 samples for
+    // LAME) and end with its padding, less than a frame of 1152 samples.
+    const auto bare = temp / "bare.mp3";
+    ASSERT_EQ (encode (bare, EncodedCodec::mp3WithoutHeader, 2, rate, frames), "");
+    auto bareReader = openWith (registerBasicAudioFormats, bare);
+    ASSERT_NE (bareReader, nullptr);
+    constexpr int encoderDelay = 576;
+    EXPECT_GE (bareReader->lengthInSamples, frames + encoderDelay);
+    EXPECT_LT (bareReader->lengthInSamples, frames + encoderDelay + 1152);
+
+    const auto bareAudio = readAll (*bareReader);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < (int) frames; i += 7)
+            ASSERT_EQ (bareAudio.getSample (c, i + encoderDelay), audio.getSample (c, i)) << c << " " << i;
+
+    // Not an MP3 at all, or cut off inside its first frame.
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    const auto cut = temp / "cut.mp3";
+    ASSERT_TRUE (cut.replaceWithData (bytes.getData(), 300));
+    const auto garbage = temp / "garbage.mp3";
+    ASSERT_TRUE (garbage.replaceWithText ("#EXTM3U\nfile:/etc/passwd\n"));
+    for (const auto& broken : { cut, garbage })
+        EXPECT_EQ (openWith (registerBasicAudioFormats, broken), nullptr) << broken.getFileName();
+}
+
+TEST (ExtraAudioFormats, Mp3WhoseFramesChangeLayoutReadsThroughToItsEnd)
+{
+    // Two files run together, stereo then mono, as a joined or damaged MP3
+    // can be: the mono frames are read into both channels.
+    TempFolder temp;
+    const int rate = 44100;
+    const auto stereo = temp / "stereo.mp3", mono = temp / "mono.mp3";
+    const auto error = encode (stereo, EncodedCodec::mp3WithoutHeader, 2, rate, rate);
+    if (error == "no encoder")
+        GTEST_SKIP() << "this FFmpeg has no MP3 encoder";
+    ASSERT_EQ (error, "");
+    ASSERT_EQ (encode (mono, EncodedCodec::mp3WithoutHeader, 1, rate, rate), "");
+
+    juce::MemoryBlock joined, part;
+    ASSERT_TRUE (stereo.loadFileAsData (joined));
+    ASSERT_TRUE (mono.loadFileAsData (part));
+    joined.append (part.getData(), part.getSize());
+    const auto file = temp / "joined.mp3";
+    ASSERT_TRUE (file.replaceWithData (joined.getData(), joined.getSize()));
+
+    auto reader = openWith (registerBasicAudioFormats, file);
+    ASSERT_NE (reader, nullptr);
+    ASSERT_EQ (reader->numChannels, 2u);
+    ASSERT_GE (reader->lengthInSamples, 2 * rate);
+
+    const auto audio = readAll (*reader);
+    const int monoStart = rate + 4096, monoEnd = 2 * rate - 2048;
+    for (int c = 0; c < 2; ++c)
+    {
+        EXPECT_GT (audio.getMagnitude (c, monoStart, monoEnd - monoStart), 0.2f) << c;
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (audio.getSample (c, i))) << c << " " << i;
+    }
 }
 
 TEST (ExtraAudioFormats, HeadersThatOverstateTheFileAreRefused)
@@ -224,6 +295,32 @@ TEST (ExtraAudioFormats, HeadersThatOverstateTheFileAreRefused)
                                    'C', 'O', 'M', 'M', 0, 0, 0, 0x12, 0, 2, 0x10, 0, 0xc8, 0,
                                    0, 0, 0x40, 0x0e, 'S', 'N', 'D', 0x3a, 0x3f };
     EXPECT_EQ (open (aiff, sizeof (aiff)), nullptr);
+
+    // AIFF whose comment chunk claims 561 MB, and one whose marker chunk
+    // claims 65535 markers in 10 bytes: JUCE's reader would read every one
+    // (for seconds) from what follows.
+    const unsigned char longComments[] = { 'F', 'O', 'R', 'M', 0, 0, 3, 0x4e, 'A', 'I', 'F', 'F', 'C', 'O', 'M', 'T',
+                                           0x21, 0x74, 0x6d, 0x66, 0xff, 0xff, 0x5f, 0x60, 0, 0xed, 0xeb, 0x16 };
+    EXPECT_EQ (open (longComments, sizeof (longComments)), nullptr);
+
+    juce::MemoryOutputStream markers;
+    markers.write ("FORM", 4);
+    markers.writeIntBigEndian (4 + 26 + 18 + 36);
+    markers.write ("AIFFCOMM", 8);
+    markers.writeIntBigEndian (18);
+    markers.writeShortBigEndian (1);                 // mono
+    markers.writeIntBigEndian (10);                  // frames
+    markers.writeShortBigEndian (16);
+    const unsigned char rate44100[] = { 0x40, 0x0e, 0xac, 0x44, 0, 0, 0, 0, 0, 0 };
+    markers.write (rate44100, sizeof (rate44100));
+    markers.write ("MARK", 4);
+    markers.writeIntBigEndian (10);
+    markers.writeShortBigEndian ((short) 0xffff);
+    markers.writeRepeatedByte (0, 8);
+    markers.write ("SSND", 4);
+    markers.writeIntBigEndian (28);
+    markers.writeRepeatedByte (0, 28);
+    EXPECT_EQ (open (markers.getData(), markers.getDataSize()), nullptr);
 
     // WAV whose metadata chunk claims 1.8 GB: JUCE's reader would allocate that much.
     juce::MemoryOutputStream wav;
@@ -245,14 +342,42 @@ TEST (ExtraAudioFormats, HeadersThatOverstateTheFileAreRefused)
     wav.writeRepeatedByte (0, 200);
     EXPECT_EQ (open (wav.getData(), wav.getDataSize()), nullptr);
 
-    // Well-formed files open, and so does a WAV whose audio is cut short.
+    // 40 channels: more than any file the program reads, and far wider
+    // frames would keep JUCE's reader from ever finishing a read.
+    juce::MemoryBlock wide;
+    {
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
+            new juce::MemoryOutputStream (wide, false), 44100.0, 40, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        juce::AudioBuffer<float> audio (40, 10);
+        audio.clear();
+        writer->writeFromAudioSampleBuffer (audio, 0, 10);
+    }
+    EXPECT_EQ (open (wide.getData(), wide.getSize()), nullptr);
+
+    // Well-formed files open, with their markers and comments, and so does a
+    // WAV whose audio is cut short.
+    juce::StringPairArray cues;
+    cues.set ("NumCuePoints", "2");
+    cues.set ("NumCueLabels", "2");
+    cues.set ("NumCueNotes", "1");
+    for (int i = 0; i < 2; ++i)
+    {
+        cues.set ("Cue" + juce::String (i) + "Identifier", juce::String (i + 1));
+        cues.set ("Cue" + juce::String (i) + "Offset", juce::String (i * 50));
+        cues.set ("CueLabel" + juce::String (i) + "Identifier", juce::String (i + 1));
+        cues.set ("CueLabel" + juce::String (i) + "Text", i == 0 ? "Verse" : "Chorus");
+    }
+    cues.set ("CueNote0Identifier", "1");
+    cues.set ("CueNote0Text", "Solo here");
+
     for (auto* name : { "WAV file", "AIFF file" })
     {
         juce::MemoryBlock file;
         {
             std::unique_ptr<juce::AudioFormatWriter> writer (
                 basic.findFormatForFileExtension (juce::String (name) == "WAV file" ? "wav" : "aiff")
-                    ->createWriterFor (new juce::MemoryOutputStream (file, false), 44100.0, 2, 16, {}, 0));
+                    ->createWriterFor (new juce::MemoryOutputStream (file, false), 44100.0, 2, 16, cues, 0));
             ASSERT_NE (writer, nullptr);
             juce::AudioBuffer<float> audio (2, 100);
             audio.clear();
@@ -263,6 +388,7 @@ TEST (ExtraAudioFormats, HeadersThatOverstateTheFileAreRefused)
         ASSERT_NE (reader, nullptr) << name;
         EXPECT_EQ (reader->getFormatName(), juce::String (name));
         EXPECT_EQ (reader->lengthInSamples, 100) << name;
+        EXPECT_EQ (reader->metadataValues.getValue ("NumCuePoints", {}), "2") << name;
 
         if (juce::String (name) == "WAV file")
             EXPECT_NE (open (file.getData(), file.getSize() - 40), nullptr) << "cut short";

@@ -1,15 +1,18 @@
 #pragma once
 
-// The audio-file readers the take and jam-part targets open their input
-// with: the program's basic formats (those takes and jam parts are read
-// with), less MP3, whose decoder is the backing track's and is left to its
-// target.
+// The audio files the take and jam-part targets read, opened as the recorder
+// and the jam looper open a file the player gives them: by the program's
+// basic formats (MP3 through FFmpeg included; M4A is refused there), from a
+// file whose extension picks the format.
 
+#include "FuzzInput.h"
 #include "audio/ExtraAudioFormats.h"
 
 namespace fuzzinput
 {
-    inline std::unique_ptr<juce::AudioFormatReader> basicReaderWithoutMp3 (const uint8_t* data, size_t size)
+    // The input's last byte chooses the extension; the bytes before it are
+    // the file. The file is gone again when the reader is returned.
+    inline std::unique_ptr<juce::AudioFormatReader> basicReaderForFile (const uint8_t* data, size_t size)
     {
         static auto* formats = []
         {
@@ -18,17 +21,15 @@ namespace fuzzinput
             return manager;
         }();
 
-        for (int i = 0; i < formats->getNumKnownFormats(); ++i)
-        {
-            auto* format = formats->getKnownFormat (i);
+        static const char* const extensions[] = { ".wav", ".aiff", ".flac", ".ogg", ".mp3", ".m4a" };
 
-            if (format->getFormatName() == "MP3 file")
-                continue;
+        if (size < 1)
+            return {};
 
-            if (auto* reader = format->createReaderFor (new juce::MemoryInputStream (data, size, false), true))
-                return std::unique_ptr<juce::AudioFormatReader> (reader);
-        }
-
-        return {};
+        const auto file = home().getChildFile (juce::String ("audio") + extensions[data[size - 1] % 6]);
+        write (file, data, size - 1);
+        std::unique_ptr<juce::AudioFormatReader> reader (formats->createReaderFor (file));
+        file.deleteFile();
+        return reader;
     }
 }

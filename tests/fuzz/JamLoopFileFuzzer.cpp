@@ -1,8 +1,6 @@
-// Audio files dropped on a jam part, decoded at the looper's rate into a
-// part of one second (so that every input stays quick), straight or through
-// the interpolator. The uncompressed and lossless formats drive what the
-// part reader does with rates, lengths and channels; the MP3 and M4A
-// decoders are the backing track's too and are left to its target.
+// Audio files dropped on a jam part, opened as the looper opens them (see
+// FuzzAudio.h) and decoded at the looper's rate into a part of one second
+// (so that every input stays quick), straight or through the interpolator.
 
 #include "FuzzAudio.h"
 #include "sources/JamLoopFile.h"
@@ -15,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     constexpr double looperRate = 48000.0;
     constexpr int capacity = 48000;
 
-    auto reader = fuzzinput::basicReaderWithoutMp3 (data, size);
+    auto reader = fuzzinput::basicReaderForFile (data, size);
 
     if (reader == nullptr)
         return 0;

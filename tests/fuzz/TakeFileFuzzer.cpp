@@ -1,8 +1,6 @@
-// Audio files loaded as the recorder's take, decoded to the recorder's rate
-// and cut to its length (here one second, so that every input stays quick).
-// The uncompressed and lossless formats drive what the take reader does with
-// rates, lengths and channels; the MP3 and M4A decoders are the backing
-// track's too and are left to its target.
+// Audio files loaded as the recorder's take: opened as the recorder opens a
+// take (see FuzzAudio.h), then decoded to the recorder's rate and cut to its
+// length (here one second, so that every input stays quick).
 
 #include "FuzzAudio.h"
 #include "sources/TakeFile.h"
@@ -14,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     constexpr double deviceRate = 48000.0;
     constexpr int capacity = 48000;
 
-    auto reader = fuzzinput::basicReaderWithoutMp3 (data, size);
+    auto reader = fuzzinput::basicReaderForFile (data, size);
 
     if (reader == nullptr)
         return 0;

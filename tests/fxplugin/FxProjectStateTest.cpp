@@ -5,6 +5,7 @@
 #include "fxplugin/FxProjectState.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <thread>
 
 using namespace fxtest;
@@ -113,6 +114,11 @@ TEST (FxProjectState, KeepsAStateItCannotRestoreAndGivesItBackUnchanged)
     for (int i = 0; i < 100; ++i) deep << "</a>";
     deep << "</TONMARR_FX>";
 
+    // A lead byte without its continuation in an otherwise readable state.
+    auto brokenUtf8 = blockOfText ("<TONMARR_FX version=\"~\"/>");
+    auto* bytes = static_cast<char*> (brokenUtf8.getData()) + 8;
+    *std::find (bytes, bytes + brokenUtf8.getSize() - 8, '~') = (char) 0xf0;
+
     struct Case { juce::MemoryBlock block; juce::String message; };
     const Case cases[] = {
         { blockOfText ("<TONMARR_FX stateVersion=\"2\" minReaderVersion=\"2\" version=\"2.0.0\"/>"),
@@ -123,6 +129,7 @@ TEST (FxProjectState, KeepsAStateItCannotRestoreAndGivesItBackUnchanged)
         { random, "The saved Tonmarr FX settings in this project are damaged. They are kept unchanged." },
         { blockOfText ("<OTHER_PLUGIN/>"), "The saved Tonmarr FX settings in this project are damaged. They are kept unchanged." },
         { blockOfText (deep), "The saved Tonmarr FX settings in this project are damaged. They are kept unchanged." },
+        { brokenUtf8, "The saved Tonmarr FX settings in this project are damaged. They are kept unchanged." },
     };
 
     for (const auto& c : cases)

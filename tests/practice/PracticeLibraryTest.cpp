@@ -248,6 +248,8 @@ TEST_F (PracticeLibraryTest, RefusesBadFilesAndNeverOverwritesThem)
         { "nested too deep", libraryText (juce::String::repeatedString ("<a>", 40) + juce::String::repeatedString ("</a>", 40)), PracticeLibrary::unreadableMessage },
         { "an instruction inside", libraryText ("<Song id=\"a\"/><?x?>text"), PracticeLibrary::unreadableMessage },
         { "an instruction after a broken tag", libraryText ("<Song id=\"a\"b c=\"<?x?>text\"/>"), PracticeLibrary::unreadableMessage },
+        // The parser gives the tag up at the quote and nests every element after it.
+        { "a broken tag before deep nesting", libraryText ("<Song \"" + juce::String::repeatedString ("<a>", 200000) + "\"></Song>"), PracticeLibrary::unreadableMessage },
         { "a document type", "<!DOCTYPE PracticeLibrary [<!ENTITY a \"b\">]>" + libraryText ("<Song title=\"&a;\"/>"), PracticeLibrary::unreadableMessage },
         { "sidebar scale NaN", libraryText ({}, " sidebarScale=\"nan\""), PracticeLibrary::invalidValuesMessage },
         { "speed NaN", libraryText ("<Song speed=\"nan\"/>"), PracticeLibrary::invalidValuesMessage },

@@ -153,6 +153,9 @@ TEST (PracticePlayerLoading, FailuresPublishAnEmptyTrackWithTheirText)
     ASSERT_TRUE (writeWav (empty, juce::AudioBuffer<float> (2, 0), 44100.0));
     const auto good = temp / "good.wav";
     ASSERT_TRUE (writeWav (good, sine (2, 4410, 440.0, 44100.0), 44100.0));
+    // Frames wider than JUCE's read buffer, on which its reader never returns.
+    const auto wide = temp / "wide.wav";
+    ASSERT_TRUE (writeWav (wide, sine (1500, 16, 440.0, 44100.0), 44100.0));
 
     SyntheticFiles synthetic;
     struct Case { juce::File file; bool viaSynthetic; juce::String error; };
@@ -160,6 +163,7 @@ TEST (PracticePlayerLoading, FailuresPublishAnEmptyTrackWithTheirText)
         { temp / "missing.wav", false, unreadable },
         { garbage, false, unreadable },
         { empty, false, unreadable },
+        { wide, false, unreadable },
         { temp / "0n@44100", true, unreadable },
         { temp / "10n@0", true, unreadable },
         { temp / "2s-bad", true, undecodable },

@@ -61,9 +61,15 @@ std::string encodeAudio (const juce::File& file, EncodedCodec kind, int channels
         avcodec_parameters_from_context (stream->codecpar, ctx);
         stream->time_base = ctx->time_base;
 
+        AVDictionary* options = nullptr;
+        if (kind == EncodedCodec::mp3WithoutHeader)
+            av_dict_set (&options, "write_xing", "0", 0);
+
         if (avio_open (&out->pb, file.getFullPathName().toRawUTF8(), AVIO_FLAG_WRITE) < 0
-            || avformat_write_header (out, nullptr) < 0)
+            || avformat_write_header (out, &options) < 0)
             error = "cannot write the file";
+
+        av_dict_free (&options);
     }
 
     if (error.empty())

@@ -9,7 +9,9 @@
 
 namespace testsupport
 {
-    enum class EncodedCodec { aac, mp3 };
+    // mp3WithoutHeader leaves out the header frame that tells a decoder the
+    // encoder's delay and padding, as some encoders do.
+    enum class EncodedCodec { aac, mp3, mp3WithoutHeader };
 
     // Encodes frames of sample (channel, frame) into an .m4a (AAC) or .mp3
     // file. An error text, empty on success ("no encoder" when this FFmpeg

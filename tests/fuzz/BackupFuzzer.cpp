@@ -1,0 +1,32 @@
+// Backup ZIP archives on restore: every entry is checked, then extracted
+// within the limits into a staging folder, which must look like a profile.
+
+#include "FuzzInput.h"
+#include "app/ProfileStore.h"
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    const auto folder = fuzzinput::emptyFolder ("restore");
+    const auto archive = folder.getChildFile ("backup.zip");
+    const auto staging = folder.getChildFile ("staging");
+    fuzzinput::write (archive, data, size);
+
+    juce::ZipFile zip (archive);
+    juce::String error;
+
+    if (ProfileStore::extractBackup (zip, staging, error))
+    {
+        // Nothing lands outside the staging folder.
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+            if (entry.getFile() != archive && ! entry.getFile().isAChildOf (staging) && entry.getFile() != staging)
+                __builtin_trap();
+
+        ProfileStore::looksLikeProfileFolder (staging);
+    }
+    else if (error.isEmpty())
+    {
+        __builtin_trap();
+    }
+
+    return 0;
+}
