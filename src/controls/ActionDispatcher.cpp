@@ -1,4 +1,5 @@
 #include "controls/ActionDispatcher.h"
+#include "controls/MidiManager.h"
 #include "controls/ShortcutManager.h"
 #include "rig/PresetController.h"
 #include "rig/SceneCommands.h"
@@ -9,9 +10,10 @@
 
 ActionDispatcher::ActionDispatcher (StartupCoordinator& startupCoordinator, SceneCommands& commands,
                                     PresetController& presetController, SetlistController& setlistController,
-                                    ChainPanelController& chainPanelController, MainViewModes& modes)
+                                    ChainPanelController& chainPanelController, MainViewModes& modes,
+                                    MidiManager& midiManager)
     : startup (startupCoordinator), sceneCommands (commands), presets (presetController), setlists (setlistController),
-      chainPanel (chainPanelController), viewModes (modes)
+      chainPanel (chainPanelController), viewModes (modes), midi (midiManager)
 {
 }
 
@@ -85,6 +87,15 @@ bool ActionDispatcher::perform (int action)
 
         case ShortcutManager::previousPreset:   presets.stepPreset (-1); return true;
         case ShortcutManager::nextPreset:       presets.stepPreset (+1); return true;
+
+        case ShortcutManager::switchControlSet:
+            midi.setControlSet (midi.getControlSet() == 1 ? 2 : 1);
+
+            if (onControlSetSwitched != nullptr)
+                onControlSetSwitched (midi.getControlSet());
+
+            return true;
+
         default:                                return false;
     }
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
 
 class ChainPanelController;
 class MainViewModes;
+class MidiManager;
 class PresetController;
 class SceneCommands;
 class SetlistController;
@@ -19,7 +21,10 @@ class ActionDispatcher
 {
 public:
     ActionDispatcher (StartupCoordinator&, SceneCommands&, PresetController&, SetlistController&, ChainPanelController&,
-                      MainViewModes&);
+                      MainViewModes&, MidiManager&);
+
+    // Called with the control set MIDI controls use after a switch.
+    std::function<void (int set)> onControlSetSwitched;
 
     // A key pressed in the main window; true when it was used. While the
     // start-up runs every key is swallowed; while a text field has the focus
@@ -36,6 +41,7 @@ private:
     SetlistController& setlists;
     ChainPanelController& chainPanel;
     MainViewModes& viewModes;
+    MidiManager& midi;
 
     JUCE_DECLARE_NON_COPYABLE (ActionDispatcher)
 };

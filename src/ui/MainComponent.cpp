@@ -135,6 +135,7 @@ void MainComponent::wireCollaborators()
     midiCommands.isStartupDeferred = [this] { return startup.isStarting(); };
     midiCommands.performAction = [this] (int action) { return actions.perform (action); };
     engine.getMidiManager().onCommand = [this] (const MidiManager::CommandEvent& e) { midiCommands.handle (e); };
+    actions.onControlSetSwitched = [this] (int set) { controlSetNotice.show (set, presetBar.getNameButton()); };
 
     auto& guitarView = chainPanel.getGuitarChainView();
     sceneCommands.isPresetManagerShowing = [this] { return isPresetManagerShowing(); };

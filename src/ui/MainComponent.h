@@ -25,6 +25,7 @@
 #include "tools/SetlistManager.h"
 #include "tools/TunerComponent.h"
 #include "ui/ChainPanelController.h"
+#include "ui/ControlSetNotice.h"
 #include "ui/DialogHost.h"
 #include "ui/HeaderView.h"
 #include "ui/MainViewModes.h"
@@ -66,6 +67,7 @@ public:
     StartupCoordinator& getStartup() noexcept            { return startup; }
     ChainPanelController& getChainPanelController() noexcept { return chainPanelController; }
     ActionDispatcher& getActions() noexcept              { return actions; }
+    const ControlSetNotice& getControlSetNotice() const noexcept { return controlSetNotice; }
     SceneEngine& getSceneEngine() noexcept               { return sceneEngine; }
     PresetLibrary& getPresetLibrary() noexcept           { return presetLibrary; }
     SignalChainPanel& getChainPanel() noexcept           { return chainPanel; }
@@ -204,8 +206,9 @@ private:
     PresetBarView presetBar { setlists.getSongListModel() };
     SignalChainPanel chainPanel;
     ChainPanelController chainPanelController;
-    ActionDispatcher actions { startup, sceneCommands, presets, setlists, chainPanelController, viewModes };
+    ActionDispatcher actions { startup, sceneCommands, presets, setlists, chainPanelController, viewModes, engine.getMidiManager() };
     MidiCommandHandler midiCommands { presetLibrary, presets, engine.getGuitarChain(), chainPanel.getGuitarChainView() };
+    ControlSetNotice controlSetNotice { *this };
 
     std::unique_ptr<UtilityWindow> pluginsWindow, libraryManagerWindow;
     juce::Rectangle<int> toolAreas[MainViewModes::numTools];

@@ -180,6 +180,9 @@ TEST (MidiSettingsFile, RefusesWholeFilesItMustNotWriteOver)
         { "a document type", "<!DOCTYPE x [<!ENTITY a \"b\">]>" + valid, false, 0 },
         { "nested too deep", document (juce::String ("<a>").repeatedString ("<a>", 40) + juce::String ("</a>").repeatedString ("</a>", 40)), false, 0 },
         { "empty", "", false, 0 },
+        { "a byte-order mark first", juce::String::fromUTF8 ("\xef\xbb\xbf") + valid, true, 1 },
+        { "only a byte-order mark", juce::String::fromUTF8 ("\xef\xbb\xbf"), false, 0 },
+        { "a reference cut by a tag", valid.replace ("</MIDI_SETTINGS>", "&<</MIDI_SETTINGS>"), false, 0 },
     };
 
     for (const auto& c : cases)

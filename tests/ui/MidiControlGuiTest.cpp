@@ -1,7 +1,7 @@
 // A footswitch on a MIDI input, learned and played as a player would: its
 // controls switch scenes and presets through the main component's action
-// handler, program changes select presets, and preset changes from MIDI are
-// debounced.
+// handler, program changes select presets, a switch flips the control set,
+// and preset changes from MIDI are debounced.
 
 #include "SceneHarness.h"
 #include "controls/ShortcutManager.h"
@@ -36,9 +36,9 @@ namespace
         void send (const juce::MidiMessage& m)   { EXPECT_TRUE (rig.midiPorts->send (pedal, m)); }
 
         void learn (const MidiManager::Command& command, MidiManager::Trigger trigger,
-                    std::initializer_list<juce::MidiMessage> messages)
+                    std::initializer_list<juce::MidiMessage> messages, int set = 0)
         {
-            midi.beginLearn (command, trigger, false, 0);
+            midi.beginLearn (command, trigger, false, set);
             for (const auto& m : messages)
                 send (m);
             EXPECT_TRUE (pumpUntil ([&] { return ! midi.isLearning(); }, 10000));
@@ -144,4 +144,39 @@ TEST_F (MidiControlGui, APresetSwitchThatBouncesStepsOnce)
     fs.send (juce::MidiMessage::controllerEvent (1, 25, 0));
     fs.send (juce::MidiMessage::controllerEvent (1, 25, 127));
     ASSERT_TRUE (fs.presetBecomes ("Three"));
+}
+
+TEST_F (MidiControlGui, ASwitchFlipsTheControlSetAndSaysWhichIsCurrent)
+{
+    Rig rig;
+    rig.addPreset (gainPreset ("Clean", { "A", "B", "C" }, { 0.3f, 0.6f, 0.9f }));
+    rig->getPresets().loadPreset (0);
+    ASSERT_TRUE (rig.settle());
+
+    Footswitch fs (rig);
+    const auto press = [&] (int number)
+    {
+        fs.send (juce::MidiMessage::controllerEvent (1, number, 0));
+        fs.send (juce::MidiMessage::controllerEvent (1, number, 127));
+    };
+
+    fs.learn (shortcut (SM::switchControlSet), MidiControl::press, { juce::MidiMessage::controllerEvent (1, 30, 127) });
+    fs.learn (shortcut (SM::sceneB), MidiControl::press, { juce::MidiMessage::controllerEvent (1, 20, 127) }, 1);
+    fs.learn (shortcut (SM::sceneC), MidiControl::press, { juce::MidiMessage::controllerEvent (1, 20, 127) }, 2);
+    EXPECT_FALSE (rig->getControlSetNotice().isShowing());
+
+    press (30);
+    ASSERT_TRUE (pumpUntil ([&] { return rig->getControlSetNotice().isShowing(); }, 10000));
+    EXPECT_EQ (rig->getControlSetNotice().getText(), "Control set 2");
+    EXPECT_EQ (fs.midi.getControlSet(), 2);
+
+    // The same switch now runs its set-2 command.
+    press (20);
+    ASSERT_TRUE (fs.sceneBecomes (2));
+
+    press (30);
+    ASSERT_TRUE (pumpUntil ([&] { return fs.midi.getControlSet() == 1; }, 10000));
+    EXPECT_EQ (rig->getControlSetNotice().getText(), "Control set 1");
+    press (20);
+    ASSERT_TRUE (fs.sceneBecomes (1));
 }
