@@ -136,6 +136,13 @@ start_xvfb() {
 JACK_PID=""
 JACK_SERVER="tonmarr-test-$$"
 start_jack() {
+    # A JACK server that died without cleaning up keeps its place in the
+    # shared registry, which holds only a few; with no server running at all,
+    # every entry is stale and the registry can go.
+    if command -v pgrep >/dev/null && ! pgrep -x jackd >/dev/null && ! pgrep -x jackdbus >/dev/null; then
+        rm -rf /dev/shm/jack-shm-registry /dev/shm/jack-[0-9]* /dev/shm/jack_sem.* \
+            /dev/shm/jack_db-* /dev/shm/jack_*_0_0 2>/dev/null || true
+    fi
     JACK_NO_AUDIO_RESERVATION=1 JACK_DEFAULT_SERVER="$JACK_SERVER" \
         jackd --no-realtime -d dummy -r 48000 -p 128 >"$BUILD/jackd.log" 2>&1 &
     JACK_PID=$!
