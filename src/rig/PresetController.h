@@ -27,6 +27,12 @@ public:
     PresetController (RigContext&, RigSession&, SetlistController&);
     ~PresetController();
 
+    // Hooks the main component sets after construction: learning a key or a
+    // MIDI control for an action; whether the Preset Manager window shows
+    // (presets.xml changed on disk waits while it does).
+    std::function<void (int action)> learnKey, learnMidi;
+    std::function<bool()> isManagerShowing;
+
     // Menus open at this component unless given another (the preset name).
     void setMenuAnchor (juce::Component& anchor)         { menuAnchor = &anchor; }
 
@@ -96,7 +102,8 @@ public:
     void onPresetOptionsChosen (int itemId, const juce::String& nameAtOpening);
 
     // Every 30 timer ticks: presets.xml is read again when Tonmarr FX or
-    // another program changed it, unless a write runs.
+    // another program changed it, unless a write runs or the Preset Manager
+    // shows (the check repeats 30 ticks later).
     void tick();
 
 private:

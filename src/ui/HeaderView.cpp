@@ -42,17 +42,23 @@ HeaderView::HeaderView (juce::Component& popupParent, AnalyserTap& tap)
             onStatusBannerClicked();
     };
     addChildComponent (audioStatusButton);
+    updateButton.onClick = [this]
+    {
+        if (onUpdateClicked != nullptr)
+            onUpdateClicked();
+    };
     addChildComponent (updateButton);
 
     // Tool buttons, each reporting its tool's index.
-    const std::tuple<juce::TextButton*, const char*, const char*, int> tools[] = {
-        { &metronomeButton, "toolMetronome", "Metronome", 1 },
-        { &tunerButton, "toolTuner", "Tuner", 0 },
-        { &recorderButton, "toolRecorder", "Recorder", 2 },
+    const std::tuple<juce::TextButton*, const char*, const char*, int, int> tools[] = {
+        { &metronomeButton, "toolMetronome", "Metronome", 1, ShortcutManager::toggleMetronome },
+        { &tunerButton, "toolTuner", "Tuner", 0, ShortcutManager::toggleTuner },
+        { &recorderButton, "toolRecorder", "Recorder", 2, ShortcutManager::toggleRecorder },
     };
-    for (auto& [button, id, tip, toolIndex] : tools)
+    for (auto& [button, id, tip, toolIndex, action] : tools)
     {
         ControlStyles::iconButton (*button, id);
+        button->getProperties().set ("shortcutAction", action);
         button->setClickingTogglesState (true);
         button->setTooltip (tip);
         button->onClick = [this, b = button, tool = toolIndex]
@@ -67,14 +73,15 @@ HeaderView::HeaderView (juce::Component& popupParent, AnalyserTap& tap)
     ControlStyles::modeButton (playButton, "PLAY");
     ControlStyles::modeButton (practiceButton, "PRACTICE");
     ControlStyles::modeButton (jamButton, "JAM");
-    const std::tuple<juce::TextButton*, const char*, int, const char*> modes[] = {
-        { &playButton, "play", 127928, "Play: presets and signal chain" },
-        { &practiceButton, "practice", 9835, "Practice songs, backing tracks, section loops and scenes" },
-        { &jamButton, "jam", 128257, "Jam: looper, drums, and riff library" },
+    const std::tuple<juce::TextButton*, const char*, int, const char*, int> modes[] = {
+        { &playButton, "play", 127928, "Play: presets and signal chain", ShortcutManager::showPlay },
+        { &practiceButton, "practice", 9835, "Practice songs, backing tracks, section loops and scenes", ShortcutManager::togglePractice },
+        { &jamButton, "jam", 128257, "Jam: looper, drums, and riff library", ShortcutManager::toggleJam },
     };
     int modeIndex = 0;
-    for (auto& [button, icon, glyph, tip] : modes)
+    for (auto& [button, icon, glyph, tip, action] : modes)
     {
+        button->getProperties().set ("shortcutAction", action);
         button->onClick = [this, index = modeIndex++]
         {
             if (onModeClicked != nullptr)
@@ -99,6 +106,7 @@ HeaderView::HeaderView (juce::Component& popupParent, AnalyserTap& tap)
     addAndMakeVisible (pinButton);
     ControlStyles::iconButton (settingsButton, "toolSettings");
     settingsButton.setTooltip ("Settings");
+    settingsButton.getProperties().set ("shortcutAction", (int) ShortcutManager::openSettings);
     settingsButton.onClick = [this]
     {
         if (onSettingsClicked != nullptr)
@@ -120,6 +128,7 @@ HeaderView::HeaderView (juce::Component& popupParent, AnalyserTap& tap)
         ControlStyles::headerButton (*button);
         ControlStyles::caption (*button, text, id, true);
         button->setTooltip ("Mute output");
+        button->getProperties().set ("shortcutAction", (int) ShortcutManager::mute);
         button->setMouseCursor (juce::MouseCursor::PointingHandCursor);
         ControlStyles::transparentPad (*button);
         button->onClick = [this, b = button]
@@ -166,8 +175,8 @@ HeaderView::HeaderView (juce::Component& popupParent, AnalyserTap& tap)
 
 std::vector<juce::Component*> HeaderView::getMouseWatchedControls()
 {
-    return { &logoLabel, &metronomeButton, &tunerButton, &recorderButton, &practiceButton, &jamButton, &settingsButton,
-             &outputMuteLabel, &outputMuteLed };
+    return { &logoLabel, &metronomeButton, &tunerButton, &recorderButton, &playButton, &practiceButton, &jamButton,
+             &settingsButton, &outputMuteLabel, &outputMuteLed };
 }
 
 //==============================================================================
@@ -279,9 +288,15 @@ void HeaderView::showStatusBanner (const StatusBanner::State& state)
     }
 }
 
-void HeaderView::setUpdateAvailable (bool available)
+void HeaderView::setUpdateAvailable (const juce::String& version)
 {
+    const auto available = version.isNotEmpty();
+    updateButton.setButtonText (available ? "UPDATE " + version : juce::String());
+    updateButton.setTooltip (available ? "Tonmarr " + version + " is available. Click for details." : juce::String());
     updateButton.setVisible (available);
+
+    if (getWidth() > 0)
+        resized();
 }
 
 //==============================================================================
@@ -472,4 +487,12 @@ void HeaderView::paintModeSwitch (juce::Graphics& g)
                                                 1.0f, juce::jmax (0.0f, row.getHeight() - 32.0f)));
 
     g.drawRoundedRectangle (row.reduced (0.5f), 12.0f, 1.0f);
+}
+
+juce::Component& HeaderView::getModeButton (int button) noexcept
+{
+    if (button == 1)
+        return practiceButton;
+
+    return button == 2 ? jamButton : playButton;
 }

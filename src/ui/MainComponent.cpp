@@ -5,6 +5,7 @@
 #include "app/UiSettings.h"
 #include "platform/WindowManager.h"
 #include "practice/WebLoopImport.h"
+#include "settings/UpdateLink.h"
 #include "ui/ControlStyles.h"
 #include "ui/MainWindow.h"
 #include "ui/Palette.h"
@@ -36,6 +37,7 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
     wireCollaborators();
     wireViews();
     wireViewModes();
+    wireMenusAndDuties();
 
     // Device changes and updates; opaque, takes the keyboard.
     engine.getDeviceManager().addChangeListener (this);
@@ -200,6 +202,7 @@ void MainComponent::wireViews()
             window->endHeaderDrag();
     };
     header.onOutputGainChanged = [this] (double db) { rigSession.setOutputGainDb (db); };
+    header.onUpdateClicked = [this] { openUpdatePage(); };
 
     // The preset bar: the PRESET / SETLIST switch, the name and its buttons, the scenes.
     presetBar.onPresetToggle = [this] { if (setlists.isSetlistMode()) setlists.leaveSetlistMode(); };
@@ -334,6 +337,7 @@ void MainComponent::updateStatusBanner (bool force)
     c.onFallbackDevice = mutePolicy.isOnFallbackDevice();
     c.mediaFolderMissing = mediaFolderMissing;
     c.lastDeviceError = engine.getLastDeviceError();
+    c.lowMemory = engine.getRecorder().didBufferAllocationFail() || engine.getRiffRecorder().isUnavailable();
 
     if (auto* device = engine.getDeviceManager().getCurrentAudioDevice())
     {
@@ -430,26 +434,15 @@ void MainComponent::timerCallback()
         return;
 
     chainPanelController.detachCrashedEditors();
-
-    // Every two seconds the banner looks at the disk again.
-    if (++bannerTicks >= 60)
-    {
-        bannerTicks = 0;
-        updateStatusBanner (true);
-    }
-
+    timerDuties.tickDevices();
     header.setMeterLevels (engine.getInputLevel (0), engine.getInputLevel (1), engine.getOutputLevel (0),
                            engine.getOutputLevel (1));
-    presets.tick();
 
     if (presets.isPresetWriteRunning())
         return;
 
-    if (++reportTicks >= 60)
-    {
-        reportTicks = 0;
-        updateWatchdogContext();
-    }
+    timerDuties.tickReports();
+    presets.tick();
 
     updateMeterVisibility();
     updateStatusBanner (false);
@@ -472,8 +465,20 @@ void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
     }
     else if (source == &updateChecker)
     {
-        header.setUpdateAvailable (updateChecker.hasUpdate());
+        const auto& update = updateChecker.getPendingUpdate();
+        header.setUpdateAvailable (update.has_value() ? update->version : juce::String());
     }
+}
+
+void MainComponent::openUpdatePage()
+{
+    const auto& update = updateChecker.getPendingUpdate();
+
+    if (! update.has_value() || update->url.isEmpty())
+        return;
+
+    if (const auto error = UpdateLink::open (update->url); error.isNotEmpty())
+        Diagnostics::log ("Update page not opened: " + error);
 }
 
 //==============================================================================
@@ -523,6 +528,62 @@ void MainComponent::showPluginsWindow (bool startScan)
     if (startScan)
         if (auto* panel = dynamic_cast<PluginListPanel*> (pluginsWindow->getContentComponent()))
             panel->scanForPlugins();
+}
+
+//==============================================================================
+void MainComponent::wireMenusAndDuties()
+{
+    // Right-clicks: the mode buttons' menu and the learn menu; the logo, the
+    // preset name and the scene buttons open menus of their own.
+    contextMenus.setModeButtons (header.getModeButton (0), header.getModeButton (1), header.getModeButton (2));
+    contextMenus.setOwnMenuControls ({ &header.getLogo(), &presetBar.getNameButton(), &presetBar.getSceneButton (0),
+                                       &presetBar.getSceneButton (1), &presetBar.getSceneButton (2),
+                                       &presetBar.getSceneButton (3) });
+
+    // Every learn item of the main view's menus.
+    auto learnKey = [this] (int action) { learning.learnKey (action); };
+    auto learnMidi = [this] (int action) { learning.learnMidi (action); };
+    contextMenus.learnKey = sceneCommands.learnKey = presets.learnKey = learnKey;
+    contextMenus.learnMidi = sceneCommands.learnMidi = presets.learnMidi = learnMidi;
+
+    contextMenus.showLibraryManager = [] (bool setlists)
+    {
+        DialogHost::logNotBuilt (setlists ? "The Setlist Manager" : "The Preset Manager", "Preset / Setlist Manager window");
+    };
+    contextMenus.showPracticeManager = [] { DialogHost::logNotBuilt ("The Practice Manager", "Practice window"); };
+    contextMenus.showJamManager = [this] { showJamManager(); };
+    presets.isManagerShowing = [this] { return isPresetManagerShowing(); };
+
+    // The counted duties of the timer.
+    controllerWatch.onSetUp = [] (const juce::String&, const juce::String& name)
+    {
+        DialogHost::logNotBuilt ("Setting up " + name, "Set Up Controller window");
+    };
+    timerDuties.checkControllers = [this] { controllerWatch.check(); };
+    timerDuties.forceStatusBanner = [this] { updateStatusBanner (true); };
+    timerDuties.checkReconnect = [this] { reconnect.check (mutePolicy.isOnFallbackDevice()); };
+    timerDuties.keyBindingsChanged = [this]
+    {
+        repaint();
+        jamView.repaint();
+    };
+    timerDuties.updateReportContext = [this] { updateWatchdogContext(); };
+}
+
+void MainComponent::showJamManager()
+{
+    if (viewModes.getMode() != MainViewModes::jam)
+        viewModes.setMode (MainViewModes::jam);
+
+    DialogHost::logNotBuilt ("The Jam Manager", "Jam window");
+}
+
+void MainComponent::mouseDown (const juce::MouseEvent& e)
+{
+    if (startup.isStarting() || ! e.mods.isPopupMenu() || e.eventComponent == nullptr)
+        return;
+
+    contextMenus.handleRightClick (*e.eventComponent);
 }
 
 //==============================================================================

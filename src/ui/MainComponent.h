@@ -6,9 +6,12 @@
 #include "audio/AudioEngine.h"
 #include "audio/PluginManager.h"
 #include "controls/ActionDispatcher.h"
+#include "controls/ControllerWatch.h"
+#include "controls/LearnCommands.h"
 #include "controls/MidiCommandHandler.h"
 #include "sources/RiffManager.h"
 #include "jam/RiffRecorderComponent.h"
+#include "rig/InterfaceReconnect.h"
 #include "rig/OutputMutePolicy.h"
 #include "rig/PresetController.h"
 #include "rig/PresetLibrary.h"
@@ -28,6 +31,8 @@
 #include "ui/ControlSetNotice.h"
 #include "ui/DialogHost.h"
 #include "ui/HeaderView.h"
+#include "ui/MainContextMenus.h"
+#include "ui/MainTimerDuties.h"
 #include "ui/MainViewModes.h"
 #include "ui/PresetBarView.h"
 #include "ui/SignalChainPanel.h"
@@ -106,6 +111,15 @@ public:
     bool isMiniMode() const noexcept                     { return viewModes.isMiniMode(); }
     void setMiniMode (bool shouldBeMini)                 { viewModes.setMiniMode (shouldBeMini); }
 
+    // The right-click menus and the counted duties of the timer.
+    MainContextMenus& getContextMenus() noexcept         { return contextMenus; }
+    MainTimerDuties& getTimerDuties() noexcept           { return timerDuties; }
+    UpdateChecker& getUpdateChecker() noexcept           { return updateChecker; }
+
+    // The download page of the update the checker found, in the browser,
+    // when its address is an https page of the maker's web site.
+    void openUpdatePage();
+
     // The main window was moved by its header: windows that follow it move too.
     void noteMainWindowMoved() {}
 
@@ -136,6 +150,8 @@ public:
     void paintOverChildren (juce::Graphics&) override;
     void parentHierarchyChanged() override;
     bool keyPressed (const juce::KeyPress& key) override   { return actions.keyPressed (key); }
+    // Right-button presses on the watched controls open their menus.
+    void mouseDown (const juce::MouseEvent&) override;
 
 private:
     //==============================================================================
@@ -162,6 +178,9 @@ private:
     void wireCollaborators();
     void wireViews();
     void wireViewModes();
+    void wireMenusAndDuties();
+    // The Jam view's manager: Jam mode first.
+    void showJamManager();
     // The views follow a change of the mode, the mini view or a tool panel.
     void modeChanged (int previousMode);
     void miniModeChanged();
@@ -209,13 +228,16 @@ private:
     ActionDispatcher actions { startup, sceneCommands, presets, setlists, chainPanelController, viewModes, engine.getMidiManager() };
     MidiCommandHandler midiCommands { presetLibrary, presets, engine.getGuitarChain(), chainPanel.getGuitarChainView() };
     ControlSetNotice controlSetNotice { *this };
+    LearnCommands learning { engine.getMidiManager() };
+    MainContextMenus contextMenus { dialogs };
+    ControllerWatch controllerWatch { engine.getMidiManager(), dialogs };
+    InterfaceReconnect reconnect { engine };
+    MainTimerDuties timerDuties;
 
     std::unique_ptr<UtilityWindow> pluginsWindow, libraryManagerWindow;
     juce::Rectangle<int> toolAreas[MainViewModes::numTools];
     StatusBanner::State bannerState;
     bool mediaFolderMissing = false;    // as the last forced banner update found it
-    int bannerTicks = 0;                // up to 60 between forced banner updates
-    int reportTicks = 0;                // up to 60 between report context updates
     juce::String lastAudioDescription;
     bool sizingWindow = false;     // updateWindowSize runs
     bool batchingPanelChanges = false;   // one window sizing after several panel changes

@@ -83,6 +83,13 @@ PresetBarView::PresetBarView (juce::ListBoxModel& songListModel)
     ControlStyles::iconButton (revertPresetButton, "presetRevert");
     addAndMakeVisible (savePresetButton);
     addAndMakeVisible (browsePresetsButton);
+
+    // The buttons that run an action of a key carry it, for the learn menu.
+    for (auto [button, action] : { std::pair<juce::Component*, int> { &previousSongButton, ShortcutManager::previousPreset },
+                                   std::pair<juce::Component*, int> { &nextSongButton, ShortcutManager::nextPreset },
+                                   std::pair<juce::Component*, int> { &savePresetButton, ShortcutManager::savePreset },
+                                   std::pair<juce::Component*, int> { &browsePresetsButton, ShortcutManager::presetBrowser } })
+        button->getProperties().set ("shortcutAction", action);
     addAndMakeVisible (revertPresetButton);
 
     // Scene bar.
@@ -149,7 +156,7 @@ PresetBarView::PresetBarView (juce::ListBoxModel& songListModel)
 
 std::vector<juce::Component*> PresetBarView::getMouseWatchedControls()
 {
-    return { &presetNameButton, &savePresetButton, &previousSongButton, &nextSongButton,
+    return { &presetNameButton, &savePresetButton, &browsePresetsButton, &previousSongButton, &nextSongButton,
              &sceneButtons[0], &sceneButtons[1], &sceneButtons[2], &sceneButtons[3] };
 }
 
