@@ -102,6 +102,7 @@ private:
 
     friend class MainComponentInspector;   // tests look at the controls in place
     friend class HeaderRefreshInspector;
+    friend class MainMenusInspector;
     friend class PresetCommandsInspector;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HeaderView)

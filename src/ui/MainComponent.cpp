@@ -223,7 +223,7 @@ void MainComponent::wireViews()
     presetBar.onRevert = [this] { presets.revertPreset(); };
     presetBar.onBrowse = [this] (juce::Component& button) { presets.showPresetBrowserMenu (&button); };
     presetBar.onSceneClicked = [this] (int scene) { sceneCommands.switchScene (scene); };
-    presetBar.onSceneMenu = [this] (int scene) { showSceneMenu (scene); };
+    presetBar.onSceneMenu = [this] (int scene) { dialogs.post ([this, scene] { showSceneMenu (scene); }); };
     presetBar.onAddScene = [this] { sceneCommands.showAddSceneDialog(); };
 
     // The signal-chain panel: the tabs show a chain, the dots switch its path.
@@ -231,6 +231,7 @@ void MainComponent::wireViews()
     chainPanel.onGuitarPathClicked = [this] (bool on) { rigSession.setGuitarPathOn (on); };
     chainPanel.onKeysPathClicked = [this] (bool on) { rigSession.setKeysPathOn (on); };
     chainPanel.onManagePlugins = [this] { showPluginsWindow (false); };
+    chainPanel.onKeysLevelChanged = [this] (double db) { rigSession.setKeysLevelDb (db); };
 }
 
 std::vector<juce::Component*> MainComponent::mouseWatchedComponents()
@@ -580,10 +581,36 @@ void MainComponent::showJamManager()
 
 void MainComponent::mouseDown (const juce::MouseEvent& e)
 {
-    if (startup.isStarting() || ! e.mods.isPopupMenu() || e.eventComponent == nullptr)
+    if (startup.isStarting() || e.eventComponent == nullptr)
         return;
 
-    contextMenus.handleRightClick (*e.eventComponent);
+    if (e.mods.isPopupMenu())
+    {
+        contextMenus.handleRightClick (*e.eventComponent);
+        return;
+    }
+
+    // The background between the panels moves the window as the header does.
+    if (e.eventComponent == this && e.mods.isLeftButtonDown())
+        if (auto* window = findParentComponentOfClass<MainWindow>())
+        {
+            draggingWindow = true;
+            window->beginHeaderDrag (e.getScreenPosition());
+        }
+}
+
+void MainComponent::mouseDrag (const juce::MouseEvent& e)
+{
+    if (draggingWindow && e.eventComponent == this)
+        if (auto* window = findParentComponentOfClass<MainWindow>())
+            window->dragHeaderTo (e.getScreenPosition());
+}
+
+void MainComponent::mouseUp (const juce::MouseEvent& e)
+{
+    if (e.eventComponent == this && std::exchange (draggingWindow, false))
+        if (auto* window = findParentComponentOfClass<MainWindow>())
+            window->endHeaderDrag();
 }
 
 //==============================================================================

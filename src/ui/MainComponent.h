@@ -150,8 +150,11 @@ public:
     void paintOverChildren (juce::Graphics&) override;
     void parentHierarchyChanged() override;
     bool keyPressed (const juce::KeyPress& key) override   { return actions.keyPressed (key); }
-    // Right-button presses on the watched controls open their menus.
+    // Right-button presses on the watched controls open their menus; a left
+    // drag on the background between the panels moves the window.
     void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
 
 private:
     //==============================================================================
@@ -240,12 +243,14 @@ private:
     bool mediaFolderMissing = false;    // as the last forced banner update found it
     juce::String lastAudioDescription;
     bool sizingWindow = false;     // updateWindowSize runs
+    bool draggingWindow = false;   // a left drag on the background moves the window
     bool batchingPanelChanges = false;   // one window sizing after several panel changes
 
     friend class MainComponentInspector;   // tests look at the members in place
     friend class SceneCommandsInspector;
     friend class PresetCommandsInspector;
     friend class HeaderRefreshInspector;
+    friend class MainMenusInspector;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };
