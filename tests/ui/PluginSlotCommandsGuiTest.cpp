@@ -6,10 +6,12 @@
 
 #include "ui/SceneHarness.h"
 #include "ui/PluginSlotMenu.h"
+#include "ui/ChainTestPlugins.h"
 #include "audio/PluginCategory.h"
 #include "audio/PluginFiles.h"
 
 using namespace scenetest;
+using chaintest::gainOf;
 
 namespace
 {
@@ -33,21 +35,7 @@ juce::PluginDescription gain()      { return kit().get ("TonmarrTestGain"); }
 juce::PluginDescription synth()     { return kit().get ("TonmarrTestSynth"); }
 juce::PluginDescription latency()   { return crashKit().get ("TonmarrTestLatency"); }
 
-// A plug-in that no scan has found.
-juce::PluginDescription ghost()
-{
-    auto d = gain();
-    d.name = "Ghost Amp";
-    d.fileOrIdentifier = "/nowhere/GhostAmp.vst3";
-    d.uniqueId = d.deprecatedUid = 4242;
-    return d;
-}
-
-float gainOf (PluginChain& chain, int slot)
-{
-    auto* instance = chain.getInstance (slot);
-    return instance != nullptr ? instance->getParameters()[0]->getValue() * 2.0f : -1.0f;
-}
+juce::PluginDescription ghost()     { return chaintest::unscannedCopyOf (gain()); }
 
 // The menu's top level as text: items, ">" for a submenu, "(off)" when disabled, "-" for a separator.
 juce::String describe (const juce::PopupMenu& menu)
@@ -422,14 +410,7 @@ TEST_F (PluginSlotCommandsGui, DisablingAPluginKeepsItsPlaceAndEnablingLoadsItAg
     juce::Component::SafePointer<PluginEditorWindow> window (crashView.getEditorWindow (1));
     ASSERT_NE (window, nullptr);
 
-    juce::AudioBuffer<float> buffer (2, 128);
-    juce::MidiBuffer midi;
-    for (int i = 0; i < 3 && ! c.chain.isSlotCrashed (1); ++i)
-    {
-        buffer.clear();
-        c.chain.process (buffer, midi, nullptr);
-    }
-    ASSERT_TRUE (c.chain.isSlotCrashed (1));
+    ASSERT_TRUE (chaintest::processUntilCrashed (c.chain, 1));
     crashView.rebuildRows();
 
     PluginSlotMenu crashed (crashView, 1);
