@@ -1,6 +1,9 @@
 #include "practice/DroppedLinks.h"
 #include "platform/PosixIo.h"
 #include "practice/BrowserWindow.h"
+#include "practice/WebLoop.h"
+
+#include <cstring>
 
 namespace DroppedLinks
 {
@@ -10,7 +13,8 @@ namespace DroppedLinks
         {
             juce::MemoryBlock data;
 
-            if (PosixIo::readRegularFile (file, (size_t) maxTextBytes, data) != PosixIo::ReadResult::ok)
+            if (PosixIo::readRegularFile (file, (size_t) maxTextBytes, data) != PosixIo::ReadResult::ok
+                 || ! isValidUtf8 (data.getData(), data.getSize()))
                 return {};
 
             const auto text = juce::String::fromUTF8 (static_cast<const char*> (data.getData()), (int) data.getSize());
@@ -33,21 +37,36 @@ namespace DroppedLinks
         }
     }
 
+    bool isWellFormed (const juce::String& text)
+    {
+        // The raw bytes only: JUCE's own length count decodes, and runs past
+        // the end of a broken sequence.
+        const auto* raw = text.toRawUTF8();
+        const auto bytes = std::strlen (raw);
+        return bytes <= (size_t) maxTextBytes && isValidUtf8 (raw, bytes);
+    }
+
     bool isWebLink (const juce::String& text)
     {
+        if (! isWellFormed (text))
+            return false;
+
         const auto t = text.trim();
         return t.startsWithIgnoreCase ("https://") || t.startsWithIgnoreCase ("http://");
     }
 
     juce::String linkFromDroppedEntry (const juce::String& entry)
     {
+        if (! isWellFormed (entry))
+            return {};
+
         if (isWebLink (entry))
             return entry.trim().upToFirstOccurrenceOf ("\n", false, false).upToFirstOccurrenceOf ("\r", false, false).trim();
 
         const auto path = entry.trim();
 
         // Only absolute paths name files: a drag's "file://host/p" leaves "host/p".
-        if (! path.startsWithChar ('/'))
+        if (! path.startsWithChar ('/') || path.containsAnyOf ("\r\n"))
             return {};
 
         const juce::File file (path);
@@ -60,6 +79,9 @@ namespace DroppedLinks
 
     juce::String extractWebLink (const juce::String& text)
     {
+        if (! isWellFormed (text))
+            return {};
+
         const auto trimmed = text.trim();
         auto link = linkFromDroppedEntry (trimmed);
 
@@ -81,6 +103,9 @@ namespace DroppedLinks
 
     juce::String bareDomainToLink (const juce::String& text)
     {
+        if (! isWellFormed (text))
+            return {};
+
         const auto t = text.trim();
 
         if (t.isEmpty() || t.containsAnyOf (" \t\r\n\\\"<>") || t.contains ("://"))
@@ -114,6 +139,9 @@ namespace DroppedLinks
 
     juce::String checkedLink (const juce::String& link)
     {
+        if (! isWellFormed (link))
+            return {};
+
         const auto t = link.trim();
 
         if (! isWebLink (t))

@@ -14,6 +14,11 @@ namespace DroppedLinks
     // Text and shortcut files above this size are ignored.
     constexpr int maxTextBytes = 64 * 1024;
 
+    // Text a drop may be read as: well-formed UTF-8 (a drag's bytes arrive
+    // unchecked, and JUCE's path and search calls can loop forever on broken
+    // sequences) within the size cap.
+    bool isWellFormed (const juce::String& text);
+
     // The trimmed text starts with https:// or http://, in any letter case.
     bool isWebLink (const juce::String& text);
 

@@ -8,6 +8,9 @@ namespace
 
     bool hasExtensionIn (const juce::String& entry, const char* extensions)
     {
+        if (! DroppedLinks::isWellFormed (entry))
+            return false;
+
         const auto path = entry.trim();
         return path.startsWithChar ('/') && juce::File (path).hasFileExtension (extensions);
     }
@@ -28,7 +31,7 @@ bool PracticeComponent::Drops::isInterestedInFiles (const juce::StringArray& ent
 
 bool PracticeComponent::Drops::isInterestedInText (const juce::String& text) const
 {
-    if (text.getNumBytesAsUTF8() > (size_t) DroppedLinks::maxTextBytes)
+    if (! DroppedLinks::isWellFormed (text))
         return false;
 
     const auto trimmed = text.trim();
@@ -51,10 +54,10 @@ void PracticeComponent::Drops::filesDropped (const juce::StringArray& entries)
 
     for (int i = 0; i < juce::jmin (entries.size(), maxEntries); ++i)
     {
-        const auto entry = entries[i].trim();
-
-        if (entry.getNumBytesAsUTF8() > (size_t) DroppedLinks::maxTextBytes)
+        if (! DroppedLinks::isWellFormed (entries[i]))
             continue;
+
+        const auto entry = entries[i].trim();
 
         if (hasExtensionIn (entry, "tonmarr-practice"))
         {
@@ -90,7 +93,8 @@ void PracticeComponent::Drops::filesDropped (const juce::StringArray& entries)
 
     if (audio.size() == 1)
     {
-        owner.setBackingTrackFromFile (audio.getFirst());
+        if (owner.getSelectedSongPtr() != nullptr || hasRoomFor (1))
+            owner.setBackingTrackFromFile (audio.getFirst());
     }
     else if (audio.size() > 1)
     {
@@ -124,7 +128,7 @@ void PracticeComponent::Drops::textDropped (const juce::String& text)
 {
     setHover (false);
 
-    if (text.getNumBytesAsUTF8() > (size_t) DroppedLinks::maxTextBytes)
+    if (! DroppedLinks::isWellFormed (text))
         return;
 
     const auto trimmed = text.trim();
@@ -144,37 +148,26 @@ void PracticeComponent::Drops::applyDroppedLink (const juce::String& dropped)
 {
     const auto link = DroppedLinks::checkedLink (dropped);
 
-    if (link.isEmpty())
-        return;
-
-    const bool video = DroppedLinks::isVideoLink (link);
-
-    if (auto* song = owner.getSelectedSongPtr())
+    if (link.isNotEmpty())
     {
-        (video ? song->youtubeUrl : song->tabUrl) = link;
-        owner.refreshEditor();
-        owner.resized();
-        owner.dirty = true;
-        return;
+        const bool video = DroppedLinks::isVideoLink (link);
+        attachToSelectedOrNewSong ("New song", [link, video] (PracticeSong& song) { (video ? song.youtubeUrl : song.tabUrl) = link; });
     }
-
-    if (! hasRoomFor (1))
-        return;
-
-    PracticeSong song;
-    song.title = "New song";
-    (video ? song.youtubeUrl : song.tabUrl) = link;
-    addAndSelect (song, true);
 }
 
 void PracticeComponent::Drops::attachPdf (const juce::File& file)
 {
-    if (! file.existsAsFile() || ! file.hasFileExtension ("pdf"))
-        return;
+    if (file.existsAsFile() && file.hasFileExtension ("pdf"))
+        attachToSelectedOrNewSong (file.getFileNameWithoutExtension(),
+                                   [path = file.getFullPathName()] (PracticeSong& song) { song.pdf = path; });
+}
 
+void PracticeComponent::Drops::attachToSelectedOrNewSong (const juce::String& newTitle,
+                                                          const std::function<void (PracticeSong&)>& attach)
+{
     if (auto* song = owner.getSelectedSongPtr())
     {
-        song->pdf = file.getFullPathName();
+        attach (*song);
         owner.refreshEditor();
         owner.resized();
         owner.dirty = true;
@@ -185,9 +178,14 @@ void PracticeComponent::Drops::attachPdf (const juce::File& file)
         return;
 
     PracticeSong song;
-    song.title = file.getFileNameWithoutExtension();
-    song.pdf = file.getFullPathName();
-    addAndSelect (song, true);
+    song.title = newTitle;
+    attach (song);
+    owner.library.songs.push_back (song);
+    owner.searchEditor.setText ({}, juce::dontSendNotification);
+    owner.songFilterBox.setSelectedId (SongList::allSongsId, juce::dontSendNotification);
+    owner.selectSong ((int) owner.library.songs.size() - 1);
+    owner.setManagerVisible (true);
+    owner.dirty = true;
 }
 
 //==============================================================================
@@ -199,17 +197,4 @@ bool PracticeComponent::Drops::hasRoomFor (int count)
     owner.setStatus ("The practice library is full (" + juce::String (PracticeLibrary::maxSongs)
                      + " songs). Nothing was added.");
     return false;
-}
-
-void PracticeComponent::Drops::addAndSelect (const PracticeSong& song, bool openEditor)
-{
-    owner.library.songs.push_back (song);
-    owner.searchEditor.setText ({}, juce::dontSendNotification);
-    owner.songFilterBox.setSelectedId (SongList::allSongsId, juce::dontSendNotification);
-    owner.selectSong ((int) owner.library.songs.size() - 1);
-
-    if (openEditor)
-        owner.setManagerVisible (true);
-
-    owner.dirty = true;
 }

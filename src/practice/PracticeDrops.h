@@ -32,8 +32,9 @@ public:
 private:
     // Room for that many new songs; shows why when there is none.
     bool hasRoomFor (int count);
-    // Appends the song, clears the search, shows all songs and selects it.
-    void addAndSelect (const PracticeSong& song, bool openEditor);
+    // Attaches to the selected song, or else to a new song with that title,
+    // which is selected (all songs shown) and opened in the song editor.
+    void attachToSelectedOrNewSong (const juce::String& newTitle, const std::function<void (PracticeSong&)>& attach);
 
     PracticeComponent& owner;
 };

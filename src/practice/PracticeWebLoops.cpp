@@ -46,19 +46,15 @@ bool PracticeComponent::WebLoops::raiseOpenDialog()
 
 void PracticeComponent::WebLoops::importFile (const juce::File& file)
 {
-    if (raiseOpenDialog())
-        return;
-
-    WebLoop loop;
-    juce::String error;
-
-    if (readWebLoopFile (file, loop, error))
-        showImportDialog (loop);
-    else
-        showMessage (error);
+    import ([&file] (WebLoop& loop, juce::String& error) { return readWebLoopFile (file, loop, error); });
 }
 
 void PracticeComponent::WebLoops::importLink (const juce::String& link)
+{
+    import ([&link] (WebLoop& loop, juce::String& error) { return decodeWebLoopLink (link, loop, error); });
+}
+
+void PracticeComponent::WebLoops::import (const std::function<bool (WebLoop&, juce::String&)>& decode)
 {
     if (raiseOpenDialog())
         return;
@@ -66,7 +62,7 @@ void PracticeComponent::WebLoops::importLink (const juce::String& link)
     WebLoop loop;
     juce::String error;
 
-    if (decodeWebLoopLink (link, loop, error))
+    if (decode (loop, error))
         showImportDialog (loop);
     else
         showMessage (error);

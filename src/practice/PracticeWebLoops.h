@@ -38,6 +38,7 @@ private:
         juce::StringArray songIds;   // behind the destinations; first empty, a new entry
     };
 
+    void import (const std::function<bool (WebLoop&, juce::String&)>& decode);
     // Raises the open web-loop window; true when there is one.
     bool raiseOpenDialog();
     void commitImport (int result, juce::AlertWindow& dialog, const ImportChoice& choice);

@@ -34,6 +34,14 @@ TEST (DroppedLinks, FindTheLinkInDroppedText)
 
     for (const auto& c : cases)
         EXPECT_EQ (extractWebLink (c.text), juce::String (c.link)) << c.text;
+
+    // Broken UTF-8 from a drag is refused before any path is made of it (JUCE's
+    // separator clean-up never ends on such a string).
+    const char broken[] = "/x\xff:/ww://\xfe.url";
+    const auto text = juce::String::fromUTF8 (broken, (int) sizeof (broken) - 1);
+    EXPECT_FALSE (isWellFormed (text));
+    EXPECT_EQ (extractWebLink (text), "");
+    EXPECT_EQ (linkFromDroppedEntry (text), "");
 }
 
 TEST (DroppedLinks, ShortcutFilesGiveTheirUrlLineWhenSmallAndRegular)

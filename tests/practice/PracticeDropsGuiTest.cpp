@@ -35,17 +35,6 @@ namespace
         unsigned long window() const   { return (unsigned long) (juce::pointer_sized_uint) getPeer()->getNativeHandle(); }
     };
 
-    juce::AlertWindow* modalAlert()
-    {
-        auto& modal = *juce::ModalComponentManager::getInstance();
-
-        for (int i = 0; i < modal.getNumModalComponents(); ++i)
-            if (auto* alert = dynamic_cast<juce::AlertWindow*> (modal.getModalComponent (i)))
-                return alert;
-
-        return nullptr;
-    }
-
     juce::File emptyFile (const juce::File& file)
     {
         file.replaceWithText ("x");
@@ -194,6 +183,7 @@ TEST_F (PracticeDropsGui, FileDropsMakeSongsReplaceTracksAndStayWithinTheirCaps)
         songs.emplace_back();
     view.selectSong (-1);
     drops.filesDropped ({ a.getFullPathName(), b.getFullPathName() });
+    drops.filesDropped ({ a.getFullPathName() });
     drops.applyDroppedLink ("https://tabs.example.org/more");
     EXPECT_EQ ((int) songs.size(), PracticeLibrary::maxSongs);
     EXPECT_TRUE (rig.in().statusLabel().getText().startsWith ("The practice library is full"));

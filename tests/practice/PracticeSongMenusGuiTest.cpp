@@ -18,17 +18,6 @@ namespace
         void SetUp() override   { prepareBareDisplay(); }
     };
 
-    juce::AlertWindow* modalAlert()
-    {
-        auto& modal = *juce::ModalComponentManager::getInstance();
-
-        for (int i = 0; i < modal.getNumModalComponents(); ++i)
-            if (auto* alert = dynamic_cast<juce::AlertWindow*> (modal.getModalComponent (i)))
-                return alert;
-
-        return nullptr;
-    }
-
     juce::AlertWindow& waitForAlert()
     {
         EXPECT_TRUE (pumpUntil ([] { return modalAlert() != nullptr; }, 5000));
