@@ -17,29 +17,22 @@ using namespace testsupport;
 
 namespace
 {
-    class FloatingRigBarWm : public LookAndFeelGuiTest
+    class FloatingRigBarWm : public WindowManagerGuiTest
     {
     protected:
-        void SetUp() override
-        {
-            LookAndFeelGuiTest::SetUp();
-            if (! WindowManager::isRunning())
-                GTEST_SKIP() << "no window manager runs on this display (the test command starts openbox for these tests)";
-        }
-
-        static void shown (juce::TopLevelWindow& window)
-        {
-            window.setVisible (true);
-            window.toFront (true);
-            ASSERT_TRUE (pumpUntil ([&] { return WindowManager::isManaged (window) && ! WindowManager::isMarkedHidden (window)
-                                                 && window.isActiveWindow(); }, 10000));
-            pump (200);
-        }
-
         static void minimise (MainWindow& window)
         {
             ASSERT_TRUE (xdotool::clickAt (window.getMinimiseButton()->getScreenBounds().getCentre()));
             ASSERT_TRUE (pumpUntil ([&] { return WindowManager::isMarkedHidden (window) && window.isMinimisedShown(); }, 5000));
+        }
+
+        // Back from minimised, in front and focused.
+        static void restore (MainWindow& window)
+        {
+            window.bringToFront();
+            ASSERT_TRUE (pumpUntil ([&] { return ! WindowManager::isMarkedHidden (window) && ! window.isMinimisedShown()
+                                                 && window.isActiveWindow(); }, 5000));
+            pump (200);
         }
 
         static bool barShowing (MainWindow& window)
@@ -47,12 +40,6 @@ namespace
             auto* bar = window.getFloatingBar();
             return bar != nullptr && bar->isOnDesktop() && bar->isVisible();
         }
-
-        static void between()   { pump (25); }
-
-        TempFolder home;
-        ScopedEnv homeEnv { "HOME", home.get().getFullPathName() };
-        ScopedEnv configEnv { "XDG_CONFIG_HOME", (home / ".config").getFullPathName() };
     };
 }
 
@@ -70,8 +57,7 @@ TEST_F (FloatingRigBarWm, MinimisingLeavesTheBarOnTheDesktopUntilTheWindowComesB
     EXPECT_FALSE (bar->hasKeyboardFocus (true));
 
     // Restored, the bar goes.
-    window.bringToFront();
-    ASSERT_TRUE (pumpUntil ([&] { return ! WindowManager::isMarkedHidden (window) && ! window.isMinimisedShown(); }, 5000));
+    restore (window);
     EXPECT_FALSE (bar->isVisible());
 
     // Closed by its button, it stays away while the window is minimised, and
@@ -94,8 +80,7 @@ TEST_F (FloatingRigBarWm, MinimisingLeavesTheBarOnTheDesktopUntilTheWindowComesB
     pump (300);
     EXPECT_FALSE (bar->isVisible());
 
-    window.bringToFront();
-    ASSERT_TRUE (pumpUntil ([&] { return ! WindowManager::isMarkedHidden (window) && ! window.isMinimisedShown(); }, 5000));
+    restore (window);
     minimise (window);
     ASSERT_TRUE (pumpUntil ([&] { return barShowing (window); }, 5000));
     EXPECT_EQ (bar->getScreenPosition(), kept);
