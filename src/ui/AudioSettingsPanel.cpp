@@ -286,6 +286,9 @@ void AudioSettingsPanel::checkChoiceOpened (const OpenDevice& before)
         error = deviceManager.setAudioDeviceSetup (before.setup, true);
     }
 
+    // The device that is back keeps its own input: no pairing for it.
+    outputDeviceName = deviceManager.getAudioDeviceSetup().outputDeviceName;
+
     if (error.isEmpty() && deviceManager.getCurrentAudioDevice() != nullptr)
         failureText = "Could not open " + attempted + ". " + previous.substring (0, 1).toUpperCase() + previous.substring (1)
                     + " is open again.";
