@@ -135,12 +135,25 @@ void UtilityWindows::showControllerSetup (const juce::String& deviceId, const ju
     bringToFront (replace (controllerSetup, "Set Up Controller", emptyPage (520, 420)));
 }
 
-void UtilityWindows::showLibraryManager (bool setlistPage)
+UtilityWindow& UtilityWindows::showLibraryManager (bool setlistPage)
 {
-    auto& window = ensure (libraryManager, setlistPage ? "Setlist Manager" : "Preset Manager",
-                           [] { return emptyPage (680, 560); });
+    auto& window = ensure (libraryManager, setlistPage ? "Setlist Manager" : "Preset Manager", [this]
+    {
+        if (makeLibraryManager == nullptr)
+            return emptyPage (680, 560);
+
+        auto content = makeLibraryManager();
+        content->setSize (680, 560);
+        return content;
+    });
+
     window.setName (setlistPage ? "Setlist Manager" : "Preset Manager");
+
+    if (auto* content = window.getContentComponent(); content != nullptr && prepareLibraryManager != nullptr)
+        prepareLibraryManager (*content, setlistPage);
+
     bringToFront (window);
+    return window;
 }
 
 void UtilityWindows::toggleSettingsWindow()

@@ -38,6 +38,10 @@ public:
     std::function<bool()> isMainWindowPinned;
     // The Welcome ended, by its buttons or its close button.
     std::function<void()> onWelcomeCompleted;
+    // The Preset / Setlist Manager's content (an empty page while unset), and
+    // what it is told before each showing: the page asked for.
+    std::function<std::unique_ptr<juce::Component>()> makeLibraryManager;
+    std::function<void (juce::Component& content, bool setlistPage)> prepareLibraryManager;
 
     //==============================================================================
     // Each opens its window (created on first use), visible and in front
@@ -50,7 +54,7 @@ public:
     void showMidiDevices();
     void showControllerSetup (const juce::String& deviceId, const juce::String& deviceName);
     // The Preset Manager, or with setlistPage the Setlist Manager.
-    void showLibraryManager (bool setlistPage);
+    UtilityWindow& showLibraryManager (bool setlistPage);
     // A visible Settings window hides; a hidden one shows inside the display.
     void toggleSettingsWindow();
     // The general form comes to the front while it shows, keeping what was

@@ -97,9 +97,13 @@ TEST_F (UtilityWindowsGui, EachWindowOpensOnceHidesWhenClosedAndKeepsItsContent)
         EXPECT_TRUE (window->isVisible());
     }
 
-    // The library manager's one window is titled by its page.
-    windows.showLibraryManager (true);
-    EXPECT_EQ (windows.get (UtilityWindows::libraryManager)->getName(), "Setlist Manager");
+    // The library manager's one window is titled by its page, which its content hears of.
+    bool setlistPage = false;
+    windows.prepareLibraryManager = [&] (juce::Component&, bool page) { setlistPage = page; };
+    EXPECT_EQ (windows.showLibraryManager (true).getName(), "Setlist Manager");
+    EXPECT_TRUE (setlistPage);
+    EXPECT_EQ (windows.showLibraryManager (false).getName(), "Preset Manager");
+    EXPECT_FALSE (setlistPage);
 }
 
 TEST_F (UtilityWindowsGui, SettingsTogglesAndComesBackInsideTheDisplay)
