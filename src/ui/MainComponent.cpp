@@ -3,13 +3,11 @@
 #include "app/LaunchGuard.h"
 #include "app/ProfileStore.h"
 #include "app/UiSettings.h"
-#include "platform/WindowManager.h"
 #include "practice/WebLoopImport.h"
 #include "settings/UpdateLink.h"
 #include "ui/ControlStyles.h"
 #include "ui/MainWindow.h"
 #include "ui/Palette.h"
-#include "ui/PluginListPanel.h"
 #include "ui/ReportContext.h"
 #include "ui/StrumhallLookAndFeel.h"
 
@@ -178,8 +176,8 @@ void MainComponent::wireViews()
         rigSession.queueSessionSave();
     };
     header.onInputGainChanged = [this] (double db) { rigSession.setInputGainDb (db); };
-    header.onStatusBannerClicked = [] { DialogHost::logNotBuilt ("Audio settings", "Audio Settings window"); };
-    header.onSettingsClicked = [] { DialogHost::logNotBuilt ("Settings", "Settings window"); };
+    header.onStatusBannerClicked = [this] { windows.showAudioSettings(); };
+    header.onSettingsClicked = [this] { windows.toggleSettingsWindow(); };
     header.onPinClicked = [this] (bool pinned) { setPinned (pinned); };
     header.onLogoMenu = [this]
     {
@@ -232,6 +230,14 @@ void MainComponent::wireViews()
     chainPanel.onKeysPathClicked = [this] (bool on) { rigSession.setKeysPathOn (on); };
     chainPanel.onManagePlugins = [this] { showPluginsWindow (false); };
     chainPanel.onKeysLevelChanged = [this] (double db) { rigSession.setKeysLevelDb (db); };
+
+    // The secondary windows copy the main window's pin when they are made.
+    windows.isMainWindowPinned = [this]
+    {
+        auto* window = findParentComponentOfClass<MainWindow>();
+        return window != nullptr && window->isPinned();
+    };
+    windows.onWelcomeCompleted = [] { UiSettings::setWelcomeCompleted (true); };
 }
 
 std::vector<juce::Component*> MainComponent::mouseWatchedComponents()
@@ -423,7 +429,7 @@ void MainComponent::showSceneMenu (int scene)
 
 bool MainComponent::isPresetManagerShowing() const
 {
-    return libraryManagerWindow != nullptr && libraryManagerWindow->isShowing();
+    return windows.isShowing (UtilityWindows::libraryManager);
 }
 
 //==============================================================================
@@ -507,30 +513,6 @@ void MainComponent::handleExternalLink (const juce::String& text)
 
 void MainComponent::showJamWindowAtStartup() {}
 
-void MainComponent::showPluginsWindow (bool startScan)
-{
-    if (pluginsWindow == nullptr)
-    {
-        auto panel = std::make_unique<PluginListPanel> (pluginManager);
-        panel->setSize (600, 540);
-
-        auto window = std::make_unique<UtilityWindow> ("Plugins");
-        window->setContentOwned (panel.release(), true);
-        window->centreWithSize (window->getWidth(), window->getHeight());
-
-        auto* mainWindow = findParentComponentOfClass<MainWindow>();
-        WindowManager::setAlwaysOnTop (*window, mainWindow != nullptr && mainWindow->isPinned());
-        pluginsWindow = std::move (window);
-    }
-
-    pluginsWindow->setVisible (true);
-    pluginsWindow->toFront (true);
-
-    if (startScan)
-        if (auto* panel = dynamic_cast<PluginListPanel*> (pluginsWindow->getContentComponent()))
-            panel->scanForPlugins();
-}
-
 //==============================================================================
 void MainComponent::wireMenusAndDuties()
 {
@@ -547,18 +529,19 @@ void MainComponent::wireMenusAndDuties()
     contextMenus.learnKey = sceneCommands.learnKey = presets.learnKey = learnKey;
     contextMenus.learnMidi = sceneCommands.learnMidi = presets.learnMidi = learnMidi;
 
-    contextMenus.showLibraryManager = [] (bool setlists)
-    {
-        DialogHost::logNotBuilt (setlists ? "The Setlist Manager" : "The Preset Manager", "Preset / Setlist Manager window");
-    };
+    contextMenus.showLibraryManager = [this] (bool setlistPage) { windows.showLibraryManager (setlistPage); };
     contextMenus.showPracticeManager = [] { DialogHost::logNotBuilt ("The Practice Manager", "Practice window"); };
     contextMenus.showJamManager = [this] { showJamManager(); };
     presets.isManagerShowing = [this] { return isPresetManagerShowing(); };
 
     // The counted duties of the timer.
-    controllerWatch.onSetUp = [] (const juce::String&, const juce::String& name)
+    controllerWatch.onSetUp = [this] (const juce::String& id, const juce::String& name)
     {
-        DialogHost::logNotBuilt ("Setting up " + name, "Set Up Controller window");
+        windows.showControllerSetup (id, name);
+    };
+    controllerWatch.isPromptBlocked = [this]
+    {
+        return windows.isShowing (UtilityWindows::controllerSetup) || windows.isShowing (UtilityWindows::welcome);
     };
     timerDuties.checkControllers = [this] { controllerWatch.check(); };
     timerDuties.forceStatusBanner = [this] { updateStatusBanner (true); };
@@ -713,9 +696,7 @@ void MainComponent::setPinned (bool pinned)
     if (auto* window = findParentComponentOfClass<MainWindow>())
         window->setPinned (pinned);
 
-    for (auto* utility : { pluginsWindow.get(), libraryManagerWindow.get() })
-        if (utility != nullptr)
-            WindowManager::setAlwaysOnTop (*utility, pinned);
+    windows.setPinned (pinned);
 
     chainPanel.getGuitarChainView().setEditorsAlwaysOnTop (pinned);
     chainPanel.getKeysChainView().setEditorsAlwaysOnTop (pinned);

@@ -180,6 +180,9 @@ TEST_F (MainCommandsGui, TheModeButtonsOfferTheirManagerAndLearning)
     auto& menus = rig->getContextMenus();
     menus.onModeMenuChosen (MainContextMenus::jamButton, MainContextMenus::openManagerId);
     EXPECT_EQ (rig->getMode(), MainViewModes::jam);
+    menus.onModeMenuChosen (MainContextMenus::playButton, MainContextMenus::openSetlistManagerId);
+    EXPECT_TRUE (pumpUntil ([&] { return rig->getWindows().isShowing (UtilityWindows::libraryManager); }, 5000));
+    rig->getWindows().get (UtilityWindows::libraryManager)->setVisible (false);
 
     // A right-click on a mode button or a tool button opens its menu and clicks nothing.
     rig->setMode (MainViewModes::play);
@@ -282,7 +285,8 @@ TEST_F (MainCommandsGui, AControllerPluggedInWhileRunningIsOfferedSetUpOnce)
     EXPECT_FALSE (offered ("alsa:Old Keys:0"));
 
     clickButton (prompt, "Set up");
-    EXPECT_TRUE (logged ("Setting up Stomp Box asked for"));
+    EXPECT_TRUE (pumpUntil ([&] { return rig->getWindows().isShowing (UtilityWindows::controllerSetup); }, 5000));
+    rig->getWindows().get (UtilityWindows::controllerSetup)->setVisible (false);
 
     // Never again, also after it is plugged in once more.
     rig.midiPorts->unplug (pedal);
