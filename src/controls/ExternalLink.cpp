@@ -39,7 +39,10 @@ ExternalLink::Checked ExternalLink::check (const juce::String& linkOrPath)
     }
 
     if (! WebLoopImport::decode (text, c.loop, c.error))
+    {
+        c.practice = true;
         return c;
+    }
 
     c.kind = isLink ? Kind::practiceLink : Kind::practiceFile;
     c.text = isLink ? text : juce::File (text).getFullPathName();

@@ -29,6 +29,8 @@ public:
         BeatProject beat;      // for a beat link
         WebLoop loop;          // for a practice link or file
         juce::String error;    // why it was refused
+        // Refused as a practice link or file (rather than as no link at all).
+        bool practice = false;
     };
 
     static Checked check (const juce::String& linkOrPath);

@@ -38,6 +38,14 @@ namespace
     }
 }
 
+void KeyHints::tag (juce::Component& c, int action, bool badge)
+{
+    c.getProperties().set (shortcutAction, action);
+
+    if (! badge)
+        c.getProperties().set (keyHintSkip, true);
+}
+
 int KeyHints::actionForComponent (const juce::Component* c)
 {
     if (c == nullptr)

@@ -18,6 +18,10 @@ class KeyHints
 public:
     static const juce::Identifier shortcutAction, keyHint, keyHintSkip, keyHintRoot;
 
+    // Marks a button as running the action, so that its badge shows there;
+    // without a badge, a second button of the action never takes it.
+    static void tag (juce::Component&, int action, bool badge = true);
+
     // The action a component runs; noAction for none and for null.
     static int actionForComponent (const juce::Component*);
 

@@ -241,7 +241,7 @@ void writePresetElement (juce::XmlElement& parent, const Preset& preset, const S
 
     const bool keysGainIsZero = preset.keysGainDb == 0.0f;   // NaN counts as not zero
 
-    if (preset.keysSlots.isEmpty() && preset.keysDevice.isEmpty() && preset.keysChannel == 0 && keysGainIsZero)
+    if (preset.keysSlots.isEmpty() && preset.keysDevice.isEmpty() && keysGainIsZero)
         return;
 
     auto* keys = e->createNewChildElement ("INSTRUMENT");

@@ -510,7 +510,7 @@ void MainComponent::handleExternalLink (const juce::String& text)
 
     if (link.kind == ExternalLink::Kind::refused)
     {
-        Diagnostics::log ("Link ignored: " + link.error);
+        Diagnostics::log ((link.practice ? "Web loop not imported: " : "Link ignored: ") + link.error);
         return;
     }
 

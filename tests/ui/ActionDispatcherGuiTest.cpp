@@ -6,7 +6,9 @@
 
 #include "SceneHarness.h"
 #include "app/Diagnostics.h"
+#include "controls/KeyHints.h"
 #include "controls/ShortcutManager.h"
+#include "ui/Palette.h"
 #include "support/BeatJson.h"
 #include "support/WebLoopSamples.h"
 
@@ -14,6 +16,21 @@ class ActionDispatcherInspector
 {
 public:
     static int numTaps (MainComponent& m)   { return m.metronomePanel.getNumTaps(); }
+
+    // A control of the main view by its component ID.
+    static juce::Component* find (juce::Component& parent, const juce::String& id)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (child->getComponentID() == id)
+                return child;
+
+            if (auto* found = find (*child, id))
+                return found;
+        }
+
+        return nullptr;
+    }
 };
 
 using namespace scenetest;
@@ -95,7 +112,7 @@ TEST_F (ActionDispatcherGui, EveryActionRunsByItsKeyInEachMode)
             // What the save must write: a change the rig notices.
             if (action == SM::savePreset)
             {
-                m.getKeysMidiInput().choose ({}, 5 + mode);
+                m.getKeysMidiInput().choose ("alsa:Keys " + juce::String (mode) + ":0", 0);
                 ASSERT_TRUE (pumpUntil ([&] { return m.isRigModified(); }, 10000));
             }
 
@@ -130,7 +147,7 @@ TEST_F (ActionDispatcherGui, EveryActionRunsByItsKeyInEachMode)
 
                 case SM::savePreset:
                     EXPECT_TRUE (pumpUntil ([&] { return ! m.isRigModified(); }, 10000));
-                    EXPECT_EQ (PresetLibrary (profile()).getPreset (0)->keysChannel, 5 + mode);
+                    EXPECT_EQ (PresetLibrary (profile()).getPreset (0)->keysDevice, "alsa:Keys " + juce::String (mode) + ":0");
                     break;
 
                 case SM::sceneA: case SM::sceneB: case SM::sceneC: case SM::sceneD:
@@ -188,6 +205,38 @@ TEST_F (ActionDispatcherGui, EveryActionRunsByItsKeyInEachMode)
     EXPECT_TRUE (modes.isToolShown (Modes::tuner));
     EXPECT_TRUE (SM::getFile().loadFileAsString().contains ("key=\"ctrl + T\""));
     SM::resetToDefaults (true);
+}
+
+TEST_F (ActionDispatcherGui, TheMainViewsButtonsCarryTheirActionsAndBadges)
+{
+    SM::resetToDefaults (true);
+    Rig rig;
+    auto& m = *rig;
+    rig.addPreset (gainPreset ("One", { "A", "B" }, { 0.2f, 0.4f }));
+    m.getPresets().loadPreset (0);
+    ASSERT_TRUE (rig.settle());
+
+    const std::pair<const char*, int> tagged[] = {
+        { "toolTuner", SM::toggleTuner }, { "toolMetronome", SM::toggleMetronome }, { "toolRecorder", SM::toggleRecorder },
+        { "toolSettings", SM::openSettings }, { "presetSave", SM::savePreset },
+    };
+
+    for (const auto& [id, action] : tagged)
+    {
+        SCOPED_TRACE (id);
+        auto* button = ActionDispatcherInspector::find (m, id);
+        ASSERT_NE (button, nullptr);
+        EXPECT_EQ (KeyHints::actionForComponent (button), action);
+    }
+
+    // With key hints on, the tuner button shows T at its top-right corner.
+    SM::setKeyHintsShown (true);
+    auto* tuner = ActionDispatcherInspector::find (m, "toolTuner");
+    const auto corner = m.getLocalArea (tuner, tuner->getLocalBounds()).getTopRight() + juce::Point<int> (-17, 2);
+    const auto withHints = m.createComponentSnapshot (m.getLocalBounds()).getPixelAt (corner.x, corner.y);
+    EXPECT_EQ (withHints.getARGB(), Palette::window.getARGB());
+    SM::setKeyHintsShown (false);
+    EXPECT_NE (m.createComponentSnapshot (m.getLocalBounds()).getPixelAt (corner.x, corner.y).getARGB(), withHints.getARGB());
 }
 
 TEST_F (ActionDispatcherGui, SceneStepsSkipScenesWithoutAName)
@@ -254,6 +303,7 @@ TEST_F (ActionDispatcherGui, LinksFromOutsideAreCheckedBeforeTheModeChanges)
         EXPECT_EQ (modes.getMode(), c.mode);
 
         if (c.mode == Modes::play)
-            EXPECT_TRUE (lastLogLine().contains ("Link ignored: ")) << lastLogLine();
+            EXPECT_TRUE (lastLogLine().contains ("Link ignored: ") || lastLogLine().contains ("Web loop not imported: "))
+                << lastLogLine();
     }
 }
