@@ -123,7 +123,13 @@ bool ActionDispatcher::perform (int action)
         case SM::mute:              setOutputMuted (! context.engine.isOutputMuted()); return true;
         case SM::metronomeClick:    toggleMetronomeClick(); return true;
         case SM::tapTempo:          metronomePanel.tapTempo(); return true;
-        case SM::openSettings:      return notBuilt (action, "Settings window");
+        case SM::openSettings:
+            if (onToggleSettings == nullptr)
+                return notBuilt (action, "Settings window");
+
+            onToggleSettings();
+            return true;
+
         case SM::openUserGuide:     return notBuilt (action, "user guide");
 
         case SM::toggleKeyHints:

@@ -23,7 +23,7 @@ class StartupCoordinator;
 // PRACTICE or JAM) has it; an action that does nothing in the current state
 // answers false, so that the caller can pass the key on. Actions whose
 // windows are not built yet (the recorder panel's transport, the Practice and
-// Jam views, the Settings window, the user guide) say so in the log.
+// Jam views, the user guide) say so in the log.
 //
 // The main component owns one, hands it its key presses and fills the hooks
 // for the views it owns. Message thread only.
@@ -40,6 +40,8 @@ public:
     std::function<void (int set)> onControlSetSwitched;
     // The metronome started or stopped: its panel and tool button follow.
     std::function<void()> onMetronomeChanged;
+    // The Settings window shows, or hides when it shows.
+    std::function<void()> onToggleSettings;
 
     //==============================================================================
     // A key pressed in the main window; true when it was used. While the

@@ -5,12 +5,10 @@
 #include "app/UiSettings.h"
 #include "controls/ExternalLink.h"
 #include "controls/KeyHints.h"
-#include "platform/WindowManager.h"
 #include "practice/WebLoopImport.h"
 #include "ui/ControlStyles.h"
 #include "ui/MainWindow.h"
 #include "ui/Palette.h"
-#include "ui/PluginListPanel.h"
 #include "ui/ReportContext.h"
 #include "ui/StrumhallLookAndFeel.h"
 
@@ -138,6 +136,7 @@ void MainComponent::wireCollaborators()
     midiCommands.performAction = [this] (int action) { return actions.perform (action); };
     engine.getMidiManager().onCommand = [this] (const MidiManager::CommandEvent& e) { midiCommands.handle (e); };
     actions.onControlSetSwitched = [this] (int set) { controlSetNotice.show (set, presetBar.getNameButton()); };
+    actions.onToggleSettings = [this] { windows.toggleSettingsWindow(); };
     actions.onMetronomeChanged = [this]
     {
         header.setToolState (MainViewModes::metronome, viewModes.isToolShown (MainViewModes::metronome),
@@ -189,8 +188,8 @@ void MainComponent::wireViews()
     // The header: the player's own mute and the gain knobs.
     header.onOutputMuteClicked = [this] (bool muted) { actions.setOutputMuted (muted); };
     header.onInputGainChanged = [this] (double db) { rigSession.setInputGainDb (db); };
-    header.onStatusBannerClicked = [] { DialogHost::logNotBuilt ("Audio settings", "Audio Settings window"); };
-    header.onSettingsClicked = [] { DialogHost::logNotBuilt ("Settings", "Settings window"); };
+    header.onStatusBannerClicked = [this] { windows.showAudioSettings(); };
+    header.onSettingsClicked = [this] { windows.toggleSettingsWindow(); };
     header.onPinClicked = [this] (bool pinned) { setPinned (pinned); };
     header.onLogoMenu = [this]
     {
@@ -241,6 +240,14 @@ void MainComponent::wireViews()
     chainPanel.onGuitarPathClicked = [this] (bool on) { rigSession.setGuitarPathOn (on); };
     chainPanel.onKeysPathClicked = [this] (bool on) { rigSession.setKeysPathOn (on); };
     chainPanel.onManagePlugins = [this] { showPluginsWindow (false); };
+
+    // The secondary windows copy the main window's pin when they are made.
+    windows.isMainWindowPinned = [this]
+    {
+        auto* window = findParentComponentOfClass<MainWindow>();
+        return window != nullptr && window->isPinned();
+    };
+    windows.onWelcomeCompleted = [] { UiSettings::setWelcomeCompleted (true); };
 }
 
 std::vector<juce::Component*> MainComponent::mouseWatchedComponents()
@@ -434,7 +441,7 @@ void MainComponent::showSceneMenu (int scene)
 
 bool MainComponent::isPresetManagerShowing() const
 {
-    return libraryManagerWindow != nullptr && libraryManagerWindow->isShowing();
+    return windows.isShowing (UtilityWindows::libraryManager);
 }
 
 //==============================================================================
@@ -539,30 +546,6 @@ void MainComponent::handleExternalLink (const juce::String& text)
 
 void MainComponent::showJamWindowAtStartup() {}
 
-void MainComponent::showPluginsWindow (bool startScan)
-{
-    if (pluginsWindow == nullptr)
-    {
-        auto panel = std::make_unique<PluginListPanel> (pluginManager);
-        panel->setSize (600, 540);
-
-        auto window = std::make_unique<UtilityWindow> ("Plugins");
-        window->setContentOwned (panel.release(), true);
-        window->centreWithSize (window->getWidth(), window->getHeight());
-
-        auto* mainWindow = findParentComponentOfClass<MainWindow>();
-        WindowManager::setAlwaysOnTop (*window, mainWindow != nullptr && mainWindow->isPinned());
-        pluginsWindow = std::move (window);
-    }
-
-    pluginsWindow->setVisible (true);
-    pluginsWindow->toFront (true);
-
-    if (startScan)
-        if (auto* panel = dynamic_cast<PluginListPanel*> (pluginsWindow->getContentComponent()))
-            panel->scanForPlugins();
-}
-
 //==============================================================================
 void MainComponent::wireViewModes()
 {
@@ -663,9 +646,7 @@ void MainComponent::setPinned (bool pinned)
     if (auto* window = findParentComponentOfClass<MainWindow>())
         window->setPinned (pinned);
 
-    for (auto* utility : { pluginsWindow.get(), libraryManagerWindow.get() })
-        if (utility != nullptr)
-            WindowManager::setAlwaysOnTop (*utility, pinned);
+    windows.setPinned (pinned);
 
     chainPanel.getGuitarChainView().setEditorsAlwaysOnTop (pinned);
     chainPanel.getKeysChainView().setEditorsAlwaysOnTop (pinned);

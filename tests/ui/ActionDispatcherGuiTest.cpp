@@ -69,6 +69,12 @@ namespace
         return mode == Modes::practice && ! recorder ? "Practice view" : "recorder panel";
     }
 
+    bool settingsShown (MainComponent& m)
+    {
+        auto* window = m.getWindows().get (UtilityWindows::settings);
+        return window != nullptr && window->isVisible();
+    }
+
     bool loggedNotBuilt (int action, const char* window)
     {
         return lastLogLine().endsWith (SM::getActionLabel (action) + " asked for, but there is no " + window + " yet");
@@ -164,7 +170,11 @@ TEST_F (ActionDispatcherGui, EveryActionRunsByItsKeyInEachMode)
                 case SM::mute:             EXPECT_NE (rig.engine.isOutputMuted(), muted); break;
                 case SM::metronomeClick:   EXPECT_NE (rig.engine.getMetronome().isPlaying(), clicking); break;
                 case SM::tapTempo:         EXPECT_EQ (ActionDispatcherInspector::numTaps (m), taps + 1); break;
-                case SM::openSettings:     EXPECT_TRUE (loggedNotBuilt (action, "Settings window")); break;
+                case SM::openSettings:
+                    EXPECT_TRUE (settingsShown (m));
+                    EXPECT_TRUE (m.keyPressed (typed (key)));
+                    EXPECT_FALSE (settingsShown (m));
+                    break;
                 case SM::openUserGuide:    EXPECT_TRUE (loggedNotBuilt (action, "user guide")); break;
                 case SM::toggleKeyHints:   EXPECT_NE (SM::areKeyHintsShown(), hints); break;
 
