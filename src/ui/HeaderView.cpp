@@ -1,5 +1,6 @@
 #include "ui/HeaderView.h"
 #include "app/UiSettings.h"
+#include "controls/KeyHints.h"
 #include "controls/ShortcutManager.h"
 #include "rig/RigSession.h"
 #include "ui/ControlStyles.h"
@@ -58,7 +59,7 @@ HeaderView::HeaderView (juce::Component& popupParent, AnalyserTap& tap)
     for (auto& [button, id, tip, toolIndex, action] : tools)
     {
         ControlStyles::iconButton (*button, id);
-        button->getProperties().set ("shortcutAction", action);
+        KeyHints::tag (*button, action);
         button->setClickingTogglesState (true);
         button->setTooltip (tip);
         button->onClick = [this, b = button, tool = toolIndex]
@@ -81,7 +82,7 @@ HeaderView::HeaderView (juce::Component& popupParent, AnalyserTap& tap)
     int modeIndex = 0;
     for (auto& [button, icon, glyph, tip, action] : modes)
     {
-        button->getProperties().set ("shortcutAction", action);
+        KeyHints::tag (*button, action);
         button->onClick = [this, index = modeIndex++]
         {
             if (onModeClicked != nullptr)
@@ -106,7 +107,7 @@ HeaderView::HeaderView (juce::Component& popupParent, AnalyserTap& tap)
     addAndMakeVisible (pinButton);
     ControlStyles::iconButton (settingsButton, "toolSettings");
     settingsButton.setTooltip ("Settings");
-    settingsButton.getProperties().set ("shortcutAction", (int) ShortcutManager::openSettings);
+    KeyHints::tag (settingsButton, ShortcutManager::openSettings);
     settingsButton.onClick = [this]
     {
         if (onSettingsClicked != nullptr)
@@ -128,7 +129,7 @@ HeaderView::HeaderView (juce::Component& popupParent, AnalyserTap& tap)
         ControlStyles::headerButton (*button);
         ControlStyles::caption (*button, text, id, true);
         button->setTooltip ("Mute output");
-        button->getProperties().set ("shortcutAction", (int) ShortcutManager::mute);
+        KeyHints::tag (*button, ShortcutManager::mute, button == &outputMuteLed);
         button->setMouseCursor (juce::MouseCursor::PointingHandCursor);
         ControlStyles::transparentPad (*button);
         button->onClick = [this, b = button]

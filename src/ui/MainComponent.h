@@ -8,6 +8,8 @@
 #include "controls/ActionDispatcher.h"
 #include "controls/ControllerWatch.h"
 #include "controls/LearnCommands.h"
+#include "controls/KeyHintRefresh.h"
+#include "controls/KeysMidiInput.h"
 #include "controls/MidiCommandHandler.h"
 #include "sources/RiffManager.h"
 #include "jam/RiffRecorderComponent.h"
@@ -73,6 +75,8 @@ public:
     ChainPanelController& getChainPanelController() noexcept { return chainPanelController; }
     ActionDispatcher& getActions() noexcept              { return actions; }
     const ControlSetNotice& getControlSetNotice() const noexcept { return controlSetNotice; }
+    KeysMidiInput& getKeysMidiInput() noexcept           { return keysMidi; }
+    KeyHintRefresh& getKeyHintRefresh() noexcept         { return keyHintRefresh; }
     SceneEngine& getSceneEngine() noexcept               { return sceneEngine; }
     PresetLibrary& getPresetLibrary() noexcept           { return presetLibrary; }
     SignalChainPanel& getChainPanel() noexcept           { return chainPanel; }
@@ -235,7 +239,10 @@ private:
     PresetBarView presetBar { setlists.getSongListModel() };
     SignalChainPanel chainPanel;
     ChainPanelController chainPanelController;
-    ActionDispatcher actions { startup, sceneCommands, presets, setlists, chainPanelController, viewModes, engine.getMidiManager() };
+    KeyHintRefresh keyHintRefresh;
+    ActionDispatcher actions { context, rigSession, mutePolicy, startup, sceneCommands, presets, setlists,
+                               chainPanelController, viewModes, metronomePanel, engine.getMidiManager(), keyHintRefresh };
+    KeysMidiInput keysMidi { engine, rigSession, chainPanel.getKeysMidiButton() };
     MidiCommandHandler midiCommands { presetLibrary, presets, engine.getGuitarChain(), chainPanel.getGuitarChainView() };
     ControlSetNotice controlSetNotice { *this };
     LearnCommands learning { engine.getMidiManager() };
@@ -259,6 +266,7 @@ private:
     friend class PresetCommandsInspector;
     friend class HeaderRefreshInspector;
     friend class MainMenusInspector;
+    friend class ActionDispatcherInspector;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

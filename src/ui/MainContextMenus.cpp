@@ -1,4 +1,5 @@
 #include "ui/MainContextMenus.h"
+#include "controls/KeyHints.h"
 #include "controls/ShortcutManager.h"
 #include "ui/DialogHost.h"
 
@@ -6,18 +7,6 @@
 
 namespace
 {
-    // Transport buttons named by their component ID rather than tagged.
-    int actionForComponentId (const juce::String& id)
-    {
-        if (id == "recorderRecBtn" || id == "riffDubRec")  return ShortcutManager::record;
-        if (id == "recorderPlay" || id == "riffPlay")      return ShortcutManager::play;
-        if (id == "riffStop")                              return ShortcutManager::stop;
-        if (id == "recorderLoop" || id == "riffLoop")      return ShortcutManager::loop;
-        if (id == "metronomePlay")                         return ShortcutManager::metronomeClick;
-        if (id == "metronomeTap")                          return ShortcutManager::tapTempo;
-        return ShortcutManager::noAction;
-    }
-
     void addLearnItems (juce::PopupMenu& menu)
     {
         menu.addItem (MainContextMenus::learnKeyId, "Learn keyboard shortcut...");
@@ -40,20 +29,6 @@ void MainContextMenus::setOwnMenuControls (std::vector<juce::Component*> control
 }
 
 //==============================================================================
-int MainContextMenus::actionForComponent (const juce::Component* component)
-{
-    if (component == nullptr)
-        return ShortcutManager::noAction;
-
-    const auto& tag = component->getProperties()["shortcutAction"];
-
-    if (! tag.isVoid())
-        if (const auto action = (int) tag; juce::isPositiveAndBelow (action, (int) ShortcutManager::numActions))
-            return action;
-
-    return actionForComponentId (component->getComponentID());
-}
-
 int MainContextMenus::actionForModeButton (int button)
 {
     if (button == practiceButton)
@@ -78,7 +53,7 @@ bool MainContextMenus::handleRightClick (juce::Component& component)
         return false;
 
     const auto button = modeButtonIndex (component);
-    const auto action = button >= 0 ? actionForModeButton (button) : actionForComponent (&component);
+    const auto action = button >= 0 ? actionForModeButton (button) : KeyHints::actionForComponent (&component);
 
     if (action == ShortcutManager::noAction)
         return false;

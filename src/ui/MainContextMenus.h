@@ -7,9 +7,7 @@ class DialogHost;
 
 // The right-click menus of the main view: the PLAY / PRACTICE / JAM buttons'
 // menu (their manager windows and learning their action) and the learn menu
-// of every other control that runs an action (the component property
-// "shortcutAction", or the component IDs of the recorder, jam and metronome
-// transport buttons). The main component hands it every right-button press
+// of every other control that runs an action (KeyHints::actionForComponent). The main component hands it every right-button press
 // it hears, its own children's and the nested ones of the tool panels and
 // the Jam view; controls whose views open a menu of their own are told
 // apart with setOwnMenuControls() and left alone.
@@ -39,9 +37,6 @@ public:
     // A right-button press on a component; true when a menu opened.
     bool handleRightClick (juce::Component& component);
 
-    // The action a component runs: its "shortcutAction" below the end of
-    // the action table, else the action of its component ID, else none.
-    static int actionForComponent (const juce::Component* component);
     // showPlay, togglePractice or toggleJam.
     static int actionForModeButton (int button);
 

@@ -10,22 +10,6 @@ void MainTimerDuties::tickDevices()
         call (checkReconnect);
         call (refreshKeysMidiButton);
     }
-
-    if (++keyHintCounter >= keyHintTicks)
-    {
-        keyHintCounter = 0;
-
-        if (keyBindingSignature != nullptr)
-        {
-            const auto signature = keyBindingSignature();
-
-            if (signature != lastSignature)
-            {
-                lastSignature = signature;
-                call (keyBindingsChanged);
-            }
-        }
-    }
 }
 
 void MainTimerDuties::tickReports()

@@ -8,7 +8,6 @@
 //   every 60th tick (2 s): the controller check, the status banner with the
 //   media folder looked at again, the reconnect check of a returned audio
 //   interface and the keys MIDI button;
-//   every 10th tick: the key bindings, compared with the last signature;
 //   every 60th tick after the preset-write gate: the report context.
 // The main component calls tickDevices() on every tick after the start-up,
 // and tickReports() only while no preset write runs; the duties are its
@@ -16,25 +15,18 @@
 class MainTimerDuties
 {
 public:
-    static constexpr int deviceTicks = 60, keyHintTicks = 10, reportTicks = 60;
+    static constexpr int deviceTicks = 60, reportTicks = 60;
 
     //==============================================================================
     std::function<void()> checkControllers, forceStatusBanner, checkReconnect, refreshKeysMidiButton;
-    // The key bindings as one text; keyBindingsChanged runs when it differs
-    // from the last one seen.
-    std::function<juce::String()> keyBindingSignature;
-    std::function<void()> keyBindingsChanged;
     std::function<void()> updateReportContext;
 
     //==============================================================================
     void tickDevices();
     void tickReports();
-    // The next tick compares the key bindings, whatever its counter says.
-    void checkKeyBindingsSoon() noexcept   { keyHintCounter = keyHintTicks - 1; }
 
 private:
     static void call (const std::function<void()>& duty)   { if (duty != nullptr) duty(); }
 
-    int deviceCounter = 0, keyHintCounter = 0, reportCounter = 0;
-    juce::String lastSignature;
+    int deviceCounter = 0, reportCounter = 0;
 };

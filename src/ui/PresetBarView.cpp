@@ -1,4 +1,5 @@
 #include "ui/PresetBarView.h"
+#include "controls/KeyHints.h"
 #include "controls/ShortcutManager.h"
 #include "rig/Preset.h"
 #include "ui/ControlStyles.h"
@@ -81,15 +82,13 @@ PresetBarView::PresetBarView (juce::ListBoxModel& songListModel)
     ControlStyles::iconButton (savePresetButton, "presetSave");
     ControlStyles::iconButton (browsePresetsButton, "presetBrowse");
     ControlStyles::iconButton (revertPresetButton, "presetRevert");
+    KeyHints::tag (savePresetButton, ShortcutManager::savePreset);
+    KeyHints::tag (presetNameButton, ShortcutManager::presetBrowser);
+    KeyHints::tag (previousSongButton, ShortcutManager::previousPreset);
+    KeyHints::tag (nextSongButton, ShortcutManager::nextPreset);
     addAndMakeVisible (savePresetButton);
     addAndMakeVisible (browsePresetsButton);
 
-    // The buttons that run an action of a key carry it, for the learn menu.
-    for (auto [button, action] : { std::pair<juce::Component*, int> { &previousSongButton, ShortcutManager::previousPreset },
-                                   std::pair<juce::Component*, int> { &nextSongButton, ShortcutManager::nextPreset },
-                                   std::pair<juce::Component*, int> { &savePresetButton, ShortcutManager::savePreset },
-                                   std::pair<juce::Component*, int> { &browsePresetsButton, ShortcutManager::presetBrowser } })
-        button->getProperties().set ("shortcutAction", action);
     addAndMakeVisible (revertPresetButton);
 
     // Scene bar.
@@ -103,6 +102,7 @@ PresetBarView::PresetBarView (juce::ListBoxModel& songListModel)
         b.setComponentID ("sceneLetter");
         b.getProperties().set (StyleProperty::sceneIndex, i);
         b.getProperties().set (StyleProperty::sceneBar, true);
+        KeyHints::tag (b, ShortcutManager::sceneAction (i));
         b.getProperties().set (StyleProperty::sceneActive, i == 0);   // a new rig plays scene A
         b.setWantsKeyboardFocus (false);
         b.onClick = [this, i]
@@ -156,7 +156,7 @@ PresetBarView::PresetBarView (juce::ListBoxModel& songListModel)
 
 std::vector<juce::Component*> PresetBarView::getMouseWatchedControls()
 {
-    return { &presetNameButton, &savePresetButton, &browsePresetsButton, &previousSongButton, &nextSongButton,
+    return { &presetNameButton, &savePresetButton, &previousSongButton, &nextSongButton,
              &sceneButtons[0], &sceneButtons[1], &sceneButtons[2], &sceneButtons[3] };
 }
 

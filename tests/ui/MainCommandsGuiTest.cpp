@@ -5,6 +5,7 @@
 // Preset Manager shows.
 
 #include "ui/SceneHarness.h"
+#include "controls/KeyHints.h"
 #include "controls/ShortcutManager.h"
 #include "support/StubOpeners.h"
 #include "app/Diagnostics.h"
@@ -192,17 +193,8 @@ TEST_F (MainCommandsGui, TheModeButtonsOfferTheirManagerAndLearning)
     EXPECT_EQ (rig->getMode(), MainViewModes::play);
     EXPECT_FALSE (I::tunerShown (*rig));
 
-    // What a control runs: its tag, else the transport IDs, else nothing.
-    juce::TextButton tagged, transport, plain, outOfRange;
-    tagged.getProperties().set ("shortcutAction", (int) SM::mute);
-    transport.setComponentID ("riffDubRec");
-    outOfRange.getProperties().set ("shortcutAction", 39);
-    outOfRange.setComponentID ("metronomeTap");
-    EXPECT_EQ (MainContextMenus::actionForComponent (&tagged), SM::mute);
-    EXPECT_EQ (MainContextMenus::actionForComponent (&transport), SM::record);
-    EXPECT_EQ (MainContextMenus::actionForComponent (&plain), SM::noAction);
-    EXPECT_EQ (MainContextMenus::actionForComponent (&outOfRange), SM::tapTempo);
-    EXPECT_EQ (MainContextMenus::actionForComponent (nullptr), SM::noAction);
+    // A control that runs no action opens nothing.
+    juce::TextButton plain;
     EXPECT_FALSE (menus.handleRightClick (plain));
 }
 
@@ -221,8 +213,8 @@ TEST_F (MainCommandsGui, EveryLearnItemBindsTheNextMidiControlToItsAction)
     const struct { const char* route; std::function<void()> choose; int action; } routes[] = {
         { "mode menu of JAM", [&] { menus.onModeMenuChosen (MainContextMenus::jamButton, MainContextMenus::learnMidiId); }, SM::toggleJam },
         { "mode menu of PLAY", [&] { menus.onModeMenuChosen (MainContextMenus::playButton, MainContextMenus::learnMidiId); }, SM::showPlay },
-        { "tuner button", [&] { menus.onLearnMenuChosen (MainContextMenus::actionForComponent (&I::tunerButton (m)), MainContextMenus::learnMidiId); }, SM::toggleTuner },
-        { "metronome panel", [&] { menus.onLearnMenuChosen (MainContextMenus::actionForComponent (metronomePlay), MainContextMenus::learnMidiId); }, SM::metronomeClick },
+        { "tuner button", [&] { menus.onLearnMenuChosen (KeyHints::actionForComponent (&I::tunerButton (m)), MainContextMenus::learnMidiId); }, SM::toggleTuner },
+        { "metronome panel", [&] { menus.onLearnMenuChosen (KeyHints::actionForComponent (metronomePlay), MainContextMenus::learnMidiId); }, SM::metronomeClick },
         { "scene menu of B", [&] { SceneCommandsInspector::chooseSceneMenuItem (m, 1, 2); }, SM::sceneB },
         { "preset options", [&] { m.getPresets().onPresetOptionsChosen (PresetOptionsMenu::learnMidiId, "Stage"); }, SM::presetBrowser },
     };

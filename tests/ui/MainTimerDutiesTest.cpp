@@ -1,6 +1,5 @@
 // The counted duties of the main component's timer: each counter fires on
-// its own tick, and the key bindings are looked at again only when they
-// changed.
+// its own tick, in the duties' order.
 
 #include "ui/MainTimerDuties.h"
 
@@ -10,45 +9,33 @@ TEST (MainTimerDuties, EachCounterFiresOnItsOwnTickInTheDutiesOrder)
 {
     MainTimerDuties duties;
     juce::StringArray calls;
-    int signatureReads = 0;
-    juce::String signature ("a;");
 
     duties.checkControllers = [&] { calls.add ("controllers"); };
     duties.forceStatusBanner = [&] { calls.add ("banner"); };
     duties.checkReconnect = [&] { calls.add ("reconnect"); };
     duties.refreshKeysMidiButton = [&] { calls.add ("keysMidi"); };
-    duties.keyBindingSignature = [&] { ++signatureReads; return signature; };
-    duties.keyBindingsChanged = [&] { calls.add ("keys"); };
     duties.updateReportContext = [&] { calls.add ("report"); };
 
-    for (int tick = 1; tick <= 59; ++tick)
+    for (int tick = 1; tick < MainTimerDuties::deviceTicks; ++tick)
         duties.tickDevices();
 
-    // Five looks at the bindings; only the first saw a new signature.
-    EXPECT_EQ (signatureReads, 5);
-    EXPECT_EQ (calls, juce::StringArray ({ "keys" }));
-
+    EXPECT_TRUE (calls.isEmpty());
     duties.tickDevices();
-    EXPECT_EQ (signatureReads, 6);
-    EXPECT_EQ (calls, juce::StringArray ({ "keys", "controllers", "banner", "reconnect", "keysMidi" }));
+    EXPECT_EQ (calls, juce::StringArray ({ "controllers", "banner", "reconnect", "keysMidi" }));
 
-    // A changed binding shows at the next tenth tick, or at once when asked.
+    // Then every 60th tick again.
     calls.clear();
-    signature = "b;";
-    duties.checkKeyBindingsSoon();
-    duties.tickDevices();
-    EXPECT_EQ (calls, juce::StringArray ({ "keys" }));
-
-    for (int tick = 0; tick < 30; ++tick)
+    for (int tick = 0; tick < 2 * MainTimerDuties::deviceTicks; ++tick)
         duties.tickDevices();
 
-    EXPECT_EQ (calls, juce::StringArray ({ "keys" }));
+    EXPECT_EQ (calls.size(), 8);
 
     // The report context counts only the ticks it is given.
+    calls.clear();
     for (int tick = 1; tick < MainTimerDuties::reportTicks; ++tick)
         duties.tickReports();
 
-    EXPECT_FALSE (calls.contains ("report"));
+    EXPECT_TRUE (calls.isEmpty());
     duties.tickReports();
-    EXPECT_TRUE (calls.contains ("report"));
+    EXPECT_EQ (calls, juce::StringArray ({ "report" }));
 }
