@@ -218,7 +218,7 @@ void MainComponent::wireViews()
     };
     presetBar.onSave = [this] { presets.saveCurrentPreset(); };
     presetBar.onRevert = [this] { presets.revertPreset(); };
-    presetBar.onBrowse = [this] (juce::Component& button) { presets.showPresetBrowserMenu (&button); };
+    presetBar.onBrowse = [this] (juce::Component&) { showLibraryManager (setlists.isSetlistMode()); };
     presetBar.onSceneClicked = [this] (int scene) { sceneCommands.switchScene (scene); };
     presetBar.onSceneMenu = [this] (int scene) { showSceneMenu (scene); };
     presetBar.onAddScene = [this] { sceneCommands.showAddSceneDialog(); };
@@ -440,7 +440,7 @@ void MainComponent::timerCallback()
 
     header.setMeterLevels (engine.getInputLevel (0), engine.getInputLevel (1), engine.getOutputLevel (0),
                            engine.getOutputLevel (1));
-    presets.tick();
+    presets.tick (isPresetManagerShowing());
 
     if (presets.isPresetWriteRunning())
         return;
@@ -507,14 +507,7 @@ void MainComponent::showPluginsWindow (bool startScan)
     {
         auto panel = std::make_unique<PluginListPanel> (pluginManager);
         panel->setSize (600, 540);
-
-        auto window = std::make_unique<UtilityWindow> ("Plugins");
-        window->setContentOwned (panel.release(), true);
-        window->centreWithSize (window->getWidth(), window->getHeight());
-
-        auto* mainWindow = findParentComponentOfClass<MainWindow>();
-        WindowManager::setAlwaysOnTop (*window, mainWindow != nullptr && mainWindow->isPinned());
-        pluginsWindow = std::move (window);
+        pluginsWindow = createUtilityWindow ("Plugins", std::move (panel));
     }
 
     pluginsWindow->setVisible (true);
@@ -523,6 +516,80 @@ void MainComponent::showPluginsWindow (bool startScan)
     if (startScan)
         if (auto* panel = dynamic_cast<PluginListPanel*> (pluginsWindow->getContentComponent()))
             panel->scanForPlugins();
+}
+
+std::unique_ptr<UtilityWindow> MainComponent::createUtilityWindow (const juce::String& title,
+                                                                  std::unique_ptr<juce::Component> content)
+{
+    auto window = std::make_unique<UtilityWindow> (title);
+    window->setContentOwned (content.release(), true);
+    window->centreWithSize (window->getWidth(), window->getHeight());
+
+    auto* mainWindow = findParentComponentOfClass<MainWindow>();
+    WindowManager::setAlwaysOnTop (*window, mainWindow != nullptr && mainWindow->isPinned());
+    return window;
+}
+
+void MainComponent::showLibraryManager (bool setlistPage)
+{
+    if (libraryManagerWindow == nullptr)
+    {
+        auto manager = std::make_unique<LibraryManagerComponent> (presetLibrary, setlistManager);
+        wireLibraryManager (*manager);
+        libraryManagerWindow = createUtilityWindow ("Preset Manager", std::move (manager));
+    }
+
+    if (auto* manager = dynamic_cast<LibraryManagerComponent*> (libraryManagerWindow->getContentComponent()))
+    {
+        if (setlistPage)
+            manager->setPage (LibraryManagerComponent::setlistPage);
+        else
+            manager->showPresetPage (presets.getSelectedPreset());
+    }
+
+    libraryManagerWindow->setVisible (true);
+    libraryManagerWindow->toFront (true);
+}
+
+void MainComponent::showPresetManagerScenes()
+{
+    showLibraryManager (false);
+
+    if (auto* manager = dynamic_cast<LibraryManagerComponent*> (libraryManagerWindow->getContentComponent()))
+        manager->getPresetEditor().focusSceneNameField();
+}
+
+void MainComponent::libraryManagerRequested (bool setlistPage, bool focusSceneNames)
+{
+    if (focusSceneNames)
+        showPresetManagerScenes();
+    else
+        showLibraryManager (setlistPage);
+}
+
+void MainComponent::wireLibraryManager (LibraryManagerComponent& manager)
+{
+    auto& editor = manager.getPresetEditor();
+    editor.onLibraryChanged = [this] { presets.reselectPresetAfterLibraryChange(); };
+    editor.onPresetRenamed = [this] (const juce::String& oldName, const juce::String& newName)
+    {
+        presets.followPresetRename (oldName, newName);
+        updatePresetHeader();
+    };
+    editor.onSceneRenamed = [this] (int presetIndex)
+    {
+        // Only the loaded preset's names are live.
+        if (presetIndex == presets.getSelectedPreset())
+            sceneCommands.applyPresetScenes (0);
+    };
+
+    manager.getSetlistEditor().onEdited = [this]
+    {
+        updatePresetHeader();
+
+        if (setlists.isSetlistMode() && setlists.isExpanded())
+            updateWindowSize();
+    };
 }
 
 //==============================================================================

@@ -28,6 +28,7 @@
 #include "ui/ControlSetNotice.h"
 #include "ui/DialogHost.h"
 #include "ui/HeaderView.h"
+#include "ui/LibraryManagerComponent.h"
 #include "ui/MainViewModes.h"
 #include "ui/PresetBarView.h"
 #include "ui/SignalChainPanel.h"
@@ -95,6 +96,12 @@ public:
     // startScan starts a scan of the plug-in folders there.
     void showPluginsWindow (bool startScan);
     UtilityWindow* getPluginsWindow() const noexcept     { return pluginsWindow.get(); }
+    // The Preset / Setlist Manager: its setlist page, or its preset page at
+    // the selected preset; the scenes variant also puts the keyboard focus
+    // in the first scene name.
+    void showLibraryManager (bool setlistPage);
+    void showPresetManagerScenes();
+    UtilityWindow* getLibraryManagerWindow() const noexcept { return libraryManagerWindow.get(); }
 
     // The mode, the mini view and the tool panels; the buttons, the actions
     // and the window change them there, the main view follows.
@@ -151,6 +158,7 @@ private:
     void contentSizeChanged() override                   { updateWindowSize(); }
     void startupStatusChanged() override                 { repaint (presetBar.getBounds()); }
     void startupEnded() override;
+    void libraryManagerRequested (bool setlistPage, bool focusSceneNames) override;
 
     void timerCallback() override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
@@ -158,6 +166,10 @@ private:
     void showChainTab (int tab);
     void showSceneMenu (int scene);
     bool isPresetManagerShowing() const;
+    // A utility window around its content, centred at the content's size and
+    // kept on top while the main window is.
+    std::unique_ptr<UtilityWindow> createUtilityWindow (const juce::String& title, std::unique_ptr<juce::Component> content);
+    void wireLibraryManager (LibraryManagerComponent&);
 
     void wireCollaborators();
     void wireViews();
