@@ -215,6 +215,15 @@ TEST_F (PluginsWindowGui, TheBottomRowFollowsTheSelectedPlugin)
         EXPECT_EQ (reloaded.getSmoothSceneChanges (d), ! c.smoothAtFirst);
     }
 
+    // Back to the default: plugin_prefs.xml keeps no choice for it.
+    table.selectRow (rowOf ("Ampete"));
+    ASSERT_TRUE (pumpUntil ([&] { return name.getText() == "Ampete"; }, 5000));
+    toggle.triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return toggle.getButtonText() == "SMOOTH SCENE CHANGES: ON"; }, 5000));
+    const auto prefs = manager.getPrefsFile().loadFileAsString();
+    EXPECT_TRUE (prefs.contains (gain.createIdentifierString())) << prefs;
+    EXPECT_FALSE (prefs.contains (bogren.createIdentifierString())) << prefs;
+
     // Rows past the known plug-ins (failed files) name nothing.
     table.deselectAllRows();
     ASSERT_TRUE (pumpUntil ([&] { return name.getText() == "Select a plugin in the list"; }, 5000));
