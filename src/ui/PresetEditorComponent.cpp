@@ -418,8 +418,7 @@ void PresetEditorComponent::addGroup()
         selectGroupRow (k + 1 - groupRowOffset());
         selectGroup (k + 1);
 
-        if (onLibraryChanged != nullptr)
-            onLibraryChanged();
+        notifyLibraryChanged();
     });
 }
 
@@ -447,8 +446,7 @@ void PresetEditorComponent::renameGroup()
         refreshPresetList();
         refreshGroupChoice();
 
-        if (onLibraryChanged != nullptr)
-            onLibraryChanged();
+        notifyLibraryChanged();
     });
 }
 
@@ -481,8 +479,7 @@ void PresetEditorComponent::deleteGroup()
         refreshGroupList();
         groupList.selectRow (0);   // selects that group
 
-        if (onLibraryChanged != nullptr)
-            onLibraryChanged();
+        notifyLibraryChanged();
     });
 }
 
@@ -516,8 +513,7 @@ void PresetEditorComponent::renamePreset()
         selectedPreset = renamed;
         refreshPresetList();
 
-        if (onLibraryChanged != nullptr)
-            onLibraryChanged();
+        notifyLibraryChanged();
     });
 }
 
@@ -554,8 +550,7 @@ void PresetEditorComponent::deletePreset()
             refreshPresetList();
         }
 
-        if (onLibraryChanged != nullptr)
-            onLibraryChanged();
+        notifyLibraryChanged();
     });
 }
 
@@ -592,6 +587,11 @@ void PresetEditorComponent::movePresetToChosenGroup()
         selectPreset (preset);
     }
 
+    notifyLibraryChanged();
+}
+
+void PresetEditorComponent::notifyLibraryChanged()
+{
     if (onLibraryChanged != nullptr)
         onLibraryChanged();
 }

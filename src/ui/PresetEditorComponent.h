@@ -110,6 +110,7 @@ private:
     void deletePreset();
     void movePresetToChosenGroup();
     void hideWindow();
+    void notifyLibraryChanged();
 
     // A name dialog with one "name" field; onName runs on the confirm button
     // while the page exists.
