@@ -63,7 +63,9 @@ namespace
         void SetUp() override
         {
             juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-            for (auto* name : { "plugin_list.xml", "plugin_prefs.xml" })
+            // A rig another test left would be restored, and its missing plug-ins told in an alert.
+            for (auto* name : { "plugin_list.xml", "plugin_prefs.xml", "presets.xml", "recent_presets.xml",
+                                "last_session.xml", "last_scene.xml" })
                 ProfileStore::getActiveProfileFolder().getChildFile (name).deleteFile();
         }
 
