@@ -3,12 +3,10 @@
 #include "app/LaunchGuard.h"
 #include "app/ProfileStore.h"
 #include "app/UiSettings.h"
-#include "platform/WindowManager.h"
 #include "practice/WebLoopImport.h"
 #include "ui/ControlStyles.h"
 #include "ui/MainWindow.h"
 #include "ui/Palette.h"
-#include "ui/PluginListPanel.h"
 #include "ui/ReportContext.h"
 #include "ui/StrumhallLookAndFeel.h"
 
@@ -176,8 +174,8 @@ void MainComponent::wireViews()
         rigSession.queueSessionSave();
     };
     header.onInputGainChanged = [this] (double db) { rigSession.setInputGainDb (db); };
-    header.onStatusBannerClicked = [] { DialogHost::logNotBuilt ("Audio settings", "Audio Settings window"); };
-    header.onSettingsClicked = [] { DialogHost::logNotBuilt ("Settings", "Settings window"); };
+    header.onStatusBannerClicked = [this] { windows.showAudioSettings(); };
+    header.onSettingsClicked = [this] { windows.toggleSettingsWindow(); };
     header.onPinClicked = [this] (bool pinned) { setPinned (pinned); };
     header.onLogoMenu = [this]
     {
@@ -228,6 +226,15 @@ void MainComponent::wireViews()
     chainPanel.onGuitarPathClicked = [this] (bool on) { rigSession.setGuitarPathOn (on); };
     chainPanel.onKeysPathClicked = [this] (bool on) { rigSession.setKeysPathOn (on); };
     chainPanel.onManagePlugins = [this] { showPluginsWindow (false); };
+
+    // The secondary windows copy the main window's pin when they are made.
+    windows.isMainWindowPinned = [this]
+    {
+        auto* window = findParentComponentOfClass<MainWindow>();
+        return window != nullptr && window->isPinned();
+    };
+    windows.onWelcomeCompleted = [] { UiSettings::setWelcomeCompleted (true); };
+    wireLibraryManager();
 }
 
 std::vector<juce::Component*> MainComponent::mouseWatchedComponents()
@@ -418,7 +425,7 @@ void MainComponent::showSceneMenu (int scene)
 
 bool MainComponent::isPresetManagerShowing() const
 {
-    return libraryManagerWindow != nullptr && libraryManagerWindow->isShowing();
+    return windows.isShowing (UtilityWindows::libraryManager);
 }
 
 //==============================================================================
@@ -501,61 +508,9 @@ void MainComponent::handleExternalLink (const juce::String& text)
 
 void MainComponent::showJamWindowAtStartup() {}
 
-void MainComponent::showPluginsWindow (bool startScan)
-{
-    if (pluginsWindow == nullptr)
-    {
-        auto panel = std::make_unique<PluginListPanel> (pluginManager);
-        panel->setSize (600, 540);
-        pluginsWindow = createUtilityWindow ("Plugins", std::move (panel));
-    }
-
-    pluginsWindow->setVisible (true);
-    pluginsWindow->toFront (true);
-
-    if (startScan)
-        if (auto* panel = dynamic_cast<PluginListPanel*> (pluginsWindow->getContentComponent()))
-            panel->scanForPlugins();
-}
-
-std::unique_ptr<UtilityWindow> MainComponent::createUtilityWindow (const juce::String& title,
-                                                                  std::unique_ptr<juce::Component> content)
-{
-    auto window = std::make_unique<UtilityWindow> (title);
-    window->setContentOwned (content.release(), true);
-    window->centreWithSize (window->getWidth(), window->getHeight());
-
-    auto* mainWindow = findParentComponentOfClass<MainWindow>();
-    WindowManager::setAlwaysOnTop (*window, mainWindow != nullptr && mainWindow->isPinned());
-    return window;
-}
-
-void MainComponent::showLibraryManager (bool setlistPage)
-{
-    if (libraryManagerWindow == nullptr)
-    {
-        auto manager = std::make_unique<LibraryManagerComponent> (presetLibrary, setlistManager);
-        wireLibraryManager (*manager);
-        libraryManagerWindow = createUtilityWindow ("Preset Manager", std::move (manager));
-    }
-
-    if (auto* manager = dynamic_cast<LibraryManagerComponent*> (libraryManagerWindow->getContentComponent()))
-    {
-        if (setlistPage)
-            manager->setPage (LibraryManagerComponent::setlistPage);
-        else
-            manager->showPresetPage (presets.getSelectedPreset());
-    }
-
-    libraryManagerWindow->setVisible (true);
-    libraryManagerWindow->toFront (true);
-}
-
 void MainComponent::showPresetManagerScenes()
 {
-    showLibraryManager (false);
-
-    if (auto* manager = dynamic_cast<LibraryManagerComponent*> (libraryManagerWindow->getContentComponent()))
+    if (auto* manager = dynamic_cast<LibraryManagerComponent*> (windows.showLibraryManager (false).getContentComponent()))
         manager->getPresetEditor().focusSceneNameField();
 }
 
@@ -567,7 +522,29 @@ void MainComponent::libraryManagerRequested (bool setlistPage, bool focusSceneNa
         showLibraryManager (setlistPage);
 }
 
-void MainComponent::wireLibraryManager (LibraryManagerComponent& manager)
+void MainComponent::wireLibraryManager()
+{
+    windows.makeLibraryManager = [this]
+    {
+        auto manager = std::make_unique<LibraryManagerComponent> (presetLibrary, setlistManager);
+        wireLibraryManagerPages (*manager);
+        return manager;
+    };
+
+    // Each showing: the setlist page, or the preset page at the selected preset.
+    windows.prepareLibraryManager = [this] (juce::Component& content, bool setlistPage)
+    {
+        if (auto* manager = dynamic_cast<LibraryManagerComponent*> (&content))
+        {
+            if (setlistPage)
+                manager->setPage (LibraryManagerComponent::setlistPage);
+            else
+                manager->showPresetPage (presets.getSelectedPreset());
+        }
+    };
+}
+
+void MainComponent::wireLibraryManagerPages (LibraryManagerComponent& manager)
 {
     auto& editor = manager.getPresetEditor();
     editor.onLibraryChanged = [this] { presets.reselectPresetAfterLibraryChange(); };
@@ -692,9 +669,7 @@ void MainComponent::setPinned (bool pinned)
     if (auto* window = findParentComponentOfClass<MainWindow>())
         window->setPinned (pinned);
 
-    for (auto* utility : { pluginsWindow.get(), libraryManagerWindow.get() })
-        if (utility != nullptr)
-            WindowManager::setAlwaysOnTop (*utility, pinned);
+    windows.setPinned (pinned);
 
     chainPanel.getGuitarChainView().setEditorsAlwaysOnTop (pinned);
     chainPanel.getKeysChainView().setEditorsAlwaysOnTop (pinned);

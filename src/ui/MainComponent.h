@@ -32,7 +32,7 @@
 #include "ui/MainViewModes.h"
 #include "ui/PresetBarView.h"
 #include "ui/SignalChainPanel.h"
-#include "ui/UtilityWindow.h"
+#include "ui/UtilityWindows.h"
 
 // The content of the main window and the hub of the UI. It owns the libraries,
 // the collaborators that do the work (the mute policy, the rig session, the
@@ -94,14 +94,21 @@ public:
     //==============================================================================
     // Windows. The Plugins window opens, or comes to the front; a true
     // startScan starts a scan of the plug-in folders there.
-    void showPluginsWindow (bool startScan);
-    UtilityWindow* getPluginsWindow() const noexcept     { return pluginsWindow.get(); }
+    void showPluginsWindow (bool startScan)              { windows.showPluginsWindow (startScan); }
+    UtilityWindow* getPluginsWindow() const noexcept     { return windows.get (UtilityWindows::plugins); }
     // The Preset / Setlist Manager: its setlist page, or its preset page at
     // the selected preset; the scenes variant also puts the keyboard focus
     // in the first scene name.
-    void showLibraryManager (bool setlistPage);
+    void showLibraryManager (bool setlistPage)           { windows.showLibraryManager (setlistPage); }
     void showPresetManagerScenes();
-    UtilityWindow* getLibraryManagerWindow() const noexcept { return libraryManagerWindow.get(); }
+    UtilityWindow* getLibraryManagerWindow() const noexcept { return windows.get (UtilityWindows::libraryManager); }
+    // What the floating bar shows of the main view, and its clicks.
+    juce::TextButton& getSceneButton (int scene)         { return static_cast<juce::TextButton&> (presetBar.getSceneButton (scene)); }
+    void showPresetBrowserMenu (juce::Component& anchor) { presets.showPresetBrowserMenu (&anchor); }
+    void switchScene (int scene)                         { sceneCommands.switchScene (scene); }
+
+    // The secondary windows, one of each kind.
+    UtilityWindows& getWindows() noexcept                { return windows; }
 
     // The mode, the mini view and the tool panels; the buttons, the actions
     // and the window change them there, the main view follows.
@@ -166,10 +173,9 @@ private:
     void showChainTab (int tab);
     void showSceneMenu (int scene);
     bool isPresetManagerShowing() const;
-    // A utility window around its content, centred at the content's size and
-    // kept on top while the main window is.
-    std::unique_ptr<UtilityWindow> createUtilityWindow (const juce::String& title, std::unique_ptr<juce::Component> content);
-    void wireLibraryManager (LibraryManagerComponent&);
+    // The Preset / Setlist Manager's content and its pages' hooks.
+    void wireLibraryManager();
+    void wireLibraryManagerPages (LibraryManagerComponent&);
 
     void wireCollaborators();
     void wireViews();
@@ -222,7 +228,8 @@ private:
     MidiCommandHandler midiCommands { presetLibrary, presets, engine.getGuitarChain(), chainPanel.getGuitarChainView() };
     ControlSetNotice controlSetNotice { *this };
 
-    std::unique_ptr<UtilityWindow> pluginsWindow, libraryManagerWindow;
+    // Built after the views, so gone before them.
+    UtilityWindows windows { engine.getDeviceManager(), pluginManager };
     juce::Rectangle<int> toolAreas[MainViewModes::numTools];
     StatusBanner::State bannerState;
     bool mediaFolderMissing = false;    // as the last forced banner update found it
