@@ -233,7 +233,7 @@ void MainComponent::wireViews()
     };
     presetBar.onSave = [this] { presets.saveCurrentPreset(); };
     presetBar.onRevert = [this] { presets.revertPreset(); };
-    presetBar.onBrowse = [this] (juce::Component& button) { presets.showPresetBrowserMenu (&button); };
+    presetBar.onBrowse = [this] (juce::Component&) { showLibraryManager (setlists.isSetlistMode()); };
     presetBar.onSceneClicked = [this] (int scene) { sceneCommands.switchScene (scene); };
     presetBar.onSceneMenu = [this] (int scene) { dialogs.post ([this, scene] { showSceneMenu (scene); }); };
     presetBar.onAddScene = [this] { sceneCommands.showAddSceneDialog(); };
@@ -252,6 +252,7 @@ void MainComponent::wireViews()
         return window != nullptr && window->isPinned();
     };
     windows.onWelcomeCompleted = [] { UiSettings::setWelcomeCompleted (true); };
+    wireLibraryManager();
 }
 
 std::vector<juce::Component*> MainComponent::mouseWatchedComponents()
@@ -467,7 +468,7 @@ void MainComponent::timerCallback()
         return;
 
     timerDuties.tickReports();
-    presets.tick();
+    presets.tick (isPresetManagerShowing());
 
     updateMeterVisibility();
     updateStatusBanner (false);
@@ -544,6 +545,67 @@ void MainComponent::handleExternalLink (const juce::String& text)
 
 void MainComponent::showJamWindowAtStartup() {}
 
+void MainComponent::showPresetManagerScenes()
+{
+    if (auto* manager = dynamic_cast<LibraryManagerComponent*> (windows.showLibraryManager (false).getContentComponent()))
+        manager->getPresetEditor().focusSceneNameField();
+}
+
+void MainComponent::libraryManagerRequested (bool setlistPage, bool focusSceneNames)
+{
+    if (focusSceneNames)
+        showPresetManagerScenes();
+    else
+        showLibraryManager (setlistPage);
+}
+
+void MainComponent::wireLibraryManager()
+{
+    windows.makeLibraryManager = [this]
+    {
+        auto manager = std::make_unique<LibraryManagerComponent> (presetLibrary, setlistManager);
+        wireLibraryManagerPages (*manager);
+        return manager;
+    };
+
+    // Each showing: the setlist page, or the preset page at the selected preset.
+    windows.prepareLibraryManager = [this] (juce::Component& content, bool setlistPage)
+    {
+        if (auto* manager = dynamic_cast<LibraryManagerComponent*> (&content))
+        {
+            if (setlistPage)
+                manager->setPage (LibraryManagerComponent::setlistPage);
+            else
+                manager->showPresetPage (presets.getSelectedPreset());
+        }
+    };
+}
+
+void MainComponent::wireLibraryManagerPages (LibraryManagerComponent& manager)
+{
+    auto& editor = manager.getPresetEditor();
+    editor.onLibraryChanged = [this] { presets.reselectPresetAfterLibraryChange(); };
+    editor.onPresetRenamed = [this] (const juce::String& oldName, const juce::String& newName)
+    {
+        presets.followPresetRename (oldName, newName);
+        updatePresetHeader();
+    };
+    editor.onSceneRenamed = [this] (int presetIndex)
+    {
+        // Only the loaded preset's names are live.
+        if (presetIndex == presets.getSelectedPreset())
+            sceneCommands.applyPresetScenes (0);
+    };
+
+    manager.getSetlistEditor().onEdited = [this]
+    {
+        updatePresetHeader();
+
+        if (setlists.isSetlistMode() && setlists.isExpanded())
+            updateWindowSize();
+    };
+}
+
 //==============================================================================
 void MainComponent::wireMenusAndDuties()
 {
@@ -563,7 +625,6 @@ void MainComponent::wireMenusAndDuties()
     contextMenus.showLibraryManager = [this] (bool setlistPage) { windows.showLibraryManager (setlistPage); };
     contextMenus.showPracticeManager = [] { DialogHost::logNotBuilt ("The Practice Manager", "Practice window"); };
     contextMenus.showJamManager = [this] { showJamManager(); };
-    presets.isManagerShowing = [this] { return isPresetManagerShowing(); };
 
     // The counted duties of the timer.
     controllerWatch.onSetUp = [this] (const juce::String& id, const juce::String& name)

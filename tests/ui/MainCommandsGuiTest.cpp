@@ -323,8 +323,6 @@ TEST_F (MainCommandsGui, TheLibraryChangedOnDiskWaitsWhileThePresetManagerShows)
 {
     Rig rig;
     auto& presets = rig->getPresets();
-    bool managerShows = true;
-    presets.isManagerShowing = [&] { return managerShows; };
 
     // Another program adds a preset.
     PresetLibrary other (profile());
@@ -332,14 +330,12 @@ TEST_F (MainCommandsGui, TheLibraryChangedOnDiskWaitsWhileThePresetManagerShows)
     ASSERT_TRUE (rig->getPresetLibrary().hasChangedOnDisk());
 
     for (int tick = 0; tick < 90; ++tick)
-        presets.tick();
+        presets.tick (true);
 
     EXPECT_EQ (rig->getPresetLibrary().getNumPresets(), 0);
 
-    managerShows = false;
-
     for (int tick = 0; tick < 30; ++tick)
-        presets.tick();
+        presets.tick (false);
 
     EXPECT_EQ (rig->getPresetLibrary().getNumPresets(), 1);
     EXPECT_TRUE (logged ("Preset library changed on disk; reloaded"));
