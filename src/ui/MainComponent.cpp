@@ -3,6 +3,8 @@
 #include "app/LaunchGuard.h"
 #include "app/ProfileStore.h"
 #include "app/UiSettings.h"
+#include "controls/ExternalLink.h"
+#include "controls/KeyHints.h"
 #include "practice/WebLoopImport.h"
 #include "ui/ControlStyles.h"
 #include "ui/MainWindow.h"
@@ -134,6 +136,23 @@ void MainComponent::wireCollaborators()
     midiCommands.performAction = [this] (int action) { return actions.perform (action); };
     engine.getMidiManager().onCommand = [this] (const MidiManager::CommandEvent& e) { midiCommands.handle (e); };
     actions.onControlSetSwitched = [this] (int set) { controlSetNotice.show (set, presetBar.getNameButton()); };
+    actions.onToggleSettings = [this] { windows.toggleSettingsWindow(); };
+    actions.onMetronomeChanged = [this]
+    {
+        header.setToolState (MainViewModes::metronome, viewModes.isToolShown (MainViewModes::metronome),
+                             engine.getMetronome().isPlaying());
+    };
+
+    // The keys rig's MIDI input belongs to the rig: a new choice modifies it.
+    keysMidi.isKeysTabShown = [this] { return chainPanel.isKeysRigEnabled() && chainPanel.getShownChain() == 1; };
+    keysMidi.onChoiceChanged = [this]
+    {
+        sceneEngine.markRigUnsaved();
+        rigSession.queueSessionSave();
+    };
+
+    // Changed keys and the key-hints switch show on every screen.
+    keyHintRefresh.onChanged = [this] { repaint(); };
 
     auto& guitarView = chainPanel.getGuitarChainView();
     sceneCommands.isPresetManagerShowing = [this] { return isPresetManagerShowing(); };
@@ -167,12 +186,7 @@ void MainComponent::wireViews()
     };
 
     // The header: the player's own mute and the gain knobs.
-    header.onOutputMuteClicked = [this] (bool muted)
-    {
-        mutePolicy.playerSetMute (muted);
-        outputMuteChanged();
-        rigSession.queueSessionSave();
-    };
+    header.onOutputMuteClicked = [this] (bool muted) { actions.setOutputMuted (muted); };
     header.onInputGainChanged = [this] (double db) { rigSession.setInputGainDb (db); };
     header.onStatusBannerClicked = [this] { windows.showAudioSettings(); };
     header.onSettingsClicked = [this] { windows.toggleSettingsWindow(); };
@@ -216,7 +230,7 @@ void MainComponent::wireViews()
     };
     presetBar.onSave = [this] { presets.saveCurrentPreset(); };
     presetBar.onRevert = [this] { presets.revertPreset(); };
-    presetBar.onBrowse = [this] (juce::Component& button) { presets.showPresetBrowserMenu (&button); };
+    presetBar.onBrowse = [this] (juce::Component&) { showLibraryManager (setlists.isSetlistMode()); };
     presetBar.onSceneClicked = [this] (int scene) { sceneCommands.switchScene (scene); };
     presetBar.onSceneMenu = [this] (int scene) { showSceneMenu (scene); };
     presetBar.onAddScene = [this] { sceneCommands.showAddSceneDialog(); };
@@ -234,6 +248,7 @@ void MainComponent::wireViews()
         return window != nullptr && window->isPinned();
     };
     windows.onWelcomeCompleted = [] { UiSettings::setWelcomeCompleted (true); };
+    wireLibraryManager();
 }
 
 std::vector<juce::Component*> MainComponent::mouseWatchedComponents()
@@ -398,6 +413,8 @@ void MainComponent::updateSignalChainHeader()
     header.setPlayIcon (chainPanel.getShownChain() == 1);
     chainPanel.showHeader (rigSession.isGuitarPathOn(), rigSession.isKeysPathOn(),
                            engine.getKeysChain().getNumSlots() > 0);
+    // The keys rig listens, or not, as the paths and the keys chain now are.
+    keysMidi.apply();
 }
 
 void MainComponent::applyKeysRigEnabled()
@@ -405,6 +422,7 @@ void MainComponent::applyKeysRigEnabled()
     const auto shown = UiSettings::getKeysRigEnabled (engine.getKeysChain().getNumSlots() > 0);
     chainPanel.setKeysRigEnabled (shown);
     rigSession.setKeysRigShown (shown);
+    keysMidi.apply();
 }
 
 void MainComponent::showChainTab (int tab)
@@ -444,9 +462,18 @@ void MainComponent::timerCallback()
         updateStatusBanner (true);
     }
 
+    keyHintRefresh.tick();
+
+    // Every two seconds: MIDI inputs plugged in or out show on the keys MIDI button.
+    if (++keysMidiTicks >= 60)
+    {
+        keysMidiTicks = 0;
+        keysMidi.refreshButton();
+    }
+
     header.setMeterLevels (engine.getInputLevel (0), engine.getInputLevel (1), engine.getOutputLevel (0),
                            engine.getOutputLevel (1));
-    presets.tick();
+    presets.tick (isPresetManagerShowing());
 
     if (presets.isPresetWriteRunning())
         return;
@@ -485,15 +512,28 @@ void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
 //==============================================================================
 void MainComponent::handleExternalLink (const juce::String& text)
 {
-    if (text.startsWith ("tonmarr://beats/"))
+    // Checked whole first: a text that is not a valid link or practice file
+    // changes no mode and opens nothing.
+    const auto link = ExternalLink::check (text);
+
+    if (link.kind == ExternalLink::Kind::refused)
     {
-        DialogHost::logNotBuilt ("Importing a beat link", "Jam view");
+        Diagnostics::log ((link.practice ? "Web loop not imported: " : "Link ignored: ") + link.error);
         return;
     }
 
+    if (link.kind == ExternalLink::Kind::beat)
+    {
+        viewModes.setMode (MainViewModes::jam);
+        DialogHost::logNotBuilt ("Offering a beat for My Beats", "Jam window");
+        return;
+    }
+
+    viewModes.setMode (MainViewModes::practice);
+
     // Without a Practice view to choose the song in, the loop is filed under
     // the song its import dialog would preselect.
-    const auto result = WebLoopImport::importIntoLibraryFile (PracticeLibrary::getActiveFile(), text);
+    const auto result = WebLoopImport::importIntoLibraryFile (PracticeLibrary::getActiveFile(), link.text);
 
     if (result.error.isNotEmpty())
     {
@@ -506,6 +546,67 @@ void MainComponent::handleExternalLink (const juce::String& text)
 }
 
 void MainComponent::showJamWindowAtStartup() {}
+
+void MainComponent::showPresetManagerScenes()
+{
+    if (auto* manager = dynamic_cast<LibraryManagerComponent*> (windows.showLibraryManager (false).getContentComponent()))
+        manager->getPresetEditor().focusSceneNameField();
+}
+
+void MainComponent::libraryManagerRequested (bool setlistPage, bool focusSceneNames)
+{
+    if (focusSceneNames)
+        showPresetManagerScenes();
+    else
+        showLibraryManager (setlistPage);
+}
+
+void MainComponent::wireLibraryManager()
+{
+    windows.makeLibraryManager = [this]
+    {
+        auto manager = std::make_unique<LibraryManagerComponent> (presetLibrary, setlistManager);
+        wireLibraryManagerPages (*manager);
+        return manager;
+    };
+
+    // Each showing: the setlist page, or the preset page at the selected preset.
+    windows.prepareLibraryManager = [this] (juce::Component& content, bool setlistPage)
+    {
+        if (auto* manager = dynamic_cast<LibraryManagerComponent*> (&content))
+        {
+            if (setlistPage)
+                manager->setPage (LibraryManagerComponent::setlistPage);
+            else
+                manager->showPresetPage (presets.getSelectedPreset());
+        }
+    };
+}
+
+void MainComponent::wireLibraryManagerPages (LibraryManagerComponent& manager)
+{
+    auto& editor = manager.getPresetEditor();
+    editor.onLibraryChanged = [this] { presets.reselectPresetAfterLibraryChange(); };
+    editor.onPresetRenamed = [this] (const juce::String& oldName, const juce::String& newName)
+    {
+        presets.followPresetRename (oldName, newName);
+        updatePresetHeader();
+    };
+    editor.onSceneRenamed = [this] (int presetIndex)
+    {
+        // Only the loaded preset's names are live.
+        if (presetIndex == presets.getSelectedPreset())
+            sceneCommands.applyPresetScenes (0);
+    };
+
+    manager.getSetlistEditor().onEdited = [this]
+    {
+        updatePresetHeader();
+
+        if (setlists.isSetlistMode() && setlists.isExpanded())
+            updateWindowSize();
+    };
+}
 
 //==============================================================================
 void MainComponent::wireViewModes()
@@ -730,6 +831,7 @@ void MainComponent::paint (juce::Graphics& g)
 
 void MainComponent::paintOverChildren (juce::Graphics& g)
 {
+    KeyHints::paint (g, *this);
     const auto bar = presetBar.getBounds();
 
     if (! startup.isStarting() || bar.isEmpty())

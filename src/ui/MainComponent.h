@@ -6,6 +6,8 @@
 #include "audio/AudioEngine.h"
 #include "audio/PluginManager.h"
 #include "controls/ActionDispatcher.h"
+#include "controls/KeyHintRefresh.h"
+#include "controls/KeysMidiInput.h"
 #include "controls/MidiCommandHandler.h"
 #include "sources/RiffManager.h"
 #include "jam/RiffRecorderComponent.h"
@@ -28,6 +30,7 @@
 #include "ui/ControlSetNotice.h"
 #include "ui/DialogHost.h"
 #include "ui/HeaderView.h"
+#include "ui/LibraryManagerComponent.h"
 #include "ui/MainViewModes.h"
 #include "ui/PresetBarView.h"
 #include "ui/SignalChainPanel.h"
@@ -68,6 +71,8 @@ public:
     ChainPanelController& getChainPanelController() noexcept { return chainPanelController; }
     ActionDispatcher& getActions() noexcept              { return actions; }
     const ControlSetNotice& getControlSetNotice() const noexcept { return controlSetNotice; }
+    KeysMidiInput& getKeysMidiInput() noexcept           { return keysMidi; }
+    KeyHintRefresh& getKeyHintRefresh() noexcept         { return keyHintRefresh; }
     SceneEngine& getSceneEngine() noexcept               { return sceneEngine; }
     PresetLibrary& getPresetLibrary() noexcept           { return presetLibrary; }
     SignalChainPanel& getChainPanel() noexcept           { return chainPanel; }
@@ -95,6 +100,12 @@ public:
     // startScan starts a scan of the plug-in folders there.
     void showPluginsWindow (bool startScan)              { windows.showPluginsWindow (startScan); }
     UtilityWindow* getPluginsWindow() const noexcept     { return windows.get (UtilityWindows::plugins); }
+    // The Preset / Setlist Manager: its setlist page, or its preset page at
+    // the selected preset; the scenes variant also puts the keyboard focus
+    // in the first scene name.
+    void showLibraryManager (bool setlistPage)           { windows.showLibraryManager (setlistPage); }
+    void showPresetManagerScenes();
+    UtilityWindow* getLibraryManagerWindow() const noexcept { return windows.get (UtilityWindows::libraryManager); }
     // What the floating bar shows of the main view, and its clicks.
     juce::TextButton& getSceneButton (int scene)         { return static_cast<juce::TextButton&> (presetBar.getSceneButton (scene)); }
     void showPresetBrowserMenu (juce::Component& anchor) { presets.showPresetBrowserMenu (&anchor); }
@@ -158,6 +169,7 @@ private:
     void contentSizeChanged() override                   { updateWindowSize(); }
     void startupStatusChanged() override                 { repaint (presetBar.getBounds()); }
     void startupEnded() override;
+    void libraryManagerRequested (bool setlistPage, bool focusSceneNames) override;
 
     void timerCallback() override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
@@ -165,6 +177,9 @@ private:
     void showChainTab (int tab);
     void showSceneMenu (int scene);
     bool isPresetManagerShowing() const;
+    // The Preset / Setlist Manager's content and its pages' hooks.
+    void wireLibraryManager();
+    void wireLibraryManagerPages (LibraryManagerComponent&);
 
     void wireCollaborators();
     void wireViews();
@@ -213,7 +228,10 @@ private:
     PresetBarView presetBar { setlists.getSongListModel() };
     SignalChainPanel chainPanel;
     ChainPanelController chainPanelController;
-    ActionDispatcher actions { startup, sceneCommands, presets, setlists, chainPanelController, viewModes, engine.getMidiManager() };
+    KeyHintRefresh keyHintRefresh;
+    ActionDispatcher actions { context, rigSession, mutePolicy, startup, sceneCommands, presets, setlists,
+                               chainPanelController, viewModes, metronomePanel, engine.getMidiManager(), keyHintRefresh };
+    KeysMidiInput keysMidi { engine, rigSession, chainPanel.getKeysMidiButton() };
     MidiCommandHandler midiCommands { presetLibrary, presets, engine.getGuitarChain(), chainPanel.getGuitarChainView() };
     ControlSetNotice controlSetNotice { *this };
 
@@ -224,6 +242,7 @@ private:
     bool mediaFolderMissing = false;    // as the last forced banner update found it
     int bannerTicks = 0;                // up to 60 between forced banner updates
     int reportTicks = 0;                // up to 60 between report context updates
+    int keysMidiTicks = 0;              // up to 60 between keys MIDI button refreshes
     juce::String lastAudioDescription;
     bool sizingWindow = false;     // updateWindowSize runs
     bool batchingPanelChanges = false;   // one window sizing after several panel changes
@@ -232,6 +251,7 @@ private:
     friend class SceneCommandsInspector;
     friend class PresetCommandsInspector;
     friend class HeaderRefreshInspector;
+    friend class ActionDispatcherInspector;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };
