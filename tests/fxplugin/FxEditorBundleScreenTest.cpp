@@ -45,14 +45,14 @@ namespace
             && std::abs ((int) a.getBlue() - (int) b.getBlue()) <= 6;
     }
 
-    class FxEditorBundleGui : public testing::Test
+    class FxEditorBundleScreen : public testing::Test
     {
     protected:
         void SetUp() override   { prepareBareDisplay(); }
     };
 }
 
-TEST_F (FxEditorBundleGui, ShowsTheRigAndItsControlsChangeThePlugin)
+TEST_F (FxEditorBundleScreen, ShowsTheRigAndItsControlsChangeThePlugin)
 {
     FxProfile p;
     p.writeLibrary ({ songRig() });
