@@ -66,8 +66,31 @@ bool ActionDispatcher::perform (int action)
         return true;
     };
 
+    // The recorder's transport outside JAM: play, stop and loop in PLAY,
+    // record also in PRACTICE; undo and save only while its panel shows.
+    const auto mode = viewModes.getMode();
+    const auto recorderShown = mode != MainViewModes::jam && viewModes.isToolShown (MainViewModes::recorder);
+    auto run = [] (const std::function<void()>& command, bool allowed)
+    {
+        if (! allowed || command == nullptr)
+            return false;
+
+        command();
+        return true;
+    };
+
     switch (action)
     {
+        case ShortcutManager::play:      return run (recorder.playPause, mode == MainViewModes::play);
+        case ShortcutManager::stop:      return run (recorder.stop, mode == MainViewModes::play);
+        case ShortcutManager::loop:      return run (recorder.toggleLoop, mode == MainViewModes::play);
+        case ShortcutManager::record:
+            return run (recorder.record, mode == MainViewModes::play || mode == MainViewModes::practice);
+        case ShortcutManager::undoLoop:
+            return recorderShown && recorder.undo != nullptr && (recorder.undo(), true);
+        case ShortcutManager::saveTake:
+            return recorderShown && recorder.saveTake != nullptr && (recorder.saveTake(), true);
+
         case ShortcutManager::presetBrowser:
             if (setlists.isSetlistMode())
                 setlists.showSetlistMenu();

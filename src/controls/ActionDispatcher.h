@@ -26,6 +26,15 @@ public:
     // Called with the control set MIDI controls use after a switch.
     std::function<void (int set)> onControlSetSwitched;
 
+    // The recorder panel's commands, set by the owner; an empty one leaves its action unused.
+    struct RecorderCommands
+    {
+        std::function<void()> playPause, stop, toggleLoop, record;
+        std::function<bool()> undo, saveTake;
+    };
+
+    RecorderCommands recorder;
+
     // A key pressed in the main window; true when it was used. While the
     // start-up runs every key is swallowed; while a text field has the focus
     // none is taken.
