@@ -22,14 +22,7 @@ using ToolPanelLook::inNativeInteraction;
 MetronomeComponent::MetronomeComponent (Transport& t, Metronome& m)
     : transport (t), metronome (m), lamps (t, m)
 {
-    title.setText ("METRONOME", juce::dontSendNotification);
-    title.setFont (headingFont (12.0f, juce::Font::bold));
-    title.setColour (juce::Label::textColourId, Palette::textSecondary);
-    title.setInterceptsMouseClicks (false, false);
-
-    expandButton.setComponentID ("setlistExpand");
-    expandButton.setClickingTogglesState (true);
-    expandButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+    ToolPanelLook::header (title, "METRONOME", expandButton);
     expandButton.onClick = [this] { setExpanded (expandButton.getToggleState()); };
 
     beatNumber.setFont (headingFont (22.0f, juce::Font::bold));
@@ -388,10 +381,7 @@ void MetronomeComponent::resized()
     dividers.clear();
     auto area = getLocalBounds();
 
-    auto header = area.removeFromTop (24);
-    title.setBounds (header.removeFromLeft (juce::jmin (header.getWidth(),
-                                                        title.getFont().getStringWidth (title.getText()) + 10)));
-    expandButton.setBounds (header.removeFromLeft (18).withSizeKeepingCentre (18, 18));
+    ToolPanelLook::layoutHeader (area.removeFromTop (24), title, expandButton);
 
     area.removeFromTop (8);
     auto row = area.removeFromTop (52);

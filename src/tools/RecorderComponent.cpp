@@ -54,14 +54,7 @@ RecorderComponent::RecorderComponent (AudioRecorder& r, Transport& t, Metronome&
 {
     setWantsKeyboardFocus (true);
 
-    title.setText ("RECORDER", juce::dontSendNotification);
-    title.setFont (headingFont (12.0f, juce::Font::bold));
-    title.setColour (juce::Label::textColourId, Palette::textSecondary);
-    title.setInterceptsMouseClicks (false, false);
-
-    expandButton.setComponentID ("setlistExpand");
-    expandButton.setClickingTogglesState (true);
-    expandButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+    ToolPanelLook::header (title, "RECORDER", expandButton);
     expandButton.onClick = [this] { setExpanded (expandButton.getToggleState()); };
 
     timeDisplay.setText ("00:00", juce::dontSendNotification);
@@ -657,10 +650,7 @@ void RecorderComponent::resized()
     auto takeLeft = [] (juce::Rectangle<int>& r, int w) { return r.removeFromLeft (juce::jmin (w, r.getWidth())); };
     auto takeRight = [] (juce::Rectangle<int>& r, int w) { return r.removeFromRight (juce::jmin (w, r.getWidth())); };
 
-    auto header = takeTop (24);
-    const auto titleWidth = juce::jmin (header.getWidth(), title.getFont().getStringWidth (title.getText()) + 10);
-    title.setBounds (takeLeft (header, titleWidth));
-    expandButton.setBounds (takeLeft (header, 18).withSizeKeepingCentre (18, 18));
+    ToolPanelLook::layoutHeader (takeTop (24), title, expandButton);
 
     takeTop (8);
     auto row = takeTop (52);
@@ -883,46 +873,43 @@ bool RecorderComponent::saveTake()
     return true;
 }
 
+void RecorderComponent::askChoice (const juce::String& title, const juce::String& message, const juce::String& first,
+                                   const juce::String& second, std::function<void()> onFirst, std::function<void()> onSecond)
+{
+    auto options = juce::MessageBoxOptions().withIconType (juce::MessageBoxIconType::InfoIcon)
+                       .withTitle (title).withMessage (message)
+                       .withButton (first).withButton (second).withButton ("Cancel")
+                       .withAssociatedComponent (this);
+    juce::AlertWindow::showAsync (options, [safe = juce::Component::SafePointer<RecorderComponent> (this),
+                                            onFirst = std::move (onFirst), onSecond = std::move (onSecond)] (int result)
+    {
+        if (safe == nullptr)
+            return;
+
+        if (result == 1)
+            onFirst();
+        else if (result == 2)
+            onSecond();
+    });
+}
+
 void RecorderComponent::startSaveFlow()
 {
     auto afterLayerChoice = [this]
     {
-        if (! recorder.hasPracticeMix())
-        {
+        if (recorder.hasPracticeMix())
+            askChoice ("Save practice take", "Include the Practice backing track in the saved take?", "With Backing Track",
+                       "Take Only", [this] { chooseSaveFile (AudioRecorder::takeWithBackingTrack); },
+                       [this] { chooseSaveFile (AudioRecorder::takeWithLayer); });
+        else
             chooseSaveFile (AudioRecorder::takeWithLayer);
-            return;
-        }
-
-        auto options = juce::MessageBoxOptions().withIconType (juce::MessageBoxIconType::InfoIcon)
-                           .withTitle ("Save practice take")
-                           .withMessage ("Include the Practice backing track in the saved take?")
-                           .withButton ("With Backing Track").withButton ("Take Only").withButton ("Cancel")
-                           .withAssociatedComponent (this);
-        juce::AlertWindow::showAsync (options, [safe = juce::Component::SafePointer<RecorderComponent> (this)] (int result)
-        {
-            if (safe == nullptr) return;
-            if (result == 1) safe->chooseSaveFile (AudioRecorder::takeWithBackingTrack);
-            else if (result == 2) safe->chooseSaveFile (AudioRecorder::takeWithLayer);
-        });
     };
 
-    if (! recorder.hasDubLayer())
-    {
+    if (recorder.hasDubLayer())
+        askChoice ("Save dubbed take", "Save only the new dub layer, or the mix of the original audio plus the dub?",
+                   "Save Mix", "Save Dub Only", afterLayerChoice, [this] { chooseSaveFile (AudioRecorder::dubLayerOnly); });
+    else
         afterLayerChoice();
-        return;
-    }
-
-    auto options = juce::MessageBoxOptions().withIconType (juce::MessageBoxIconType::InfoIcon)
-                       .withTitle ("Save dubbed take")
-                       .withMessage ("Save only the new dub layer, or the mix of the original audio plus the dub?")
-                       .withButton ("Save Mix").withButton ("Save Dub Only").withButton ("Cancel")
-                       .withAssociatedComponent (this);
-    juce::AlertWindow::showAsync (options, [safe = juce::Component::SafePointer<RecorderComponent> (this), afterLayerChoice] (int result)
-    {
-        if (safe == nullptr) return;
-        if (result == 1) afterLayerChoice();
-        else if (result == 2) safe->chooseSaveFile (AudioRecorder::dubLayerOnly);
-    });
 }
 
 void RecorderComponent::chooseSaveFile (int kind)

@@ -105,6 +105,9 @@ private:
     // Take files.
     void autoSaveTake();
     void startSaveFlow();
+    // A question with two answers and Cancel; an answer's action runs only while the panel exists.
+    void askChoice (const juce::String& title, const juce::String& message, const juce::String& first,
+                    const juce::String& second, std::function<void()> onFirst, std::function<void()> onSecond);
     void chooseSaveFile (int kind);
     void saveToFile (const juce::File& file, int kind);
     void trashReplacedFile (const juce::File& previous);

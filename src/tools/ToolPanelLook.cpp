@@ -4,6 +4,24 @@
 
 namespace ToolPanelLook
 {
+    void header (juce::Label& title, const juce::String& text, juce::TextButton& expandButton)
+    {
+        title.setText (text, juce::dontSendNotification);
+        title.setFont (headingFont (12.0f, juce::Font::bold));
+        title.setColour (juce::Label::textColourId, Palette::textSecondary);
+        title.setInterceptsMouseClicks (false, false);
+
+        expandButton.setComponentID ("setlistExpand");
+        expandButton.setClickingTogglesState (true);
+        expandButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+    }
+
+    void layoutHeader (juce::Rectangle<int> strip, juce::Label& title, juce::TextButton& expandButton)
+    {
+        title.setBounds (strip.removeFromLeft (juce::jmin (strip.getWidth(), title.getFont().getStringWidth (title.getText()) + 10)));
+        expandButton.setBounds (strip.removeFromLeft (juce::jmin (18, strip.getWidth())).withSizeKeepingCentre (18, 18));
+    }
+
     void caption (juce::Label& label, const juce::String& text)
     {
         label.setText (text, juce::dontSendNotification);

@@ -8,6 +8,14 @@
 // resized natively. Message thread only.
 namespace ToolPanelLook
 {
+    // The panel's title (heading font 12 bold, secondary text, no clicks)
+    // and its expand button (ID "setlistExpand", toggling, transparent).
+    void header (juce::Label& title, const juce::String& text, juce::TextButton& expandButton);
+
+    // Lays the title (its text's width plus 10 px) and the 18 x 18 expand
+    // button after it into the header strip.
+    void layoutHeader (juce::Rectangle<int> strip, juce::Label& title, juce::TextButton& expandButton);
+
     // Heading font 9.5 bold, centred, secondary text; takes no clicks.
     void caption (juce::Label&, const juce::String& text);
 
