@@ -53,7 +53,40 @@ MainWindow::MainWindow()
 
 MainWindow::~MainWindow()
 {
+    floatingBar.reset();
     clearContentComponent();
+}
+
+void MainWindow::MinimiseWatch::timerCallback()
+{
+    // The peer compares its minimised state and reports a change.
+    if (auto* peer = window.getPeer())
+        if (peer->isMinimised() != window.shownMinimised)
+            peer->handleMovedOrResized();
+}
+
+void MainWindow::minimisationStateChanged (bool isNowMinimised)
+{
+    juce::DocumentWindow::minimisationStateChanged (isNowMinimised);
+
+    if (isNowMinimised == shownMinimised)
+        return;
+
+    shownMinimised = isNowMinimised;
+
+    if (isNowMinimised)
+    {
+        if (floatingBar == nullptr)
+            if (auto* content = getMainComponent())
+                floatingBar = std::make_unique<FloatingRigBar> (*content);
+
+        if (floatingBar != nullptr)
+            floatingBar->show();
+    }
+    else if (floatingBar != nullptr)
+    {
+        floatingBar->setVisible (false);
+    }
 }
 
 MainComponent* MainWindow::getMainComponent() const

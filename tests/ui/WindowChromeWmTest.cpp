@@ -26,30 +26,9 @@ using namespace testsupport;
 
 namespace
 {
-    class WindowChromeWm : public LookAndFeelGuiTest
+    class WindowChromeWm : public WindowManagerGuiTest
     {
     protected:
-        void SetUp() override
-        {
-            LookAndFeelGuiTest::SetUp();
-            if (! WindowManager::isRunning())
-                GTEST_SKIP() << "no window manager runs on this display (the test command starts openbox for these tests)";
-        }
-
-        // Shown, taken by the window manager and focused, so its title bar shows
-        // it active. (What the test waits on asks the X server through a
-        // connection of its own: JUCE's would leave its events unread.)
-        static void shown (juce::TopLevelWindow& window)
-        {
-            window.setVisible (true);
-            window.toFront (true);
-            ASSERT_TRUE (pumpUntil ([&] { return WindowManager::isManaged (window) && ! WindowManager::isMarkedHidden (window)
-                                                 && window.isActiveWindow(); }, 10000));
-            pump (200);
-        }
-
-        static void between()   { pump (25); }
-
         // A point of the title bar, from the window's top-left corner on screen.
         static juce::Point<int> titleBarPoint (juce::Component& window, int x = 120)
         {
@@ -67,10 +46,6 @@ namespace
             EXPECT_TRUE (pumpUntil ([&] { return window.getScreenPosition() == start + juce::Point<int> (150, 90); }, 5000))
                 << window.getScreenPosition().toString() << " from " << start.toString();
         }
-
-        TempFolder home;
-        ScopedEnv homeEnv { "HOME", home.get().getFullPathName() };
-        ScopedEnv configEnv { "XDG_CONFIG_HOME", (home / ".config").getFullPathName() };
     };
 
     juce::Component* findChildWithID (juce::Component* parent, const juce::String& id)
