@@ -529,18 +529,20 @@ TEST (MainComponentGui, RecorderKeysFollowTheModeAndTheMetronomeButtonGlowsWithT
     auto* metronomeButton = dynamic_cast<juce::Button*> (MainComponentInspector::member (m, "metronomeButton"));
     ASSERT_NE (metronomeButton, nullptr);
 
-    // Transport keys in PLAY; record also in PRACTICE; none in JAM.
+    // The recorder's transport keys in PLAY; PRACTICE and JAM keep theirs.
+    auto& recorder = w.engine.getRecorder();
     EXPECT_TRUE (actions.perform (ShortcutManager::stop));
     EXPECT_TRUE (actions.perform (ShortcutManager::loop));
-    EXPECT_TRUE (w.engine.getRecorder().isLoopPlayback());
-    EXPECT_TRUE (actions.perform (ShortcutManager::loop));
+    EXPECT_TRUE (recorder.isLoopPlayback());
     m.setMode (MainViewModes::practice);
-    EXPECT_FALSE (actions.perform (ShortcutManager::play));
-    EXPECT_TRUE (actions.perform (ShortcutManager::record));
-    EXPECT_FALSE (actions.perform (ShortcutManager::stop));
+    actions.perform (ShortcutManager::loop);
+    EXPECT_TRUE (recorder.isLoopPlayback());
     m.setMode (MainViewModes::jam);
-    EXPECT_FALSE (actions.perform (ShortcutManager::record));
+    actions.perform (ShortcutManager::loop);
+    EXPECT_TRUE (recorder.isLoopPlayback());
     m.setMode (MainViewModes::play);
+    EXPECT_TRUE (actions.perform (ShortcutManager::loop));
+    EXPECT_FALSE (recorder.isLoopPlayback());
 
     // Undo and save only while the panel shows.
     EXPECT_FALSE (actions.perform (ShortcutManager::undoLoop));
