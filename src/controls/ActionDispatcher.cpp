@@ -164,7 +164,16 @@ bool ActionDispatcher::performTransport (int action)
     if (mode == MainViewModes::practice && action != SM::record)
         return notBuilt (action, practiceView);
 
-    return notBuilt (action, recorderPanel);
+    const auto& command = action == SM::play ? recorder.playPause
+                        : action == SM::stop ? recorder.stop
+                        : action == SM::loop ? recorder.toggleLoop
+                                             : recorder.record;
+
+    if (command == nullptr)
+        return notBuilt (action, recorderPanel);
+
+    command();
+    return true;
 }
 
 bool ActionDispatcher::performLooper (int action)
@@ -174,7 +183,15 @@ bool ActionDispatcher::performLooper (int action)
 
     // Outside JAM only the recorder undoes and saves; without it the key goes on.
     if ((action == SM::undoLoop || action == SM::saveTake) && viewModes.isToolShown (MainViewModes::recorder))
-        notBuilt (action, recorderPanel);
+    {
+        const auto& command = action == SM::undoLoop ? recorder.undo : recorder.saveTake;
+
+        if (command == nullptr)
+            return notBuilt (action, recorderPanel);
+
+        command();
+        return true;
+    }
 
     return false;
 }

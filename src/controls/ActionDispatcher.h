@@ -22,8 +22,8 @@ class StartupCoordinator;
 // or a view asked for it. perform() runs an action as the current mode (PLAY,
 // PRACTICE or JAM) has it; an action that does nothing in the current state
 // answers false, so that the caller can pass the key on. Actions whose
-// windows are not built yet (the recorder panel's transport, the Practice and
-// Jam views, the user guide) say so in the log.
+// windows are not built yet (the Practice and Jam views' transport, the user
+// guide) say so in the log.
 //
 // The main component owns one, hands it its key presses and fills the hooks
 // for the views it owns. Message thread only.
@@ -42,6 +42,15 @@ public:
     std::function<void()> onMetronomeChanged;
     // The Settings window shows, or hides when it shows.
     std::function<void()> onToggleSettings;
+
+    // The recorder panel's commands, for its transport keys outside JAM.
+    struct RecorderCommands
+    {
+        std::function<void()> playPause, stop, toggleLoop, record;
+        std::function<bool()> undo, saveTake;
+    };
+
+    RecorderCommands recorder;
 
     //==============================================================================
     // A key pressed in the main window; true when it was used. While the

@@ -1,4 +1,5 @@
 #include "rig/PresetLibrary.h"
+#include <cmath>
 #include "platform/SafeFile.h"
 #include "platform/SafeXml.h"
 #include "platform/UserLock.h"
@@ -831,12 +832,15 @@ void PresetLibrary::noteUsed (int index)
 juce::File PresetLibrary::getSessionFile (const juce::File& f)  { return f.getChildFile ("last_session.xml"); }
 juce::File PresetLibrary::getSceneFile (const juce::File& f)    { return f.getChildFile ("last_scene.xml"); }
 
-bool PresetLibrary::writeLastSession (const juce::File& f, const Preset& rig, bool outputMuted, const juce::String& selectedPreset)
+bool PresetLibrary::writeLastSession (const juce::File& f, const Preset& rig, bool outputMuted, const juce::String& selectedPreset,
+                                      const TunerCalibration& tuner)
 {
     juce::XmlElement root ("SESSION");
     root.setAttribute ("version", 1);
     root.setAttribute ("outputMuted", outputMuted ? 1 : 0);
     root.setAttribute ("selectedPreset", selectedPreset);
+    root.setAttribute ("tunerReferenceHz", tuner.referenceHz);
+    root.setAttribute ("tunerCentOffset", tuner.centOffset);
     writePresetElement (root, rig);
 
     const auto text = root.toString();
@@ -890,7 +894,8 @@ bool PresetLibrary::writeSceneSelection (const juce::File& f, int scene)
     return SafeFile::writeText (getSceneFile (f), root.toString()).isEmpty();
 }
 
-bool PresetLibrary::readLastSession (const juce::File& f, Preset& rig, bool& outputMuted, juce::String& selectedPreset)
+bool PresetLibrary::readLastSession (const juce::File& f, Preset& rig, bool& outputMuted, juce::String& selectedPreset,
+                                     TunerCalibration* tuner)
 {
     const auto sessionFile = getSessionFile (f);
     auto root = SafeXml::readFile (sessionFile, maxFileBytes);
@@ -924,5 +929,15 @@ bool PresetLibrary::readLastSession (const juce::File& f, Preset& rig, bool& out
     outputMuted = root->getBoolAttribute ("outputMuted", false);
     selectedPreset = root->getStringAttribute ("selectedPreset");
     rig = std::move (read);
+
+    if (tuner != nullptr)
+    {
+        const auto hz = root->getDoubleAttribute ("tunerReferenceHz", 440.0);
+        const auto cents = root->getDoubleAttribute ("tunerCentOffset", 0.0);
+        const auto valid = std::isfinite (hz) && std::isfinite (cents) && hz >= 415.0 && hz <= 466.0
+                        && std::abs (cents) <= 50.0;
+        *tuner = valid ? TunerCalibration { (float) hz, (float) cents } : TunerCalibration {};
+    }
+
     return true;
 }

@@ -100,10 +100,24 @@ public:
     bool setUngroupedLabel (const juce::String& label);
     void noteUsed (int index);
 
-    // Session files beside the library.
-    static bool writeLastSession (const juce::File& folder, const Preset& rig, bool outputMuted, const juce::String& selectedPreset);
+    // The tuner's calibration, kept with the session: A4 in Hz and a cent offset.
+    struct TunerCalibration
+    {
+        float referenceHz = 440.0f;
+        float centOffset = 0.0f;
+    };
+
+    // Session files beside the library. A session without a calibration, or
+    // with one out of the tuner's range, reads as A4 440 Hz without offset.
+    static bool writeLastSession (const juce::File& folder, const Preset& rig, bool outputMuted, const juce::String& selectedPreset,
+                                  const TunerCalibration& tuner);
+    static bool writeLastSession (const juce::File& folder, const Preset& rig, bool outputMuted, const juce::String& selectedPreset)
+    {
+        return writeLastSession (folder, rig, outputMuted, selectedPreset, TunerCalibration());
+    }
     static bool writeSceneSelection (const juce::File& folder, int scene);
-    static bool readLastSession (const juce::File& folder, Preset& rig, bool& outputMuted, juce::String& selectedPreset);
+    static bool readLastSession (const juce::File& folder, Preset& rig, bool& outputMuted, juce::String& selectedPreset,
+                                 TunerCalibration* tuner = nullptr);
     static juce::File getSessionFile (const juce::File& folder);
     static juce::File getSceneFile (const juce::File& folder);
 

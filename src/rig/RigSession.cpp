@@ -376,10 +376,11 @@ void RigSession::queueSessionSave()
     const auto name = getSelectedPresetName != nullptr ? getSelectedPresetName() : juce::String();
     const auto muted = mute.mutedForSession();
     const auto folder = context.library.getFolder();
+    const PresetLibrary::TunerCalibration tuner { engine.getTuner().getReferenceHz(), engine.getTuner().getCentOffset() };
 
-    sessionWriter->postSessionWrite ([folder, rig = std::move (rig), muted, name]
+    sessionWriter->postSessionWrite ([folder, rig = std::move (rig), muted, name, tuner]
     {
-        PresetLibrary::writeLastSession (folder, rig, muted, name);
+        PresetLibrary::writeLastSession (folder, rig, muted, name, tuner);
     });
 }
 

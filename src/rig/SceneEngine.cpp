@@ -1081,6 +1081,9 @@ void SceneEngine::onSlotBypassToggled (int index)
 
 bool SceneEngine::tick()
 {
+    if (referenceTicks > 0 && --referenceTicks == 0 && presetSelected && ! loadingPreset)
+        markRigSaved();
+
     if (pauseTicks >= 1)
     {
         if (--pauseTicks > 0)

@@ -164,6 +164,11 @@ public:
     bool loadingPreset = false, presetSelected = false;
 
     void markRigSaved();
+    // The rig's state that many ticks from now becomes the saved reference
+    // (markRigSaved), so that what plug-ins change meanwhile, such as
+    // following a new tempo, does not count as an unsaved edit.
+    void retakeReferenceAfter (int ticks)    { referenceTicks = juce::jmax (1, ticks); }
+    int referenceTicks = 0;
     void markRigModified();
     // The rig as it plays is not what the library holds (a restored session
     // that differs from its preset): modified until it is saved or another

@@ -122,8 +122,13 @@ void StartupCoordinator::restoreLastSession()
     Preset session;
     bool sessionMuted = false;
     juce::String selectedName;
+    PresetLibrary::TunerCalibration tuner;
 
-    if (! PresetLibrary::readLastSession (folder, session, sessionMuted, selectedName))
+    const auto read = PresetLibrary::readLastSession (folder, session, sessionMuted, selectedName, &tuner);
+    engine.getTuner().setReferenceHz (tuner.referenceHz);
+    engine.getTuner().setCentOffset (tuner.centOffset);
+
+    if (! read)
     {
         mute.sessionUnreadable (sessionFile.existsAsFile(), engine.hasNonMicrophoneInput());
         context.listener.outputMuteChanged();

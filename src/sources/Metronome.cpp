@@ -230,7 +230,8 @@ void Metronome::render (float* const* channels, int numChannels, int n, Transpor
     const bool countingIn = countInRunning.load();
     const double ppq = transport->getPpqPosition();
 
-    if (! isOn && ! countingIn)
+    // Following the Jam with the click off, the grid still runs silently.
+    if (! isOn && ! countingIn && ! followingJam.load())
     {
         updateJamAnchor (ppq, false);
         countInClickPlaying = false;

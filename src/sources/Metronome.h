@@ -33,6 +33,9 @@ public:
     void setLevelDb (float dB);
     void setPan (float p)                   { pan.store (juce::jlimit (-1.0f, 1.0f, p)); }
     void setCountInBars (int bars)          { countInBars.store (juce::jlimit (0, 2, bars)); }
+    // Kept equal to whether the Jam runs: the beat grid then runs with the
+    // Jam loop, and beats are published even with the click off.
+    void setFollowingJam (bool on)          { followingJam.store (on); }
 
     int getCountInBars() const              { return countInBars.load(); }
     bool isPlaying() const                  { return playing.load(); }
@@ -42,7 +45,8 @@ public:
     int getSound() const                    { return sound.load(); }
     float getPan() const                    { return pan.load(); }
     int getCurrentBeat() const              { return currentBeat.load(); }
-    bool isActive() const                   { return isPlaying() || isCountInRunning(); }
+    bool isFollowingJam() const             { return followingJam.load(); }
+    bool isActive() const                   { return isPlaying() || isCountInRunning() || isFollowingJam(); }
     float getLevelDb() const;
 
     static juce::String soundName (int sound);
@@ -73,6 +77,7 @@ private:
 
     std::atomic<bool> playing { false };
     std::atomic<bool> countInRunning { false };
+    std::atomic<bool> followingJam { false };
     std::atomic<bool> muted { false };
     std::atomic<bool> swing { false };
     std::atomic<int> countInBars { 0 };

@@ -1,4 +1,5 @@
 #include "tools/MetronomeComponent.h"
+#include "tools/ToolPanelLook.h"
 #include "audio/Transport.h"
 #include "controls/ShortcutManager.h"
 #include "sources/Metronome.h"
@@ -12,49 +13,16 @@ namespace
 {
     // Halves go to the even number.
     int roundedTempo (double bpm)   { return (int) std::nearbyint (bpm); }
-
-    // A native move or resize of the window is under way: timers wait.
-    bool inNativeInteraction (const juce::Component& c)
-    {
-        auto* top = c.getTopLevelComponent();
-        return top != nullptr && (bool) top->getProperties()["nativeWindowInteraction"];
-    }
-
-    void styleCaption (juce::Label& label, const juce::String& text)
-    {
-        label.setText (text, juce::dontSendNotification);
-        label.setFont (headingFont (9.5f, juce::Font::bold));
-        label.setJustificationType (juce::Justification::centred);
-        label.setColour (juce::Label::textColourId, Palette::textSecondary);
-        label.setInterceptsMouseClicks (false, false);
-    }
-
-    void styleTextButton (juce::TextButton& b)
-    {
-        b.setColour (juce::TextButton::buttonColourId, Palette::panel);
-        b.setColour (juce::TextButton::textColourOffId, Palette::textPrimary);
-        b.setColour (juce::TextButton::textColourOnId, Palette::accent);
-    }
-
-    // Centres a size in a slot by whole pixels.
-    juce::Rectangle<int> centredIn (juce::Rectangle<int> slot, int w, int h, int y)
-    {
-        return { slot.getX() + (slot.getWidth() - w) / 2, y, w, h };
-    }
 }
+
+using ToolPanelLook::centredIn;
+using ToolPanelLook::inNativeInteraction;
 
 //==============================================================================
 MetronomeComponent::MetronomeComponent (Transport& t, Metronome& m)
     : transport (t), metronome (m), lamps (t, m)
 {
-    title.setText ("METRONOME", juce::dontSendNotification);
-    title.setFont (headingFont (12.0f, juce::Font::bold));
-    title.setColour (juce::Label::textColourId, Palette::textSecondary);
-    title.setInterceptsMouseClicks (false, false);
-
-    expandButton.setComponentID ("setlistExpand");
-    expandButton.setClickingTogglesState (true);
-    expandButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+    ToolPanelLook::header (title, "METRONOME", expandButton);
     expandButton.onClick = [this] { setExpanded (expandButton.getToggleState()); };
 
     beatNumber.setFont (headingFont (22.0f, juce::Font::bold));
@@ -65,7 +33,7 @@ MetronomeComponent::MetronomeComponent (Transport& t, Metronome& m)
     faster.setComponentID ("controlIncrease");
     tapButton.setComponentID ("metronomeTap");
     for (auto* b : { &slower, &faster, &tapButton, &soundButton, &swingButton })
-        styleTextButton (*b);
+        ToolPanelLook::textButton (*b);
 
     slower.onClick = [this] { stepTempo (-1); };
     faster.onClick = [this] { stepTempo (1); };
@@ -146,12 +114,12 @@ MetronomeComponent::MetronomeComponent (Transport& t, Metronome& m)
         changed();
     };
 
-    styleCaption (beatCaption, "BEAT");
-    styleCaption (bpmCaption, "BPM");
-    styleCaption (timeCaption, "TIME");
-    styleCaption (soundCaption, "SOUND");
-    styleCaption (swingCaption, "SWING");
-    styleCaption (panCaption, "PAN");
+    ToolPanelLook::caption (beatCaption, "BEAT");
+    ToolPanelLook::caption (bpmCaption, "BPM");
+    ToolPanelLook::caption (timeCaption, "TIME");
+    ToolPanelLook::caption (soundCaption, "SOUND");
+    ToolPanelLook::caption (swingCaption, "SWING");
+    ToolPanelLook::caption (panCaption, "PAN");
 
     for (auto* c : std::initializer_list<juce::Component*> {
              &title, &expandButton, &beatNumber, &slower, &bpmField, &faster, &tapButton, &timeBox, &soundButton,
@@ -303,10 +271,12 @@ void MetronomeComponent::mouseDown (const juce::MouseEvent& e)
 void MetronomeComponent::updatePlayButton()
 {
     const bool playing = metronome.isPlaying();
+    const bool followingOnly = metronome.isFollowingJam() && ! playing;
     playButton.setToggleState (playing, juce::dontSendNotification);
-    playButton.getProperties().set (StyleProperty::glow, playing);
+    playButton.getProperties().set (StyleProperty::glow, playing || metronome.isFollowingJam());
     playButton.setTooltip (playButton.isEnabled()
-                               ? ShortcutManager::withKeyHint ("Start / stop count", ShortcutManager::metronomeClick)
+                               ? ShortcutManager::withKeyHint (followingOnly ? "Click off; beat lamps follow Jam" : "Start / stop count",
+                                                               ShortcutManager::metronomeClick)
                                : juce::String ("Jam is running; click stays with the loop"));
     playButton.repaint();
 }
@@ -381,7 +351,7 @@ void MetronomeComponent::timerCallback()
         return;
 
     if (playButton.getToggleState() != metronome.isPlaying()
-        || (bool) playButton.getProperties()[StyleProperty::glow] != metronome.isPlaying())
+        || (bool) playButton.getProperties()[StyleProperty::glow] != (metronome.isPlaying() || metronome.isFollowingJam()))
         updatePlayButton();
 
     if (! bpmField.isBeingEdited() && bpmField.getText() != juce::String (roundedTempo (transport.getBpm())))
@@ -411,10 +381,7 @@ void MetronomeComponent::resized()
     dividers.clear();
     auto area = getLocalBounds();
 
-    auto header = area.removeFromTop (24);
-    title.setBounds (header.removeFromLeft (juce::jmin (header.getWidth(),
-                                                        title.getFont().getStringWidth (title.getText()) + 10)));
-    expandButton.setBounds (header.removeFromLeft (18).withSizeKeepingCentre (18, 18));
+    ToolPanelLook::layoutHeader (area.removeFromTop (24), title, expandButton);
 
     area.removeFromTop (8);
     auto row = area.removeFromTop (52);

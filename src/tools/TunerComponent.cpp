@@ -466,6 +466,12 @@ void TunerComponent::applyCentOffset (float cents)
         onCalibrationChanged();
 }
 
+void TunerComponent::refreshCalibration()
+{
+    refreshReferenceDisplay();
+    refreshOffsetDisplay();
+}
+
 void TunerComponent::refreshReferenceDisplay()
 {
     const int hz = juce::roundToInt (tuner.getReferenceHz());

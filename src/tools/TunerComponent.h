@@ -34,6 +34,8 @@ public:
     void setExpanded (bool shouldBeExpanded);
     bool isExpanded() const noexcept           { return expanded; }
     int getPreferredHeight() const noexcept    { return expanded ? 232 : 96; }
+    // Shows the engine's calibration again after someone else set it (a restored session).
+    void refreshCalibration();
 
     // The reference tone's tunings by id; other ids have the one note A4.
     static int getTuningNote (int tuningId, int index);

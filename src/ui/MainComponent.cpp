@@ -137,13 +137,15 @@ void MainComponent::wireCollaborators()
     midiCommands.isStartupDeferred = [this] { return startup.isStarting(); };
     midiCommands.performAction = [this] (int action) { return actions.perform (action); };
     engine.getMidiManager().onCommand = [this] (const MidiManager::CommandEvent& e) { midiCommands.handle (e); };
+    actions.recorder.playPause = [this] { recorderPanel.playPause(); };
+    actions.recorder.stop = [this] { recorderPanel.stop(); };
+    actions.recorder.toggleLoop = [this] { recorderPanel.toggleLoop(); };
+    actions.recorder.record = [this] { recorderPanel.record(); };
+    actions.recorder.undo = [this] { return recorderPanel.undo(); };
+    actions.recorder.saveTake = [this] { return recorderPanel.saveTake(); };
     actions.onControlSetSwitched = [this] (int set) { controlSetNotice.show (set, presetBar.getNameButton()); };
     actions.onToggleSettings = [this] { windows.toggleSettingsWindow(); };
-    actions.onMetronomeChanged = [this]
-    {
-        header.setToolState (MainViewModes::metronome, viewModes.isToolShown (MainViewModes::metronome),
-                             engine.getMetronome().isPlaying());
-    };
+    actions.onMetronomeChanged = [this] { updateMetronomeButton(); };
 
     // The keys rig's MIDI input belongs to the rig: a new choice modifies it.
     keysMidi.isKeysTabShown = [this] { return chainPanel.isKeysRigEnabled() && chainPanel.getShownChain() == 1; };
@@ -176,6 +178,32 @@ void MainComponent::wireViews()
     metronomePanel.settingsChanged = [this]
     {
         UiSettings::saveMetronomeSettings (engine.getMetronome(), engine.getTransport());
+
+        // Plug-ins that follow the new tempo are not the player's edits.
+        if (! sceneEngine.rigModified && presets.getSelectedPreset() >= 0)
+            sceneEngine.retakeReferenceAfter (45);
+    };
+    metronomePanel.playStateChanged = [this] { updateMetronomeButton(); };
+
+    // The recorder: its expanded state lives in the UI settings; new takes
+    // belong to the setlist song on stage.
+    recorderPanel.layoutChanged = [this]
+    {
+        UiSettings::setRecorderExpanded (recorderPanel.isExpanded());
+        updateWindowSize();
+    };
+    recorderPanel.metronomeChanged = [this]
+    {
+        updateMetronomeButton();
+        metronomePanel.refresh();
+    };
+    recorderPanel.currentSongName = [this]
+    {
+        if (setlists.isSetlistMode())
+            if (const auto* song = setlists.getCurrentSetlistSong())
+                return SetlistManager::getSongDisplayName (*song);
+
+        return juce::String();
     };
 
     // The tuner keeps its options in the UI settings, its calibration in the session.
@@ -288,6 +316,7 @@ void MainComponent::rigValuesChanged()
 {
     header.setGains (rigSession.getInputGainDb(), rigSession.getOutputGainDb());
     chainPanel.setKeysLevel (rigSession.getKeysLevelDb());
+    tunerPanel.refreshCalibration();
     updateSignalChainHeader();
 }
 
@@ -764,13 +793,22 @@ void MainComponent::toolPanelChanged (int tool)
     if (tool == MainViewModes::tuner)
         tunerPanel.setActive (shown);
 
-    header.setToolState (tool, shown, shown);
+    if (tool == MainViewModes::metronome)
+        updateMetronomeButton();
+    else
+        header.setToolState (tool, shown, shown);
 
     if (! batchingPanelChanges)
         updateWindowSize();
 
     if (shown && tool == MainViewModes::recorder && recorderPanel.isShowing())
         recorderPanel.grabKeyboardFocus();
+}
+
+void MainComponent::updateMetronomeButton()
+{
+    const auto shown = viewModes.isToolShown (MainViewModes::metronome);
+    header.setToolState (MainViewModes::metronome, shown, shown || engine.getMetronome().isPlaying());
 }
 
 void MainComponent::parentHierarchyChanged()

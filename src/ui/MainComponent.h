@@ -210,6 +210,7 @@ private:
     void modeChanged (int previousMode);
     void miniModeChanged();
     void toolPanelChanged (int tool);
+    void updateMetronomeButton();
     // The main window and the windows that go with it stay on top, or not.
     void setPinned (bool pinned);
     juce::Component& toolPanel (int tool);
@@ -245,7 +246,7 @@ private:
     HeaderView header { *this, engine.analyserTap };
     MetronomeComponent metronomePanel { engine.getTransport(), engine.getMetronome() };
     TunerComponent tunerPanel { engine };
-    RecorderComponent recorderPanel;
+    RecorderComponent recorderPanel { engine.getRecorder(), engine.getTransport(), engine.getMetronome() };
     RiffRecorderComponent jamView;
     PresetBarView presetBar { setlists.getSongListModel() };
     SignalChainPanel chainPanel;

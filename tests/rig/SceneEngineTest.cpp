@@ -354,6 +354,34 @@ TEST (SceneEngineTest, ModifiedMarkerFollowsTheFingerprint)
     EXPECT_EQ (e.skipTicks, 1);
 }
 
+TEST (SceneEngineTest, ARetakenReferenceAbsorbsWhatPluginsChangeMeanwhile)
+{
+    Rig rig (1);
+    auto& e = rig.engine;
+    e.presetSelected = true;
+    e.markRigSaved();
+    e.settleTicks = 0;
+
+    // A plug-in follows a new tempo within the delay: not an edit once the reference is taken again.
+    e.retakeReferenceAfter (45);
+    rig.gain (0).setValueNotifyingHost (0.1f);
+
+    for (int i = 0; i < 44; ++i)
+        e.tick();
+
+    EXPECT_EQ (e.referenceTicks, 1);
+    e.tick();
+    e.settleTicks = 0;
+    e.updateModifiedState();
+    EXPECT_FALSE (e.rigModified);
+    EXPECT_EQ (e.referenceTicks, 0);
+
+    // Later changes count again.
+    rig.gain (0).setValueNotifyingHost (0.3f);
+    e.updateModifiedState();
+    EXPECT_TRUE (e.rigModified);
+}
+
 TEST (SceneEngineTest, PluginReportsDuringTheEnginesOwnStateLoadsAreNotEdits)
 {
     Rig rig (1);

@@ -4,6 +4,7 @@
 #include "rig/PresetWriteTask.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
+#include <tuple>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,6 +75,44 @@ TEST_F (SessionTest, SessionAndSceneRoundTrip)
     PresetLibrary::getSceneFile (folder).appendText (juce::String::repeatedString (" ", 2100));
     ASSERT_TRUE (PresetLibrary::readLastSession (folder, rig, muted, selected));
     EXPECT_EQ (rig.activeScene, 0);
+}
+
+TEST_F (SessionTest, TheTunerCalibrationTravelsWithTheSession)
+{
+    Preset rig;
+    bool muted = false;
+    juce::String selected;
+    PresetLibrary::TunerCalibration tuner;
+
+    ASSERT_TRUE (PresetLibrary::writeLastSession (folder, rigWithState ("Live", 100, 0), false, {}, { 432.0f, -3.0f }));
+    ASSERT_TRUE (PresetLibrary::readLastSession (folder, rig, muted, selected, &tuner));
+    EXPECT_FLOAT_EQ (tuner.referenceHz, 432.0f);
+    EXPECT_FLOAT_EQ (tuner.centOffset, -3.0f);
+
+    // Older sessions, and values the tuner cannot take, read as standard pitch.
+    const auto file = PresetLibrary::getSessionFile (folder);
+    const auto written = juce::parseXML (file);
+    ASSERT_NE (written, nullptr);
+
+    for (auto [hz, cents, what] : { std::tuple { "", "", "no calibration" }, std::tuple { "9000", "2", "out of range" },
+                                    std::tuple { "nan", "0", "not a number" } })
+    {
+        juce::XmlElement edited (*written);
+        edited.removeAttribute ("tunerReferenceHz");
+        edited.removeAttribute ("tunerCentOffset");
+
+        if (juce::String (hz).isNotEmpty())
+        {
+            edited.setAttribute ("tunerReferenceHz", hz);
+            edited.setAttribute ("tunerCentOffset", cents);
+        }
+
+        ASSERT_TRUE (edited.writeTo (file));
+        tuner = { 1.0f, 1.0f };
+        ASSERT_TRUE (PresetLibrary::readLastSession (folder, rig, muted, selected, &tuner)) << what;
+        EXPECT_FLOAT_EQ (tuner.referenceHz, 440.0f) << what;
+        EXPECT_FLOAT_EQ (tuner.centOffset, 0.0f) << what;
+    }
 }
 
 TEST_F (SessionTest, FailedSessionWritesKeepTheOldFilesAndTheSceneChoice)

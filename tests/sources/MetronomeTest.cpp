@@ -420,3 +420,22 @@ TEST (MetronomeTest, CountInWithTheClickOffIsSilentButTheLampsFollowIt)
     rig.metronome.setCountInRunning (false);
     EXPECT_EQ (rig.metronome.getCurrentBeat(), -1);
 }
+
+TEST (MetronomeTest, FollowingTheJamWithTheClickOffPublishesBeatsSilently)
+{
+    Rig rig (48000.0, 96000);
+    rig.metronome.setFollowingJam (true);
+    EXPECT_TRUE (rig.metronome.isActive());
+    rig.run (96000, { 480 });
+
+    // 120 BPM: a beat every 24000 samples, every 50 blocks.
+    EXPECT_EQ (rig.output.getMagnitude (0, 96000), 0.0f);
+    EXPECT_EQ (rig.beats[0], 0);
+    EXPECT_EQ (rig.beats[50], 1);
+    EXPECT_EQ (rig.beats[150], 3);
+
+    rig.metronome.setFollowingJam (false);
+    rig.run (96480, { 480 });
+    EXPECT_EQ (rig.beats.back(), -1);
+    EXPECT_FALSE (rig.metronome.isActive());
+}

@@ -179,4 +179,12 @@ TEST_F (MetronomePanelGui, OnlyTheLevelCaptionMutesAndPlayStartsTheClick)
     EXPECT_EQ (P::playButton (panel).getTooltip(), "Jam is running; click stays with the loop");
     panel.setPlayEnabled (true);
     EXPECT_TRUE (P::playButton (panel).getTooltip().startsWith ("Start / stop count"));
+
+    // Following the Jam with the click off, the button glows and says why.
+    metronome.setFollowingJam (true);
+    P::tick (panel);
+    EXPECT_TRUE ((bool) P::playButton (panel).getProperties()["glow"]);
+    EXPECT_FALSE (P::playButton (panel).getToggleState());
+    EXPECT_TRUE (P::playButton (panel).getTooltip().startsWith ("Click off; beat lamps follow Jam"));
+    metronome.setFollowingJam (false);
 }

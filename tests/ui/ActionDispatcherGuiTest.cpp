@@ -110,6 +110,7 @@ TEST_F (ActionDispatcherGui, EveryActionRunsByItsKeyInEachMode)
 
             const auto muted = rig.engine.isOutputMuted();
             const auto clicking = rig.engine.getMetronome().isPlaying();
+            const auto looping = rig.engine.getRecorder().isLoopPlayback();
             const auto hints = SM::areKeyHintsShown();
             const auto set = midi.getControlSet();
             const auto taps = ActionDispatcherInspector::numTaps (m);
@@ -141,7 +142,18 @@ TEST_F (ActionDispatcherGui, EveryActionRunsByItsKeyInEachMode)
             switch (action)
             {
                 case SM::play: case SM::stop: case SM::record: case SM::loop:
-                    EXPECT_TRUE (loggedNotBuilt (action, windowFor (mode, action == SM::record))) << lastLogLine();
+                    // Outside the views not built yet, the recorder panel takes them.
+                    if (juce::String (windowFor (mode, action == SM::record)) == "recorder panel")
+                    {
+                        EXPECT_FALSE (loggedNotBuilt (action, "recorder panel")) << lastLogLine();
+
+                        if (action == SM::loop)
+                            EXPECT_NE (rig.engine.getRecorder().isLoopPlayback(), looping);
+                    }
+                    else
+                    {
+                        EXPECT_TRUE (loggedNotBuilt (action, windowFor (mode, action == SM::record))) << lastLogLine();
+                    }
                     break;
 
                 case SM::previousPreset:

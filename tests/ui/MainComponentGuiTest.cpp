@@ -85,6 +85,7 @@ public:
     }
 
     static SetlistManager& setlists (MainComponent& m)   { return m.setlistManager; }
+    static void metronomePlayStateChanged (MainComponent& m)   { m.metronomePanel.playStateChanged(); }
 
     // A control's bounds in the main component's coordinates.
     static juce::Rectangle<int> boundsOf (MainComponent& m, const std::string& name)
@@ -98,11 +99,15 @@ namespace
 {
     struct Window
     {
-        Window (bool deferred)
+        // beforeStart may leave files for the start to find.
+        explicit Window (bool deferred, const std::function<void()>& beforeStart = {})
         {
             // Each test starts from the starter library, whatever other tests left.
             for (auto* name : { "presets.xml", "recent_presets.xml", "last_session.xml", "last_scene.xml", "setlists.xml" })
                 ProfileStore::getActiveProfileFolder().getChildFile (name).deleteFile();
+
+            if (beforeStart != nullptr)
+                beforeStart();
 
             // and in the full view in PLAY with no tool panel open.
             UiSettings::setMiniMode (false);
@@ -514,6 +519,68 @@ TEST (MainComponentGui, ThePinKeepsTheMainWindowAndItsPluginsWindowOnTop)
         EXPECT_EQ (WindowManager::isAlwaysOnTop (*m.getPluginsWindow()), pinned);
         EXPECT_EQ (dynamic_cast<juce::Button*> (MainComponentInspector::member (m, "pinButton"))->getToggleState(), pinned);
     }
+}
+
+TEST (MainComponentGui, RecorderKeysFollowTheModeAndTheMetronomeButtonGlowsWithTheClick)
+{
+    Window w (false);
+    auto& m = *w.component;
+    auto& actions = m.getActions();
+    auto* metronomeButton = dynamic_cast<juce::Button*> (MainComponentInspector::member (m, "metronomeButton"));
+    ASSERT_NE (metronomeButton, nullptr);
+
+    // The recorder's transport keys in PLAY; PRACTICE and JAM keep theirs.
+    auto& recorder = w.engine.getRecorder();
+    EXPECT_TRUE (actions.perform (ShortcutManager::stop));
+    EXPECT_TRUE (actions.perform (ShortcutManager::loop));
+    EXPECT_TRUE (recorder.isLoopPlayback());
+    m.setMode (MainViewModes::practice);
+    actions.perform (ShortcutManager::loop);
+    EXPECT_TRUE (recorder.isLoopPlayback());
+    m.setMode (MainViewModes::jam);
+    actions.perform (ShortcutManager::loop);
+    EXPECT_TRUE (recorder.isLoopPlayback());
+    m.setMode (MainViewModes::play);
+    EXPECT_TRUE (actions.perform (ShortcutManager::loop));
+    EXPECT_FALSE (recorder.isLoopPlayback());
+
+    // Undo and save only while the panel shows.
+    EXPECT_FALSE (actions.perform (ShortcutManager::undoLoop));
+    EXPECT_FALSE (actions.perform (ShortcutManager::saveTake));
+    click (m, "recorderButton");
+    EXPECT_TRUE (actions.perform (ShortcutManager::undoLoop));
+    EXPECT_TRUE (actions.perform (ShortcutManager::saveTake));
+
+    // The header's metronome button glows while the click plays, panel or not.
+    EXPECT_FALSE ((bool) metronomeButton->getProperties()["glow"]);
+    w.engine.getMetronome().setPlaying (true, true);
+    MainComponentInspector::metronomePlayStateChanged (m);
+    EXPECT_TRUE ((bool) metronomeButton->getProperties()["glow"]);
+    EXPECT_FALSE (metronomeButton->getToggleState());
+    w.engine.getMetronome().setPlaying (false, false);
+    MainComponentInspector::metronomePlayStateChanged (m);
+    EXPECT_FALSE ((bool) metronomeButton->getProperties()["glow"]);
+}
+
+TEST (MainComponentGui, TheTunerCalibrationIsRestoredWithTheSessionAndSavedWithIt)
+{
+    const auto folder = ProfileStore::getActiveProfileFolder();
+    Window w (false, [&] { ASSERT_TRUE (PresetLibrary::writeLastSession (folder, Preset(), false, {}, { 432.0f, -3.0f })); });
+    auto& tuner = w.engine.getTuner();
+    EXPECT_FLOAT_EQ (tuner.getReferenceHz(), 432.0f);
+    EXPECT_FLOAT_EQ (tuner.getCentOffset(), -3.0f);
+
+    tuner.setReferenceHz (435.0f);
+    w.component->getRigSession().queueSessionSave();
+    w.component.reset();   // the last save is written before the writer ends
+
+    Preset rig;
+    bool muted = false;
+    juce::String selected;
+    PresetLibrary::TunerCalibration stored;
+    ASSERT_TRUE (PresetLibrary::readLastSession (folder, rig, muted, selected, &stored));
+    EXPECT_FLOAT_EQ (stored.referenceHz, 435.0f);
+    EXPECT_FLOAT_EQ (stored.centOffset, -3.0f);
 }
 
 TEST (MainViewMetersAudio, TheMetersAndTheAnalyserFollowAToneAtTheInputAndFallBackWithSilence)

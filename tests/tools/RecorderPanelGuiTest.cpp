@@ -1,0 +1,256 @@
+// The recorder panel over a real recorder driven block by block: its capture
+// flow with the count-in click, the automatic take file, the TAKES list, and
+// renaming, saving and moving takes to the trash with their dialogs.
+
+#include "sources/Metronome.h"
+#include "sources/RecorderDeck.h"
+#include "support/BareDisplay.h"
+#include "tools/RecorderTestSupport.h"
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+using namespace recorderpanel;
+using P = RecorderComponentInspector;
+using recordertest::constant;
+
+namespace
+{
+    struct Panel
+    {
+        explicit Panel (const juce::String& song = "Blue Moon")
+        {
+            prepareBareDisplay();
+            panel.currentSongName = [song] { return song; };
+            panel.setBounds (0, 0, 548, 210);
+            panel.setExpanded (true);
+        }
+
+        // Records about a second after the count-in or the first loud sample, and stops.
+        void recordTake()
+        {
+            panel.record();
+            ASSERT_TRUE (deck.runUntil ([&] { return deck.recorder.getState() == AudioRecorder::recording; }, 48000 * 5,
+                                        constant (0.3f, 0.3f)));
+            deck.run (48000, constant (0.3f, 0.3f));
+            panel.record();
+            P::tick (panel);
+        }
+
+        MediaAndTrash folders;
+        recordertest::Deck deck;
+        Metronome metronome;
+        RecorderComponent panel { deck.recorder, deck.transport, metronome };
+    };
+}
+
+TEST (RecorderPanelGui, ATakeAfterACountInIsFiledListedPlayedRenamedAndTrashed)
+{
+    Panel p;
+    auto& panel = p.panel;
+
+    P::click (P::countInButton (panel));
+    EXPECT_EQ (p.metronome.getCountInBars(), 1);
+    EXPECT_EQ (P::countInButton (panel).getButtonText(), "1 BAR");
+
+    // The count-in starts the click; the display counts the beats down.
+    P::click (P::recButton (panel));
+    EXPECT_EQ (p.deck.recorder.getState(), AudioRecorder::countingIn);
+    EXPECT_TRUE (p.metronome.isPlaying());
+    EXPECT_EQ (P::recButton (panel).getButtonText(), "STOP");
+    EXPECT_EQ (P::timeDisplay (panel).getText(), "COUNT IN  4");
+
+    ASSERT_TRUE (p.deck.runUntil ([&] { return p.deck.recorder.getState() == AudioRecorder::recording; }, 48000 * 5,
+                                  constant (0.3f, 0.3f)));
+    p.deck.run (48000, constant (0.3f, 0.3f));
+    P::tick (panel);
+    EXPECT_EQ (P::timeDisplay (panel).getText(), "00:01");
+
+    // Stopping files the take in the song's folder, lists it and plays it from its start; the click goes off.
+    P::click (P::recButton (panel));
+    const auto file = p.folders.recordings ("Blue Moon/Blue Moon - Take 1.wav");
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_FALSE (p.metronome.isPlaying());
+    EXPECT_EQ (panel.getCurrentTakeFile(), file);
+    EXPECT_FALSE (p.deck.recorder.hasUnsavedChanges());
+    EXPECT_EQ (p.deck.recorder.getState(), AudioRecorder::playing);
+    EXPECT_TRUE (P::playButton (panel).getToggleState());
+    EXPECT_EQ (P::recButton (panel).getButtonText(), "DUB");
+    ASSERT_EQ (panel.getTakeFiles().size(), 1);
+    EXPECT_TRUE (P::takeList (panel).isRowSelected (1));
+    EXPECT_EQ (P::takesCaption (panel).getText(), "TAKES  -  BLUE MOON");
+
+    // A click on the current take's row pauses it; another plays it again.
+    P::clickRow (panel, 1);
+    EXPECT_EQ (p.deck.recorder.getState(), AudioRecorder::idle);
+    P::clickRow (panel, 1);
+    EXPECT_EQ (p.deck.recorder.getState(), AudioRecorder::playing);
+    panel.stop();
+
+    // A name that another take has is refused; a free one renames file and take.
+    const auto other = p.folders.recordings ("Blue Moon/Chorus.wav");
+    ASSERT_TRUE (file.copyFileTo (other));
+    P::rename (panel, file);
+    auto* dialog = waitForAlert ("Rename take");
+    ASSERT_NE (dialog, nullptr);
+    dialog->getTextEditor ("name")->setText ("  Chorus ");
+    answer (*dialog, "Rename");
+    auto* refused = waitForAlert ("Could not rename take");
+    ASSERT_NE (refused, nullptr);
+    EXPECT_TRUE (refused->getDescription().contains ("A take with that name already exists."));
+    answer (*refused, "OK");
+    EXPECT_TRUE (file.existsAsFile());
+
+    P::rename (panel, file);
+    dialog = waitForAlert ("Rename take");
+    ASSERT_NE (dialog, nullptr);
+    dialog->getTextEditor ("name")->setText ("Verse idea.");
+    answer (*dialog, "Rename");
+    const auto renamed = p.folders.recordings ("Blue Moon/Verse idea.wav");
+    EXPECT_TRUE (renamed.existsAsFile());
+    EXPECT_FALSE (file.exists());
+    EXPECT_EQ (panel.getCurrentTakeFile(), renamed);
+    EXPECT_EQ (p.deck.recorder.getTakeName(), "Verse idea");
+
+    // The trash button asks, then moves the take's file to the trash and closes the take.
+    EXPECT_EQ (P::trashButton (panel).getTooltip(), "Delete take (to the Trash)");
+    P::click (P::trashButton (panel));
+    auto* confirm = waitForAlert ("Delete Take");
+    ASSERT_NE (confirm, nullptr);
+    EXPECT_TRUE (confirm->getDescription().contains ("Move \"Verse idea\" to the Trash?"));
+    answer (*confirm, "Delete");
+    EXPECT_FALSE (renamed.exists());
+    EXPECT_TRUE (p.folders.trashed ("Verse idea.wav").existsAsFile());
+    EXPECT_FALSE (p.deck.recorder.hasTake());
+    EXPECT_EQ (panel.getCurrentTakeFile(), juce::File());
+    EXPECT_EQ (panel.getTakeFiles(), juce::Array<juce::File> { other });
+}
+
+TEST (RecorderPanelGui, WaitingForTheRigIsCancelledWithoutAFileAndTheDisplayCountsDown)
+{
+    Panel p;
+    auto& panel = p.panel;
+
+    panel.record();
+    EXPECT_EQ (p.deck.recorder.getState(), AudioRecorder::waitingForSignal);
+    EXPECT_EQ (P::timeDisplay (panel).getText(), "WAITING");
+    EXPECT_FALSE (p.metronome.isPlaying());
+
+    p.deck.run (4800, constant (0.0f, 0.0f));
+    panel.stop();
+    P::tick (panel);
+    EXPECT_EQ (p.deck.recorder.getState(), AudioRecorder::idle);
+    EXPECT_FALSE (p.deck.recorder.hasTake());
+    EXPECT_FALSE (p.folders.recordings().exists() && p.folders.recordings().getNumberOfChildFiles (juce::File::findFilesAndDirectories) > 0);
+
+    // Counting down without a take shows "-00:00".
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys::leftButtonModifier,
+                              0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &P::timeDisplay (panel), &P::timeDisplay (panel), now, {}, now, 1, false);
+    panel.mouseDown (e);
+    EXPECT_EQ (P::timeDisplay (panel).getText(), "-00:00");
+
+    // Only audio files are taken from a drag.
+    EXPECT_FALSE (panel.isInterestedInFileDrag ({ "/tmp/notes.txt" }));
+    EXPECT_TRUE (panel.isInterestedInFileDrag ({ "/tmp/notes.txt", "/tmp/riff.MP3" }));
+}
+
+TEST (RecorderPanelGui, SavingUnderANewNameAsksBeforeTrashingTheEarlierFile)
+{
+    Panel p;
+    auto& panel = p.panel;
+    p.recordTake();
+    const auto first = panel.getCurrentTakeFile();
+    ASSERT_TRUE (first.existsAsFile());
+    panel.stop();
+
+    // Kept when the player says no.
+    const auto keeper = p.folders.recordings ("Blue Moon/Keeper.wav");
+    P::saveToFile (panel, keeper, AudioRecorder::takeWithLayer);
+    auto* ask = waitForAlert ("Move Previous Take");
+    ASSERT_NE (ask, nullptr);
+    answer (*ask, "Cancel");
+    EXPECT_TRUE (first.existsAsFile());
+    EXPECT_TRUE (keeper.existsAsFile());
+    EXPECT_EQ (panel.getCurrentTakeFile(), keeper);
+    EXPECT_EQ (p.deck.recorder.getTakeName(), "Keeper");
+
+    // Trashed when they agree.
+    const auto final = p.folders.recordings ("Blue Moon/Final.wav");
+    P::saveToFile (panel, final, AudioRecorder::takeWithLayer);
+    ask = waitForAlert ("Move Previous Take");
+    ASSERT_NE (ask, nullptr);
+    answer (*ask, "Move");
+    EXPECT_FALSE (keeper.exists());
+    EXPECT_TRUE (p.folders.trashed ("Keeper.wav").existsAsFile());
+    EXPECT_EQ (panel.getCurrentTakeFile(), final);
+
+    // Saved outside Recordings: a copy, nothing asked, the take's file stays.
+    const auto outside = p.folders.temp / "copy.wav";
+    P::saveToFile (panel, outside, AudioRecorder::takeWithLayer);
+    pump (100);
+    EXPECT_EQ (topAlert(), nullptr);
+    EXPECT_TRUE (outside.existsAsFile());
+    EXPECT_EQ (panel.getCurrentTakeFile(), final);
+}
+
+TEST (RecorderPanelGui, AWriteThatFailsIsShownAndTheTakeStaysUnsaved)
+{
+    // The song's folder cannot be made: a file has its name.
+    Panel p ("Broken");
+    ASSERT_TRUE (p.folders.recordings().createDirectory());
+    ASSERT_TRUE (p.folders.recordings ("Broken").replaceWithText ("in the way"));
+
+    p.recordTake();
+    auto* failed = waitForAlert ("Could not save take");
+    ASSERT_NE (failed, nullptr);
+    answer (*failed, "OK");
+    EXPECT_TRUE (p.deck.recorder.hasTake());
+    EXPECT_TRUE (p.deck.recorder.hasUnsavedChanges());
+    EXPECT_EQ (p.panel.getCurrentTakeFile(), juce::File());
+
+    // A chosen file that cannot be written says so too.
+    P::saveToFile (p.panel, p.folders.recordings ("Broken/x.wav"), AudioRecorder::takeWithLayer);
+    failed = waitForAlert ("Could not save take");
+    ASSERT_NE (failed, nullptr);
+    answer (*failed, "OK");
+    EXPECT_TRUE (p.deck.recorder.hasUnsavedChanges());
+}
+
+TEST (RecorderPanelGui, TheListKeepsTheNewest200AndDeletingCountsWhatCouldNotMove)
+{
+    Panel p ("");
+    const auto folder = p.folders.recordings();
+    ASSERT_TRUE (folder.createDirectory());
+    const auto now = juce::Time::getCurrentTime();
+
+    for (int i = 0; i < 250; ++i)
+    {
+        const auto f = folder.getChildFile ("Take " + juce::String (i + 1) + ".wav");
+        ASSERT_TRUE (f.replaceWithText ("x"));
+        f.setLastModificationTime (now - juce::RelativeTime::minutes (250 - i));
+    }
+
+    ASSERT_TRUE (folder.getChildFile ("notes.txt").replaceWithText ("not a take"));
+    p.panel.refreshTakes();
+    ASSERT_EQ (p.panel.getTakeFiles().size(), 200);
+    EXPECT_EQ (p.panel.getTakeFiles().getFirst().getFileName(), "Take 250.wav");
+    EXPECT_EQ (p.panel.getTakeFiles().getLast().getFileName(), "Take 51.wav");
+    EXPECT_EQ (P::takesCaption (p.panel).getText(), "TAKES");
+
+    // Of three takes, two went meanwhile: the plural title counts them.
+    const juce::Array<juce::File> three { folder.getChildFile ("Take 250.wav"), folder.getChildFile ("Take 249.wav"),
+                                          folder.getChildFile ("Take 248.wav") };
+    three[1].deleteFile();
+    three[2].deleteFile();
+    P::deleteTakes (p.panel, three);
+    auto* confirm = waitForAlert ("Delete Takes");
+    ASSERT_NE (confirm, nullptr);
+    EXPECT_TRUE (confirm->getDescription().contains ("Move these 3 takes to the Trash?"));
+    answer (*confirm, "Delete");
+    auto* failed = waitForAlert ("Could not delete 2 takes");
+    ASSERT_NE (failed, nullptr);
+    EXPECT_TRUE (failed->getDescription().contains ("The file is in use or read-only."));
+    answer (*failed, "OK");
+    EXPECT_TRUE (p.folders.trashed ("Take 250.wav").existsAsFile());
+    EXPECT_EQ (p.panel.getTakeFiles().getFirst().getFileName(), "Take 247.wav");
+}
