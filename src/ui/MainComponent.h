@@ -26,9 +26,12 @@
 #include "tools/TunerComponent.h"
 #include "ui/ChainPanelController.h"
 #include "ui/ControlSetNotice.h"
+#include "ui/DetachedWindows.h"
 #include "ui/DialogHost.h"
 #include "ui/HeaderView.h"
+#include "ui/JamViewHost.h"
 #include "ui/MainViewModes.h"
+#include "ui/PracticeViewHost.h"
 #include "ui/PresetBarView.h"
 #include "ui/SignalChainPanel.h"
 #include "ui/UtilityWindow.h"
@@ -106,8 +109,18 @@ public:
     bool isMiniMode() const noexcept                     { return viewModes.isMiniMode(); }
     void setMiniMode (bool shouldBeMini)                 { viewModes.setMiniMode (shouldBeMini); }
 
-    // The main window was moved by its header: windows that follow it move too.
-    void noteMainWindowMoved() {}
+    // The Practice view, in the main view's compact panel or the Practice
+    // window, and the Practice and Jam windows beside the main window.
+    PracticeViewHost& getPracticeHost() noexcept         { return practiceHost; }
+    DetachedWindows& getDetachedWindows() noexcept       { return detachedWindows; }
+    void showPracticeWindow (bool withManager)           { practiceHost.showPracticeWindow (withManager); }
+
+    // The main window moved or was resized, by its header or the window
+    // manager: docked windows follow it.
+    void noteMainWindowMoved()                           { detachedWindows.noteMainWindowMoved(); }
+    void followMainWindow()                              { detachedWindows.followMainWindow(); }
+    // The main window was minimised or restored: the detached windows go and come with it.
+    void setDetachedWindowsMinimised (bool minimised)    { detachedWindows.setMinimised (minimised); }
 
     //==============================================================================
     // Each brings one group of the views' controls in line with the state;
@@ -162,6 +175,7 @@ private:
     void wireCollaborators();
     void wireViews();
     void wireViewModes();
+    void wireDetachedWindows();
     // The views follow a change of the mode, the mini view or a tool panel.
     void modeChanged (int previousMode);
     void miniModeChanged();
@@ -210,8 +224,16 @@ private:
     MidiCommandHandler midiCommands { presetLibrary, presets, engine.getGuitarChain(), chainPanel.getGuitarChainView() };
     ControlSetNotice controlSetNotice { *this };
 
+    // The detachable windows, then the views they show, which let go of
+    // them first.
+    DetachedWindows detachedWindows { *this };
+    PracticeViewHost practiceHost { *this, { engine, presetLibrary, presets, sceneEngine, sceneCommands, setlists,
+                                             setlistManager, actions, metronomePanel, viewModes, detachedWindows } };
+    JamViewHost jamHost { *this, jamView, detachedWindows };
+
     std::unique_ptr<UtilityWindow> pluginsWindow, libraryManagerWindow;
     juce::Rectangle<int> toolAreas[MainViewModes::numTools];
+    juce::Rectangle<int> practiceArea;
     StatusBanner::State bannerState;
     bool mediaFolderMissing = false;    // as the last forced banner update found it
     int bannerTicks = 0;                // up to 60 between forced banner updates

@@ -317,6 +317,28 @@ void MainWindow::resized()
 
     juce::DocumentWindow::resized();
     layoutContent();
+
+    if (auto* content = getMainComponent())
+        content->followMainWindow();
+}
+
+void MainWindow::moved()
+{
+    juce::DocumentWindow::moved();
+
+    if (auto* content = getMainComponent())
+    {
+        content->noteMainWindowMoved();
+        content->followMainWindow();
+    }
+}
+
+void MainWindow::minimisationStateChanged (bool isNowMinimised)
+{
+    juce::DocumentWindow::minimisationStateChanged (isNowMinimised);
+
+    if (auto* content = getMainComponent())
+        content->setDetachedWindowsMinimised (isNowMinimised);
 }
 
 void MainWindow::showAndActivate()

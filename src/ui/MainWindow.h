@@ -63,6 +63,9 @@ public:
     void visibilityChanged() override;
     void parentHierarchyChanged() override;
     void resized() override;
+    // Docked windows follow the window; minimised, they go with it.
+    void moved() override;
+    void minimisationStateChanged (bool isNowMinimised) override;
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
     juce::BorderSize<int> getBorderThickness() override   { return {}; }

@@ -97,6 +97,9 @@ namespace
     {
         Window (bool deferred)
         {
+            // JAM and PRACTICE open windows of their own.
+            prepareBareDisplay();
+
             // Each test starts from the starter library, whatever other tests left.
             for (auto* name : { "presets.xml", "recent_presets.xml", "last_session.xml", "last_scene.xml", "setlists.xml" })
                 ProfileStore::getActiveProfileFolder().getChildFile (name).deleteFile();

@@ -20,44 +20,16 @@
 #include "ui/PluginEditorWindow.h"
 #include "ui/StyleImages.h"
 #include "ui/UtilityWindow.h"
+#include "ui/WindowManagerTest.h"
 #include "ui/WindowChrome.h"
 
 using namespace testsupport;
 
 namespace
 {
-    class WindowChromeWm : public LookAndFeelGuiTest
+    class WindowChromeWm : public WindowManagerTest
     {
     protected:
-        void SetUp() override
-        {
-            LookAndFeelGuiTest::SetUp();
-            if (! WindowManager::isRunning())
-                GTEST_SKIP() << "no window manager runs on this display (the test command starts openbox for these tests)";
-        }
-
-        // Shown, taken by the window manager and focused, so its title bar shows
-        // it active. (What the test waits on asks the X server through a
-        // connection of its own: JUCE's would leave its events unread.)
-        static void shown (juce::TopLevelWindow& window)
-        {
-            window.setVisible (true);
-            window.toFront (true);
-            ASSERT_TRUE (pumpUntil ([&] { return WindowManager::isManaged (window) && ! WindowManager::isMarkedHidden (window)
-                                                 && window.isActiveWindow(); }, 10000));
-            pump (200);
-        }
-
-        static void between()   { pump (25); }
-
-        // A point of the title bar, from the window's top-left corner on screen.
-        static juce::Point<int> titleBarPoint (juce::Component& window, int x = 120)
-        {
-            return window.getScreenPosition() + juce::Point<int> (x, 16);
-        }
-
-        static juce::Point<int> centreOf (juce::Component& c)   { return c.getScreenBounds().getCentre(); }
-
         // Dragging the title bar moves the window by the drag, through the window manager.
         static void dragsByItsTitleBar (juce::DocumentWindow& window)
         {
@@ -67,10 +39,6 @@ namespace
             EXPECT_TRUE (pumpUntil ([&] { return window.getScreenPosition() == start + juce::Point<int> (150, 90); }, 5000))
                 << window.getScreenPosition().toString() << " from " << start.toString();
         }
-
-        TempFolder home;
-        ScopedEnv homeEnv { "HOME", home.get().getFullPathName() };
-        ScopedEnv configEnv { "XDG_CONFIG_HOME", (home / ".config").getFullPathName() };
     };
 
     juce::Component* make (int w, int h)
