@@ -3,48 +3,13 @@
 // the other modes and in the mini view, and its backing track stopped when
 // PRACTICE ends.
 
-#include "ui/MainComponent.h"
-#include "app/ProfileStore.h"
-#include "app/UiSettings.h"
-#include "ui/StrumhallLookAndFeel.h"
-#include "support/BareDisplay.h"
 #include "support/TestSupport.h"
+#include "ui/MainViewHarness.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-    struct PracticeWindowFixture
-    {
-        PracticeWindowFixture()
-        {
-            prepareBareDisplay();
-
-            for (auto* name : { "presets.xml", "last_session.xml", "setlists.xml", "practice.xml" })
-                ProfileStore::getActiveProfileFolder().getChildFile (name).deleteFile();
-
-            UiSettings::setKeysRigEnabled (false);
-            UiSettings::setMiniMode (false);
-            UiSettings::setRiffVisible (false);
-            for (auto* set : { &UiSettings::setTunerVisible, &UiSettings::setMetronomeVisible, &UiSettings::setRecorderVisible })
-                set (false);
-
-            juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-            component = std::make_unique<MainComponent> (engine, plugins, false);
-        }
-
-        ~PracticeWindowFixture()
-        {
-            component.reset();
-            juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-        }
-
-        StrumhallLookAndFeel lookAndFeel;
-        AudioEngine engine { ProfileStore::getActiveProfileFolder() };
-        PluginManager plugins { ProfileStore::getActiveProfileFolder(), ProfileStore::getDataRoot() };
-        std::unique_ptr<MainComponent> component;
-    };
-
     juce::Rectangle<int> boundsIn (juce::Component& parent, juce::Component& c)
     {
         return parent.getLocalArea (&c, c.getLocalBounds());
@@ -53,7 +18,8 @@ namespace
 
 TEST (PracticePanelGui, ThePanelTakesItsPlaceUnderThePresetBarInPracticeOnly)
 {
-    PracticeWindowFixture f;
+    UiSettings::setKeysRigEnabled (false);
+    MainViewHarness f (false);
     auto& m = *f.component;
     ASSERT_EQ (m.getHeight(), 450);
     EXPECT_EQ (m.getPracticeHost().getPracticeComponent(), nullptr) << "created on the first entry to PRACTICE";
@@ -106,7 +72,8 @@ TEST (PracticePanelGui, ThePanelTakesItsPlaceUnderThePresetBarInPracticeOnly)
 
 TEST (PracticePanelGui, LeavingPracticeStopsTheBackingTrackAlsoFromThePracticeWindow)
 {
-    PracticeWindowFixture f;
+    UiSettings::setKeysRigEnabled (false);
+    MainViewHarness f (false);
     auto& m = *f.component;
     m.setMode (1);
     auto& player = f.engine.practicePlayer;
