@@ -4,12 +4,17 @@
 #include "audio/ExtraAudioFormats.h"
 #include "platform/Launcher.h"
 #include "practice/BrowserWindow.h"
+#include "practice/PracticeDrops.h"
 #include "practice/PracticeLayout.h"
+#include "practice/PracticeLinks.h"
 #include "practice/PracticeSections.h"
 #include "practice/PracticeSongEditor.h"
 #include "practice/PracticeSongList.h"
+#include "practice/PracticeSongMenus.h"
+#include "practice/PracticeSongRow.h"
 #include "practice/PracticeTransport.h"
 #include "practice/PracticeWaveform.h"
+#include "practice/PracticeWebLoops.h"
 #include "sources/PracticePlayer.h"
 #include "ui/DialogHelpers.h"
 #include "ui/LogoAndBadges.h"
@@ -78,7 +83,11 @@ PracticeComponent::PracticeComponent (PracticePlayer& p, const juce::File& libra
       transport (std::make_unique<Transport> (*this)),
       sections (std::make_unique<Sections> (*this)),
       songs (std::make_unique<SongList> (*this)),
-      editor (std::make_unique<SongEditor> (*this))
+      editor (std::make_unique<SongEditor> (*this)),
+      songMenus (std::make_unique<SongMenus> (*this)),
+      links (std::make_unique<Links> (*this)),
+      webLoops (std::make_unique<WebLoops> (*this)),
+      drops (std::make_unique<Drops> (*this))
 {
     openUrl = [] (const juce::URL& url)
     {
@@ -450,14 +459,35 @@ void PracticeComponent::connectHandlers()
         if (openWebLoopChoice())
             return;
 
-        if (managerVisible && checkLinkField (lessonUrlEditor, "YouTube URL"))
+        if (! managerVisible)
+            links->openSongLink (true);
+        else if (checkLinkField (lessonUrlEditor, "YouTube URL"))
             transport->startLinkTiming();
     };
     openTabButton.onClick = [this]
     {
-        if (managerVisible && checkLinkField (tabUrlEditor, "Tab / Sheet URL"))
+        if (! managerVisible)
+            links->openSongLink (false);
+        else if (checkLinkField (tabUrlEditor, "Tab / Sheet URL"))
             transport->startLinkTiming();
     };
+    openPdfButton.onClick = [this]
+    {
+        if (links->openLocalPdf())
+            transport->startLinkTiming();
+    };
+    lessonCard.onClick = [this] { links->openSongLink (true); };
+    tabCard.onClick = [this] { links->openSongLink (false); };
+
+    openLessonButton.onRightClick = [this] (const juce::MouseEvent&) { links->showLinkMenu (0, openLessonButton); };
+    lessonCard.onRightClick = [this] (const juce::MouseEvent&) { links->showLinkMenu (0, lessonCard); };
+    openTabButton.onRightClick = [this] (const juce::MouseEvent&) { links->showLinkMenu (1, openTabButton); };
+    tabCard.onRightClick = [this] (const juce::MouseEvent&) { links->showLinkMenu (1, tabCard); };
+    openPdfButton.onRightClick = [this] (const juce::MouseEvent&) { links->showLinkMenu (2, openPdfButton); };
+
+    linkedPresetBox.onChange = [this] { songMenus->onLinkedPresetChanged(); };
+    addToSetlistButton.onClick = [this] { songMenus->showSetlistMenu(); };
+    songExplorer.onAddToSetlist = [this] (const LearningSong& entry) { addCatalogSongToSetlist (entry); };
 
     playButton.onClick = [this] { togglePlayPause(); };
     stopButton.onClick = [this] { stopPlayback(); };
@@ -915,6 +945,32 @@ void PracticeComponent::StarRating::drawStars (juce::Graphics& g, juce::Rectangl
     }
 }
 
+void PracticeComponent::StarRating::mouseUp (const juce::MouseEvent& e)
+{
+    if (! isEnabled() || ! getLocalBounds().contains (e.getPosition()))
+        return;
+
+    const auto w = getWidth() < 2 ? 1 : getWidth();
+    const auto star = juce::jlimit (1, 5, 1 + (int) std::floor (5.0 * e.position.x / (double) w));
+    setRating (star == rating ? 0 : star, true);
+}
+
+bool PracticeComponent::StarRating::keyPressed (const juce::KeyPress& key)
+{
+    const auto code = key.getKeyCode();
+
+    if (code == juce::KeyPress::leftKey || code == juce::KeyPress::downKey)
+        setRating (rating - 1, true);
+    else if (code == juce::KeyPress::rightKey || code == juce::KeyPress::upKey)
+        setRating (rating + 1, true);
+    else if (key.getTextCharacter() >= '0' && key.getTextCharacter() <= '5' && ! key.getModifiers().isCommandDown())
+        setRating ((int) (key.getTextCharacter() - '0'), true);
+    else
+        return false;
+
+    return true;
+}
+
 void PracticeComponent::StarRating::paint (juce::Graphics& g)
 {
     drawStars (g, getLocalBounds().toFloat().reduced (2.0f), rating);
@@ -1368,7 +1424,7 @@ void PracticeComponent::openWebLoop (int index)
 
     if (link.isEmpty() || openUrl == nullptr)
     {
-        showOkAlert (juce::MessageBoxIconType::NoIcon, "Web loop import", "This saved loop could not be opened.", this, {});
+        showWebLoopMessage ("This saved loop could not be opened.");
         return;
     }
 
@@ -1639,6 +1695,20 @@ void PracticeComponent::selectedRowsChanged (int row)
     selectSong (visibleSongs[(size_t) row]);
 }
 
+juce::Component* PracticeComponent::refreshComponentForRow (int row, bool selected, juce::Component* existing)
+{
+    auto* songRow = dynamic_cast<SongRow*> (existing);
+
+    if (songRow == nullptr)
+    {
+        delete existing;
+        songRow = new SongRow (*this);
+    }
+
+    songRow->refresh (row, selected);
+    return songRow;
+}
+
 void PracticeComponent::deleteKeyPressed (int)
 {
     keyPressed (juce::KeyPress (juce::KeyPress::deleteKey));
@@ -1647,11 +1717,37 @@ void PracticeComponent::deleteKeyPressed (int)
 //==============================================================================
 // Drops: files and links dragged onto the view.
 
-bool PracticeComponent::isInterestedInFileDrag (const juce::StringArray&)   { return false; }
-void PracticeComponent::fileDragEnter (const juce::StringArray&, int, int)   {}
-void PracticeComponent::fileDragExit (const juce::StringArray&)             {}
-void PracticeComponent::filesDropped (const juce::StringArray&, int, int)    {}
-bool PracticeComponent::isInterestedInTextDrag (const juce::String&)        { return false; }
-void PracticeComponent::textDragEnter (const juce::String&, int, int)        {}
-void PracticeComponent::textDragExit (const juce::String&)                   {}
-void PracticeComponent::textDropped (const juce::String&, int, int)          {}
+bool PracticeComponent::isInterestedInFileDrag (const juce::StringArray& files)  { return drops->isInterestedInFiles (files); }
+void PracticeComponent::fileDragEnter (const juce::StringArray& files, int, int) { drops->setHover (drops->isInterestedInFiles (files)); }
+void PracticeComponent::fileDragExit (const juce::StringArray&)                   { drops->setHover (false); }
+void PracticeComponent::filesDropped (const juce::StringArray& files, int, int)  { drops->filesDropped (files); }
+bool PracticeComponent::isInterestedInTextDrag (const juce::String& text)        { return drops->isInterestedInText (text); }
+void PracticeComponent::textDragEnter (const juce::String& text, int, int)       { drops->setHover (drops->isInterestedInText (text)); }
+void PracticeComponent::textDragExit (const juce::String&)                        { drops->setHover (false); }
+void PracticeComponent::textDropped (const juce::String& text, int, int)         { drops->textDropped (text); }
+
+//==============================================================================
+// Web loops, setlists, jams and routines
+
+void PracticeComponent::importWebLoopFile (const juce::File& file)        { webLoops->importFile (file); }
+void PracticeComponent::importWebLoopLink (const juce::String& link)      { webLoops->importLink (link); }
+void PracticeComponent::showWebLoopMessage (const juce::String& text)     { webLoops->showMessage (text); }
+void PracticeComponent::addWebLoopMenu (juce::PopupMenu& menu, const juce::String& songId)   { webLoops->addMenu (menu, songId); }
+bool PracticeComponent::handleWebLoopMenuResult (int result, const juce::String& songId)     { return webLoops->handleMenuResult (result, songId); }
+
+void PracticeComponent::openSetlistSong (const juce::String& setlistName, const SetlistManager::Song& entry)
+{
+    songMenus->openSetlistSong (setlistName, entry);
+}
+
+void PracticeComponent::addCatalogSongToSetlist (const LearningSong& entry)   { songMenus->addCatalogSongToSetlist (entry); }
+
+juce::String PracticeComponent::addSongFromJam (const juce::File& file, const juce::String& title, const juce::String& presetName)
+{
+    return songMenus->addSongFromJam (file, title, presetName);
+}
+
+void PracticeComponent::addSongToRoutine (const juce::String& songId, const juce::String& routineId)
+{
+    songMenus->addSongToRoutine (songId, routineId);
+}

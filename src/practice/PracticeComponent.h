@@ -2,6 +2,7 @@
 
 #include "controls/ShortcutManager.h"
 #include "journal/JournalTimerPanel.h"
+#include "journal/LearningSong.h"
 #include "journal/LearningPathsComponent.h"
 #include "journal/PracticeJournal.h"
 #include "journal/PracticeJournalComponent.h"
@@ -41,7 +42,8 @@ class PracticePlayer;
 // The view calls its hooks only when they are set. Its parts are nested
 // collaborators, each in a file of its own: the layout and painting, the
 // waveform, the transport with the 25 Hz timer, the sections, the song list
-// and the song editor's refresh.
+// with its rows and menus, the song editor's refresh, the links, the web-loop
+// import and the drops.
 class PracticeComponent : public juce::Component,
                           public juce::FileDragAndDropTarget,
                           public juce::TextDragAndDropTarget,
@@ -123,6 +125,27 @@ public:
     // The song whose backing track the player holds; empty for none.
     juce::String getLoadedSongId() const;
 
+    // A setlist entry chosen in the main window opens as its practice song
+    // (found by id, by the entry it was made for, or created).
+    void openSetlistSong (const juce::String& setlistName, const SetlistManager::Song& entry);
+    // The Song Explorer's "Add to a setlist": the player picks the setlist.
+    void addCatalogSongToSetlist (const LearningSong& entry);
+    // A jam mix sent to Practice becomes a song; its id, empty when the file is missing.
+    juce::String addSongFromJam (const juce::File& file, const juce::String& title, const juce::String& presetName);
+    // Adds the song to the routine, or to a new one the player names when the id is empty.
+    void addSongToRoutine (const juce::String& songId, const juce::String& routineId);
+
+    //==============================================================================
+    // Web loops handed over as a tonmarr:// link or a .tonmarr-practice file:
+    // the player picks the song they go to.
+    void importWebLoopFile (const juce::File& file);
+    void importWebLoopLink (const juce::String& link);
+    void showWebLoopMessage (const juce::String& text);
+    // Appends the song's "Web loops" submenu; its results (above 5000) go to
+    // handleWebLoopMenuResult, which is false for any other result.
+    void addWebLoopMenu (juce::PopupMenu& menu, const juce::String& songId);
+    bool handleWebLoopMenuResult (int result, const juce::String& songId);
+
     PracticeLibrary& getLibrary() noexcept            { return library; }
     PracticeJournal& getJournal() noexcept            { return journal; }
     int getSelectedSong() const noexcept              { return selectedSong; }
@@ -148,6 +171,7 @@ public:
     juce::String getNameForRow (int row) override;
     void selectedRowsChanged (int lastRowSelected) override;
     void deleteKeyPressed (int lastRowSelected) override;
+    juce::Component* refreshComponentForRow (int row, bool selected, juce::Component* existing) override;
 
     //==============================================================================
     // The song's progress stars, 0..5; the song list rows draw the same stars.
@@ -163,6 +187,8 @@ public:
         static void drawStars (juce::Graphics&, juce::Rectangle<float> area, int count);
 
         void paint (juce::Graphics&) override;
+        void mouseUp (const juce::MouseEvent&) override;
+        bool keyPressed (const juce::KeyPress&) override;
 
     private:
         int rating = 0;
@@ -220,6 +246,11 @@ private:
     class Sections;
     class SongList;
     class SongEditor;
+    class SongRow;
+    class SongMenus;
+    class Links;
+    class WebLoops;
+    class Drops;
 
     friend class PracticeViewInspector;   // tests look at the members in place
 
@@ -339,6 +370,10 @@ private:
     std::unique_ptr<Sections> sections;
     std::unique_ptr<SongList> songs;
     std::unique_ptr<SongEditor> editor;
+    std::unique_ptr<SongMenus> songMenus;
+    std::unique_ptr<Links> links;
+    std::unique_ptr<WebLoops> webLoops;
+    std::unique_ptr<Drops> drops;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PracticeComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PracticeComponent)

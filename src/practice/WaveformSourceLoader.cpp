@@ -10,24 +10,12 @@ WaveformSourceLoader::WaveformSourceLoader (ReaderFactory f)
 WaveformSourceLoader::~WaveformSourceLoader()
 {
     cancel();
-
-    for (int attempt = 0; attempt < 400 && ! retired.empty(); ++attempt)
-    {
-        reap();
-
-        if (! retired.empty())
-            juce::Thread::sleep (5);
-    }
-
-    for (auto& job : retired)
-        if (job->thread.joinable())
-            job->thread.detach();
 }
 
 void WaveformSourceLoader::open (const juce::File& file)
 {
     cancel();
-    reap();
+    retired.reap();
 
     auto job = std::make_shared<Job>();
     job->file = file;
@@ -61,12 +49,15 @@ void WaveformSourceLoader::open (const juce::File& file)
 void WaveformSourceLoader::cancel()
 {
     if (current != nullptr)
-        retired.push_back (std::exchange (current, nullptr));
+    {
+        auto job = std::exchange (current, nullptr);
+        retired.add (std::move (job->thread), std::shared_ptr<const std::atomic<bool>> (job, &job->done));
+    }
 }
 
 WaveformSourceLoader::Result WaveformSourceLoader::poll()
 {
-    reap();
+    retired.reap();
 
     if (current == nullptr || ! current->done.load())
         return {};
@@ -77,22 +68,4 @@ WaveformSourceLoader::Result WaveformSourceLoader::poll()
     Result result { current->file, std::move (current->reader) };
     current.reset();
     return result;
-}
-
-void WaveformSourceLoader::reap()
-{
-    for (auto it = retired.begin(); it != retired.end();)
-    {
-        if ((*it)->done.load())
-        {
-            if ((*it)->thread.joinable())
-                (*it)->thread.join();
-
-            it = retired.erase (it);
-        }
-        else
-        {
-            ++it;
-        }
-    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/RetiredThreads.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <atomic>
 #include <functional>
@@ -49,11 +50,9 @@ private:
         std::thread thread;
     };
 
-    void reap();
-
     ReaderFactory factory;
     std::shared_ptr<Job> current;
-    std::vector<std::shared_ptr<Job>> retired;
+    RetiredThreads retired;   // waits for its threads when the loader goes
 
     JUCE_DECLARE_NON_COPYABLE (WaveformSourceLoader)
 };

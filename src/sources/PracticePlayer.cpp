@@ -76,26 +76,9 @@ PracticePlayer::PracticePlayer (ReaderFactory factory, juce::int64 memoryBudgetB
 
 PracticePlayer::~PracticePlayer()
 {
-    // A cancelled job stops within one chunk of work, but a reader stuck in
-    // I/O must not hang quitting: the wait is bounded (about 2 s), and a thread
-    // still running then is left to end on its own. It holds its own shares of
-    // everything it touches.
+    // A cancelled job stops within one chunk of work; retiredJobs waits for it
+    // (bounded) as it goes. The job holds its own shares of everything it touches.
     cancelLoad();
-
-    for (int attempt = 0; attempt < 400 && ! retiredJobs.empty(); ++attempt)
-    {
-        reapJobs();
-
-        if (! retiredJobs.empty())
-            juce::Thread::sleep (5);
-    }
-
-    for (auto& job : retiredJobs)
-        if (job->thread.joinable())
-            job->thread.detach();
-
-    retiredJobs.clear();
-
     delete pendingTrack.exchange (nullptr);
     delete retiredTrack.exchange (nullptr);
     delete currentTrack;
@@ -121,7 +104,7 @@ void PracticePlayer::load (const juce::File& file, double tempoRatio, int keySem
 {
     playing.store (false);
     cancelLoad();
-    reapJobs();
+    retiredJobs.reap();
 
     lastError = {};
     duration.store (0.0);
@@ -133,7 +116,7 @@ void PracticePlayer::load (const juce::File& file, double tempoRatio, int keySem
 
     LoadRequest request { file, tempoRatio, keySemitones };
 
-    if ((int) retiredJobs.size() < maxRetiredJobs)
+    if (retiredJobs.size() < maxRetiredJobs)
     {
         if (! startJob (request))
         {
@@ -150,12 +133,12 @@ void PracticePlayer::load (const juce::File& file, double tempoRatio, int keySem
 bool PracticePlayer::pollLoad()
 {
     freeRetiredTrack();
-    reapJobs();
+    retiredJobs.reap();
 
     if (! loading)
         return false;
 
-    if (pendingRequest != nullptr && (int) retiredJobs.size() < maxRetiredJobs)
+    if (pendingRequest != nullptr && retiredJobs.size() < maxRetiredJobs)
     {
         auto request = std::move (pendingRequest);
 
@@ -190,7 +173,7 @@ void PracticePlayer::unload()
 {
     playing.store (false);
     cancelLoad();
-    reapJobs();
+    retiredJobs.reap();
     loading = false;
     lastError = {};
     duration.store (0.0);
@@ -206,29 +189,9 @@ void PracticePlayer::cancelLoad()
 
     if (currentJob != nullptr)
     {
-        currentJob->state->cancel.store (true);
-        retiredJobs.push_back (std::move (currentJob));
-    }
-}
-
-void PracticePlayer::reapJobs()
-{
-    for (auto it = retiredJobs.begin(); it != retiredJobs.end();)
-    {
-        auto& job = **it;
-
-        if (job.state->done.load())
-        {
-            // Done is the thread's last act, so this join returns at once.
-            if (job.thread.joinable())
-                job.thread.join();
-
-            it = retiredJobs.erase (it);
-        }
-        else
-        {
-            ++it;
-        }
+        auto job = std::move (currentJob);
+        job->state->cancel.store (true);
+        retiredJobs.add (std::move (job->thread), std::shared_ptr<const std::atomic<bool>> (job->state, &job->state->done));
     }
 }
 

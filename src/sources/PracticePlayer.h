@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/RetiredThreads.h"
 #include "audio/AuxSource.h"
 #include "sources/DecodedTrack.h"
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -117,7 +118,6 @@ private:
     };
 
     bool startJob (const LoadRequest& request);
-    void reapJobs();
     void publishEmptyTrack();
     void freeRetiredTrack();
     static void runJob (std::shared_ptr<JobState> state, LoadRequest request, ReaderFactory readerFactory,
@@ -128,7 +128,7 @@ private:
 
     // Loading (message thread).
     std::unique_ptr<Job> currentJob;
-    std::vector<std::unique_ptr<Job>> retiredJobs;
+    RetiredThreads retiredJobs;
     std::unique_ptr<LoadRequest> pendingRequest;
     bool loading = false;
     juce::String lastError;

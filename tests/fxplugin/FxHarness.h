@@ -34,15 +34,7 @@ namespace fxtest
         // One block of the steady signal (left 0.5, right -0.25) through the processor.
         juce::AudioBuffer<float> processSteady (bool dawBypass = false)
         {
-            auto block = steadyBlock (blockSize);
-            juce::MidiBuffer midi;
-
-            if (dawBypass)
-                fx->processBlockBypassed (block, midi);
-            else
-                fx->processBlock (block, midi);
-
-            return block;
+            return processSteadyBlock (*fx, blockSize, dawBypass);
         }
 
         FxProfile profile;

@@ -178,17 +178,22 @@ void HostedFx::setOwnState (const juce::MemoryBlock& block)
     plugin->setStateInformation (wrapped.getData(), (int) wrapped.getSize());
 }
 
-juce::AudioBuffer<float> HostedFx::processSteady (bool bypassed)
+juce::AudioBuffer<float> processSteadyBlock (juce::AudioProcessor& processor, int blockSize, bool bypassed)
 {
     auto block = steadyBlock (blockSize);
     juce::MidiBuffer midi;
 
     if (bypassed)
-        plugin->processBlockBypassed (block, midi);
+        processor.processBlockBypassed (block, midi);
     else
-        plugin->processBlock (block, midi);
+        processor.processBlock (block, midi);
 
     return block;
+}
+
+juce::AudioBuffer<float> HostedFx::processSteady (bool bypassed)
+{
+    return processSteadyBlock (*plugin, blockSize, bypassed);
 }
 
 bool HostedFx::processUntilLeftIs (float expected, int timeoutMs)

@@ -56,6 +56,9 @@ namespace fxtest
     // A stereo block of a steady signal: left 0.5, right -0.25.
     juce::AudioBuffer<float> steadyBlock (int numSamples, int numChannels = 2);
 
+    // One steady block through a processor (as the DAW's bypass when asked); its output.
+    juce::AudioBuffer<float> processSteadyBlock (juce::AudioProcessor& processor, int blockSize, bool bypassed);
+
     // The TONMARR_FX block of a rig, as Tonmarr FX stores it.
     juce::MemoryBlock fxStateOf (const Preset& rig, const juce::String& source = {}, juce::int64 libraryHash = 0);
 

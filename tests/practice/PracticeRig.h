@@ -15,6 +15,18 @@ namespace practicetest
 {
     constexpr double rate = 48000.0;
 
+    // The alert window that is modal now, or null.
+    inline juce::AlertWindow* modalAlert()
+    {
+        auto& modal = *juce::ModalComponentManager::getInstance();
+
+        for (int i = 0; i < modal.getNumModalComponents(); ++i)
+            if (auto* alert = dynamic_cast<juce::AlertWindow*> (modal.getModalComponent (i)))
+                return alert;
+
+        return nullptr;
+    }
+
     // A stereo sine of that length at the test rate.
     inline juce::File writeTrack (const juce::File& file, double seconds, double hz = 220.0)
     {

@@ -4,23 +4,45 @@
 // and collaborators by the names the view uses.
 
 #include "practice/PracticeComponent.h"
+#include "practice/PracticeDrops.h"
 #include "practice/PracticeLayout.h"
+#include "practice/PracticeLinks.h"
 #include "practice/PracticeSections.h"
 #include "practice/PracticeSongEditor.h"
 #include "practice/PracticeSongList.h"
+#include "practice/PracticeSongMenus.h"
+#include "practice/PracticeSongRow.h"
 #include "practice/PracticeTransport.h"
 #include "practice/PracticeWaveform.h"
+#include "practice/PracticeWebLoops.h"
 
 class PracticeViewInspector
 {
 public:
     explicit PracticeViewInspector (PracticeComponent& view) : v (view) {}
 
+    using Drops = PracticeComponent::Drops;
+    using Links = PracticeComponent::Links;
+    using SongRow = PracticeComponent::SongRow;
+    using SongMenus = PracticeComponent::SongMenus;
+    using WebLoops = PracticeComponent::WebLoops;
+
     auto& waveform()         { return *v.waveform; }
     auto& transport()        { return *v.transport; }
     auto& sections()         { return *v.sections; }
     auto& songs()            { return *v.songs; }
     auto& layout()           { return *v.layout; }
+    auto& songMenus()        { return *v.songMenus; }
+    auto& links()            { return *v.links; }
+    auto& webLoops()         { return *v.webLoops; }
+    auto& drops()            { return *v.drops; }
+    auto& linkedPresetBox()  { return v.linkedPresetBox; }
+    auto& ratingStars()      { return v.ratingStars; }
+    auto& openPdfButton()    { return v.openPdfButton; }
+    auto& addToSetlistButton() { return v.addToSetlistButton; }
+    auto& pendingCatalogSong() { return v.pendingCatalogSong; }
+    bool& dragHover()        { return v.dragHover; }
+    bool& explorerVisible()  { return v.explorerVisible; }
     auto& thumbnail()        { return v.thumbnail; }
     auto& sidebar()          { return v.sidebar; }
     auto& sidebarResizer()   { return v.sidebarResizer; }

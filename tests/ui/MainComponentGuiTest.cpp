@@ -1,8 +1,11 @@
 // The main component as the main window holds it: its views and their controls
-// are built in their fixed order, it starts and quits in order, and it draws
-// in the palette with its captions.
+// are built in their fixed order, it starts and quits in order, it draws in
+// the palette with its captions, its column follows the panels shown, the
+// mode and tool buttons switch what it shows, and (on the JACK server) its
+// meters and analyser follow the input.
 
 #include "ui/MainComponent.h"
+#include "audio/JackProbe.h"
 #include "rig/Preset.h"
 #include "rig/PresetWriteTask.h"
 #include "app/ProfileStore.h"
@@ -483,4 +486,44 @@ TEST (MainComponentGui, ThePinKeepsTheMainWindowAndItsPluginsWindowOnTop)
         EXPECT_EQ (WindowManager::isAlwaysOnTop (*m.getPluginsWindow()), pinned);
         EXPECT_EQ (dynamic_cast<juce::Button*> (MainComponentInspector::member (m, "pinButton"))->getToggleState(), pinned);
     }
+}
+
+TEST (MainViewMetersAudio, TheMetersAndTheAnalyserFollowAToneAtTheInputAndFallBackWithSilence)
+{
+    prepareBareDisplay();
+    UiSettings::setHeaderAnalyzer (true);
+    StrumhallLookAndFeel lookAndFeel;
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    AudioEngine engine { ProfileStore::getActiveProfileFolder() };
+    PluginManager plugins { ProfileStore::getActiveProfileFolder(), ProfileStore::getDataRoot() };
+    {
+        MainComponent m (engine, plugins, false);
+        m.addToDesktop (0);
+        m.setVisible (true);
+        ASSERT_TRUE (openOnJack (engine)) << engine.getLastDeviceError();
+
+        Probe probe ("tonmarr-test-probe");
+        ASSERT_TRUE (probe.isOpen());
+        ASSERT_TRUE (probe.feed (appPort (true, 1)));
+
+        auto* input = dynamic_cast<LevelMeter*> (MainComponentInspector::member (m, "inputMeterLeft"));
+        auto* spectrum = dynamic_cast<SpectrumView*> (MainComponentInspector::member (m, "spectrumView"));
+        ASSERT_TRUE (input != nullptr && spectrum != nullptr);
+        ASSERT_TRUE (spectrum->isShowing());
+
+        // 0.4 is -8 dB: seven of eight segments; 1 kHz lies in band 21 (931 to 1155 Hz).
+        constexpr int band = 21;
+        probe.playSine (0.4f, 1000.0);
+        EXPECT_TRUE (testsupport::pumpUntil ([&] { return input->getLevelDb() > -8.5f; }, 10000)) << input->getLevelDb();
+        EXPECT_EQ (LevelMeter::litSegments (input->getLevelDb()), 7);
+        EXPECT_TRUE (testsupport::pumpUntil ([&] { return spectrum->getLevel (0, band) > 0.8f; }, 10000));
+        EXPECT_LT (spectrum->getLevel (0, 5), 0.3f);
+
+        probe.playSine (0.0f, 1000.0);
+        EXPECT_TRUE (testsupport::pumpUntil ([&] { return input->getLevelDb() <= -60.0f; }, 10000)) << input->getLevelDb();
+        EXPECT_EQ (LevelMeter::litSegments (input->getLevelDb()), 0);
+        EXPECT_TRUE (testsupport::pumpUntil ([&] { return spectrum->getLevel (0, band) < 0.1f; }, 10000));
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    UiSettings::setHeaderAnalyzer (false);
 }

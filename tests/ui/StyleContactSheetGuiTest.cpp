@@ -5,6 +5,7 @@
 
 #include "ui/BareDisplay.h"
 #include "ui/ButtonStyles.h"
+#include "ui/DialogHelpers.h"
 #include "ui/LogoAndBadges.h"
 #include "ui/MenuPainters.h"
 #include "ui/ToolIcons.h"
@@ -408,7 +409,7 @@ namespace
             alert.addTextEditor ("name", "Clean Tone", "Name");
             alert.addButton ("Rename", 1);
             alert.addButton ("Cancel", 0);
-            alert.setSize (320, 200);
+            layoutDialogFields (alert, 320);
             s.add ("alert", snapshot (alert));
         }
     }

@@ -41,6 +41,18 @@ namespace
         }
     };
 
+    juce::Component* findChildWithID (juce::Component* parent, const juce::String& id)
+    {
+        for (auto* child : parent->getChildren())
+        {
+            if (child->getComponentID() == id)
+                return child;
+            if (auto* found = findChildWithID (child, id))
+                return found;
+        }
+        return nullptr;
+    }
+
     juce::Component* make (int w, int h)
     {
         auto* c = new juce::Component();
@@ -174,6 +186,48 @@ TEST_F (WindowChromeWm, TheMainWindowMinimisesTogglesItsViewOncePerClickSeriesAn
     shown (window);
     EXPECT_TRUE (pumpUntil ([&] { return WindowManager::isMarkedAbove (window); }, 5000));
     window.setPinned (false);
+    content->updatePinButton();
+
+    // The header's pin button pins the main window and the Plugins window,
+    // hidden or not, and lights while they are pinned.
+    bool started = false;
+    window.beginStartup ([&] { started = true; });   // the view takes clicks once started
+    ASSERT_TRUE (pumpUntil ([&] { return started; }, 10000));
+    content->showPluginsWindow (false);
+    ASSERT_NE (content->getPluginsWindow(), nullptr);
+    auto& utility = *content->getPluginsWindow();
+    utility.setVisible (false);
+    auto* pin = findChildWithID (content, "toolPin");
+    ASSERT_NE (pin, nullptr);
+    auto& pinButton = dynamic_cast<juce::Button&> (*pin);
+    // Nothing may cover the button: the alert above is gone, the window in front.
+    window.toFront (true);
+    auto alertShows = []
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)) != nullptr)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE (pumpUntil ([&] { return ! alertShows() && window.isActiveWindow() && ! WindowManager::isMarkedAbove (window); }, 5000));
+    EXPECT_FALSE (pinButton.getToggleState());
+    ASSERT_TRUE (xdotool::clickAt (centreOf (pinButton)));
+    EXPECT_TRUE (pumpUntil ([&] { return window.isPinned() && WindowManager::isMarkedAbove (window); }, 5000));
+    EXPECT_TRUE (pinButton.getToggleState());
+    EXPECT_TRUE ((bool) pinButton.getProperties()["glow"]);
+    EXPECT_TRUE (WindowManager::isAlwaysOnTop (utility));
+    shown (utility);
+    EXPECT_TRUE (pumpUntil ([&] { return WindowManager::isMarkedAbove (utility); }, 5000));
+
+    utility.setVisible (false);
+    window.toFront (true);
+    ASSERT_TRUE (pumpUntil ([&] { return window.isActiveWindow(); }, 5000));
+    ASSERT_TRUE (xdotool::clickAt (centreOf (pinButton)));
+    EXPECT_TRUE (pumpUntil ([&] { return ! window.isPinned() && ! WindowManager::isMarkedAbove (window); }, 5000));
+    EXPECT_FALSE (pinButton.getToggleState());
+    EXPECT_FALSE (WindowManager::isAlwaysOnTop (utility));
+    EXPECT_EQ (window.getPeer()->getNativeHandle(), native);
 }
 
 TEST_F (WindowChromeWm, PinningKeepsAPluginsEditorAlive)

@@ -1,0 +1,200 @@
+#include "practice/PracticeDrops.h"
+#include "practice/DroppedLinks.h"
+#include "practice/PracticeSongList.h"
+
+namespace
+{
+    const char* const audioExtensions = "wav;aiff;aif;flac;mp3;ogg;m4a";
+
+    bool hasExtensionIn (const juce::String& entry, const char* extensions)
+    {
+        if (! DroppedLinks::isWellFormed (entry))
+            return false;
+
+        const auto path = entry.trim();
+        return path.startsWithChar ('/') && juce::File (path).hasFileExtension (extensions);
+    }
+}
+
+PracticeComponent::Drops::Drops (PracticeComponent& o) : owner (o) {}
+
+//==============================================================================
+bool PracticeComponent::Drops::isInterestedInFiles (const juce::StringArray& entries) const
+{
+    for (int i = 0; i < juce::jmin (entries.size(), maxEntries); ++i)
+        if (DroppedLinks::isWebLink (entries[i])
+             || hasExtensionIn (entries[i], "wav;aiff;aif;flac;mp3;ogg;m4a;pdf;url;desktop;tonmarr-practice"))
+            return true;
+
+    return false;
+}
+
+bool PracticeComponent::Drops::isInterestedInText (const juce::String& text) const
+{
+    if (! DroppedLinks::isWellFormed (text))
+        return false;
+
+    const auto trimmed = text.trim();
+    return trimmed.startsWith ("tonmarr://") || DroppedLinks::extractWebLink (trimmed).isNotEmpty();
+}
+
+void PracticeComponent::Drops::setHover (bool hover)
+{
+    owner.dragHover = hover;
+    owner.repaint();
+}
+
+//==============================================================================
+void PracticeComponent::Drops::filesDropped (const juce::StringArray& entries)
+{
+    setHover (false);
+
+    juce::StringArray links;
+    juce::Array<juce::File> audio, pdfs;
+
+    for (int i = 0; i < juce::jmin (entries.size(), maxEntries); ++i)
+    {
+        if (! DroppedLinks::isWellFormed (entries[i]))
+            continue;
+
+        const auto entry = entries[i].trim();
+
+        if (hasExtensionIn (entry, "tonmarr-practice"))
+        {
+            owner.importWebLoopFile (juce::File (entry));
+            continue;
+        }
+
+        if (const auto link = DroppedLinks::linkFromDroppedEntry (entry); link.isNotEmpty())
+        {
+            links.addIfNotAlreadyThere (link);
+            continue;
+        }
+
+        if (! entry.startsWithChar ('/'))
+            continue;
+
+        const juce::File file (entry);
+
+        if (! file.existsAsFile())
+            continue;
+
+        if (file.hasFileExtension (audioExtensions))
+            audio.add (file);
+        else if (file.hasFileExtension ("pdf"))
+            pdfs.add (file);
+    }
+
+    for (const auto& link : links)
+        applyDroppedLink (link);
+
+    if (! pdfs.isEmpty())
+        attachPdf (pdfs.getFirst());
+
+    if (audio.size() == 1)
+    {
+        if (owner.getSelectedSongPtr() != nullptr || hasRoomFor (1))
+            owner.setBackingTrackFromFile (audio.getFirst());
+    }
+    else if (audio.size() > 1)
+    {
+        const auto count = juce::jmin (audio.size(), maxNewSongs);
+
+        if (! hasRoomFor (count))
+            return;
+
+        auto& songs = owner.library.songs;
+        const auto first = (int) songs.size();
+
+        for (int i = 0; i < count; ++i)
+        {
+            PracticeSong song;
+            song.title = audio[i].getFileNameWithoutExtension();
+            song.audio = audio[i].getFullPathName();
+            songs.push_back (song);
+        }
+
+        owner.searchEditor.setText ({}, juce::dontSendNotification);
+        owner.songFilterBox.setSelectedItemIndex (0, juce::dontSendNotification);
+        owner.selectSong (first);
+        owner.dirty = true;
+
+        if (audio.size() > count)
+            owner.setStatus ("Added the first " + juce::String (count) + " audio files as songs; drop the others separately.");
+    }
+}
+
+void PracticeComponent::Drops::textDropped (const juce::String& text)
+{
+    setHover (false);
+
+    if (! DroppedLinks::isWellFormed (text))
+        return;
+
+    const auto trimmed = text.trim();
+
+    if (trimmed.startsWith ("tonmarr://"))
+    {
+        owner.importWebLoopLink (trimmed);
+        return;
+    }
+
+    if (const auto link = DroppedLinks::extractWebLink (trimmed); link.isNotEmpty())
+        applyDroppedLink (link);
+}
+
+//==============================================================================
+void PracticeComponent::Drops::applyDroppedLink (const juce::String& dropped)
+{
+    const auto link = DroppedLinks::checkedLink (dropped);
+
+    if (link.isNotEmpty())
+    {
+        const bool video = DroppedLinks::isVideoLink (link);
+        attachToSelectedOrNewSong ("New song", [link, video] (PracticeSong& song) { (video ? song.youtubeUrl : song.tabUrl) = link; });
+    }
+}
+
+void PracticeComponent::Drops::attachPdf (const juce::File& file)
+{
+    if (file.existsAsFile() && file.hasFileExtension ("pdf"))
+        attachToSelectedOrNewSong (file.getFileNameWithoutExtension(),
+                                   [path = file.getFullPathName()] (PracticeSong& song) { song.pdf = path; });
+}
+
+void PracticeComponent::Drops::attachToSelectedOrNewSong (const juce::String& newTitle,
+                                                          const std::function<void (PracticeSong&)>& attach)
+{
+    if (auto* song = owner.getSelectedSongPtr())
+    {
+        attach (*song);
+        owner.refreshEditor();
+        owner.resized();
+        owner.dirty = true;
+        return;
+    }
+
+    if (! hasRoomFor (1))
+        return;
+
+    PracticeSong song;
+    song.title = newTitle;
+    attach (song);
+    owner.library.songs.push_back (song);
+    owner.searchEditor.setText ({}, juce::dontSendNotification);
+    owner.songFilterBox.setSelectedId (SongList::allSongsId, juce::dontSendNotification);
+    owner.selectSong ((int) owner.library.songs.size() - 1);
+    owner.setManagerVisible (true);
+    owner.dirty = true;
+}
+
+//==============================================================================
+bool PracticeComponent::Drops::hasRoomFor (int count)
+{
+    if ((int) owner.library.songs.size() + count <= PracticeLibrary::maxSongs)
+        return true;
+
+    owner.setStatus ("The practice library is full (" + juce::String (PracticeLibrary::maxSongs)
+                     + " songs). Nothing was added.");
+    return false;
+}

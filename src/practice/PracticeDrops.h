@@ -1,0 +1,40 @@
+#pragma once
+
+#include "practice/PracticeComponent.h"
+
+// What a drop on the Practice view does: audio files become backing tracks
+// (or new songs), PDFs the song's local tab, links its lesson or tab link
+// (or a new song), and web-loop files and links go to the import. A drop is
+// capped: text over 64 KiB is ignored, at most maxEntries entries are read,
+// and no more than maxNewSongs songs are added, never past the library's
+// song limit. Every link is checked and re-escaped before it is stored.
+//
+// The drag itself is JUCE's (XDND on Linux): the view's drag-and-drop target
+// overrides forward here. Message thread only.
+class PracticeComponent::Drops
+{
+public:
+    explicit Drops (PracticeComponent& owner);
+
+    bool isInterestedInFiles (const juce::StringArray& entries) const;
+    bool isInterestedInText (const juce::String& text) const;
+    void setHover (bool hover);
+
+    void filesDropped (const juce::StringArray& entries);
+    void textDropped (const juce::String& text);
+
+    void applyDroppedLink (const juce::String& link);
+    void attachPdf (const juce::File& file);
+
+    static constexpr int maxEntries = 1000;
+    static constexpr int maxNewSongs = 500;
+
+private:
+    // Room for that many new songs; shows why when there is none.
+    bool hasRoomFor (int count);
+    // Attaches to the selected song, or else to a new song with that title,
+    // which is selected (all songs shown) and opened in the song editor.
+    void attachToSelectedOrNewSong (const juce::String& newTitle, const std::function<void (PracticeSong&)>& attach);
+
+    PracticeComponent& owner;
+};

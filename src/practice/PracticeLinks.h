@@ -1,0 +1,33 @@
+#pragma once
+
+#include "practice/PracticeComponent.h"
+
+// Opening the selected song's links: its lesson or tab link (or a search for
+// one when none is saved, the lesson search with the web looper beside it),
+// its local tab or PDF after the file checks, and the right-click menu of the
+// link controls. Links go out through the view's openUrl and
+// openUrlInNewWindow hooks and files through openFile, each of which reaches
+// the platform launcher only; every failure is one line in the status label.
+// Message thread only; menu results find the song again by id.
+class PracticeComponent::Links
+{
+public:
+    explicit Links (PracticeComponent& owner);
+
+    void openSongLink (bool isLesson);
+    bool openLocalPdf();
+    // kind 0 lesson, 1 tab, 2 local file.
+    void showLinkMenu (int kind, juce::Component& target);
+
+    // The local tab or PDF the song names, when it may be handed to another
+    // program: a regular file (not reached through a link) on a local file
+    // system, ending in .pdf and starting with "%PDF-".
+    static bool isOpenablePdf (const juce::File& file);
+
+    static constexpr const char* pdfFailedText = "PDF could not be opened. Link it again in the Practice Manager.";
+
+private:
+    bool openLink (const juce::String& link, const juce::String& name, bool isLessonSearch);
+
+    PracticeComponent& owner;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "practice/PracticeComponent.h"
+
+// The song list's menus and the links between practice songs and the rest
+// of the program: the context menu of a row (favourite, setlists, web loops,
+// journal routines, delete), the setlist chooser and the "ADD TO SETLIST"
+// menu, songs opened from a setlist entry, prepared from a Song Explorer
+// entry or sent from a jam, songs added to journal routines, and the linked
+// preset chosen in the song editor.
+//
+// The setlist store's mutators save setlists.xml and notify the view, which
+// then re-reads the store. Menu and dialog results find their song again by
+// id and do nothing once it or the view is gone. Message thread only.
+class PracticeComponent::SongMenus
+{
+public:
+    explicit SongMenus (PracticeComponent& owner);
+
+    void showSongContextMenu (const juce::String& songId, juce::Component& target);
+    void handleSongMenuResult (int result, const juce::String& songId, const juce::String& source,
+                               const juce::StringArray& holding);
+
+    void showSetlistChooser (const juce::String& songId, bool move, const juce::String& source, juce::Component& target);
+    void addSongToSetlist (const juce::String& songId, const juce::String& name, const juce::String& source);
+    void showNewSetlistDialog (const juce::String& songId, const juce::String& source);
+    void showSetlistMenu();
+
+    void openSetlistSong (const juce::String& setlistName, const SetlistManager::Song& entry);
+    void addCatalogSongToSetlist (const LearningSong& entry);
+    juce::String addSongFromJam (const juce::File& file, const juce::String& title, const juce::String& presetName);
+    void addSongToRoutine (const juce::String& songId, const juce::String& routineId);
+    void onLinkedPresetChanged();
+
+    // The setlist a move starts from: the filter's setlist, else the one
+    // setlist holding the song when there is exactly one; empty otherwise.
+    juce::String sourceSetlistFor (const juce::String& songId) const;
+
+    // Identifies a practice song made for a setlist entry without an id:
+    // each of the three texts as its length in characters, ":" and the text.
+    static juce::String setlistSourceKey (const juce::String& setlist, const juce::String& title, const juce::String& band);
+
+    static SetlistManager::Song toSetlistSong (const PracticeSong& song);
+
+private:
+    void showSetlistMembershipMenu();
+    void toggleFavourite (const juce::String& songId);
+
+    PracticeComponent& owner;
+};
