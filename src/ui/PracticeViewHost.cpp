@@ -159,7 +159,7 @@ void PracticeViewHost::modeChanged (int previousMode)
     {
         auto& practice = ensurePracticeComponent();
 
-        if (isPracticeWindowShowing())
+        if (isInPracticeWindow())
             dockPracticeComponent();
 
         practice.setVisible (! services.modes.isMiniMode());
@@ -175,7 +175,7 @@ void PracticeViewHost::modeChanged (int previousMode)
 
     services.engine.practicePlayer.setPlaying (false);
 
-    if (isPracticeWindowShowing())
+    if (isInPracticeWindow())
         dockPracticeComponent();
 
     view->setVisible (false);
@@ -241,9 +241,17 @@ void PracticeViewHost::dockPracticeComponent()
 }
 
 //==============================================================================
+bool PracticeViewHost::isInPracticeWindow() const
+{
+    auto* window = windows.getWindow (DetachedWindows::practice);
+    return practiceComponent != nullptr && window != nullptr && practiceComponent->getParentComponent() == window;
+}
+
 int PracticeViewHost::getPracticePanelHeight() const
 {
-    if (services.modes.isMiniMode() || services.modes.getMode() != MainViewModes::practice || isPracticeWindowShowing())
+    // A window hidden with the main window's minimise keeps the view: the
+    // panel stays closed until it shows again.
+    if (services.modes.isMiniMode() || services.modes.getMode() != MainViewModes::practice || isInPracticeWindow())
         return 0;
 
     return practiceComponent != nullptr && practiceComponent->hasBackingTrack() ? panelWithTrack : panelWithoutTrack;

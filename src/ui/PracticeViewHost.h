@@ -69,6 +69,8 @@ public:
     // Back from the Practice window into the main view.
     void dockPracticeComponent();
     bool isPracticeWindowShowing() const                 { return windows.isShowing (DetachedWindows::practice); }
+    // The view is in the Practice window, showing or hidden with a minimise.
+    bool isInPracticeWindow() const;
 
     // The compact panel's height in the main view's column (0 when not shown).
     int getPracticePanelHeight() const;

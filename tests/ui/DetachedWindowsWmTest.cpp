@@ -97,6 +97,15 @@ TEST_F (DetachedWindowsWm, ThePracticeWindowDocksFollowsComesFreeAndSnapsBack)
     EXPECT_TRUE (pumpUntil ([&] { return windows().getSide (DetachedWindows::practice) == 1 && isDockedBeside (*window, 1, 16); }, 5000))
         << window->getScreenBounds().toString();
 
+    // Minimised with the main window, back with it in PRACTICE.
+    shown (*main);
+    ASSERT_TRUE (xdotool::clickAt (centreOf (*main->getMinimiseButton())));
+    EXPECT_TRUE (pumpUntil ([&] { return WindowManager::isMarkedHidden (*main) && ! window->isVisible(); }, 5000));
+    EXPECT_EQ (content().getHeight(), 450) << "the view stays in the hidden window";
+    main->bringToFront();
+    EXPECT_TRUE (pumpUntil ([&] { return ! WindowManager::isMarkedHidden (*main) && window->isVisible(); }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return isDockedBeside (*window, 1, 16); }, 5000)) << window->getScreenBounds().toString();
+
     // Its close button brings the view back into the main window's panel.
     ASSERT_NE (window->getCloseButton(), nullptr);
     ASSERT_TRUE (xdotool::clickAt (centreOf (*window->getCloseButton())));
@@ -105,6 +114,23 @@ TEST_F (DetachedWindowsWm, ThePracticeWindowDocksFollowsComesFreeAndSnapsBack)
     EXPECT_TRUE (content().getPracticeHost().getPracticeComponent()->isVisible());
     EXPECT_EQ (content().getHeight(), 608);
     EXPECT_EQ (content().getMode(), 1);
+
+    // Opened outside PRACTICE (the Practice manager), a minimise keeps it
+    // hidden; PRACTICE then finds the view back in its panel.
+    content().setMode (0);
+    content().showPracticeWindow (true);
+    ASSERT_TRUE (pumpUntil ([&] { return window->isShowing() && WindowManager::isManaged (*window); }, 5000));
+    shown (*main);
+    ASSERT_TRUE (xdotool::clickAt (centreOf (*main->getMinimiseButton())));
+    ASSERT_TRUE (pumpUntil ([&] { return WindowManager::isMarkedHidden (*main) && ! window->isVisible(); }, 5000));
+    main->bringToFront();
+    ASSERT_TRUE (pumpUntil ([&] { return ! WindowManager::isMarkedHidden (*main); }, 5000));
+    pump (300);
+    EXPECT_FALSE (window->isVisible());
+    content().setMode (1);
+    EXPECT_EQ (content().getPracticeHost().getPracticeComponent()->getParentComponent(), &content());
+    EXPECT_TRUE (content().getPracticeHost().getPracticeComponent()->isShowing());
+    EXPECT_EQ (content().getHeight(), 608);
 }
 
 TEST_F (DetachedWindowsWm, TheJamWindowGoesAndComesWithTheMainWindowAndItsCloseButtonLeavesJam)

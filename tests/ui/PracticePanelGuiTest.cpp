@@ -3,6 +3,7 @@
 // the other modes and in the mini view, and its backing track stopped when
 // PRACTICE ends.
 
+#include "rig/Preset.h"
 #include "support/TestSupport.h"
 #include "ui/MainViewHarness.h"
 
@@ -119,4 +120,46 @@ TEST (PracticePanelGui, LeavingPracticeStopsTheBackingTrackAlsoFromThePracticeWi
     EXPECT_TRUE (practice->isCompactMode());
     EXPECT_FALSE (practice->isVisible());
     EXPECT_EQ (m.getHeight(), 450);
+}
+
+TEST (PracticePanelGui, PracticeBringsBackThePresetOfTheSongItWasLeftWith)
+{
+    MainViewHarness f (false);
+    auto& m = *f.component;
+    const juce::String linked ("Clean"), other ("Lead");
+    for (auto& name : { linked, other })
+    {
+        Preset preset;
+        preset.name = name;
+        ASSERT_GE (m.getPresetLibrary().savePreset (preset), 0);
+    }
+
+    // PRACTICE is left with a song that links a preset.
+    m.setMode (1);
+    auto* practice = m.getPracticeHost().getPracticeComponent();
+    PracticeSong song;
+    song.title = "Linked";
+    song.preset = linked;
+    practice->getLibrary().songs.insert (practice->getLibrary().songs.begin(), song);
+    practice->selectSong (0);
+    ASSERT_TRUE (practice->currentSongHasPreset());
+    ASSERT_TRUE (m.getPresets().loadPresetByName (other));
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return m.getPresets().getSelectedPresetName() == linked; }, 10000))
+        << "the song's own link loads its preset";
+    m.setMode (0);
+    EXPECT_EQ (m.getPracticeHost().getRememberedPreset(), linked);
+
+    // Another preset in PLAY; PRACTICE loads the song's again.
+    ASSERT_TRUE (m.getPresets().loadPresetByName (other));
+    m.setMode (1);
+    EXPECT_TRUE (testsupport::pumpUntil ([&] { return m.getPresets().getSelectedPresetName() == linked; }, 10000))
+        << m.getPresets().getSelectedPresetName();
+
+    // Not over unsaved edits of the rig.
+    m.setMode (0);
+    ASSERT_TRUE (m.getPresets().loadPresetByName (other));
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { m.markRigModified(); return m.isRigModified(); }, 10000));
+    m.setMode (1);
+    testsupport::pump (300);
+    EXPECT_EQ (m.getPresets().getSelectedPresetName(), other);
 }
