@@ -189,14 +189,13 @@ void PracticeComponent::Links::openSongLink (bool isLesson)
 }
 
 //==============================================================================
-void PracticeComponent::Links::showLinkMenu (int kind, juce::Component& target)
+juce::PopupMenu PracticeComponent::Links::buildLinkMenu (int kind) const
 {
+    juce::PopupMenu menu;
     const auto* song = owner.getSelectedSongPtr();
 
     if (song == nullptr)
-        return;
-
-    juce::PopupMenu menu;
+        return menu;
 
     if (kind == 0)
     {
@@ -217,10 +216,20 @@ void PracticeComponent::Links::showLinkMenu (int kind, juce::Component& target)
         menu.addItem (3, "Remove tab / PDF file", song->pdf.isNotEmpty());
     }
 
+    return menu;
+}
+
+void PracticeComponent::Links::showLinkMenu (int kind, juce::Component& target)
+{
+    const auto* song = owner.getSelectedSongPtr();
+
+    if (song == nullptr)
+        return;
+
     juce::WeakReference<PracticeComponent> weakOwner (&owner);
     const auto songId = song->id;
 
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target), [weakOwner, songId] (int result)
+    buildLinkMenu (kind).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target), [weakOwner, songId] (int result)
     {
         auto* v = weakOwner.get();
 

@@ -18,6 +18,7 @@ public:
     bool openLocalPdf();
     // kind 0 lesson, 1 tab, 2 local file.
     void showLinkMenu (int kind, juce::Component& target);
+    juce::PopupMenu buildLinkMenu (int kind) const;
 
     // The local tab or PDF the song names, when it may be handed to another
     // program: a regular file (not reached through a link) on a local file

@@ -2,6 +2,7 @@
 #include "practice/PracticeSections.h"
 #include "practice/PracticeSongList.h"
 #include "practice/PracticeTransport.h"
+#include "practice/PracticeWebLoops.h"
 #include "sources/PracticePlayer.h"
 #include "ui/DialogHelpers.h"
 
@@ -44,16 +45,33 @@ juce::String PracticeComponent::SongMenus::sourceSetlistFor (const juce::String&
 //==============================================================================
 void PracticeComponent::SongMenus::showSongContextMenu (const juce::String& songId, juce::Component& target)
 {
+    if (owner.library.findSong (songId) == nullptr)
+        return;
+
+    const auto source = sourceSetlistFor (songId);
+    const auto holding = owner.setlistManager != nullptr ? owner.setlistManager->getSetlistsContaining (songId) : juce::StringArray();
+
+    juce::WeakReference<PracticeComponent> weakOwner (&owner);
+    buildSongContextMenu (songId).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target),
+                                                 [weakOwner, songId, source, holding] (int result)
+    {
+        if (weakOwner != nullptr)
+            weakOwner->songMenus->handleSongMenuResult (result, songId, source, holding);
+    });
+}
+
+juce::PopupMenu PracticeComponent::SongMenus::buildSongContextMenu (const juce::String& songId) const
+{
+    juce::PopupMenu menu;
     const auto* song = owner.library.findSong (songId);
 
     if (song == nullptr)
-        return;
+        return menu;
 
     auto* store = owner.setlistManager;
     const auto source = sourceSetlistFor (songId);
     const auto holding = store != nullptr ? store->getSetlistsContaining (songId) : juce::StringArray();
 
-    juce::PopupMenu menu;
     menu.addItem (favouriteId, song->favorite ? "Remove from favorites" : "Add to favorites");
 
     if (store != nullptr)
@@ -84,7 +102,7 @@ void PracticeComponent::SongMenus::showSongContextMenu (const juce::String& song
         menu.addSeparator();
     }
 
-    owner.addWebLoopMenu (menu, songId);
+    owner.webLoops->addMenu (menu, songId);
 
     juce::PopupMenu routines;
     const auto& journalRoutines = owner.journal.routines;
@@ -99,14 +117,7 @@ void PracticeComponent::SongMenus::showSongContextMenu (const juce::String& song
     menu.addSubMenu ("Add to routine", routines);
     menu.addSeparator();
     menu.addItem (deleteId, "Delete song...");
-
-    juce::WeakReference<PracticeComponent> weakOwner (&owner);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target),
-                        [weakOwner, songId, source, holding] (int result)
-    {
-        if (weakOwner != nullptr)
-            weakOwner->songMenus->handleSongMenuResult (result, songId, source, holding);
-    });
+    return menu;
 }
 
 void PracticeComponent::SongMenus::handleSongMenuResult (int result, const juce::String& songId, const juce::String& source,
@@ -178,14 +189,36 @@ void PracticeComponent::SongMenus::toggleFavourite (const juce::String& songId)
 void PracticeComponent::SongMenus::showSetlistChooser (const juce::String& songId, bool move, const juce::String& source,
                                                        juce::Component& target)
 {
+    if (owner.setlistManager == nullptr)
+        return;
+
+    const auto count = owner.setlistManager->getNumSetlists();
+    const auto from = move ? source : juce::String();
+    juce::WeakReference<PracticeComponent> weakOwner (&owner);
+    buildSetlistChooser (songId, move, source).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target),
+                                                              [weakOwner, songId, from, count] (int result)
+    {
+        if (weakOwner == nullptr || result <= 0 || weakOwner->setlistManager == nullptr)
+            return;
+
+        if (result == count + 1)
+            weakOwner->songMenus->showNewSetlistDialog (songId, from);
+        else
+            weakOwner->songMenus->addSongToSetlist (songId, weakOwner->setlistManager->getSetlistName (result - 1), from);
+    });
+}
+
+juce::PopupMenu PracticeComponent::SongMenus::buildSetlistChooser (const juce::String& songId, bool move,
+                                                                   const juce::String& source) const
+{
+    juce::PopupMenu menu;
     auto* store = owner.setlistManager;
 
     if (store == nullptr)
-        return;
+        return menu;
 
     const auto holding = store->getSetlistsContaining (songId);
     const auto count = store->getNumSetlists();
-    juce::PopupMenu menu;
 
     for (int i = 0; i < count; ++i)
     {
@@ -196,19 +229,7 @@ void PracticeComponent::SongMenus::showSetlistChooser (const juce::String& songI
 
     menu.addSeparator();
     menu.addItem (count + 1, "New Setlist...");
-
-    const auto from = move ? source : juce::String();
-    juce::WeakReference<PracticeComponent> weakOwner (&owner);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target), [weakOwner, songId, from, count] (int result)
-    {
-        if (weakOwner == nullptr || result <= 0 || weakOwner->setlistManager == nullptr)
-            return;
-
-        if (result == count + 1)
-            weakOwner->songMenus->showNewSetlistDialog (songId, from);
-        else
-            weakOwner->songMenus->addSongToSetlist (songId, weakOwner->setlistManager->getSetlistName (result - 1), from);
-    });
+    return menu;
 }
 
 void PracticeComponent::SongMenus::showNewSetlistDialog (const juce::String& songId, const juce::String& source)

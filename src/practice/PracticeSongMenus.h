@@ -22,6 +22,10 @@ public:
                                const juce::StringArray& holding);
 
     void showSetlistChooser (const juce::String& songId, bool move, const juce::String& source, juce::Component& target);
+
+    // The two menus as they are shown.
+    juce::PopupMenu buildSongContextMenu (const juce::String& songId) const;
+    juce::PopupMenu buildSetlistChooser (const juce::String& songId, bool move, const juce::String& source) const;
     void addSongToSetlist (const juce::String& songId, const juce::String& name, const juce::String& source);
     void showNewSetlistDialog (const juce::String& songId, const juce::String& source);
     void showSetlistMenu();

@@ -8,6 +8,8 @@
 #include "ui/DialogHelpers.h"
 #include "ui/Palette.h"
 #include "ui/PluginParameterEditor.h"
+#include "ui/PopupMenuWindows.h"
+#include "ui/PluginSlotMenu.h"
 #include "ui/PluginStarMenuItem.h"
 #include "ui/StrumhallLookAndFeel.h"
 
@@ -19,19 +21,19 @@ namespace
     constexpr int scanItemId = 100000;
     const juce::String loadingStatus ("Loading...");
     const juce::String sceneLetterNames[] = { "A", "B", "C", "D" };
+}
 
-    void setActivityNote (const juce::String& text)
-    {
-        if (text.isEmpty())
-            Diagnostics::clearCrashBreadcrumb();
-        else
-            Diagnostics::setActivity (text);
-    }
+void PluginChainComponent::setActivityNote (const juce::String& text)
+{
+    if (text.isEmpty())
+        Diagnostics::clearCrashBreadcrumb();
+    else
+        Diagnostics::setActivity (text);
+}
 
-    juce::String loadingNote (const juce::PluginDescription& d)
-    {
-        return "Loading plugin " + d.name + " (" + d.fileOrIdentifier + ")";
-    }
+juce::String PluginChainComponent::loadingNote (const juce::PluginDescription& d)
+{
+    return "Loading plugin " + d.name + " (" + d.fileOrIdentifier + ")";
 }
 
 //==============================================================================
@@ -508,8 +510,11 @@ void PluginChainComponent::reopenAddMenuSoon()
         if (self == nullptr)
             return;
 
-        juce::PopupMenu::dismissAllActiveMenus();
+        // The old menu goes only once the new one shows, so the list never blinks away.
+        const auto open = getOpenPopupMenuWindows();
         self->showAddMenu();
+        dismissPopupMenuWindowsLater (open);
+        raiseLatestPopupMenuSoon();
     });
 }
 
@@ -654,26 +659,26 @@ void PluginChainComponent::showChainError (const juce::String& title, const juce
 
 void PluginChainComponent::showSlotMenu (int slot)
 {
-    if (! juce::isPositiveAndBelow (slot, chain.getNumSlots()))
-        return;
+    PluginSlotMenu::show (*this, slot);
+}
 
-    juce::PopupMenu menu;
-    menu.addItem (3, "Remove plugin...");
+PluginChainComponent::SlotRef PluginChainComponent::refForSlot (int slot) const
+{
+    return { chain.getInstanceUnchecked (slot), slot, rowsGeneration };
+}
 
-    juce::Component::SafePointer<PluginChainComponent> self (this);
-    const auto generation = rowsGeneration;
-    auto* target = getRow (slot);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (target).withMousePosition(),
-                        [self, slot, generation] (int result)
-    {
-        // A chain rebuilt meanwhile has other rows: nothing happens then.
-        if (self == nullptr || self->rowsGeneration != generation
-            || ! juce::isPositiveAndBelow (slot, self->chain.getNumSlots()))
-            return;
+int PluginChainComponent::findSlot (const SlotRef& ref) const
+{
+    if (ref.instance != nullptr)
+        return indexOfInstance (ref.instance);
 
-        if (result == 3)
-            self->confirmRemovePlugin (slot);
-    });
+    return ref.generation == rowsGeneration && juce::isPositiveAndBelow (ref.index, chain.getNumSlots()) ? ref.index : -1;
+}
+
+void PluginChainComponent::keepAlertWithWindow (juce::AlertWindow& alert)
+{
+    if (auto* top = getTopLevelComponent())
+        alert.setAlwaysOnTop (WindowManager::isAlwaysOnTop (*top));
 }
 
 void PluginChainComponent::confirmRemovePlugin (int slot)
@@ -681,29 +686,23 @@ void PluginChainComponent::confirmRemovePlugin (int slot)
     if (! juce::isPositiveAndBelow (slot, chain.getNumSlots()))
         return;
 
-    auto* instance = chain.getInstance (slot);
-    const auto generation = rowsGeneration;
+    const auto ref = refForSlot (slot);
     auto* alert = new juce::AlertWindow ("Remove Plugin", "Remove \"" + chain.getSlotTitle (slot) + "\"?",
                                          juce::MessageBoxIconType::NoIcon);
     alert->addButton ("Remove", 1, juce::KeyPress (juce::KeyPress::returnKey));
     alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-
-    if (auto* top = getTopLevelComponent())
-        alert->setAlwaysOnTop (WindowManager::isAlwaysOnTop (*top));
-
+    keepAlertWithWindow (*alert);
     layoutAlertWindow (*alert);
 
     juce::Component::SafePointer<PluginChainComponent> self (this);
-    alert->enterModalState (true, juce::ModalCallbackFunction::create ([self, instance, slot, generation] (int result)
+    alert->enterModalState (true, juce::ModalCallbackFunction::create ([self, ref] (int result)
     {
         if (self == nullptr || result != 1)
             return;
 
-        // The slot is found again by its plug-in; a placeholder only while the rows are the same.
-        auto index = instance != nullptr ? self->indexOfInstance (instance)
-                                         : (self->rowsGeneration == generation ? slot : -1);
+        const auto index = self->findSlot (ref);
 
-        if (juce::isPositiveAndBelow (index, self->chain.getNumSlots()))
+        if (index >= 0)
         {
             self->removePlugin (index, true);
             self->returnKeyboardFocus();
@@ -723,10 +722,16 @@ void PluginChainComponent::dropUndoStepsAdding (const juce::AudioPluginInstance*
 
 void PluginChainComponent::removePlugin (int slot, bool recordUndo)
 {
+    takeOutPlugin (slot, recordUndo, true);
+}
+
+std::shared_ptr<PluginChainComponent::RemovedPlugin> PluginChainComponent::takeOutPlugin (int slot, bool recordUndo,
+                                                                                           bool pushStep)
+{
     detachEditorsOfCrashedSlots();
 
     if (! juce::isPositiveAndBelow (slot, chain.getNumSlots()))
-        return;
+        return {};
 
     auto* instance = chain.getInstance (slot);
     dropUndoStepsAdding (instance);
@@ -758,13 +763,15 @@ void PluginChainComponent::removePlugin (int slot, bool recordUndo)
     if (onSlotRemoved != nullptr)
         onSlotRemoved (slot);
 
-    if (record != nullptr)
+    if (record != nullptr && pushStep)
         pushUndoStep ({ nullptr, record });
 
     rebuildRows();
 
     if (onChainChanged != nullptr)
         onChainChanged();
+
+    return record;
 }
 
 void PluginChainComponent::pushUndoStep (UndoStep step)

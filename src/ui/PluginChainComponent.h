@@ -8,6 +8,7 @@
 
 #include "rig/SceneEngine.h"
 #include "ui/PluginEditorWindow.h"
+#include "ui/PluginSlotCommands.h"
 
 class PluginChain;
 class PluginManager;
@@ -16,8 +17,9 @@ class PluginManager;
 // edits the chain through the chain's own operations and tells its owner
 // about every edit through the hooks below, in a fixed order: a before-hook,
 // the chain operation, an after-hook, the rows rebuilt, onChainChanged last.
-// It owns the plug-in editor windows of its chain and the undo steps of
-// removals. Message thread only.
+// It owns the plug-in editor windows of its chain, the undo steps of
+// removals, and the slot commands (PluginSlotCommands) that its slot menu
+// (PluginSlotMenu) runs. Message thread only.
 class PluginChainComponent : public juce::Component,
                              public juce::DragAndDropContainer,
                              public juce::DragAndDropTarget,
@@ -123,6 +125,7 @@ public:
     static constexpr int maxUndoSteps = 20;
 
     void showSlotMenu (int slot);
+    PluginSlotCommands& getSlotCommands() noexcept         { return slotCommands; }
     void confirmRemovePlugin (int slot);
     void removePlugin (int slot, bool recordUndo);
     void pushUndoStep (UndoStep step);
@@ -130,6 +133,20 @@ public:
     bool restoreRemovedPlugin (const RemovedPlugin& record);
     int getNumUndoSteps() const noexcept                   { return (int) undoSteps.size(); }
     int indexOfInstance (const juce::AudioPluginInstance* instance) const;
+
+    // What a later answer (a menu, a dialog) needs to find a slot again: its
+    // plug-in when it has one (also a crashed one, compared by address only),
+    // else its index, which holds only while the rows are the same.
+    struct SlotRef
+    {
+        const juce::AudioPluginInstance* instance = nullptr;
+        int index = -1;
+        juce::uint64 generation = 0;
+    };
+
+    SlotRef refForSlot (int slot) const;
+    // The slot's index now, or -1 when it is gone.
+    int findSlot (const SlotRef& ref) const;
     // Moves a slot as a drop does; nothing for a move onto itself.
     void moveSlot (int from, int to);
     int dropIndexForY (int y) const;
@@ -196,7 +213,18 @@ public:
     void itemDropped (const SourceDetails&) override;
 
 private:
+    friend class PluginSlotCommands;
+    friend class PluginSlotMenu;
+
     void timerCallback() override;
+    // removePlugin's work; the record is returned instead of being pushed as
+    // an undo step when pushStep is false (a replacement pushes its own).
+    std::shared_ptr<RemovedPlugin> takeOutPlugin (int slot, bool recordUndo, bool pushStep);
+    // The crash reports' note of what is being done; empty clears it.
+    static void setActivityNote (const juce::String& text);
+    static juce::String loadingNote (const juce::PluginDescription&);
+    // Alerts of the view stay above the main window while it is pinned.
+    void keepAlertWithWindow (juce::AlertWindow& alert);
     void layoutChangedRows (const std::vector<bool>& changed);
     void dropUndoStepsAdding (const juce::AudioPluginInstance* instance);
     void returnKeyboardFocus();
@@ -215,6 +243,7 @@ private:
     int dropIndex = -1;
     bool holdRowRefresh = false, showSceneLetters = true;
     std::vector<UndoStep> undoSteps;
+    PluginSlotCommands slotCommands { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginChainComponent)
 };

@@ -112,6 +112,23 @@ TEST_F (PracticeLinksGui, TheLocalPdfOpensOnlyWhenItIsARealLocalPdf)
     }
 
     EXPECT_TRUE (stubs.recorded().isEmpty());
+
+    // The tab's right-click menu offers to forget the file outside the editor only.
+    const auto enabled = [] (const juce::PopupMenu& menu, int id)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().itemID == id)
+                return it.getItem().isEnabled ? 1 : 0;
+        return -1;
+    };
+    view.selectSong (index);
+    EXPECT_EQ (enabled (in.links().buildLinkMenu (1), 2), 0);
+    EXPECT_EQ (enabled (in.links().buildLinkMenu (1), 3), 1);
+    view.setManagerVisible (true);
+    EXPECT_EQ (enabled (in.links().buildLinkMenu (1), 3), -1);
+    EXPECT_EQ (enabled (in.links().buildLinkMenu (2), 3), 1);
+    view.setManagerVisible (false);
+
     song.pdf = real.getFullPathName();
     view.selectSong (index);
     in.tabCard().triggerClick();   // no tab link: the PDF opens

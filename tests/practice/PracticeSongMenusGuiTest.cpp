@@ -31,6 +31,24 @@ namespace
     }
 
     using Menus = PracticeViewInspector::SongMenus;
+
+    struct Item { bool found = false, enabled = false, ticked = false; juce::String text; };
+
+    // The item with that id anywhere in the menu or its submenus.
+    Item findItem (const juce::PopupMenu& menu, int id)
+    {
+        juce::PopupMenu::MenuItemIterator it (menu, true);
+
+        while (it.next())
+        {
+            const auto& item = it.getItem();
+
+            if (item.itemID == id)
+                return { true, item.isEnabled, item.isTicked, item.text };
+        }
+
+        return {};
+    }
 }
 
 //==============================================================================
@@ -60,9 +78,22 @@ TEST_F (PracticeSongMenusGui, SongsMoveBetweenSetlistsAndLeaveThemWhenDeleted)
     menus.addSongToSetlist (one, "B", menus.sourceSetlistFor (one));
     EXPECT_EQ (setlists.getSetlistsContaining (one), juce::StringArray ("B"));
 
-    // In two setlists with all songs shown there is no single source.
+    // Moving the song that is only in B: B is ticked and the one choice disabled.
+    const auto chooser = menus.buildSetlistChooser (one, true, "B");
+    EXPECT_TRUE (findItem (chooser, 1).enabled);
+    EXPECT_FALSE (findItem (chooser, 2).enabled);
+    EXPECT_TRUE (findItem (chooser, 2).ticked);
+    EXPECT_EQ (findItem (chooser, 3).text, "New Setlist...");
+    EXPECT_EQ (findItem (menus.buildSongContextMenu (one), 2).text, "Move to setlist...");
+
+    // In two setlists with all songs shown there is no single source: a move starts from either.
     menus.addSongToSetlist (one, "A", {});
     EXPECT_EQ (menus.sourceSetlistFor (one), "");
+    const auto menu = menus.buildSongContextMenu (one);
+    EXPECT_FALSE (findItem (menu, 2).found);
+    EXPECT_EQ (findItem (menu, 10).text, "From A...");
+    EXPECT_EQ (findItem (menu, 11).text, "From B...");
+    EXPECT_FALSE (findItem (menus.buildSetlistChooser (one, false, {}), 1).enabled);
     EXPECT_EQ (view.getLibrary().findSong (one)->setlists.size(), 2);
 
     // With the filter on a setlist, its rows follow the setlist's order and it is the source.
@@ -191,8 +222,15 @@ TEST_F (PracticeSongMenusGui, SongsJoinJournalRoutines)
     EXPECT_EQ (journal.routines[0].steps.size(), 2u);
     while (journal.routines[0].steps.size() < 50)
         journal.routines[0].steps.push_back (journal.routines[0].steps[0]);
+    EXPECT_FALSE (findItem (in.songMenus().buildSongContextMenu (songId), 7001).enabled);
+    EXPECT_TRUE (findItem (in.songMenus().buildSongContextMenu (songId), 7000).enabled);
     in.songMenus().handleSongMenuResult (7001, songId, {}, {});
     EXPECT_EQ (journal.routines[0].steps.size(), 50u);
+
+    // With 50 routines no new one is offered.
+    while (journal.routines.size() < 50)
+        journal.routines.push_back (journal.routines[0]);
+    EXPECT_FALSE (findItem (in.songMenus().buildSongContextMenu (songId), 7000).enabled);
 }
 
 TEST_F (PracticeSongMenusGui, WebLoopsAreImportedRenamedAndRemovedFromTheSongMenu)

@@ -14,11 +14,13 @@
 #include "audio/PluginCategory.h"
 #include "rig/Preset.h"
 #include "support/BareDisplay.h"
+#include "ui/ChainTestPlugins.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace testsupport;
+using chaintest::gainOf;
 
 namespace
 {
@@ -30,14 +32,7 @@ namespace
 
     juce::PluginDescription gain()   { return kit().get ("TonmarrTestGain"); }
 
-    juce::PluginDescription missingPlugin()
-    {
-        auto d = gain();
-        d.name = "Ghost Amp";
-        d.fileOrIdentifier = "/nowhere/GhostAmp.vst3";
-        d.uniqueId = d.deprecatedUid = 4242;
-        return d;
-    }
+    juce::PluginDescription missingPlugin()   { return chaintest::unscannedCopyOf (gain()); }
 
     // The state of a gain plug-in set to the value (0..2).
     juce::MemoryBlock gainState (float value)
@@ -61,11 +56,6 @@ namespace
         slot.state = slot.sceneStates[0] = gainState (a);
         slot.sceneStates[1] = gainState (b);
         return slot;
-    }
-
-    float gainOf (PluginChain& chain, int slot)
-    {
-        return chain.getInstance (slot)->getParameters()[0]->getValue() * 2.0f;
     }
 
     // Editor windows go on a bare X server: the atoms a window manager would make.
@@ -601,14 +591,7 @@ TEST_F (PluginChainViewGui, TheWindowOfACrashedPluginIsLetGoButNeverDeleted)
     juce::Component::SafePointer<PluginEditorWindow> crashedWindow (view.getEditorWindow (1));
     juce::Component::SafePointer<PluginEditorWindow> gainWindow (view.getEditorWindow (0));
 
-    juce::AudioBuffer<float> buffer (2, 128);
-    juce::MidiBuffer midi;
-    for (int i = 0; i < 3 && ! s.chain.isSlotCrashed (1); ++i)
-    {
-        buffer.clear();
-        s.chain.process (buffer, midi, nullptr);
-    }
-    ASSERT_TRUE (s.chain.isSlotCrashed (1));
+    ASSERT_TRUE (chaintest::processUntilCrashed (s.chain, 1));
     EXPECT_FALSE (view.hasOpenEditor (1));
 
     // Hidden, off the desktop, without its hooks; closing all leaves it alone.

@@ -1,0 +1,289 @@
+#include "ui/PluginSlotCommands.h"
+#include "app/AlertLayout.h"
+#include "app/Diagnostics.h"
+#include "audio/PluginChain.h"
+#include "audio/PluginManager.h"
+#include "ui/DialogHelpers.h"
+#include "ui/PluginChainComponent.h"
+
+PluginSlotCommands::PluginSlotCommands (PluginChainComponent& owner) : view (owner) {}
+
+void PluginSlotCommands::finishEdit()
+{
+    view.rebuildRows();
+
+    if (view.onChainChanged != nullptr)
+        view.onChainChanged();
+}
+
+//==============================================================================
+void PluginSlotCommands::duplicatePlugin (int slot)
+{
+    auto& chain = view.chain;
+    auto* instance = chain.getInstance (slot);
+
+    if (instance == nullptr || (view.isKeysChain() && slot == 0))
+        return;
+
+    juce::MemoryBlock state;
+    chain.getSlotState (slot, state);
+    const auto description = instance->getPluginDescription();
+    const auto displayName = chain.getSlotDisplayName (slot);
+    const auto icon = chain.getSlotIcon (slot);
+    const auto bypassed = chain.isSlotBypassed (slot);
+    const auto routed = chain.isSlotMidiRouted (slot);
+
+    if (view.onBeforeDuplicate != nullptr)
+        view.onBeforeDuplicate (slot);
+
+    const auto error = chain.insertPlugin (description, view.manager.getFormatManager(), state, bypassed, slot + 1);
+
+    if (error.isNotEmpty())
+    {
+        view.showChainError ("Could not duplicate plugin", error);
+        return;
+    }
+
+    const auto copy = slot + 1;
+    chain.setSlotDisplayName (copy, displayName);
+    chain.setSlotIcon (copy, icon);
+    chain.setSlotMidiRouted (copy, routed);
+
+    if (view.onSlotDuplicated != nullptr)
+        view.onSlotDuplicated (slot, copy);
+
+    view.pushUndoStep ({ chain.getInstanceUnchecked (copy), nullptr });
+    finishEdit();
+}
+
+void PluginSlotCommands::renamePlugin (int slot)
+{
+    auto& chain = view.chain;
+
+    if (chain.getInstance (slot) == nullptr)
+        return;
+
+    auto* alert = new juce::AlertWindow ("Rename Plugin", "Enter a name for this plugin instance.",
+                                         juce::MessageBoxIconType::NoIcon);
+    alert->addTextEditor ("name", chain.getSlotTitle (slot), "NAME", false);
+    alert->addButton ("Rename", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    view.keepAlertWithWindow (*alert);
+    layoutDialogFields (*alert, 320);
+
+    const auto ref = view.refForSlot (slot);
+    juce::Component::SafePointer<PluginChainComponent> self (&view);
+    juce::Component::SafePointer<juce::AlertWindow> dialog (alert);
+
+    // The dialog still exists while its answer is handled.
+    alert->enterModalState (true, juce::ModalCallbackFunction::create ([self, ref, dialog] (int result)
+    {
+        if (self == nullptr || dialog == nullptr || result != 1)
+            return;
+
+        const auto name = dialog->getTextEditorContents ("name").trim();
+        const auto index = self->findSlot (ref);
+
+        if (index < 0 || name.isEmpty())
+            return;
+
+        self->chain.setSlotDisplayName (index, name);
+
+        for (auto& window : self->editors)
+            if (window->getPlugin() == ref.instance)
+                window->setName (name);
+
+        self->getSlotCommands().finishEdit();
+    }), true);
+
+    if (auto* editor = alert->getTextEditor ("name"))
+    {
+        editor->grabKeyboardFocus();
+        editor->selectAll();
+    }
+}
+
+void PluginSlotCommands::setSlotIcon (int slot, const juce::String& iconId)
+{
+    auto& chain = view.chain;
+
+    if (! juce::isPositiveAndBelow (slot, chain.getNumSlots()) || chain.getSlotIcon (slot) == iconId)
+        return;
+
+    chain.setSlotIcon (slot, iconId);
+    finishEdit();
+}
+
+//==============================================================================
+void PluginSlotCommands::replacePlugin (int slot, const juce::PluginDescription& description)
+{
+    auto& chain = view.chain;
+
+    if (! juce::isPositiveAndBelow (slot, chain.getNumSlots()))
+        return;
+
+    if (view.manager.isDisabled (description))
+    {
+        const auto ref = view.refForSlot (slot);
+        juce::Component::SafePointer<PluginChainComponent> self (&view);
+        showConfirmation (juce::MessageBoxIconType::QuestionIcon, "Enable plugin",
+                          description.name + " is disabled, so Tonmarr does not load it. Enable it and use it here?",
+                          &view, [self, ref, description] (int result)
+        {
+            if (self == nullptr || result != 1)
+                return;
+
+            const auto index = self->findSlot (ref);
+
+            if (index < 0)
+                return;
+
+            self->manager.setDisabled (description, false);
+            self->getSlotCommands().replacePlugin (index, description);
+        });
+        return;
+    }
+
+    const auto icon = chain.getSlotIcon (slot);
+    const auto bypassed = chain.isSlotBypassed (slot);
+    const auto routed = chain.isSlotMidiRouted (slot);
+    const auto status = chain.getSlotStatus (slot);
+
+    // A slot without a live plug-in leaves no undo record: what it was comes back from here on a failure.
+    juce::PluginDescription fallbackDescription;
+    juce::MemoryBlock fallbackState;
+    juce::String fallbackName;
+    PluginChainComponent::SlotScenes fallbackScenes;
+
+    if (chain.getInstance (slot) == nullptr)
+    {
+        chain.getSlotDescription (slot, fallbackDescription);
+        chain.getSlotState (slot, fallbackState);
+        fallbackName = chain.getSlotDisplayName (slot);
+
+        if (view.captureSlotScenes != nullptr)
+            fallbackScenes = view.captureSlotScenes (slot);
+    }
+
+    const auto oldRecord = view.takeOutPlugin (slot, true, false);
+
+    if (view.onBeforeSlotRestored != nullptr)
+        view.onBeforeSlotRestored (slot);
+
+    PluginChainComponent::setActivityNote (PluginChainComponent::loadingNote (description));
+    const auto error = chain.insertPlugin (description, view.manager.getFormatManager(), {}, bypassed, slot);
+
+    if (error.isNotEmpty())
+    {
+        if (oldRecord != nullptr)
+        {
+            view.restoreRemovedPlugin (*oldRecord);
+        }
+        else
+        {
+            chain.addUnavailableSlot (fallbackDescription, fallbackState, bypassed,
+                                      status.isNotEmpty() ? status : juce::String ("Not installed"), slot);
+            chain.setSlotDisplayName (slot, fallbackName);
+            chain.setSlotIcon (slot, icon);
+            chain.setSlotMidiRouted (slot, routed);
+
+            if (view.onRestoreSlotScenes != nullptr)
+                view.onRestoreSlotScenes (slot, fallbackScenes);
+
+            finishEdit();
+        }
+
+        view.showChainError ("Could not load plugin", error);
+    }
+    else
+    {
+        // The new plug-in keeps its own name; the keys chain put an instrument first.
+        const auto instrument = view.isKeysChain() && description.isInstrument;
+        const auto at = instrument ? 0 : slot;
+        chain.setSlotIcon (at, icon);
+        chain.setSlotMidiRouted (at, instrument || routed);
+
+        if (view.onRestoreSlotScenes != nullptr)
+            view.onRestoreSlotScenes (at, {});
+
+        Diagnostics::log ("Replaced plugin with: " + description.name);
+        view.manager.addRecent (description);
+
+        if (oldRecord != nullptr)
+            view.pushUndoStep ({ chain.getInstanceUnchecked (at), oldRecord });
+
+        finishEdit();
+    }
+
+    PluginChainComponent::setActivityNote ({});
+}
+
+void PluginSlotCommands::retryPlugin (int slot)
+{
+    auto& chain = view.chain;
+    juce::PluginDescription description;
+
+    if (! chain.isSlotUnavailable (slot) || ! chain.getSlotDescription (slot, description)
+        || view.manager.isDisabled (description))
+        return;
+
+    // The chain creates plug-ins only from the scanned list, never from the path the rig names.
+    PluginChainComponent::setActivityNote (PluginChainComponent::loadingNote (description));
+    const auto error = chain.retrySlot (slot, view.manager.getFormatManager());
+
+    if (error.isNotEmpty())
+    {
+        const auto status = getUnavailableStatus (description, error);
+        const auto kept = status == "Not installed" || status == "Mac only" ? status : juce::String ("Could not load");
+        chain.makeSlotUnavailable (slot, kept);
+
+        const auto message = status == "Mac only"
+                               ? describeUnavailablePlugin (description, status, error)
+                               : description.name + ": "
+                                     + (status == "Not installed" ? "not installed (" + description.fileOrIdentifier + ")"
+                                                                  : error);
+        showOkAlert (juce::MessageBoxIconType::WarningIcon, "Could not load plugin", message, &view, nullptr);
+    }
+    else if (view.onSlotReloaded != nullptr)
+    {
+        view.onSlotReloaded (slot);
+    }
+
+    finishEdit();
+    PluginChainComponent::setActivityNote ({});
+}
+
+void PluginSlotCommands::setPluginDisabled (int slot, bool disabled)
+{
+    auto& chain = view.chain;
+    view.detachEditorsOfCrashedSlots();
+    juce::PluginDescription description;
+
+    if (! chain.getSlotDescription (slot, description))
+        return;
+
+    view.manager.setDisabled (description, disabled);
+    Diagnostics::log ((disabled ? "Disabled plugin: " : "Enabled plugin: ") + description.name);
+
+    if (! disabled)
+    {
+        retryPlugin (slot);
+        return;
+    }
+
+    if (auto* instance = chain.getInstance (slot))
+    {
+        view.closeEditorsOf (instance);
+        view.dropUndoStepsAdding (instance);
+    }
+
+    if (view.onBeforeSlotRemoved != nullptr)
+        view.onBeforeSlotRemoved (slot);
+
+    chain.makeSlotUnavailable (slot, "Disabled");
+
+    if (view.onSlotReloaded != nullptr)
+        view.onSlotReloaded (slot);
+
+    finishEdit();
+}
