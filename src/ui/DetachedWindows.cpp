@@ -269,12 +269,6 @@ void DetachedWindows::tick()
                 dock.window->setNativeInteraction (false);
     }
 
-    // The window system does not always report a minimise, so it is asked.
-    if (docks[jam].window != nullptr || docks[practice].window != nullptr)
-        if (auto* main = getMainWindow())
-            if (auto* peer = main->getPeer())
-                setMinimised (peer->isMinimised());
-
     snap (jam);
     snap (practice);
 }

@@ -75,8 +75,7 @@ public:
     void noteMainWindowMoved();
     void followMainWindow();
     // The timer's tick: ends the native move 8 ticks after the last move of
-    // the main window, follows its minimise and snaps windows the player
-    // dropped (Jam first).
+    // the main window and snaps windows the player dropped (Jam first).
     void tick();
     // Minimised, the showing windows are hidden; restored, those that are
     // still wanted show again. A repeated state changes nothing.

@@ -8,7 +8,6 @@
 #include "ui/ControlStyles.h"
 #include "ui/MainWindow.h"
 #include "ui/Palette.h"
-#include "ui/PluginListPanel.h"
 #include "ui/ReportContext.h"
 #include "ui/StrumhallLookAndFeel.h"
 
@@ -181,8 +180,8 @@ void MainComponent::wireViews()
         rigSession.queueSessionSave();
     };
     header.onInputGainChanged = [this] (double db) { rigSession.setInputGainDb (db); };
-    header.onStatusBannerClicked = [] { DialogHost::logNotBuilt ("Audio settings", "Audio Settings window"); };
-    header.onSettingsClicked = [] { DialogHost::logNotBuilt ("Settings", "Settings window"); };
+    header.onStatusBannerClicked = [this] { windows.showAudioSettings(); };
+    header.onSettingsClicked = [this] { windows.toggleSettingsWindow(); };
     header.onPinClicked = [this] (bool pinned) { setPinned (pinned); };
     header.onLogoMenu = [this]
     {
@@ -233,6 +232,14 @@ void MainComponent::wireViews()
     chainPanel.onGuitarPathClicked = [this] (bool on) { rigSession.setGuitarPathOn (on); };
     chainPanel.onKeysPathClicked = [this] (bool on) { rigSession.setKeysPathOn (on); };
     chainPanel.onManagePlugins = [this] { showPluginsWindow (false); };
+
+    // The secondary windows copy the main window's pin when they are made.
+    windows.isMainWindowPinned = [this]
+    {
+        auto* window = findParentComponentOfClass<MainWindow>();
+        return window != nullptr && window->isPinned();
+    };
+    windows.onWelcomeCompleted = [] { UiSettings::setWelcomeCompleted (true); };
 }
 
 std::vector<juce::Component*> MainComponent::mouseWatchedComponents()
@@ -423,7 +430,7 @@ void MainComponent::showSceneMenu (int scene)
 
 bool MainComponent::isPresetManagerShowing() const
 {
-    return libraryManagerWindow != nullptr && libraryManagerWindow->isShowing();
+    return windows.isShowing (UtilityWindows::libraryManager);
 }
 
 //==============================================================================
@@ -508,30 +515,6 @@ void MainComponent::handleExternalLink (const juce::String& text)
 void MainComponent::showJamWindowAtStartup()
 {
     jamHost.showJamWindowAtStartup (viewModes.isJamViewVisible());
-}
-
-void MainComponent::showPluginsWindow (bool startScan)
-{
-    if (pluginsWindow == nullptr)
-    {
-        auto panel = std::make_unique<PluginListPanel> (pluginManager);
-        panel->setSize (600, 540);
-
-        auto window = std::make_unique<UtilityWindow> ("Plugins");
-        window->setContentOwned (panel.release(), true);
-        window->centreWithSize (window->getWidth(), window->getHeight());
-
-        auto* mainWindow = findParentComponentOfClass<MainWindow>();
-        WindowManager::setAlwaysOnTop (*window, mainWindow != nullptr && mainWindow->isPinned());
-        pluginsWindow = std::move (window);
-    }
-
-    pluginsWindow->setVisible (true);
-    pluginsWindow->toFront (true);
-
-    if (startScan)
-        if (auto* panel = dynamic_cast<PluginListPanel*> (pluginsWindow->getContentComponent()))
-            panel->scanForPlugins();
 }
 
 //==============================================================================
@@ -658,9 +641,7 @@ void MainComponent::setPinned (bool pinned)
     if (auto* window = findParentComponentOfClass<MainWindow>())
         window->setPinned (pinned);
 
-    for (auto* utility : { pluginsWindow.get(), libraryManagerWindow.get() })
-        if (utility != nullptr)
-            WindowManager::setAlwaysOnTop (*utility, pinned);
+    windows.setPinned (pinned);
 
     for (auto kind : { DetachedWindows::jam, DetachedWindows::practice })
         if (auto* detached = detachedWindows.getWindow (kind))

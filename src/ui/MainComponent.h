@@ -34,7 +34,7 @@
 #include "ui/PracticeViewHost.h"
 #include "ui/PresetBarView.h"
 #include "ui/SignalChainPanel.h"
-#include "ui/UtilityWindow.h"
+#include "ui/UtilityWindows.h"
 
 // The content of the main window and the hub of the UI. It owns the libraries,
 // the collaborators that do the work (the mute policy, the rig session, the
@@ -96,8 +96,15 @@ public:
     //==============================================================================
     // Windows. The Plugins window opens, or comes to the front; a true
     // startScan starts a scan of the plug-in folders there.
-    void showPluginsWindow (bool startScan);
-    UtilityWindow* getPluginsWindow() const noexcept     { return pluginsWindow.get(); }
+    void showPluginsWindow (bool startScan)              { windows.showPluginsWindow (startScan); }
+    UtilityWindow* getPluginsWindow() const noexcept     { return windows.get (UtilityWindows::plugins); }
+    // What the floating bar shows of the main view, and its clicks.
+    juce::TextButton& getSceneButton (int scene)         { return static_cast<juce::TextButton&> (presetBar.getSceneButton (scene)); }
+    void showPresetBrowserMenu (juce::Component& anchor) { presets.showPresetBrowserMenu (&anchor); }
+    void switchScene (int scene)                         { sceneCommands.switchScene (scene); }
+
+    // The secondary windows, one of each kind.
+    UtilityWindows& getWindows() noexcept                { return windows; }
 
     // The mode, the mini view and the tool panels; the buttons, the actions
     // and the window change them there, the main view follows.
@@ -231,7 +238,8 @@ private:
                                              setlistManager, actions, metronomePanel, viewModes, detachedWindows } };
     JamViewHost jamHost { *this, jamView, detachedWindows };
 
-    std::unique_ptr<UtilityWindow> pluginsWindow, libraryManagerWindow;
+    // Built after the views, so gone before them.
+    UtilityWindows windows { engine.getDeviceManager(), pluginManager };
     juce::Rectangle<int> toolAreas[MainViewModes::numTools];
     juce::Rectangle<int> practiceArea;
     StatusBanner::State bannerState;

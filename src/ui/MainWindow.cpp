@@ -53,7 +53,44 @@ MainWindow::MainWindow()
 
 MainWindow::~MainWindow()
 {
+    floatingBar.reset();
     clearContentComponent();
+}
+
+void MainWindow::MinimiseWatch::timerCallback()
+{
+    // The peer compares its minimised state and reports a change.
+    if (auto* peer = window.getPeer())
+        if (peer->isMinimised() != window.shownMinimised)
+            peer->handleMovedOrResized();
+}
+
+void MainWindow::minimisationStateChanged (bool isNowMinimised)
+{
+    juce::DocumentWindow::minimisationStateChanged (isNowMinimised);
+
+    if (isNowMinimised == shownMinimised)
+        return;
+
+    shownMinimised = isNowMinimised;
+
+    // The Practice and Jam windows go and come with the window.
+    if (auto* content = getMainComponent())
+        content->setDetachedWindowsMinimised (isNowMinimised);
+
+    if (isNowMinimised)
+    {
+        if (floatingBar == nullptr)
+            if (auto* content = getMainComponent())
+                floatingBar = std::make_unique<FloatingRigBar> (*content);
+
+        if (floatingBar != nullptr)
+            floatingBar->show();
+    }
+    else if (floatingBar != nullptr)
+    {
+        floatingBar->setVisible (false);
+    }
 }
 
 MainComponent* MainWindow::getMainComponent() const
@@ -331,14 +368,6 @@ void MainWindow::moved()
         content->noteMainWindowMoved();
         content->followMainWindow();
     }
-}
-
-void MainWindow::minimisationStateChanged (bool isNowMinimised)
-{
-    juce::DocumentWindow::minimisationStateChanged (isNowMinimised);
-
-    if (auto* content = getMainComponent())
-        content->setDetachedWindowsMinimised (isNowMinimised);
 }
 
 void MainWindow::showAndActivate()

@@ -5,6 +5,7 @@
 
 #include "audio/AudioEngine.h"
 #include "audio/PluginManager.h"
+#include "ui/FloatingRigBar.h"
 #include "ui/WindowChrome.h"
 
 class MainComponent;
@@ -61,11 +62,16 @@ public:
     // Runs toggleMiniView, once for a fast series of clicks.
     void maximiseButtonPressed() override;
     void visibilityChanged() override;
+    // Minimised, the window leaves the floating bar on the desktop and hides
+    // the Practice and Jam windows; restored, it hides the bar and shows them.
+    void minimisationStateChanged (bool isNowMinimised) override;
+    FloatingRigBar* getFloatingBar() const noexcept   { return floatingBar.get(); }
+    // The minimised state the window last acted on.
+    bool isMinimisedShown() const noexcept            { return shownMinimised; }
     void parentHierarchyChanged() override;
     void resized() override;
-    // Docked windows follow the window; minimised, they go with it.
+    // Docked windows follow the window.
     void moved() override;
-    void minimisationStateChanged (bool isNowMinimised) override;
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
     juce::BorderSize<int> getBorderThickness() override   { return {}; }
@@ -103,6 +109,23 @@ private:
     bool headerDragActive = false;
     juce::Point<int> dragStartMouse, dragStartWindow;
     UiScaleHandle scaleHandle { *this };
+    std::unique_ptr<FloatingRigBar> floatingBar;   // from the first minimise
+
+    // JUCE on X11 notices a minimise only with the next move or resize of the
+    // window, which the window manager does not send: the window looks for it.
+    class MinimiseWatch : public juce::Timer
+    {
+    public:
+        explicit MinimiseWatch (MainWindow& w) : window (w)  { startTimer (250); }
+        ~MinimiseWatch() override                          { stopTimer(); }
+        void timerCallback() override;
+
+    private:
+        MainWindow& window;
+    };
+
+    MinimiseWatch minimiseWatch { *this };
+    bool shownMinimised = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };

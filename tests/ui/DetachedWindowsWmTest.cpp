@@ -7,13 +7,14 @@
 #include "app/UiSettings.h"
 #include "ui/MainComponent.h"
 #include "ui/MainWindow.h"
-#include "ui/WindowManagerTest.h"
+#include "support/Xdotool.h"
+#include "ui/BareDisplay.h"
 
 using namespace testsupport;
 
 namespace
 {
-    class DetachedWindowsWm : public WindowManagerTest
+    class DetachedWindowsWm : public WindowManagerGuiTest
     {
     protected:
         // The main window after its start-up, shown and active.
@@ -29,7 +30,7 @@ namespace
         void TearDown() override
         {
             main.reset();
-            WindowManagerTest::TearDown();
+            WindowManagerGuiTest::TearDown();
         }
 
         MainComponent& content()             { return *main->getMainComponent(); }

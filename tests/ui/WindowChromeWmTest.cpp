@@ -20,14 +20,13 @@
 #include "ui/PluginEditorWindow.h"
 #include "ui/StyleImages.h"
 #include "ui/UtilityWindow.h"
-#include "ui/WindowManagerTest.h"
 #include "ui/WindowChrome.h"
 
 using namespace testsupport;
 
 namespace
 {
-    class WindowChromeWm : public WindowManagerTest
+    class WindowChromeWm : public WindowManagerGuiTest
     {
     protected:
         // Dragging the title bar moves the window by the drag, through the window manager.

@@ -1,0 +1,238 @@
+#include "ui/UtilityWindows.h"
+#include "platform/WindowManager.h"
+#include "ui/AudioSettingsPanel.h"
+#include "ui/PluginListPanel.h"
+
+namespace
+{
+    // The page of a window whose content comes later: the window's background at its size.
+    std::unique_ptr<juce::Component> emptyPage (int width, int height)
+    {
+        auto page = std::make_unique<juce::Component>();
+        page->setSize (width, height);
+        return page;
+    }
+
+    constexpr int settingsWidth = 480, settingsHeight = 600;
+}
+
+UtilityWindows::UtilityWindows (juce::AudioDeviceManager& devices, PluginManager& plugins)
+    : deviceManager (devices), pluginManager (plugins)
+{
+}
+
+UtilityWindows::~UtilityWindows()
+{
+    *alive = false;
+
+    // The contents go before the services they show.
+    for (auto& window : windows)
+        window.reset();
+}
+
+UtilityWindow* UtilityWindows::get (Kind kind) const noexcept
+{
+    return juce::isPositiveAndBelow (kind, numKinds) ? windows[kind].get() : nullptr;
+}
+
+bool UtilityWindows::isShowing (Kind kind) const
+{
+    auto* window = get (kind);
+    return window != nullptr && window->isShowing();
+}
+
+UtilityWindow& UtilityWindows::replace (Kind kind, const juce::String& title, std::unique_ptr<juce::Component> content)
+{
+    auto window = std::make_unique<UtilityWindow> (title);
+    window->setContentOwned (content.release(), true);
+    window->centreWithSize (window->getWidth(), window->getHeight());
+
+    if (kind != about && kind != feedback && kind != welcome)
+        WindowManager::setAlwaysOnTop (*window, isMainWindowPinned != nullptr && isMainWindowPinned());
+
+    windows[kind] = std::move (window);
+    return *windows[kind];
+}
+
+UtilityWindow& UtilityWindows::ensure (Kind kind, const juce::String& title,
+                                       const std::function<std::unique_ptr<juce::Component>()>& makeContent)
+{
+    if (windows[kind] == nullptr)
+        return replace (kind, title, makeContent());
+
+    return *windows[kind];
+}
+
+void UtilityWindows::bringToFront (UtilityWindow& window)
+{
+    window.setVisible (true);
+    window.toFront (true);
+}
+
+void UtilityWindows::removeLater (Kind kind)
+{
+    juce::MessageManager::callAsync ([this, kind, alive = std::weak_ptr<bool> (alive)]
+    {
+        if (auto stillAlive = alive.lock(); stillAlive != nullptr && *stillAlive)
+            windows[kind].reset();
+    });
+}
+
+void UtilityWindows::setPinned (bool pinned)
+{
+    for (int kind = 0; kind < numKinds; ++kind)
+        if (kind != about && kind != feedback && kind != welcome && windows[kind] != nullptr)
+            WindowManager::setAlwaysOnTop (*windows[kind], pinned);
+}
+
+//==============================================================================
+void UtilityWindows::showAbout()
+{
+    bringToFront (ensure (about, "About Tonmarr", [] { return emptyPage (520, 560); }));
+}
+
+void UtilityWindows::showAudioSettings()
+{
+    // The panel takes the height its device selector lays itself out to.
+    bringToFront (ensure (audioSettings, "Audio Settings", [this]
+    {
+        auto panel = std::make_unique<AudioSettingsPanel> (deviceManager);
+        panel->setSize (500, 560);
+        panel->fitToSelector();
+        return std::unique_ptr<juce::Component> (std::move (panel));
+    }));
+}
+
+void UtilityWindows::showPluginsWindow (bool startScan)
+{
+    auto& window = ensure (plugins, "Plugins", [this]
+    {
+        auto panel = std::make_unique<PluginListPanel> (pluginManager);
+        panel->setSize (600, 540);
+        return std::unique_ptr<juce::Component> (std::move (panel));
+    });
+
+    bringToFront (window);
+
+    if (startScan)
+        if (auto* panel = dynamic_cast<PluginListPanel*> (window.getContentComponent()))
+            panel->scanForPlugins();
+}
+
+void UtilityWindows::showControlsWindow()
+{
+    bringToFront (ensure (controls, "Controls", [] { return emptyPage (620, 720); }));
+}
+
+void UtilityWindows::showMidiDevices()
+{
+    bringToFront (ensure (midiDevices, "MIDI Devices", [] { return emptyPage (640, 580); }));
+}
+
+void UtilityWindows::showControllerSetup (const juce::String& deviceId, const juce::String& deviceName)
+{
+    juce::ignoreUnused (deviceId, deviceName);
+    bringToFront (replace (controllerSetup, "Set Up Controller", emptyPage (520, 420)));
+}
+
+UtilityWindow& UtilityWindows::showLibraryManager (bool setlistPage)
+{
+    auto& window = ensure (libraryManager, setlistPage ? "Setlist Manager" : "Preset Manager", [this]
+    {
+        if (makeLibraryManager == nullptr)
+            return emptyPage (680, 560);
+
+        auto content = makeLibraryManager();
+        content->setSize (680, 560);
+        return content;
+    });
+
+    window.setName (setlistPage ? "Setlist Manager" : "Preset Manager");
+
+    if (auto* content = window.getContentComponent(); content != nullptr && prepareLibraryManager != nullptr)
+        prepareLibraryManager (*content, setlistPage);
+
+    bringToFront (window);
+    return window;
+}
+
+void UtilityWindows::toggleSettingsWindow()
+{
+    if (auto* window = get (settings); window != nullptr && window->isVisible())
+    {
+        window->setVisible (false);
+        return;
+    }
+
+    auto& window = ensure (settings, "Settings", [] { return emptyPage (settingsWidth, settingsHeight); });
+
+    if (auto* content = window.getContentComponent())
+        fitSettingsIntoDisplay (window, content->getHeight());
+
+    bringToFront (window);
+
+    if (auto* content = window.getContentComponent())
+        if (content->getWantsKeyboardFocus())
+            content->grabKeyboardFocus();
+}
+
+void UtilityWindows::fitSettingsIntoDisplay (UtilityWindow& window, int contentHeight)
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window.getScreenBounds());
+
+    if (display == nullptr || ! display->totalArea.intersects (window.getScreenBounds()))
+        return;
+
+    // The window manager's frame around ours, when it draws one.
+    juce::BorderSize<int> frame (32, 8, 8, 8);
+
+    if (auto* peer = window.getPeer())
+    {
+        const auto present = peer->getFrameSizeIfPresent();
+        frame = present ? *present : juce::BorderSize<int>();
+    }
+
+    const auto user = display->userArea;
+    const auto innerHeight = window.getContentComponentBorder().getTopAndBottom() + juce::jmax (contentHeight, 0);
+    juce::Rectangle<int> outer (window.getX() - frame.getLeft(), window.getY() - frame.getTop(),
+                                window.getWidth() + frame.getLeftAndRight(), innerHeight + frame.getTopAndBottom());
+    outer.setSize (juce::jmin (outer.getWidth(), user.getWidth()), juce::jmin (outer.getHeight(), user.getHeight()));
+    outer.setPosition (juce::jlimit (user.getX(), user.getX() + juce::jmax (0, user.getWidth() - outer.getWidth()), outer.getX()),
+                       juce::jlimit (user.getY(), user.getY() + juce::jmax (0, user.getHeight() - outer.getHeight()), outer.getY()));
+
+    window.setBounds (frame.subtractedFrom (outer));
+}
+
+void UtilityWindows::showFeedback (int formKind)
+{
+    if (formKind == generalFeedback && feedbackKind == generalFeedback && isShowing (feedback))
+    {
+        windows[feedback]->toFront (true);
+        return;
+    }
+
+    feedbackKind = formKind;
+    bringToFront (replace (feedback, "Feedback", emptyPage (560, 520)));
+}
+
+void UtilityWindows::showWelcome()
+{
+    if (auto* window = get (welcome))
+    {
+        bringToFront (*window);
+        return;
+    }
+
+    auto& window = replace (welcome, "Welcome to Tonmarr", emptyPage (640, 480));
+
+    // Closed by its title bar, the Welcome counts as done; the next showing builds a fresh one.
+    window.onClose = [this]
+    {
+        if (onWelcomeCompleted != nullptr)
+            onWelcomeCompleted();
+
+        removeLater (welcome);
+    };
+
+    bringToFront (window);
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "ui/UtilityWindow.h"
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <functional>
+#include <memory>
+
+class PluginManager;
+
+// The main component's secondary windows: Settings, Audio Settings, Plugins,
+// MIDI Devices, Controls, Set Up Controller, Preset / Setlist Manager, About,
+// Feedback and Welcome, one UtilityWindow of each kind. A window is created
+// on its first opening, copies the main window's pin then, and lives until
+// this object goes; closing it only hides it, so its content keeps its state.
+// The Set Up Controller, Feedback and Welcome windows are built afresh as
+// their openers say.
+//
+// The main component owns this and fills the hooks; its commands call the
+// openers. Windows whose content this version does not have yet open with an
+// empty page of their size. Message thread only.
+class UtilityWindows
+{
+public:
+    enum Kind
+    {
+        settings, audioSettings, plugins, midiDevices, controls, controllerSetup,
+        libraryManager, about, feedback, welcome, numKinds
+    };
+
+    // The form kinds of the Feedback window.
+    static constexpr int generalFeedback = 3, crashFeedback = 4;
+
+    UtilityWindows (juce::AudioDeviceManager&, PluginManager&);
+    ~UtilityWindows();
+
+    //==============================================================================
+    // Whether the main window stays on top: windows created from now on do too.
+    std::function<bool()> isMainWindowPinned;
+    // The Welcome ended, by its buttons or its close button.
+    std::function<void()> onWelcomeCompleted;
+    // The Preset / Setlist Manager's content (an empty page while unset), and
+    // what it is told before each showing: the page asked for.
+    std::function<std::unique_ptr<juce::Component>()> makeLibraryManager;
+    std::function<void (juce::Component& content, bool setlistPage)> prepareLibraryManager;
+
+    //==============================================================================
+    // Each opens its window (created on first use), visible and in front
+    // with the keyboard focus.
+    void showAbout();
+    void showAudioSettings();
+    // A true startScan starts a scan of the plug-in folders once it shows.
+    void showPluginsWindow (bool startScan);
+    void showControlsWindow();
+    void showMidiDevices();
+    void showControllerSetup (const juce::String& deviceId, const juce::String& deviceName);
+    // The Preset Manager, or with setlistPage the Setlist Manager.
+    UtilityWindow& showLibraryManager (bool setlistPage);
+    // A visible Settings window hides; a hidden one shows inside the display.
+    void toggleSettingsWindow();
+    // The general form comes to the front while it shows, keeping what was
+    // typed; any other call replaces the form.
+    void showFeedback (int formKind);
+    void showWelcome();
+
+    // The window of a kind, or null while there is none.
+    UtilityWindow* get (Kind kind) const noexcept;
+    bool isShowing (Kind kind) const;
+
+    // The main window's pin applies to every window but About, Feedback and Welcome.
+    void setPinned (bool pinned);
+
+private:
+    // The window of the kind, created with this content (which it resizes to
+    // fit) when there is none, centred at the content's size and pinned.
+    UtilityWindow& ensure (Kind, const juce::String& title, const std::function<std::unique_ptr<juce::Component>()>& makeContent);
+    // Replaces any window of the kind.
+    UtilityWindow& replace (Kind, const juce::String& title, std::unique_ptr<juce::Component> content);
+    static void bringToFront (UtilityWindow&);
+    // Deleted on the next message loop pass: the window may be running the call that asked.
+    void removeLater (Kind);
+    void fitSettingsIntoDisplay (UtilityWindow&, int contentHeight);
+
+    juce::AudioDeviceManager& deviceManager;
+    PluginManager& pluginManager;
+    std::unique_ptr<UtilityWindow> windows[numKinds];
+    int feedbackKind = 0;
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+
+    JUCE_DECLARE_NON_COPYABLE (UtilityWindows)
+};

@@ -1,0 +1,82 @@
+// The Audio Settings panel's layout: the input choice and JUCE's controls share
+// one column from the caption column to 16 px before the right edge, nothing
+// gets a negative size when the panel is narrow, and the empty MIDI output
+// reads "No MIDI output".
+
+#include "support/TestSupport.h"
+#include "ui/AudioSettingsPanel.h"
+#include "ui/BareDisplay.h"
+
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+
+namespace
+{
+    template <typename Fn>
+    void forEachDescendant (juce::Component& parent, Fn&& fn)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            fn (*child);
+            forEachDescendant (*child, fn);
+        }
+    }
+
+    juce::ComboBox* boxFor (juce::Component& panel, const juce::String& caption)
+    {
+        juce::ComboBox* box = nullptr;
+        forEachDescendant (panel, [&] (juce::Component& c)
+        {
+            if (auto* label = dynamic_cast<juce::Label*> (&c); label != nullptr && box == nullptr && label->getText() == caption)
+                box = dynamic_cast<juce::ComboBox*> (label->getAttachedComponent());
+        });
+        return box;
+    }
+
+    class AudioSettingsPanelGui : public LookAndFeelGuiTest
+    {
+    protected:
+        juce::AudioDeviceManager devices;
+    };
+}
+
+TEST_F (AudioSettingsPanelGui, TheInputChoiceAndTheSelectorShareOneColumn)
+{
+    AudioSettingsPanel panel (devices);
+    panel.setSize (500, 560);
+    panel.fitToSelector();
+
+    auto* input = dynamic_cast<juce::ComboBox*> (panel.findChildWithID ("audioInputChannel"));
+    auto* types = boxFor (panel, "Audio device type:");
+    auto* midiOutput = boxFor (panel, "MIDI Output:");
+    ASSERT_NE (input, nullptr);
+    ASSERT_NE (types, nullptr);
+    ASSERT_NE (midiOutput, nullptr);
+
+    EXPECT_EQ (input->getRight(), 484);
+    EXPECT_EQ (input->getY(), 30);
+    const auto typesInPanel = panel.getLocalArea (types->getParentComponent(), types->getBounds());
+    EXPECT_NEAR (typesInPanel.getX(), input->getX(), 1);
+    EXPECT_NEAR (typesInPanel.getRight(), input->getRight(), 1);
+    EXPECT_GE (typesInPanel.getY(), 60);
+
+    // The panel follows the selector's height.
+    auto* selector = types->getParentComponent();
+    EXPECT_EQ (panel.getHeight(), selector->getBottom());
+
+    // Without an output device there is no input to choose.
+    EXPECT_EQ (input->getNumItems(), 0);
+    EXPECT_FALSE (input->isEnabled());
+    EXPECT_EQ (midiOutput->getText(), "No MIDI output");
+
+    // Narrower than the caption column: zero widths, none negative.
+    panel.setSize (100, panel.getHeight());
+    EXPECT_EQ (input->getWidth(), 0);
+    EXPECT_EQ (selector->getWidth(), 0);
+    forEachDescendant (panel, [] (juce::Component& c)
+    {
+        EXPECT_GE (c.getWidth(), 0) << c.getName();
+        EXPECT_GE (c.getHeight(), 0) << c.getName();
+    });
+}
