@@ -9,11 +9,13 @@
 #include "support/TestSupport.h"
 #include "ui/AudioSettingsPanel.h"
 #include "ui/BareDisplay.h"
+#include "ui/SelectorControls.h"
 
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 
 using namespace testsupport;
+using namespace selectorcontrols;
 
 namespace
 {
@@ -57,28 +59,6 @@ namespace
         jack_client_t* client = nullptr;
         std::vector<jack_port_t*> ins, outs;
     };
-
-    template <typename Fn>
-    void forEachDescendant (juce::Component& parent, Fn&& fn)
-    {
-        for (auto* child : parent.getChildren())
-        {
-            fn (*child);
-            forEachDescendant (*child, fn);
-        }
-    }
-
-    // The selector's box that carries this caption.
-    juce::ComboBox* boxFor (juce::Component& panel, const juce::String& caption)
-    {
-        juce::ComboBox* box = nullptr;
-        forEachDescendant (panel, [&] (juce::Component& c)
-        {
-            if (auto* label = dynamic_cast<juce::Label*> (&c); label != nullptr && box == nullptr && label->getText() == caption)
-                box = dynamic_cast<juce::ComboBox*> (label->getAttachedComponent());
-        });
-        return box;
-    }
 
     int itemIdWithText (juce::ComboBox& box, const juce::String& text)
     {

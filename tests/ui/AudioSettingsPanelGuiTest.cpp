@@ -6,34 +6,15 @@
 #include "support/TestSupport.h"
 #include "ui/AudioSettingsPanel.h"
 #include "ui/BareDisplay.h"
+#include "ui/SelectorControls.h"
 
 #include <gtest/gtest.h>
 
 using namespace testsupport;
+using namespace selectorcontrols;
 
 namespace
 {
-    template <typename Fn>
-    void forEachDescendant (juce::Component& parent, Fn&& fn)
-    {
-        for (auto* child : parent.getChildren())
-        {
-            fn (*child);
-            forEachDescendant (*child, fn);
-        }
-    }
-
-    juce::ComboBox* boxFor (juce::Component& panel, const juce::String& caption)
-    {
-        juce::ComboBox* box = nullptr;
-        forEachDescendant (panel, [&] (juce::Component& c)
-        {
-            if (auto* label = dynamic_cast<juce::Label*> (&c); label != nullptr && box == nullptr && label->getText() == caption)
-                box = dynamic_cast<juce::ComboBox*> (label->getAttachedComponent());
-        });
-        return box;
-    }
-
     class AudioSettingsPanelGui : public LookAndFeelGuiTest
     {
     protected:
