@@ -1,19 +1,39 @@
 #include "controls/ActionDispatcher.h"
+#include "audio/AudioEngine.h"
+#include "controls/KeyHintRefresh.h"
 #include "controls/MidiManager.h"
 #include "controls/ShortcutManager.h"
+#include "rig/OutputMutePolicy.h"
 #include "rig/PresetController.h"
+#include "rig/RigListener.h"
+#include "rig/RigSession.h"
 #include "rig/SceneCommands.h"
+#include "rig/SceneEngine.h"
 #include "rig/SetlistController.h"
 #include "rig/StartupCoordinator.h"
+#include "tools/MetronomeComponent.h"
 #include "ui/ChainPanelController.h"
+#include "ui/DialogHost.h"
 #include "ui/MainViewModes.h"
 
-ActionDispatcher::ActionDispatcher (StartupCoordinator& startupCoordinator, SceneCommands& commands,
+using SM = ShortcutManager;
+
+namespace
+{
+    constexpr const char* recorderPanel = "recorder panel";
+    constexpr const char* practiceView = "Practice view";
+    constexpr const char* jamWindow = "Jam window";
+}
+
+ActionDispatcher::ActionDispatcher (RigContext& rigContext, RigSession& session, OutputMutePolicy& mute,
+                                    StartupCoordinator& startupCoordinator, SceneCommands& commands,
                                     PresetController& presetController, SetlistController& setlistController,
                                     ChainPanelController& chainPanelController, MainViewModes& modes,
-                                    MidiManager& midiManager)
-    : startup (startupCoordinator), sceneCommands (commands), presets (presetController), setlists (setlistController),
-      chainPanel (chainPanelController), viewModes (modes), midi (midiManager)
+                                    MetronomeComponent& metronome, MidiManager& midiManager, KeyHintRefresh& hints)
+    : context (rigContext), rigSession (session), mutePolicy (mute), startup (startupCoordinator),
+      sceneCommands (commands), presets (presetController), setlists (setlistController),
+      chainPanel (chainPanelController), viewModes (modes), metronomePanel (metronome), midi (midiManager),
+      keyHints (hints)
 {
 }
 
@@ -25,41 +45,47 @@ bool ActionDispatcher::keyPressed (const juce::KeyPress& key)
     if (ShortcutManager::isTextEntryFocused())
         return false;
 
-    // Ctrl+Z brings back the latest removed plug-in; with none left the key goes on.
     const auto mods = key.getModifiers();
+    const auto mode = viewModes.getMode();
 
+    // Delete belongs to the Practice and Jam views' lists there.
+    if (key.getKeyCode() == juce::KeyPress::deleteKey && ! mods.isAnyModifierKeyDown() && mode != MainViewModes::play)
+        return false;
+
+    // Ctrl+Z brings back the latest removed plug-in; with none left the key goes on.
     if (juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) key.getKeyCode()) == 'Z' && mods.isCtrlDown()
         && ! mods.isShiftDown() && ! mods.isAltDown() && chainPanel.undoChainRemoval())
         return true;
 
-    if (perform (ShortcutManager::actionForKey (key)))
-        return true;
+    if (const auto action = ShortcutManager::actionForKey (key); action != SM::noAction)
+        return perform (action);
 
     // [ and ] also where the layout needs Shift for them.
     const auto plain = ! mods.isAnyModifierKeyDown() || mods.isShiftDown();
 
-    if (plain && key.getTextCharacter() == '[')
-        return perform (ShortcutManager::previousPreset);
+    if (plain && key.getTextCharacter() == '[' && SM::getKey (SM::previousPreset) == SM::getDefaultKey (SM::previousPreset))
+        return perform (SM::previousPreset);
 
-    if (plain && key.getTextCharacter() == ']')
-        return perform (ShortcutManager::nextPreset);
+    if (plain && key.getTextCharacter() == ']' && SM::getKey (SM::nextPreset) == SM::getDefaultKey (SM::nextPreset))
+        return perform (SM::nextPreset);
 
     return false;
 }
 
 bool ActionDispatcher::perform (int action)
 {
-    if (action >= ShortcutManager::sceneA && action <= ShortcutManager::sceneD)
+    if (startup.isStarting())
+        return true;
+
+    if (! juce::isPositiveAndBelow (action, (int) SM::numActions))
+        return false;
+
+    if (action >= SM::sceneA && action <= SM::sceneD)
     {
-        sceneCommands.switchScene (action - ShortcutManager::sceneA);
+        sceneCommands.switchScene (action - SM::sceneA);
         return true;
     }
 
-    auto toggleTool = [this] (int tool)
-    {
-        viewModes.toolButtonClicked (tool, ! viewModes.isToolShown (tool));
-        return true;
-    };
     auto pressMode = [this] (int button)
     {
         viewModes.setMode (MainViewModes::modeForButton (button, viewModes.getMode()));
@@ -68,7 +94,17 @@ bool ActionDispatcher::perform (int action)
 
     switch (action)
     {
-        case ShortcutManager::presetBrowser:
+        case SM::play:
+        case SM::stop:
+        case SM::record:
+        case SM::loop:
+            return performTransport (action);
+
+        case SM::previousPreset:    presets.stepPreset (-1); return true;
+        case SM::nextPreset:        presets.stepPreset (+1); return true;
+        case SM::savePreset:        presets.saveCurrentPreset(); return true;
+
+        case SM::presetBrowser:
             if (setlists.isSetlistMode())
                 setlists.showSetlistMenu();
             else
@@ -76,19 +112,35 @@ bool ActionDispatcher::perform (int action)
 
             return true;
 
-        // The tool panels, the modes and the mini view, as their buttons do.
-        case ShortcutManager::toggleTuner:      return toggleTool (MainViewModes::tuner);
-        case ShortcutManager::toggleMetronome:  return toggleTool (MainViewModes::metronome);
-        case ShortcutManager::toggleRecorder:   return toggleTool (MainViewModes::recorder);
-        case ShortcutManager::togglePractice:   return pressMode (MainViewModes::practice);
-        case ShortcutManager::toggleJam:        return pressMode (MainViewModes::jam);
-        case ShortcutManager::showPlay:         return pressMode (MainViewModes::play);
-        case ShortcutManager::toggleMiniMode:   viewModes.setMiniMode (! viewModes.isMiniMode()); return true;
+        case SM::toggleTuner:       toggleToolPanel (MainViewModes::tuner); return true;
+        case SM::toggleMetronome:   toggleToolPanel (MainViewModes::metronome); return true;
+        case SM::toggleRecorder:    toggleToolPanel (MainViewModes::recorder); return true;
+        case SM::togglePractice:    return pressMode (MainViewModes::practice);
+        case SM::toggleJam:         return pressMode (MainViewModes::jam);
+        case SM::showPlay:          viewModes.setMode (MainViewModes::play); return true;
+        case SM::toggleMiniMode:    viewModes.setMiniMode (! viewModes.isMiniMode()); return true;
 
-        case ShortcutManager::previousPreset:   presets.stepPreset (-1); return true;
-        case ShortcutManager::nextPreset:       presets.stepPreset (+1); return true;
+        case SM::mute:              setOutputMuted (! context.engine.isOutputMuted()); return true;
+        case SM::metronomeClick:    toggleMetronomeClick(); return true;
+        case SM::tapTempo:          metronomePanel.tapTempo(); return true;
+        case SM::openSettings:
+            if (onToggleSettings == nullptr)
+                return notBuilt (action, "Settings window");
 
-        case ShortcutManager::switchControlSet:
+            onToggleSettings();
+            return true;
+
+        case SM::openUserGuide:     return notBuilt (action, "user guide");
+
+        case SM::toggleKeyHints:
+            ShortcutManager::setKeyHintsShown (! ShortcutManager::areKeyHintsShown());
+            keyHints.checkSoon();
+            return true;
+
+        case SM::nextScene:         stepScene (+1); return true;
+        case SM::previousScene:     stepScene (-1); return true;
+
+        case SM::switchControlSet:
             midi.setControlSet (midi.getControlSet() == 1 ? 2 : 1);
 
             if (onControlSetSwitched != nullptr)
@@ -96,6 +148,82 @@ bool ActionDispatcher::perform (int action)
 
             return true;
 
-        default:                                return false;
+        default:
+            return performLooper (action);
     }
+}
+
+bool ActionDispatcher::performTransport (int action)
+{
+    const auto mode = viewModes.getMode();
+
+    if (mode == MainViewModes::jam)
+        return notBuilt (action, jamWindow);
+
+    // Recording is the recorder's in PRACTICE too.
+    if (mode == MainViewModes::practice && action != SM::record)
+        return notBuilt (action, practiceView);
+
+    return notBuilt (action, recorderPanel);
+}
+
+bool ActionDispatcher::performLooper (int action)
+{
+    if (viewModes.getMode() == MainViewModes::jam)
+        return notBuilt (action, jamWindow);
+
+    // Outside JAM only the recorder undoes and saves; without it the key goes on.
+    if ((action == SM::undoLoop || action == SM::saveTake) && viewModes.isToolShown (MainViewModes::recorder))
+        notBuilt (action, recorderPanel);
+
+    return false;
+}
+
+void ActionDispatcher::setOutputMuted (bool muted)
+{
+    mutePolicy.playerSetMute (muted);
+    context.listener.outputMuteChanged();
+    rigSession.queueSessionSave();
+}
+
+void ActionDispatcher::toggleToolPanel (int tool)
+{
+    // In JAM the metronome panel opens and closes without leaving the mini view.
+    if (tool == MainViewModes::metronome && viewModes.getMode() == MainViewModes::jam)
+        viewModes.toggleTool (tool);
+    else
+        viewModes.toolButtonClicked (tool, ! viewModes.isToolShown (tool));
+}
+
+void ActionDispatcher::toggleMetronomeClick()
+{
+    auto& metronome = context.engine.getMetronome();
+    const auto on = ! metronome.isPlaying();
+    metronome.setPlaying (on, on);
+    metronomePanel.refresh();
+
+    if (onMetronomeChanged != nullptr)
+        onMetronomeChanged();
+}
+
+void ActionDispatcher::stepScene (int direction)
+{
+    const auto active = context.scenes.activeScene;
+
+    for (int step = 1; step < 4; ++step)
+    {
+        const auto scene = (active + direction * step + 4) % 4;
+
+        if (context.scenes.isSceneDefined (scene))
+        {
+            sceneCommands.switchScene (scene);
+            return;
+        }
+    }
+}
+
+bool ActionDispatcher::notBuilt (int action, const char* window)
+{
+    DialogHost::logNotBuilt (ShortcutManager::getActionLabel (action), window);
+    return true;
 }

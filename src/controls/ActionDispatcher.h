@@ -3,45 +3,81 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 
+#include "rig/RigContext.h"
+
 class ChainPanelController;
+class KeyHintRefresh;
 class MainViewModes;
+class MetronomeComponent;
 class MidiManager;
+class OutputMutePolicy;
 class PresetController;
+class RigSession;
 class SceneCommands;
 class SetlistController;
 class StartupCoordinator;
 
-// Keys to actions: the one place every bound action of the main window goes
-// through. The main component hands it its key presses; a key, a MIDI control
-// or a footswitch that names an action of the action table (ShortcutManager)
-// comes to perform(). Actions without a handler here answer false, so the
-// caller can pass the key on; their handlers come with the parts of the
-// program they belong to. Message thread only.
+// Keys to actions: the one place every action of the action table
+// (ShortcutManager) goes through, whether a key, a MIDI control, a footswitch
+// or a view asked for it. perform() runs an action as the current mode (PLAY,
+// PRACTICE or JAM) has it; an action that does nothing in the current state
+// answers false, so that the caller can pass the key on. Actions whose
+// windows are not built yet (the recorder panel's transport, the Practice and
+// Jam views, the user guide) say so in the log.
+//
+// The main component owns one, hands it its key presses and fills the hooks
+// for the views it owns. Message thread only.
 class ActionDispatcher
 {
 public:
-    ActionDispatcher (StartupCoordinator&, SceneCommands&, PresetController&, SetlistController&, ChainPanelController&,
-                      MainViewModes&, MidiManager&);
+    ActionDispatcher (RigContext&, RigSession&, OutputMutePolicy&, StartupCoordinator&, SceneCommands&,
+                      PresetController&, SetlistController&, ChainPanelController&, MainViewModes&,
+                      MetronomeComponent&, MidiManager&, KeyHintRefresh&);
 
-    // Called with the control set MIDI controls use after a switch.
+    //==============================================================================
+    // Hooks the main component fills; each is called only when set.
+    // After a switch, with the control set MIDI controls now use.
     std::function<void (int set)> onControlSetSwitched;
+    // The metronome started or stopped: its panel and tool button follow.
+    std::function<void()> onMetronomeChanged;
+    // The Settings window shows, or hides when it shows.
+    std::function<void()> onToggleSettings;
 
+    //==============================================================================
     // A key pressed in the main window; true when it was used. While the
     // start-up runs every key is swallowed; while a text field has the focus
     // none is taken.
     bool keyPressed (const juce::KeyPress& key);
 
-    // Runs one action of the action table; false when it has no handler.
+    // Runs one action; false when it does nothing now. While the start-up
+    // runs every action is swallowed (true).
     bool perform (int action);
 
+    // The player's mute (the mute action and the header's OUTPUT button): the
+    // automatic mutes give way, the engine and the buttons follow, the
+    // session is saved.
+    void setOutputMuted (bool muted);
+
 private:
+    bool performTransport (int action);
+    bool performLooper (int action);
+    void stepScene (int direction);
+    void toggleMetronomeClick();
+    void toggleToolPanel (int tool);
+    static bool notBuilt (int action, const char* window);
+
+    RigContext& context;
+    RigSession& rigSession;
+    OutputMutePolicy& mutePolicy;
     StartupCoordinator& startup;
     SceneCommands& sceneCommands;
     PresetController& presets;
     SetlistController& setlists;
     ChainPanelController& chainPanel;
     MainViewModes& viewModes;
+    MetronomeComponent& metronomePanel;
     MidiManager& midi;
+    KeyHintRefresh& keyHints;
 
     JUCE_DECLARE_NON_COPYABLE (ActionDispatcher)
 };

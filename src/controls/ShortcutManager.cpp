@@ -1,4 +1,7 @@
 #include "controls/ShortcutManager.h"
+#include "app/Diagnostics.h"
+#include "app/ProfileStore.h"
+#include "controls/ShortcutsFile.h"
 
 namespace
 {
@@ -57,21 +60,26 @@ namespace
 
     juce::KeyPress plainKey (char c)     { return juce::KeyPress ((int) c); }
 
-    int upperKeyCode (int code) noexcept
+    struct BindingState
     {
-        return code >= 'a' && code <= 'z' ? code - 'a' + 'A' : code;
+        KeyBindingTable keys;
+        bool keyHints = false, loaded = false;
+        // False after reading a file of a newer version, which is never written over.
+        bool savesAllowed = true;
+    };
+
+    BindingState& bindings()
+    {
+        static BindingState state;
+        return state;
     }
 
-    int modifierFlags (const juce::KeyPress& key) noexcept
+    BindingState& loadedBindings()
     {
-        return key.getModifiers().getRawFlags()
-             & (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier);
-    }
+        if (! bindings().loaded)
+            ShortcutManager::load();
 
-    bool sameKey (const juce::KeyPress& a, const juce::KeyPress& b) noexcept
-    {
-        return a.getKeyCode() != 0 && modifierFlags (a) == modifierFlags (b)
-            && upperKeyCode (a.getKeyCode()) == upperKeyCode (b.getKeyCode());
+        return bindings();
     }
 
     juce::String displayWord (const juce::String& raw)
@@ -156,9 +164,20 @@ juce::KeyPress ShortcutManager::getDefaultKey (int action)
     }
 }
 
+juce::String ShortcutManager::getCategoryName (int category)
+{
+    static const char* const names[] = { "VIEW", "SCENES", "TOOLS", "TRANSPORT", "JAM LOOPER", "PRESETS" };
+    return juce::isPositiveAndBelow (category, (int) std::size (names)) ? juce::String (names[category]) : juce::String();
+}
+
 juce::KeyPress ShortcutManager::getKey (int action)
 {
-    return getDefaultKey (action);
+    return inRange (action) ? loadedBindings().keys.get (action) : juce::KeyPress();
+}
+
+juce::String ShortcutManager::getKeyText (int action)
+{
+    return describeKey (getKey (action));
 }
 
 juce::String ShortcutManager::describeKey (const juce::KeyPress& key)
@@ -183,14 +202,98 @@ juce::String ShortcutManager::describeKey (const juce::KeyPress& key)
 
 int ShortcutManager::actionForKey (const juce::KeyPress& key)
 {
-    if (key.getKeyCode() == 0)
-        return noAction;
+    return key.getKeyCode() == 0 ? (int) noAction : loadedBindings().keys.find (key);
+}
 
-    for (int a = 0; a < numActions; ++a)
-        if (sameKey (getKey (a), key))
-            return a;
+bool ShortcutManager::setKey (int action, const juce::KeyPress& key)
+{
+    if (! inRange (action))
+        return false;
 
-    return noAction;
+    loadedBindings().keys.assign (action, key);
+    save();
+    return true;
+}
+
+void ShortcutManager::resetToDefaults (bool shouldSave)
+{
+    auto& state = bindings();
+    state.keys.resetToDefaults();
+    state.loaded = true;
+
+    if (shouldSave)
+        save();
+}
+
+bool ShortcutManager::areKeyHintsShown()
+{
+    return loadedBindings().keyHints;
+}
+
+void ShortcutManager::setKeyHintsShown (bool shown)
+{
+    auto& state = loadedBindings();
+
+    if (state.keyHints != shown)
+    {
+        state.keyHints = shown;
+        save();
+    }
+}
+
+juce::File ShortcutManager::getFile()
+{
+    return ProfileStore::getActiveProfileFolder().getChildFile (ShortcutsFile::fileName);
+}
+
+void ShortcutManager::load()
+{
+    auto& state = bindings();
+    state.keys.resetToDefaults();
+    state.loaded = true;
+    state.savesAllowed = true;
+
+    const auto file = getFile();
+    const auto contents = ShortcutsFile::read (file);
+
+    if (contents.status == ShortcutsFile::Status::unreadable)
+    {
+        const auto copy = ShortcutsFile::keepUnreadableCopy (file);
+        Diagnostics::log ("Key bindings unreadable, defaults used"
+                          + (copy != juce::File() ? "; the file was kept as " + copy.getFileName() : juce::String()));
+
+        // Without a copy the file stays as it is rather than be lost.
+        if (copy == juce::File())
+            state.savesAllowed = false;
+    }
+
+    if (contents.status == ShortcutsFile::Status::read)
+    {
+        state.keys = contents.keys;
+        state.keyHints = contents.keyHints;
+
+        if (contents.version > ShortcutsFile::formatVersion)
+        {
+            state.savesAllowed = false;
+            Diagnostics::log ("Key bindings come from a newer version of Tonmarr; changes are kept for this run only");
+        }
+    }
+
+    if (contents.version < 7)
+        save();
+}
+
+void ShortcutManager::save()
+{
+    auto& state = bindings();
+
+    if (! state.savesAllowed)
+        return;
+
+    const auto error = ShortcutsFile::write (getFile(), state.keys, state.keyHints);
+
+    if (error.isNotEmpty())
+        Diagnostics::log ("Key bindings not saved: " + error);
 }
 
 juce::String ShortcutManager::withKeyHint (const juce::String& text, int action)

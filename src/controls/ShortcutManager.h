@@ -2,9 +2,14 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The application's table of user actions with their default keys. One
-// number names an action for keys, MIDI controls and the buttons tagged with
-// the component property "shortcutAction". Message thread only.
+// The application's table of user actions, their default keys and the keys
+// the player bound to them, with the key-hints switch. One number names an
+// action for keys, MIDI controls and the buttons tagged with the component
+// property "shortcutAction"; the identifier names it in files. All static,
+// one table for the process, kept in shortcuts.xml (ShortcutsFile).
+//
+// Message thread only; getActionId, getActionLabel and the category calls
+// read constant data only and may be called from anywhere.
 class ShortcutManager
 {
 public:
@@ -32,17 +37,42 @@ public:
     static juce::KeyPress getDefaultKey (int action);
     static juce::KeyPress ctrlKey (int keyCode, juce::juce_wchar textCharacter);
 
-    // The key the action answers to. Key bindings of the player's own are not
-    // kept yet, so this is the default key.
+    // The caption of a category ("VIEW" ... "PRESETS"); empty out of range.
+    static juce::String getCategoryName (int category);
+
+    // The key the action answers to now; the empty key when unassigned or
+    // out of range. getKeyText is describeKey of it.
     static juce::KeyPress getKey (int action);
+    static juce::String getKeyText (int action);
 
     // "Ctrl+O", "Space", "Esc", "F5" ...; "Unassigned" for the empty key.
     static juce::String describeKey (const juce::KeyPress& key);
 
     // The action of a key press, noAction when none. Keys compare by key code
-    // (letters in either case) and the Shift, Ctrl and Alt modifiers: on X11
-    // the text of a Ctrl+letter press is a control character.
+    // (letters in either case) and the Shift, Ctrl and Alt modifiers; the text
+    // character only counts without Ctrl and Alt (see KeyBindingTable).
     static int actionForKey (const juce::KeyPress& key);
+    static bool matches (int action, const juce::KeyPress& key)   { return actionForKey (key) == action && action < numActions; }
+
+    // Binds the key to the action (the empty key unbinds it), takes it away
+    // from any other action and saves; false, changing nothing, out of range.
+    static bool setKey (int action, const juce::KeyPress& key);
+    // Every action on its default key; the key-hints switch stays.
+    static void resetToDefaults (bool save);
+
+    // Whether buttons show their key in a badge; saved with the keys.
+    static bool areKeyHintsShown();
+    static void setKeyHintsShown (bool shown);
+
+    // shortcuts.xml of the active profile. load() (also run by the first
+    // call that needs the keys) starts from the defaults, reads the file and
+    // rewrites it when it is missing, unreadable or older than version 7. An
+    // unreadable file is copied aside first. A file of a newer version is
+    // read but never written over: changes then last for the run only. A
+    // failed write is logged; the keys in memory stay as set.
+    static void load();
+    static void save();
+    static juce::File getFile();
 
     // text + " (" + the action's key + ")" when the action has a key, else text.
     static juce::String withKeyHint (const juce::String& text, int action);

@@ -330,7 +330,7 @@ void RigSession::setKeysRigShown (bool shown)
 
 void RigSession::updateEngineKeys()
 {
-    engine.setKeysEnabled (keysRigShown && keysRigOn);
+    engine.setKeysEnabled (keysRigShown && keysRigOn && engine.getKeysChain().getNumSlots() > 0);
 }
 
 //==============================================================================

@@ -97,6 +97,16 @@ public:
     // always be muted where it is heard; hidden, the rig keeps its keys path
     // setting for the session and the presets.
     void setKeysRigShown (bool shown);
+    bool isKeysRigShown() const noexcept                 { return keysRigShown; }
+    // The keys rig's MIDI input (empty: every input) and channel (0: every
+    // channel), kept with the rig; KeysMidiInput applies them.
+    const juce::String& getKeysMidiDevice() const noexcept   { return keysMidiDevice; }
+    int getKeysMidiChannel() const noexcept              { return keysMidiChannel; }
+    void setKeysMidiInput (const juce::String& deviceId, int channel)
+    {
+        keysMidiDevice = deviceId;
+        keysMidiChannel = juce::jlimit (0, 16, channel);
+    }
 
     //==============================================================================
     // The session files. A save waits while a preset write, the start-up or

@@ -33,6 +33,8 @@ public:
     int getPreferredHeight() const noexcept    { return expanded ? 144 : 84; }
     void setPlayEnabled (bool enabled);
     void tapTempo();
+    // The taps of the series TAP is counting now.
+    int getNumTaps() const noexcept   { return taps.getNumTaps(); }
 
     void paint (juce::Graphics&) override;
     void resized() override;

@@ -1,5 +1,6 @@
 #include "ui/HeaderView.h"
 #include "app/UiSettings.h"
+#include "controls/KeyHints.h"
 #include "controls/ShortcutManager.h"
 #include "rig/RigSession.h"
 #include "ui/ControlStyles.h"
@@ -45,14 +46,15 @@ HeaderView::HeaderView (juce::Component& popupParent, AnalyserTap& tap)
     addChildComponent (updateButton);
 
     // Tool buttons, each reporting its tool's index.
-    const std::tuple<juce::TextButton*, const char*, const char*, int> tools[] = {
-        { &metronomeButton, "toolMetronome", "Metronome", 1 },
-        { &tunerButton, "toolTuner", "Tuner", 0 },
-        { &recorderButton, "toolRecorder", "Recorder", 2 },
+    const std::tuple<juce::TextButton*, const char*, const char*, int, int> tools[] = {
+        { &metronomeButton, "toolMetronome", "Metronome", 1, ShortcutManager::toggleMetronome },
+        { &tunerButton, "toolTuner", "Tuner", 0, ShortcutManager::toggleTuner },
+        { &recorderButton, "toolRecorder", "Recorder", 2, ShortcutManager::toggleRecorder },
     };
-    for (auto& [button, id, tip, toolIndex] : tools)
+    for (auto& [button, id, tip, toolIndex, action] : tools)
     {
         ControlStyles::iconButton (*button, id);
+        KeyHints::tag (*button, action);
         button->setClickingTogglesState (true);
         button->setTooltip (tip);
         button->onClick = [this, b = button, tool = toolIndex]
@@ -67,14 +69,15 @@ HeaderView::HeaderView (juce::Component& popupParent, AnalyserTap& tap)
     ControlStyles::modeButton (playButton, "PLAY");
     ControlStyles::modeButton (practiceButton, "PRACTICE");
     ControlStyles::modeButton (jamButton, "JAM");
-    const std::tuple<juce::TextButton*, const char*, int, const char*> modes[] = {
-        { &playButton, "play", 127928, "Play: presets and signal chain" },
-        { &practiceButton, "practice", 9835, "Practice songs, backing tracks, section loops and scenes" },
-        { &jamButton, "jam", 128257, "Jam: looper, drums, and riff library" },
+    const std::tuple<juce::TextButton*, const char*, int, const char*, int> modes[] = {
+        { &playButton, "play", 127928, "Play: presets and signal chain", ShortcutManager::showPlay },
+        { &practiceButton, "practice", 9835, "Practice songs, backing tracks, section loops and scenes", ShortcutManager::togglePractice },
+        { &jamButton, "jam", 128257, "Jam: looper, drums, and riff library", ShortcutManager::toggleJam },
     };
     int modeIndex = 0;
-    for (auto& [button, icon, glyph, tip] : modes)
+    for (auto& [button, icon, glyph, tip, action] : modes)
     {
+        KeyHints::tag (*button, action);
         button->onClick = [this, index = modeIndex++]
         {
             if (onModeClicked != nullptr)
@@ -99,6 +102,7 @@ HeaderView::HeaderView (juce::Component& popupParent, AnalyserTap& tap)
     addAndMakeVisible (pinButton);
     ControlStyles::iconButton (settingsButton, "toolSettings");
     settingsButton.setTooltip ("Settings");
+    KeyHints::tag (settingsButton, ShortcutManager::openSettings);
     settingsButton.onClick = [this]
     {
         if (onSettingsClicked != nullptr)
@@ -120,6 +124,7 @@ HeaderView::HeaderView (juce::Component& popupParent, AnalyserTap& tap)
         ControlStyles::headerButton (*button);
         ControlStyles::caption (*button, text, id, true);
         button->setTooltip ("Mute output");
+        KeyHints::tag (*button, ShortcutManager::mute, button == &outputMuteLed);
         button->setMouseCursor (juce::MouseCursor::PointingHandCursor);
         ControlStyles::transparentPad (*button);
         button->onClick = [this, b = button]

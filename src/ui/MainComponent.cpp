@@ -3,6 +3,8 @@
 #include "app/LaunchGuard.h"
 #include "app/ProfileStore.h"
 #include "app/UiSettings.h"
+#include "controls/ExternalLink.h"
+#include "controls/KeyHints.h"
 #include "platform/WindowManager.h"
 #include "practice/WebLoopImport.h"
 #include "ui/ControlStyles.h"
@@ -140,6 +142,23 @@ void MainComponent::wireCollaborators()
     midiCommands.performAction = [this] (int action) { return actions.perform (action); };
     engine.getMidiManager().onCommand = [this] (const MidiManager::CommandEvent& e) { midiCommands.handle (e); };
     actions.onControlSetSwitched = [this] (int set) { controlSetNotice.show (set, presetBar.getNameButton()); };
+    actions.onToggleSettings = [this] { windows.toggleSettingsWindow(); };
+    actions.onMetronomeChanged = [this]
+    {
+        header.setToolState (MainViewModes::metronome, viewModes.isToolShown (MainViewModes::metronome),
+                             engine.getMetronome().isPlaying());
+    };
+
+    // The keys rig's MIDI input belongs to the rig: a new choice modifies it.
+    keysMidi.isKeysTabShown = [this] { return chainPanel.isKeysRigEnabled() && chainPanel.getShownChain() == 1; };
+    keysMidi.onChoiceChanged = [this]
+    {
+        sceneEngine.markRigUnsaved();
+        rigSession.queueSessionSave();
+    };
+
+    // Changed keys and the key-hints switch show on every screen.
+    keyHintRefresh.onChanged = [this] { repaint(); };
 
     auto& guitarView = chainPanel.getGuitarChainView();
     sceneCommands.isPresetManagerShowing = [this] { return isPresetManagerShowing(); };
@@ -173,12 +192,7 @@ void MainComponent::wireViews()
     };
 
     // The header: the player's own mute and the gain knobs.
-    header.onOutputMuteClicked = [this] (bool muted)
-    {
-        mutePolicy.playerSetMute (muted);
-        outputMuteChanged();
-        rigSession.queueSessionSave();
-    };
+    header.onOutputMuteClicked = [this] (bool muted) { actions.setOutputMuted (muted); };
     header.onInputGainChanged = [this] (double db) { rigSession.setInputGainDb (db); };
     header.onStatusBannerClicked = [this] { windows.showAudioSettings(); };
     header.onSettingsClicked = [this] { windows.toggleSettingsWindow(); };
@@ -404,6 +418,8 @@ void MainComponent::updateSignalChainHeader()
     header.setPlayIcon (chainPanel.getShownChain() == 1);
     chainPanel.showHeader (rigSession.isGuitarPathOn(), rigSession.isKeysPathOn(),
                            engine.getKeysChain().getNumSlots() > 0);
+    // The keys rig listens, or not, as the paths and the keys chain now are.
+    keysMidi.apply();
 }
 
 void MainComponent::applyKeysRigEnabled()
@@ -411,6 +427,7 @@ void MainComponent::applyKeysRigEnabled()
     const auto shown = UiSettings::getKeysRigEnabled (engine.getKeysChain().getNumSlots() > 0);
     chainPanel.setKeysRigEnabled (shown);
     rigSession.setKeysRigShown (shown);
+    keysMidi.apply();
 }
 
 void MainComponent::showChainTab (int tab)
@@ -449,6 +466,15 @@ void MainComponent::timerCallback()
     {
         bannerTicks = 0;
         updateStatusBanner (true);
+    }
+
+    keyHintRefresh.tick();
+
+    // Every two seconds: MIDI inputs plugged in or out show on the keys MIDI button.
+    if (++keysMidiTicks >= 60)
+    {
+        keysMidiTicks = 0;
+        keysMidi.refreshButton();
     }
 
     header.setMeterLevels (engine.getInputLevel (0), engine.getInputLevel (1), engine.getOutputLevel (0),
@@ -492,15 +518,28 @@ void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
 //==============================================================================
 void MainComponent::handleExternalLink (const juce::String& text)
 {
-    if (text.startsWith ("tonmarr://beats/"))
+    // Checked whole first: a text that is not a valid link or practice file
+    // changes no mode and opens nothing.
+    const auto link = ExternalLink::check (text);
+
+    if (link.kind == ExternalLink::Kind::refused)
     {
-        DialogHost::logNotBuilt ("Importing a beat link", "Jam view");
+        Diagnostics::log ((link.practice ? "Web loop not imported: " : "Link ignored: ") + link.error);
         return;
     }
 
+    if (link.kind == ExternalLink::Kind::beat)
+    {
+        viewModes.setMode (MainViewModes::jam);
+        DialogHost::logNotBuilt ("Offering a beat for My Beats", "Jam window");
+        return;
+    }
+
+    viewModes.setMode (MainViewModes::practice);
+
     // Without a Practice view to choose the song in, the loop is filed under
     // the song its import dialog would preselect.
-    const auto result = WebLoopImport::importIntoLibraryFile (PracticeLibrary::getActiveFile(), text);
+    const auto result = WebLoopImport::importIntoLibraryFile (PracticeLibrary::getActiveFile(), link.text);
 
     if (result.error.isNotEmpty())
     {
@@ -779,6 +818,7 @@ void MainComponent::paint (juce::Graphics& g)
 
 void MainComponent::paintOverChildren (juce::Graphics& g)
 {
+    KeyHints::paint (g, *this);
     const auto bar = presetBar.getBounds();
 
     if (! startup.isStarting() || bar.isEmpty())

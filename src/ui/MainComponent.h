@@ -6,6 +6,8 @@
 #include "audio/AudioEngine.h"
 #include "audio/PluginManager.h"
 #include "controls/ActionDispatcher.h"
+#include "controls/KeyHintRefresh.h"
+#include "controls/KeysMidiInput.h"
 #include "controls/MidiCommandHandler.h"
 #include "sources/RiffManager.h"
 #include "jam/RiffRecorderComponent.h"
@@ -71,6 +73,8 @@ public:
     ChainPanelController& getChainPanelController() noexcept { return chainPanelController; }
     ActionDispatcher& getActions() noexcept              { return actions; }
     const ControlSetNotice& getControlSetNotice() const noexcept { return controlSetNotice; }
+    KeysMidiInput& getKeysMidiInput() noexcept           { return keysMidi; }
+    KeyHintRefresh& getKeyHintRefresh() noexcept         { return keyHintRefresh; }
     SceneEngine& getSceneEngine() noexcept               { return sceneEngine; }
     PresetLibrary& getPresetLibrary() noexcept           { return presetLibrary; }
     SignalChainPanel& getChainPanel() noexcept           { return chainPanel; }
@@ -227,7 +231,10 @@ private:
     PresetBarView presetBar { setlists.getSongListModel() };
     SignalChainPanel chainPanel;
     ChainPanelController chainPanelController;
-    ActionDispatcher actions { startup, sceneCommands, presets, setlists, chainPanelController, viewModes, engine.getMidiManager() };
+    KeyHintRefresh keyHintRefresh;
+    ActionDispatcher actions { context, rigSession, mutePolicy, startup, sceneCommands, presets, setlists,
+                               chainPanelController, viewModes, metronomePanel, engine.getMidiManager(), keyHintRefresh };
+    KeysMidiInput keysMidi { engine, rigSession, chainPanel.getKeysMidiButton() };
     MidiCommandHandler midiCommands { presetLibrary, presets, engine.getGuitarChain(), chainPanel.getGuitarChainView() };
     ControlSetNotice controlSetNotice { *this };
 
@@ -246,6 +253,7 @@ private:
     bool mediaFolderMissing = false;    // as the last forced banner update found it
     int bannerTicks = 0;                // up to 60 between forced banner updates
     int reportTicks = 0;                // up to 60 between report context updates
+    int keysMidiTicks = 0;              // up to 60 between keys MIDI button refreshes
     juce::String lastAudioDescription;
     bool sizingWindow = false;     // updateWindowSize runs
     bool batchingPanelChanges = false;   // one window sizing after several panel changes
@@ -254,6 +262,7 @@ private:
     friend class SceneCommandsInspector;
     friend class PresetCommandsInspector;
     friend class HeaderRefreshInspector;
+    friend class ActionDispatcherInspector;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

@@ -1,4 +1,5 @@
 #include "ui/PresetBarView.h"
+#include "controls/KeyHints.h"
 #include "controls/ShortcutManager.h"
 #include "rig/Preset.h"
 #include "ui/ControlStyles.h"
@@ -81,6 +82,10 @@ PresetBarView::PresetBarView (juce::ListBoxModel& songListModel)
     ControlStyles::iconButton (savePresetButton, "presetSave");
     ControlStyles::iconButton (browsePresetsButton, "presetBrowse");
     ControlStyles::iconButton (revertPresetButton, "presetRevert");
+    KeyHints::tag (savePresetButton, ShortcutManager::savePreset);
+    KeyHints::tag (presetNameButton, ShortcutManager::presetBrowser);
+    KeyHints::tag (previousSongButton, ShortcutManager::previousPreset);
+    KeyHints::tag (nextSongButton, ShortcutManager::nextPreset);
     addAndMakeVisible (savePresetButton);
     addAndMakeVisible (browsePresetsButton);
     addAndMakeVisible (revertPresetButton);
@@ -96,6 +101,7 @@ PresetBarView::PresetBarView (juce::ListBoxModel& songListModel)
         b.setComponentID ("sceneLetter");
         b.getProperties().set (StyleProperty::sceneIndex, i);
         b.getProperties().set (StyleProperty::sceneBar, true);
+        KeyHints::tag (b, ShortcutManager::sceneAction (i));
         b.getProperties().set (StyleProperty::sceneActive, i == 0);   // a new rig plays scene A
         b.setWantsKeyboardFocus (false);
         b.onClick = [this, i]

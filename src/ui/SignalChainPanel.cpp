@@ -127,9 +127,9 @@ void SignalChainPanel::showHeader (bool guitarOn, bool keysOn, bool keysHasPlugi
     keysChainViewport.setVisible (keysTab);
     keysChainView.setAddButtonText (keysHasPlugins ? "+   ADD PLUGIN" : "+   ADD INSTRUMENT");
     keysLevelSlider.setVisible (keysTab);
-    // The keys MIDI input choice belongs to the MIDI set-up, which this
-    // window does not offer yet.
-    keysMidiButton.setVisible (false);
+    // The keys MIDI button's owner shows it on the KEYS tab when it has a choice to show.
+    if (! keysTab)
+        keysMidiButton.setVisible (false);
 }
 
 void SignalChainPanel::setLoading (bool loading)

@@ -45,6 +45,8 @@ public:
 
     PluginChainComponent& getGuitarChainView() noexcept   { return guitarChainView; }
     PluginChainComponent& getKeysChainView() noexcept     { return keysChainView; }
+    // The keys rig's MIDI input button; KeysMidiInput runs it.
+    juce::TextButton& getKeysMidiButton() noexcept        { return keysMidiButton; }
 
     void resized() override;
     void paint (juce::Graphics&) override;

@@ -277,12 +277,14 @@ TEST_F (HeaderRefreshGui, ThePathDotsSwitchTheEnginesPathsAndMarkTheRig)
     EXPECT_FALSE (rig.engine.isGuitarBypassed());
     EXPECT_FALSE (flag (guitarDot, "pathMuted"));
 
-    // The keys dot switches the keys path; an empty keys chain still shows muted.
+    // The keys dot switches the keys path; an empty keys chain still shows
+    // muted, and the engine's keys path stays off until it holds a plug-in.
     auto& keysDot = H::dot (m, 1);
     ASSERT_FALSE (rig.engine.isKeysEnabled());
     EXPECT_EQ (keysDot.getTooltip(), "Unmute keys path");
     click (keysDot);
-    EXPECT_TRUE (rig.engine.isKeysEnabled());
+    EXPECT_TRUE (m.getRigSession().isKeysPathOn());
+    EXPECT_FALSE (rig.engine.isKeysEnabled());
     EXPECT_EQ (keysDot.getTooltip(), "Mute keys path");
     EXPECT_TRUE (flag (keysDot, "pathMuted"));
 }
