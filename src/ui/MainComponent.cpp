@@ -539,7 +539,7 @@ void MainComponent::handleExternalLink (const juce::String& text)
 
     // Without a Practice view to choose the song in, the loop is filed under
     // the song its import dialog would preselect.
-    const auto result = WebLoopImport::importIntoLibraryFile (PracticeLibrary::getActiveFile(), link.text);
+    const auto result = practiceHost.importWebLoop (link.text);
 
     if (result.error.isNotEmpty())
     {
