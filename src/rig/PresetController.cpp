@@ -67,7 +67,7 @@ void PresetController::reselectPresetAfterLibraryChange()
     selectPreset (context.library.getPresetName (index) == selectedPresetName ? index : -1);
 }
 
-void PresetController::tick()
+void PresetController::tick (bool libraryShown)
 {
     // Tonmarr FX may have changed the library file.
     if (++libraryCheckTicks < 30)
@@ -75,7 +75,7 @@ void PresetController::tick()
 
     libraryCheckTicks = 0;
 
-    if (presetWriteTask == nullptr && context.library.hasChangedOnDisk())
+    if (presetWriteTask == nullptr && ! libraryShown && context.library.hasChangedOnDisk())
     {
         context.library.reload();
         Diagnostics::log ("Preset library changed on disk; reloaded");
@@ -607,10 +607,19 @@ void PresetController::onRenamePresetNamed (int result, int index, const juce::S
         return;
     }
 
-    context.setlists.renamePreset (oldName, name);
-    renamePresetInSongLinks (oldName, name);
-    selectPreset (renamed);
-    rigSession.queueSessionSave();
+    followPresetRename (oldName, library.getPresetName (renamed));
+}
+
+void PresetController::followPresetRename (const juce::String& oldName, const juce::String& newName)
+{
+    context.setlists.renamePreset (oldName, newName);
+    renamePresetInSongLinks (oldName, newName);
+
+    if (selectedPresetName == oldName)
+    {
+        selectPreset (context.library.indexOfPreset (newName));
+        rigSession.queueSessionSave();
+    }
 }
 
 void PresetController::renamePresetInSongLinks (const juce::String& oldName, const juce::String& newName)
@@ -753,7 +762,7 @@ void PresetController::onPresetBrowserChosen (int itemId, const PresetBrowserMen
 {
     if (itemId == PresetBrowserMenu::presetManagerId)
     {
-        DialogHost::logNotBuilt ("Preset Manager", "Preset Manager window");
+        context.listener.libraryManagerRequested (false, false);
         return;
     }
 
@@ -804,7 +813,7 @@ void PresetController::onPresetOptionsChosen (int itemId, const juce::String& na
     switch (itemId)
     {
         case PresetOptionsMenu::linkToSongId:     setlists.linkPresetToCurrentSong (selectedPresetName); break;
-        case PresetOptionsMenu::setUpScenesId:    DialogHost::logNotBuilt ("Scene set-up", "Preset Manager window"); break;
+        case PresetOptionsMenu::setUpScenesId:    context.listener.libraryManagerRequested (false, true); break;
         case PresetOptionsMenu::saveAsNewId:      showNewPresetDialog (false, false); break;
         case PresetOptionsMenu::newPresetId:      showNewPresetDialog (false, true); break;
         case PresetOptionsMenu::startEmptyId:     showStartEmptyPrompt(); break;

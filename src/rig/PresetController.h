@@ -82,6 +82,9 @@ public:
     void showRenamePresetDialog();
     void onRenamePresetNamed (int result, int index, const juce::String& oldName, const juce::String& newName);
     void renamePresetInSongLinks (const juce::String& oldName, const juce::String& newName);
+    // A preset the library renamed elsewhere (the Preset Manager): setlists,
+    // practice songs and the selection follow the new name.
+    void followPresetRename (const juce::String& oldName, const juce::String& newName);
     void showDeletePresetDialog();
     void onDeletePresetConfirmed (int result, int index, const juce::String& name);
     void revertPreset();
@@ -96,8 +99,9 @@ public:
     void onPresetOptionsChosen (int itemId, const juce::String& nameAtOpening);
 
     // Every 30 timer ticks: presets.xml is read again when Tonmarr FX or
-    // another program changed it, unless a write runs.
-    void tick();
+    // another program changed it, unless a write runs or the Preset Manager,
+    // which shows the library as it is, is open (libraryShown).
+    void tick (bool libraryShown = false);
 
 private:
     void onPresetWriteFinished (PresetWriteTask& task, const juce::MemoryBlock& fingerprint, juce::uint64 revision);

@@ -527,6 +527,18 @@ juce::Array<int> PresetLibrary::getPresetsInGroup (const juce::String& group) co
     return result;
 }
 
+bool PresetLibrary::hasUngroupedPresets() const
+{
+    if (groups.isEmpty())
+        return true;
+
+    for (const auto& p : presets)
+        if (p.group.isEmpty())
+            return true;
+
+    return false;
+}
+
 juce::Array<int> PresetLibrary::indexesOf (const juce::StringArray& names) const
 {
     juce::Array<int> result;

@@ -81,6 +81,9 @@ public:
     const juce::StringArray& getFavourites() const noexcept { return favourites; }
     const juce::StringArray& getRecents() const noexcept { return recents; }
     const juce::String& getUngroupedLabel() const noexcept { return ungroupedLabel; }
+    // Whether the ungrouped presets form a group of their own in lists: when
+    // there are no groups at all, or some preset has none.
+    bool hasUngroupedPresets() const;
 
     // Edits. Each one that changes content saves the library; when that save
     // fails the edit is undone and the call reports failure.

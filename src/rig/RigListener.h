@@ -28,4 +28,8 @@ public:
     // The start-up's status text changed, and the start-up ended.
     virtual void startupStatusChanged() = 0;
     virtual void startupEnded() = 0;
+    // The player asked for the Preset / Setlist Manager window: its setlist
+    // page, or its preset page at the selected preset, with the keyboard
+    // focus in the first scene name when focusSceneNames.
+    virtual void libraryManagerRequested (bool setlistPage, bool focusSceneNames) = 0;
 };

@@ -125,7 +125,7 @@ void SceneCommands::showAddSceneDialog()
 
     if (presetManagerShowing())
     {
-        DialogHost::logNotBuilt ("Scene set-up", "Preset Manager window");
+        context.listener.libraryManagerRequested (false, true);
         return;
     }
 
@@ -171,7 +171,7 @@ void SceneCommands::onAddSceneNamed (const SceneDialogResult& r)
 
     if (r.result == 2)
     {
-        DialogHost::logNotBuilt ("Scene set-up", "Preset Manager window");
+        context.listener.libraryManagerRequested (false, true);
         return;
     }
 
@@ -204,7 +204,7 @@ void SceneCommands::showRenameSceneDialog (int scene)
 
     if (presetManagerShowing())
     {
-        DialogHost::logNotBuilt ("Scene set-up", "Preset Manager window");
+        context.listener.libraryManagerRequested (false, true);
         return;
     }
 
@@ -461,7 +461,7 @@ void SceneCommands::onSceneMenuChosen (int scene, int id, int presetIndex, const
     if (id == renameSceneId)
         showRenameSceneDialog (scene);
     else if (id == setUpScenesId)
-        DialogHost::logNotBuilt ("Scene set-up", "Preset Manager window");
+        context.listener.libraryManagerRequested (false, true);
     else if (id >= copyToSceneId && id < copyToSceneId + 4 && id - copyToSceneId != scene)
         showCopySceneDialog (scene, id - copyToSceneId);
 }

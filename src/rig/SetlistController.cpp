@@ -395,7 +395,7 @@ void SetlistController::onSetlistMenuChosen (int itemId, const std::vector<Setli
 {
     if (itemId == setlistManagerId)
     {
-        DialogHost::logNotBuilt ("The Setlist Manager", "Setlist Manager window");
+        context.listener.libraryManagerRequested (true, false);
         return;
     }
 

@@ -236,7 +236,7 @@ void MainComponent::wireViews()
     };
     presetBar.onSave = [this] { presets.saveCurrentPreset(); };
     presetBar.onRevert = [this] { presets.revertPreset(); };
-    presetBar.onBrowse = [this] (juce::Component& button) { presets.showPresetBrowserMenu (&button); };
+    presetBar.onBrowse = [this] (juce::Component&) { showLibraryManager (setlists.isSetlistMode()); };
     presetBar.onSceneClicked = [this] (int scene) { sceneCommands.switchScene (scene); };
     presetBar.onSceneMenu = [this] (int scene) { showSceneMenu (scene); };
     presetBar.onAddScene = [this] { sceneCommands.showAddSceneDialog(); };
@@ -254,6 +254,7 @@ void MainComponent::wireViews()
         return window != nullptr && window->isPinned();
     };
     windows.onWelcomeCompleted = [] { UiSettings::setWelcomeCompleted (true); };
+    wireLibraryManager();
 }
 
 std::vector<juce::Component*> MainComponent::mouseWatchedComponents()
@@ -479,7 +480,7 @@ void MainComponent::timerCallback()
 
     header.setMeterLevels (engine.getInputLevel (0), engine.getInputLevel (1), engine.getOutputLevel (0),
                            engine.getOutputLevel (1));
-    presets.tick();
+    presets.tick (isPresetManagerShowing());
 
     if (presets.isPresetWriteRunning())
         return;
@@ -554,6 +555,67 @@ void MainComponent::handleExternalLink (const juce::String& text)
 void MainComponent::showJamWindowAtStartup()
 {
     jamHost.showJamWindowAtStartup (viewModes.isJamViewVisible());
+}
+
+void MainComponent::showPresetManagerScenes()
+{
+    if (auto* manager = dynamic_cast<LibraryManagerComponent*> (windows.showLibraryManager (false).getContentComponent()))
+        manager->getPresetEditor().focusSceneNameField();
+}
+
+void MainComponent::libraryManagerRequested (bool setlistPage, bool focusSceneNames)
+{
+    if (focusSceneNames)
+        showPresetManagerScenes();
+    else
+        showLibraryManager (setlistPage);
+}
+
+void MainComponent::wireLibraryManager()
+{
+    windows.makeLibraryManager = [this]
+    {
+        auto manager = std::make_unique<LibraryManagerComponent> (presetLibrary, setlistManager);
+        wireLibraryManagerPages (*manager);
+        return manager;
+    };
+
+    // Each showing: the setlist page, or the preset page at the selected preset.
+    windows.prepareLibraryManager = [this] (juce::Component& content, bool setlistPage)
+    {
+        if (auto* manager = dynamic_cast<LibraryManagerComponent*> (&content))
+        {
+            if (setlistPage)
+                manager->setPage (LibraryManagerComponent::setlistPage);
+            else
+                manager->showPresetPage (presets.getSelectedPreset());
+        }
+    };
+}
+
+void MainComponent::wireLibraryManagerPages (LibraryManagerComponent& manager)
+{
+    auto& editor = manager.getPresetEditor();
+    editor.onLibraryChanged = [this] { presets.reselectPresetAfterLibraryChange(); };
+    editor.onPresetRenamed = [this] (const juce::String& oldName, const juce::String& newName)
+    {
+        presets.followPresetRename (oldName, newName);
+        updatePresetHeader();
+    };
+    editor.onSceneRenamed = [this] (int presetIndex)
+    {
+        // Only the loaded preset's names are live.
+        if (presetIndex == presets.getSelectedPreset())
+            sceneCommands.applyPresetScenes (0);
+    };
+
+    manager.getSetlistEditor().onEdited = [this]
+    {
+        updatePresetHeader();
+
+        if (setlists.isSetlistMode() && setlists.isExpanded())
+            updateWindowSize();
+    };
 }
 
 //==============================================================================

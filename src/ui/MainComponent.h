@@ -32,6 +32,7 @@
 #include "ui/DialogHost.h"
 #include "ui/HeaderView.h"
 #include "ui/JamViewHost.h"
+#include "ui/LibraryManagerComponent.h"
 #include "ui/MainViewModes.h"
 #include "ui/PracticeViewHost.h"
 #include "ui/PresetBarView.h"
@@ -102,6 +103,12 @@ public:
     // startScan starts a scan of the plug-in folders there.
     void showPluginsWindow (bool startScan)              { windows.showPluginsWindow (startScan); }
     UtilityWindow* getPluginsWindow() const noexcept     { return windows.get (UtilityWindows::plugins); }
+    // The Preset / Setlist Manager: its setlist page, or its preset page at
+    // the selected preset; the scenes variant also puts the keyboard focus
+    // in the first scene name.
+    void showLibraryManager (bool setlistPage)           { windows.showLibraryManager (setlistPage); }
+    void showPresetManagerScenes();
+    UtilityWindow* getLibraryManagerWindow() const noexcept { return windows.get (UtilityWindows::libraryManager); }
     // What the floating bar shows of the main view, and its clicks.
     juce::TextButton& getSceneButton (int scene)         { return static_cast<juce::TextButton&> (presetBar.getSceneButton (scene)); }
     void showPresetBrowserMenu (juce::Component& anchor) { presets.showPresetBrowserMenu (&anchor); }
@@ -175,6 +182,7 @@ private:
     void contentSizeChanged() override                   { updateWindowSize(); }
     void startupStatusChanged() override                 { repaint (presetBar.getBounds()); }
     void startupEnded() override;
+    void libraryManagerRequested (bool setlistPage, bool focusSceneNames) override;
 
     void timerCallback() override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
@@ -182,6 +190,9 @@ private:
     void showChainTab (int tab);
     void showSceneMenu (int scene);
     bool isPresetManagerShowing() const;
+    // The Preset / Setlist Manager's content and its pages' hooks.
+    void wireLibraryManager();
+    void wireLibraryManagerPages (LibraryManagerComponent&);
 
     void wireCollaborators();
     void wireViews();

@@ -63,7 +63,9 @@ namespace
         void SetUp() override
         {
             juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-            for (auto* name : { "plugin_list.xml", "plugin_prefs.xml" })
+            // A rig another test left would be restored, and its missing plug-ins told in an alert.
+            for (auto* name : { "plugin_list.xml", "plugin_prefs.xml", "presets.xml", "recent_presets.xml",
+                                "last_session.xml", "last_scene.xml" })
                 ProfileStore::getActiveProfileFolder().getChildFile (name).deleteFile();
         }
 
@@ -214,6 +216,15 @@ TEST_F (PluginsWindowGui, TheBottomRowFollowsTheSelectedPlugin)
         PluginManager reloaded (ProfileStore::getActiveProfileFolder(), ProfileStore::getDataRoot(), childScanner());
         EXPECT_EQ (reloaded.getSmoothSceneChanges (d), ! c.smoothAtFirst);
     }
+
+    // Back to the default: plugin_prefs.xml keeps no choice for it.
+    table.selectRow (rowOf ("Ampete"));
+    ASSERT_TRUE (pumpUntil ([&] { return name.getText() == "Ampete"; }, 5000));
+    toggle.triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return toggle.getButtonText() == "SMOOTH SCENE CHANGES: ON"; }, 5000));
+    const auto prefs = manager.getPrefsFile().loadFileAsString();
+    EXPECT_TRUE (prefs.contains (gain.createIdentifierString())) << prefs;
+    EXPECT_FALSE (prefs.contains (bogren.createIdentifierString())) << prefs;
 
     // Rows past the known plug-ins (failed files) name nothing.
     table.deselectAllRows();
