@@ -148,7 +148,7 @@ void AudioEngine::start()
     midiManager.start();
 }
 
-void AudioEngine::reloadAudioSettings()
+juce::String AudioEngine::reloadAudioSettings()
 {
     keptDeviceState.reset();
     lastDeviceIdentity = {};
@@ -158,13 +158,15 @@ void AudioEngine::reloadAudioSettings()
     midiManager.stop();
 
     auto state = readSettingsFile (getSettingsFile(), settingsFileBlocked);
-    initialiseDevice (state.get(), false);
+    const auto error = initialiseDevice (state.get(), false);
 
     if (midiWasRunning)
         midiManager.start();
+
+    return error;
 }
 
-void AudioEngine::initialiseDevice (const juce::XmlElement* state, bool withPreferredSetup)
+juce::String AudioEngine::initialiseDevice (const juce::XmlElement* state, bool withPreferredSetup)
 {
     // JUCE makes its device types on first use.
     deviceManager.getAvailableDeviceTypes();
@@ -195,6 +197,7 @@ void AudioEngine::initialiseDevice (const juce::XmlElement* state, bool withPref
         reportDeviceError (error);
 
     settingsSavable = error.isEmpty();
+    return error;
 }
 
 void AudioEngine::saveAudioSettings()

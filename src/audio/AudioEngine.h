@@ -55,7 +55,9 @@ public:
     //==============================================================================
     // Message thread
     void start();
-    void reloadAudioSettings();
+    // Opens the device audio_settings.xml names again; the error text when
+    // that failed (the default device may then play), empty on success.
+    juce::String reloadAudioSettings();
     void saveAudioSettings();
 
     bool hasSavedDeviceState();
@@ -132,7 +134,7 @@ private:
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void reportDeviceError (const juce::String& text);
-    void initialiseDevice (const juce::XmlElement* state, bool withPreferredSetup);
+    juce::String initialiseDevice (const juce::XmlElement* state, bool withPreferredSetup);
     std::unique_ptr<juce::XmlElement> currentDeviceState() const;
     void refreshSavedDeviceState();
     bool isDeviceStateAvailable (const juce::XmlElement& state);

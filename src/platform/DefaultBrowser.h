@@ -5,8 +5,8 @@
 // The player's default web browser as the desktop has it registered: the
 // desktop entry that the freedesktop "mimeapps.list" files name as the
 // default handler of https links (else of http links), and the program that
-// entry's Exec line starts. Only files are read, in the order the
-// specification gives ($XDG_CONFIG_HOME, $XDG_CONFIG_DIRS, $XDG_DATA_HOME,
+// entry's Exec line starts. Only files are read, in the order freedesktop's
+// mime-apps rules give ($XDG_CONFIG_HOME, $XDG_CONFIG_DIRS, $XDG_DATA_HOME,
 // $XDG_DATA_DIRS, each with the current desktop's own list first); nothing is
 // run. Any thread.
 class DefaultBrowser

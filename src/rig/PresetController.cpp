@@ -1,4 +1,5 @@
 #include "rig/PresetController.h"
+#include "controls/ShortcutManager.h"
 #include "app/Diagnostics.h"
 #include "practice/PracticeLibrary.h"
 #include "rig/PresetLibrary.h"
@@ -78,8 +79,8 @@ void PresetController::tick (bool libraryShown)
     if (presetWriteTask == nullptr && ! libraryShown && context.library.hasChangedOnDisk())
     {
         context.library.reload();
-        Diagnostics::log ("Preset library changed on disk; reloaded");
         reselectPresetAfterLibraryChange();
+        Diagnostics::log ("Preset library changed on disk; reloaded");
     }
 }
 
@@ -820,8 +821,8 @@ void PresetController::onPresetOptionsChosen (int itemId, const juce::String& na
         case PresetOptionsMenu::renameId:         showRenamePresetDialog(); break;
         case PresetOptionsMenu::duplicateId:      showDuplicatePresetDialog(); break;
         case PresetOptionsMenu::deleteId:         showDeletePresetDialog(); break;
-        case PresetOptionsMenu::learnShortcutId:  DialogHost::logNotBuilt ("Learning a key for the preset browser", "Controls window"); break;
-        case PresetOptionsMenu::learnMidiId:      DialogHost::logNotBuilt ("Learning a MIDI control for the preset browser", "Controls window"); break;
+        case PresetOptionsMenu::learnShortcutId:  if (learnKey != nullptr) learnKey (ShortcutManager::presetBrowser); break;
+        case PresetOptionsMenu::learnMidiId:      if (learnMidi != nullptr) learnMidi (ShortcutManager::presetBrowser); break;
         default: break;
     }
 }

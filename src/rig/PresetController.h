@@ -27,6 +27,10 @@ public:
     PresetController (RigContext&, RigSession&, SetlistController&);
     ~PresetController();
 
+    // Hooks the main component sets after construction: learning a key or a
+    // MIDI control for an action.
+    std::function<void (int action)> learnKey, learnMidi;
+
     // Menus open at this component unless given another (the preset name).
     void setMenuAnchor (juce::Component& anchor)         { menuAnchor = &anchor; }
 

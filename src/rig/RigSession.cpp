@@ -115,6 +115,28 @@ void RigSession::loadInBackground (const std::function<void()>& load)
     load();
 }
 
+void RigSession::setInputGainDb (double db)
+{
+    inputGainDb = inputGainRange().snapToLegalValue (db);
+    engine.setInputGainDb ((float) inputGainDb);
+    context.scenes.markRigModified();
+}
+
+void RigSession::setOutputGainDb (double db)
+{
+    outputGainDb = outputGainRange().snapToLegalValue (db);
+    engine.setOutputGainDb ((float) outputGainDb);
+    context.scenes.markRigModified();
+}
+
+void RigSession::setKeysLevelDb (double db)
+{
+    keysLevelDb = (float) keysLevelRange().snapToLegalValue (db);
+    engine.setKeysGainDb (keysLevelDb);
+    context.scenes.markRigModified();
+    sessionSaveDeadline = juce::Time::currentTimeMillis() + 500;
+}
+
 void RigSession::applyRigSettings (const Preset& preset)
 {
     keysRigOn = preset.keysEnabled && engine.getKeysChain().getNumSlots() > 0;

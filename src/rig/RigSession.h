@@ -84,9 +84,13 @@ public:
     bool isGuitarPathOn() const noexcept                 { return guitarPathOn; }
     bool isKeysPathOn() const noexcept                   { return keysRigOn; }
 
-    // The gain knobs' values, as the captured rig and the fingerprint hold them.
-    void setInputGainDb (double db)                      { inputGainDb = inputGainRange().snapToLegalValue (db); }
-    void setOutputGainDb (double db)                     { outputGainDb = outputGainRange().snapToLegalValue (db); }
+    // The gain knobs, as the captured rig and the fingerprint hold them: the
+    // engine plays the new value at once and the rig is marked modified. The
+    // instrument level also saves the session once the knob has rested for
+    // half a second.
+    void setInputGainDb (double db);
+    void setOutputGainDb (double db);
+    void setKeysLevelDb (double db);
 
     // The player's path switches: the engine follows, the rig is marked and saved.
     void setGuitarPathOn (bool on);

@@ -431,15 +431,17 @@ void SceneCommands::showSceneMenu (int scene, juce::Component& button)
 
 void SceneCommands::onSceneMenuChosen (int scene, int id, int presetIndex, const juce::String& presetName)
 {
-    const auto action = ShortcutManager::getActionLabel (ShortcutManager::sceneAction (scene));
+    const auto action = ShortcutManager::sceneAction (scene);
 
     switch (id)
     {
         case learnKeyId:
-            DialogHost::logNotBuilt ("Learning a key for " + action, "Controls window");
+            if (learnKey != nullptr)
+                learnKey (action);
             return;
         case learnMidiId:
-            DialogHost::logNotBuilt ("Learning a MIDI control for " + action, "Controls window");
+            if (learnMidi != nullptr)
+                learnMidi (action);
             return;
         case sceneLettersId:
         {

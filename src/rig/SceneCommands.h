@@ -29,6 +29,8 @@ public:
     std::function<bool()> isPresetManagerShowing;
     std::function<bool()> areSceneLettersShown;
     std::function<void (bool)> showSceneLetters;
+    // Learning a key or a MIDI control for a scene's action.
+    std::function<void (int action)> learnKey, learnMidi;
 
     //==============================================================================
     // A failed switch stays on the playing scene and tells the player; a copy

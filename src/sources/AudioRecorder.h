@@ -118,6 +118,9 @@ public:
     bool hasUnsavedChanges() const noexcept;
     bool canUndoDub() const noexcept;
     bool wasLoadTruncated() const noexcept   { return loadTruncated.load(); }
+    // The buffers for the device's rate could not be allocated: nothing
+    // records or plays until a later prepare gets them.
+    bool didBufferAllocationFail() const noexcept   { return noBuffers.load(); }
     int getNumChannels() const noexcept      { return channels.load(); }
     double getSampleRate() const noexcept    { return deviceRate.load(); }
     int getCapacity() const noexcept         { return capacity.load(); }
@@ -205,7 +208,7 @@ private:
     int editDepth = 0;
 
     std::atomic<bool> takeEnded { false };
-    bool noBuffers = false;
+    std::atomic<bool> noBuffers { false };
     std::atomic<bool> loadTruncated { false };
     std::atomic<juce::int64> generation { 0 };
 

@@ -43,6 +43,11 @@ HeaderView::HeaderView (juce::Component& popupParent, AnalyserTap& tap)
             onStatusBannerClicked();
     };
     addChildComponent (audioStatusButton);
+    updateButton.onClick = [this]
+    {
+        if (onUpdateClicked != nullptr)
+            onUpdateClicked();
+    };
     addChildComponent (updateButton);
 
     // Tool buttons, each reporting its tool's index.
@@ -171,8 +176,8 @@ HeaderView::HeaderView (juce::Component& popupParent, AnalyserTap& tap)
 
 std::vector<juce::Component*> HeaderView::getMouseWatchedControls()
 {
-    return { &logoLabel, &metronomeButton, &tunerButton, &recorderButton, &practiceButton, &jamButton, &settingsButton,
-             &outputMuteLabel, &outputMuteLed };
+    return { &logoLabel, &metronomeButton, &tunerButton, &recorderButton, &playButton, &practiceButton, &jamButton,
+             &settingsButton, &outputMuteLabel, &outputMuteLed };
 }
 
 //==============================================================================
@@ -284,9 +289,15 @@ void HeaderView::showStatusBanner (const StatusBanner::State& state)
     }
 }
 
-void HeaderView::setUpdateAvailable (bool available)
+void HeaderView::setUpdateAvailable (const juce::String& version)
 {
+    const auto available = version.isNotEmpty();
+    updateButton.setButtonText (available ? "UPDATE " + version : juce::String());
+    updateButton.setTooltip (available ? "Tonmarr " + version + " is available. Click for details." : juce::String());
     updateButton.setVisible (available);
+
+    if (getWidth() > 0)
+        resized();
 }
 
 //==============================================================================
@@ -477,4 +488,12 @@ void HeaderView::paintModeSwitch (juce::Graphics& g)
                                                 1.0f, juce::jmax (0.0f, row.getHeight() - 32.0f)));
 
     g.drawRoundedRectangle (row.reduced (0.5f), 12.0f, 1.0f);
+}
+
+juce::Component& HeaderView::getModeButton (int button) noexcept
+{
+    if (button == 1)
+        return practiceButton;
+
+    return button == 2 ? jamButton : playButton;
 }

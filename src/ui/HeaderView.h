@@ -33,6 +33,8 @@ public:
     std::function<void (int tool, bool on)> onToolClicked;
     // A click on the status banner, on settings, on the pin (with its new state).
     std::function<void()> onStatusBannerClicked, onSettingsClicked;
+    // A click on the update link, shown while an update is known.
+    std::function<void()> onUpdateClicked;
     std::function<void (bool pinned)> onPinClicked;
     // A right-click on the logo or the analyser over it.
     std::function<void()> onLogoMenu;
@@ -68,7 +70,9 @@ public:
     void setPlayIcon (bool keysShown);
     // The status banner: shown with its title and tooltip, or hidden.
     void showStatusBanner (const StatusBanner::State&);
-    void setUpdateAvailable (bool available);
+    // The update link reads "UPDATE " and the version; hidden for an empty version.
+    void setUpdateAvailable (const juce::String& version);
+    juce::Component& getModeButton (int button) noexcept;
 
     // The controls whose right-clicks the main component handles.
     std::vector<juce::Component*> getMouseWatchedControls();
@@ -98,6 +102,7 @@ private:
 
     friend class MainComponentInspector;   // tests look at the controls in place
     friend class HeaderRefreshInspector;
+    friend class MainMenusInspector;
     friend class PresetCommandsInspector;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HeaderView)

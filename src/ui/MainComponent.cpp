@@ -7,6 +7,7 @@
 #include "controls/KeyHints.h"
 #include "platform/WindowManager.h"
 #include "practice/WebLoopImport.h"
+#include "settings/UpdateLink.h"
 #include "ui/ControlStyles.h"
 #include "ui/MainWindow.h"
 #include "ui/Palette.h"
@@ -38,6 +39,7 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
     wireViews();
     wireViewModes();
     wireDetachedWindows();
+    wireMenusAndDuties();
 
     // Device changes and updates; opaque, takes the keyboard.
     engine.getDeviceManager().addChangeListener (this);
@@ -218,6 +220,7 @@ void MainComponent::wireViews()
             window->endHeaderDrag();
     };
     header.onOutputGainChanged = [this] (double db) { rigSession.setOutputGainDb (db); };
+    header.onUpdateClicked = [this] { openUpdatePage(); };
 
     // The preset bar: the PRESET / SETLIST switch, the name and its buttons, the scenes.
     presetBar.onPresetToggle = [this] { if (setlists.isSetlistMode()) setlists.leaveSetlistMode(); };
@@ -238,7 +241,7 @@ void MainComponent::wireViews()
     presetBar.onRevert = [this] { presets.revertPreset(); };
     presetBar.onBrowse = [this] (juce::Component&) { showLibraryManager (setlists.isSetlistMode()); };
     presetBar.onSceneClicked = [this] (int scene) { sceneCommands.switchScene (scene); };
-    presetBar.onSceneMenu = [this] (int scene) { showSceneMenu (scene); };
+    presetBar.onSceneMenu = [this] (int scene) { dialogs.post ([this, scene] { showSceneMenu (scene); }); };
     presetBar.onAddScene = [this] { sceneCommands.showAddSceneDialog(); };
 
     // The signal-chain panel: the tabs show a chain, the dots switch its path.
@@ -246,6 +249,7 @@ void MainComponent::wireViews()
     chainPanel.onGuitarPathClicked = [this] (bool on) { rigSession.setGuitarPathOn (on); };
     chainPanel.onKeysPathClicked = [this] (bool on) { rigSession.setKeysPathOn (on); };
     chainPanel.onManagePlugins = [this] { showPluginsWindow (false); };
+    chainPanel.onKeysLevelChanged = [this] (double db) { rigSession.setKeysLevelDb (db); };
 
     // The secondary windows copy the main window's pin when they are made.
     windows.isMainWindowPinned = [this]
@@ -361,6 +365,7 @@ void MainComponent::updateStatusBanner (bool force)
     c.onFallbackDevice = mutePolicy.isOnFallbackDevice();
     c.mediaFolderMissing = mediaFolderMissing;
     c.lastDeviceError = engine.getLastDeviceError();
+    c.lowMemory = engine.getRecorder().didBufferAllocationFail() || engine.getRiffRecorder().isUnavailable();
 
     if (auto* device = engine.getDeviceManager().getCurrentAudioDevice())
     {
@@ -461,35 +466,16 @@ void MainComponent::timerCallback()
 
     chainPanelController.detachCrashedEditors();
     detachedWindows.tick();
-
-    // Every two seconds the banner looks at the disk again.
-    if (++bannerTicks >= 60)
-    {
-        bannerTicks = 0;
-        updateStatusBanner (true);
-    }
-
+    timerDuties.tickDevices();
     keyHintRefresh.tick();
-
-    // Every two seconds: MIDI inputs plugged in or out show on the keys MIDI button.
-    if (++keysMidiTicks >= 60)
-    {
-        keysMidiTicks = 0;
-        keysMidi.refreshButton();
-    }
-
     header.setMeterLevels (engine.getInputLevel (0), engine.getInputLevel (1), engine.getOutputLevel (0),
                            engine.getOutputLevel (1));
-    presets.tick (isPresetManagerShowing());
 
     if (presets.isPresetWriteRunning())
         return;
 
-    if (++reportTicks >= 60)
-    {
-        reportTicks = 0;
-        updateWatchdogContext();
-    }
+    timerDuties.tickReports();
+    presets.tick (isPresetManagerShowing());
 
     updateMeterVisibility();
     updateStatusBanner (false);
@@ -512,8 +498,20 @@ void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
     }
     else if (source == &updateChecker)
     {
-        header.setUpdateAvailable (updateChecker.hasUpdate());
+        const auto& update = updateChecker.getPendingUpdate();
+        header.setUpdateAvailable (update.has_value() ? update->version : juce::String());
     }
+}
+
+void MainComponent::openUpdatePage()
+{
+    const auto& update = updateChecker.getPendingUpdate();
+
+    if (! update.has_value() || update->url.isEmpty())
+        return;
+
+    if (const auto error = UpdateLink::open (update->url); error.isNotEmpty())
+        Diagnostics::log ("Update page not opened: " + error);
 }
 
 //==============================================================================
@@ -616,6 +614,84 @@ void MainComponent::wireLibraryManagerPages (LibraryManagerComponent& manager)
         if (setlists.isSetlistMode() && setlists.isExpanded())
             updateWindowSize();
     };
+}
+
+//==============================================================================
+void MainComponent::wireMenusAndDuties()
+{
+    // Right-clicks: the mode buttons' menu and the learn menu; the logo, the
+    // preset name and the scene buttons open menus of their own.
+    contextMenus.setModeButtons (header.getModeButton (0), header.getModeButton (1), header.getModeButton (2));
+    contextMenus.setOwnMenuControls ({ &header.getLogo(), &presetBar.getNameButton(), &presetBar.getSceneButton (0),
+                                       &presetBar.getSceneButton (1), &presetBar.getSceneButton (2),
+                                       &presetBar.getSceneButton (3) });
+
+    // Every learn item of the main view's menus.
+    auto learnKey = [this] (int action) { learning.learnKey (action); };
+    auto learnMidi = [this] (int action) { learning.learnMidi (action); };
+    contextMenus.learnKey = sceneCommands.learnKey = presets.learnKey = learnKey;
+    contextMenus.learnMidi = sceneCommands.learnMidi = presets.learnMidi = learnMidi;
+
+    contextMenus.showLibraryManager = [this] (bool setlistPage) { windows.showLibraryManager (setlistPage); };
+    contextMenus.showPracticeManager = [] { DialogHost::logNotBuilt ("The Practice Manager", "Practice window"); };
+    contextMenus.showJamManager = [this] { showJamManager(); };
+
+    // The counted duties of the timer.
+    controllerWatch.onSetUp = [this] (const juce::String& id, const juce::String& name)
+    {
+        windows.showControllerSetup (id, name);
+    };
+    controllerWatch.isPromptBlocked = [this]
+    {
+        return windows.isShowing (UtilityWindows::controllerSetup) || windows.isShowing (UtilityWindows::welcome);
+    };
+    timerDuties.checkControllers = [this] { controllerWatch.check(); };
+    timerDuties.forceStatusBanner = [this] { updateStatusBanner (true); };
+    timerDuties.checkReconnect = [this] { reconnect.check (mutePolicy.isOnFallbackDevice()); };
+    timerDuties.refreshKeysMidiButton = [this] { keysMidi.refreshButton(); };
+    timerDuties.updateReportContext = [this] { updateWatchdogContext(); };
+}
+
+void MainComponent::showJamManager()
+{
+    if (viewModes.getMode() != MainViewModes::jam)
+        viewModes.setMode (MainViewModes::jam);
+
+    DialogHost::logNotBuilt ("The Jam Manager", "Jam window");
+}
+
+void MainComponent::mouseDown (const juce::MouseEvent& e)
+{
+    if (startup.isStarting() || e.eventComponent == nullptr)
+        return;
+
+    if (e.mods.isPopupMenu())
+    {
+        contextMenus.handleRightClick (*e.eventComponent);
+        return;
+    }
+
+    // The background between the panels moves the window as the header does.
+    if (e.eventComponent == this && e.mods.isLeftButtonDown())
+        if (auto* window = findParentComponentOfClass<MainWindow>())
+        {
+            draggingWindow = true;
+            window->beginHeaderDrag (e.getScreenPosition());
+        }
+}
+
+void MainComponent::mouseDrag (const juce::MouseEvent& e)
+{
+    if (draggingWindow && e.eventComponent == this)
+        if (auto* window = findParentComponentOfClass<MainWindow>())
+            window->dragHeaderTo (e.getScreenPosition());
+}
+
+void MainComponent::mouseUp (const juce::MouseEvent& e)
+{
+    if (e.eventComponent == this && std::exchange (draggingWindow, false))
+        if (auto* window = findParentComponentOfClass<MainWindow>())
+            window->endHeaderDrag();
 }
 
 //==============================================================================

@@ -6,11 +6,14 @@
 #include "audio/AudioEngine.h"
 #include "audio/PluginManager.h"
 #include "controls/ActionDispatcher.h"
+#include "controls/ControllerWatch.h"
+#include "controls/LearnCommands.h"
 #include "controls/KeyHintRefresh.h"
 #include "controls/KeysMidiInput.h"
 #include "controls/MidiCommandHandler.h"
 #include "sources/RiffManager.h"
 #include "jam/RiffRecorderComponent.h"
+#include "rig/InterfaceReconnect.h"
 #include "rig/OutputMutePolicy.h"
 #include "rig/PresetController.h"
 #include "rig/PresetLibrary.h"
@@ -33,6 +36,8 @@
 #include "ui/HeaderView.h"
 #include "ui/JamViewHost.h"
 #include "ui/LibraryManagerComponent.h"
+#include "ui/MainContextMenus.h"
+#include "ui/MainTimerDuties.h"
 #include "ui/MainViewModes.h"
 #include "ui/PracticeViewHost.h"
 #include "ui/PresetBarView.h"
@@ -127,6 +132,15 @@ public:
     bool isMiniMode() const noexcept                     { return viewModes.isMiniMode(); }
     void setMiniMode (bool shouldBeMini)                 { viewModes.setMiniMode (shouldBeMini); }
 
+    // The right-click menus and the counted duties of the timer.
+    MainContextMenus& getContextMenus() noexcept         { return contextMenus; }
+    MainTimerDuties& getTimerDuties() noexcept           { return timerDuties; }
+    UpdateChecker& getUpdateChecker() noexcept           { return updateChecker; }
+
+    // The download page of the update the checker found, in the browser,
+    // when its address is an https page of the maker's web site.
+    void openUpdatePage();
+
     // The Practice view, in the main view's compact panel or the Practice
     // window, and the Practice and Jam windows beside the main window.
     PracticeViewHost& getPracticeHost() noexcept         { return practiceHost; }
@@ -167,6 +181,11 @@ public:
     void paintOverChildren (juce::Graphics&) override;
     void parentHierarchyChanged() override;
     bool keyPressed (const juce::KeyPress& key) override   { return actions.keyPressed (key); }
+    // Right-button presses on the watched controls open their menus; a left
+    // drag on the background between the panels moves the window.
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
 
 private:
     //==============================================================================
@@ -198,6 +217,9 @@ private:
     void wireViews();
     void wireViewModes();
     void wireDetachedWindows();
+    void wireMenusAndDuties();
+    // The Jam view's manager: Jam mode first.
+    void showJamManager();
     // The views follow a change of the mode, the mini view or a tool panel.
     void modeChanged (int previousMode);
     void miniModeChanged();
@@ -248,6 +270,11 @@ private:
     KeysMidiInput keysMidi { engine, rigSession, chainPanel.getKeysMidiButton() };
     MidiCommandHandler midiCommands { presetLibrary, presets, engine.getGuitarChain(), chainPanel.getGuitarChainView() };
     ControlSetNotice controlSetNotice { *this };
+    LearnCommands learning { engine.getMidiManager() };
+    MainContextMenus contextMenus { dialogs };
+    ControllerWatch controllerWatch { engine.getMidiManager(), dialogs };
+    InterfaceReconnect reconnect { engine };
+    MainTimerDuties timerDuties;
 
     // The detachable windows, then the views they show, which let go of
     // them first.
@@ -262,17 +289,16 @@ private:
     juce::Rectangle<int> practiceArea;
     StatusBanner::State bannerState;
     bool mediaFolderMissing = false;    // as the last forced banner update found it
-    int bannerTicks = 0;                // up to 60 between forced banner updates
-    int reportTicks = 0;                // up to 60 between report context updates
-    int keysMidiTicks = 0;              // up to 60 between keys MIDI button refreshes
     juce::String lastAudioDescription;
     bool sizingWindow = false;     // updateWindowSize runs
+    bool draggingWindow = false;   // a left drag on the background moves the window
     bool batchingPanelChanges = false;   // one window sizing after several panel changes
 
     friend class MainComponentInspector;   // tests look at the members in place
     friend class SceneCommandsInspector;
     friend class PresetCommandsInspector;
     friend class HeaderRefreshInspector;
+    friend class MainMenusInspector;
     friend class ActionDispatcherInspector;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)

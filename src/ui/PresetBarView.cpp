@@ -88,6 +88,7 @@ PresetBarView::PresetBarView (juce::ListBoxModel& songListModel)
     KeyHints::tag (nextSongButton, ShortcutManager::nextPreset);
     addAndMakeVisible (savePresetButton);
     addAndMakeVisible (browsePresetsButton);
+
     addAndMakeVisible (revertPresetButton);
 
     // Scene bar.

@@ -69,6 +69,11 @@ SignalChainPanel::SignalChainPanel (PluginChain& guitarChain, PluginChain& keysC
     ControlStyles::gainRange (keysLevelSlider, RigSession::keysLevelRange());
     keysLevelSlider.setValue (0.0, juce::dontSendNotification);
     keysLevelSlider.setTooltip ("Instrument level");
+    keysLevelSlider.onValueChange = [this]
+    {
+        if (onKeysLevelChanged != nullptr)
+            onKeysLevelChanged (keysLevelSlider.getValue());
+    };
     addAndMakeVisible (keysLevelSlider);
     keysLevelSlider.setVisible (false);
     keysMidiButton.setClickingTogglesState (false);

@@ -24,6 +24,7 @@ public:
     std::function<void (int tab)> onTabClicked;
     std::function<void (bool on)> onGuitarPathClicked, onKeysPathClicked;
     std::function<void()> onManagePlugins;
+    std::function<void (double db)> onKeysLevelChanged;
 
     //==============================================================================
     // The keys rig's tabs and dots show only while it is enabled; without it

@@ -516,8 +516,10 @@ TEST (MainViewMetersAudio, TheMetersAndTheAnalyserFollowAToneAtTheInputAndFallBa
         probe.playSine (0.4f, 1000.0);
         EXPECT_TRUE (testsupport::pumpUntil ([&] { return input->getLevelDb() > -8.5f; }, 10000)) << input->getLevelDb();
         EXPECT_EQ (LevelMeter::litSegments (input->getLevelDb()), 7);
-        EXPECT_TRUE (testsupport::pumpUntil ([&] { return spectrum->getLevel (0, band) > 0.8f; }, 10000));
-        EXPECT_LT (spectrum->getLevel (0, 5), 0.3f);
+        // A cycle the busy server drops spreads a click over every band for the
+        // peak hold's 0.8 s, so the low band is waited for, not read once.
+        EXPECT_TRUE (testsupport::pumpUntil ([&] { return spectrum->getLevel (0, band) > 0.8f && spectrum->getLevel (0, 5) < 0.3f; }, 10000))
+            << spectrum->getLevel (0, band) << " " << spectrum->getLevel (0, 5);
 
         probe.playSine (0.0f, 1000.0);
         EXPECT_TRUE (testsupport::pumpUntil ([&] { return input->getLevelDb() <= -60.0f; }, 10000)) << input->getLevelDb();

@@ -26,11 +26,7 @@ namespace
     {
         explicit Footswitch (Rig& r) : rig (r), midi (r.engine.getMidiManager())
         {
-            rig.midiPorts->plug (pedal, "FBV Express Mk II");
-            midi.start();
-            EXPECT_TRUE (pumpUntil ([&] { return ! midi.getDevices().empty(); }, 10000));
-            midi.setDeviceRoles (pedal, true, false);
-            EXPECT_TRUE (pumpUntil ([&] { return rig.midiPorts->isOpen (pedal); }, 10000));
+            rig.plugHostInput (pedal, "FBV Express Mk II");
         }
 
         void send (const juce::MidiMessage& m)   { EXPECT_TRUE (rig.midiPorts->send (pedal, m)); }

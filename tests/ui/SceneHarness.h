@@ -210,6 +210,17 @@ namespace scenetest
 
         int addPreset (const Preset& p)   { return component->getPresetLibrary().savePreset (p); }
 
+        // A MIDI input plugged in with the Host role, open and listened to.
+        void plugHostInput (const juce::String& identifier, const juce::String& name)
+        {
+            auto& midi = engine.getMidiManager();
+            midiPorts->plug (identifier, name);
+            midi.start();
+            EXPECT_TRUE (pumpUntil ([&] { for (auto& d : midi.getDevices()) if (d.id == identifier) return true; return false; }, 10000));
+            midi.setDeviceRoles (identifier, true, false);
+            EXPECT_TRUE (pumpUntil ([&] { return midiPorts->isOpen (identifier); }, 10000));
+        }
+
         float gain (int slot = 0)
         {
             auto* instance = engine.getGuitarChain().getInstance (slot);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// The address of an update's download page, checked before anything opens
+// it: the update feed comes from the network, so only an https page on the
+// maker's web site (or a subdomain of it) goes to the desktop's browser.
+// Message thread only.
+class UpdateLink
+{
+public:
+    // The maker's web site; the update feed and its download pages live there.
+    static constexpr const char* websiteHostName = "tonmarr.app";
+
+    // True for an address that starts with "https://" (exactly), holds no
+    // "@", backslash, blank, tab, CR or LF, and whose host (up to the first
+    // "/" or ":" after the scheme), in lower case, is host or ends with "."
+    // and host.
+    static bool isAcceptable (const juce::String& address, const juce::String& host = websiteHostName);
+
+    // Opens an acceptable address in the default browser. The error text
+    // when it was refused or the browser could not be started; empty when
+    // the browser was asked.
+    static juce::String open (const juce::String& address);
+
+private:
+    UpdateLink() = delete;
+};
