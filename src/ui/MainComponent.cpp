@@ -5,6 +5,7 @@
 #include "app/UiSettings.h"
 #include "controls/ExternalLink.h"
 #include "controls/KeyHints.h"
+#include "platform/WindowManager.h"
 #include "practice/WebLoopImport.h"
 #include "settings/UpdateLink.h"
 #include "ui/ControlStyles.h"
@@ -37,6 +38,7 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
     wireCollaborators();
     wireViews();
     wireViewModes();
+    wireDetachedWindows();
     wireMenusAndDuties();
 
     // Device changes and updates; opaque, takes the keyboard.
@@ -85,6 +87,10 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
         const juce::ScopedValueSetter<bool> batch (batchingPanelChanges, true);
         header.setMode (viewModes.getMode());
         header.setModeSwitchShown (! viewModes.isMiniMode());
+
+        // The Jam window waits for the main window to show.
+        if (viewModes.isJamViewVisible())
+            jamHost.setJamViewVisible (true, false);
 
         for (int tool = 0; tool < MainViewModes::numTools; ++tool)
             toolPanelChanged (tool);
@@ -488,6 +494,7 @@ void MainComponent::timerCallback()
         return;
 
     chainPanelController.detachCrashedEditors();
+    detachedWindows.tick();
     timerDuties.tickDevices();
     keyHintRefresh.tick();
     header.setMeterLevels (engine.getInputLevel (0), engine.getInputLevel (1), engine.getOutputLevel (0),
@@ -560,7 +567,7 @@ void MainComponent::handleExternalLink (const juce::String& text)
 
     // Without a Practice view to choose the song in, the loop is filed under
     // the song its import dialog would preselect.
-    const auto result = WebLoopImport::importIntoLibraryFile (PracticeLibrary::getActiveFile(), link.text);
+    const auto result = practiceHost.importWebLoop (link.text);
 
     if (result.error.isNotEmpty())
     {
@@ -572,7 +579,10 @@ void MainComponent::handleExternalLink (const juce::String& text)
     DialogHost::logNotBuilt ("Choosing the practice song of a web loop", "Practice view");
 }
 
-void MainComponent::showJamWindowAtStartup() {}
+void MainComponent::showJamWindowAtStartup()
+{
+    jamHost.showJamWindowAtStartup (viewModes.isJamViewVisible());
+}
 
 void MainComponent::showPresetManagerScenes()
 {
@@ -729,20 +739,18 @@ void MainComponent::wireViewModes()
 void MainComponent::modeChanged (int previousMode)
 {
     const auto mode = viewModes.getMode();
-
-    // The Practice and Jam views come with their own windows; until then the
-    // mode switches the main view's buttons only.
-    if (mode == MainViewModes::practice && previousMode != MainViewModes::practice)
-        DialogHost::logNotBuilt ("The Practice view", "Practice view");
-    else if (mode == MainViewModes::jam && previousMode != MainViewModes::jam)
-        DialogHost::logNotBuilt ("The Jam view", "Jam window");
+    practiceHost.modeChanged (previousMode);
 
     {
         const juce::ScopedValueSetter<bool> batch (batchingPanelChanges, true);
+        jamHost.setJamViewVisible (mode == MainViewModes::jam, false);
 
         // A metronome panel left open shows again in the main view.
         if (viewModes.isToolShown (MainViewModes::metronome))
             toolPanelChanged (MainViewModes::metronome);
+
+        if (viewModes.isJamViewVisible())
+            jamHost.fadeIn();
 
         header.setMode (mode);
     }
@@ -750,10 +758,36 @@ void MainComponent::modeChanged (int previousMode)
     updateWindowSize();
 }
 
+void MainComponent::wireDetachedWindows()
+{
+    practiceHost.onContentSizeChanged = [this] { updateWindowSize(); };
+
+    detachedWindows.isWanted = [this] (DetachedWindows::Kind kind)
+    {
+        return kind == DetachedWindows::jam ? viewModes.isJamViewVisible() : viewModes.getMode() == MainViewModes::practice;
+    };
+    detachedWindows.setTopInset = [this] (DetachedWindows::Kind kind, std::optional<int> inset)
+    {
+        if (kind == DetachedWindows::jam)
+            jamView.setTopInset (inset.value_or (0), inset.has_value());
+        else if (auto* practice = practiceHost.getPracticeComponent())
+            practice->setTopInset (inset);
+    };
+    // Closing the Practice window brings the view back; closing the Jam window leaves JAM.
+    detachedWindows.onClosed = [this] (DetachedWindows::Kind kind)
+    {
+        if (kind == DetachedWindows::practice)
+            practiceHost.dockPracticeComponent();
+        else if (viewModes.getMode() == MainViewModes::jam)
+            viewModes.setMode (MainViewModes::play);
+    };
+}
+
 void MainComponent::miniModeChanged()
 {
     // The mini view keeps the header without the mode switch.
     header.setModeSwitchShown (! viewModes.isMiniMode());
+    practiceHost.miniModeChanged();
     updateWindowSize();
     repaint();
 
@@ -824,6 +858,10 @@ void MainComponent::setPinned (bool pinned)
 
     windows.setPinned (pinned);
 
+    for (auto kind : { DetachedWindows::jam, DetachedWindows::practice })
+        if (auto* detached = detachedWindows.getWindow (kind))
+            WindowManager::setAlwaysOnTop (*detached, pinned);
+
     chainPanel.getGuitarChainView().setEditorsAlwaysOnTop (pinned);
     chainPanel.getKeysChainView().setEditorsAlwaysOnTop (pinned);
     updatePinButton();
@@ -851,6 +889,10 @@ int MainComponent::getContentHeight() const
             height += h + gap;
 
     height += getPresetBarHeight();
+
+    if (const auto h = practiceHost.getPracticePanelHeight(); h > 0)
+        height += gap + h;
+
     return miniMode ? height + margin : height + gap + chainPanel.getIdealHeight() + margin;
 }
 
@@ -921,6 +963,11 @@ void MainComponent::resized()
 
     place (presetBar, take (getPresetBarHeight()));
 
+    // The compact Practice panel, in PRACTICE while the Practice window is closed.
+    const auto practiceHeight = practiceHost.getPracticePanelHeight();
+    practiceArea = practiceHeight > 0 ? take (practiceHeight) : juce::Rectangle<int>();
+    practiceHost.layoutCompactPanel (practiceArea);
+
     // The signal chain takes its rows' height; any other height asks the
     // window for the right one first.
     const auto wanted = miniMode ? 0 : chainPanel.getIdealHeight();
@@ -941,6 +988,8 @@ void MainComponent::paint (juce::Graphics& g)
 
     for (auto& area : toolAreas)
         ControlStyles::paintPanel (g, area);
+
+    ControlStyles::paintPanel (g, practiceArea);
 }
 
 void MainComponent::paintOverChildren (juce::Graphics& g)

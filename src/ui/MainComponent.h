@@ -31,12 +31,15 @@
 #include "tools/TunerComponent.h"
 #include "ui/ChainPanelController.h"
 #include "ui/ControlSetNotice.h"
+#include "ui/DetachedWindows.h"
 #include "ui/DialogHost.h"
 #include "ui/HeaderView.h"
+#include "ui/JamViewHost.h"
 #include "ui/LibraryManagerComponent.h"
 #include "ui/MainContextMenus.h"
 #include "ui/MainTimerDuties.h"
 #include "ui/MainViewModes.h"
+#include "ui/PracticeViewHost.h"
 #include "ui/PresetBarView.h"
 #include "ui/SignalChainPanel.h"
 #include "ui/UtilityWindows.h"
@@ -138,8 +141,18 @@ public:
     // when its address is an https page of the maker's web site.
     void openUpdatePage();
 
-    // The main window was moved by its header: windows that follow it move too.
-    void noteMainWindowMoved() {}
+    // The Practice view, in the main view's compact panel or the Practice
+    // window, and the Practice and Jam windows beside the main window.
+    PracticeViewHost& getPracticeHost() noexcept         { return practiceHost; }
+    DetachedWindows& getDetachedWindows() noexcept       { return detachedWindows; }
+    void showPracticeWindow (bool withManager)           { practiceHost.showPracticeWindow (withManager); }
+
+    // The main window moved or was resized, by its header or the window
+    // manager: docked windows follow it.
+    void noteMainWindowMoved()                           { detachedWindows.noteMainWindowMoved(); }
+    void followMainWindow()                              { detachedWindows.followMainWindow(); }
+    // The main window was minimised or restored: the detached windows go and come with it.
+    void setDetachedWindowsMinimised (bool minimised)    { detachedWindows.setMinimised (minimised); }
 
     //==============================================================================
     // Each brings one group of the views' controls in line with the state;
@@ -203,6 +216,7 @@ private:
     void wireCollaborators();
     void wireViews();
     void wireViewModes();
+    void wireDetachedWindows();
     void wireMenusAndDuties();
     // The Jam view's manager: Jam mode first.
     void showJamManager();
@@ -263,9 +277,17 @@ private:
     InterfaceReconnect reconnect { engine };
     MainTimerDuties timerDuties;
 
+    // The detachable windows, then the views they show, which let go of
+    // them first.
+    DetachedWindows detachedWindows { *this };
+    PracticeViewHost practiceHost { *this, { engine, presetLibrary, presets, sceneEngine, sceneCommands, setlists,
+                                             setlistManager, actions, metronomePanel, viewModes, detachedWindows } };
+    JamViewHost jamHost { *this, jamView, detachedWindows };
+
     // Built after the views, so gone before them.
     UtilityWindows windows { engine.getDeviceManager(), pluginManager };
     juce::Rectangle<int> toolAreas[MainViewModes::numTools];
+    juce::Rectangle<int> practiceArea;
     StatusBanner::State bannerState;
     bool mediaFolderMissing = false;    // as the last forced banner update found it
     juce::String lastAudioDescription;

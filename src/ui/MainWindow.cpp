@@ -74,6 +74,10 @@ void MainWindow::minimisationStateChanged (bool isNowMinimised)
 
     shownMinimised = isNowMinimised;
 
+    // The Practice and Jam windows go and come with the window.
+    if (auto* content = getMainComponent())
+        content->setDetachedWindowsMinimised (isNowMinimised);
+
     if (isNowMinimised)
     {
         if (floatingBar == nullptr)
@@ -350,6 +354,20 @@ void MainWindow::resized()
 
     juce::DocumentWindow::resized();
     layoutContent();
+
+    if (auto* content = getMainComponent())
+        content->followMainWindow();
+}
+
+void MainWindow::moved()
+{
+    juce::DocumentWindow::moved();
+
+    if (auto* content = getMainComponent())
+    {
+        content->noteMainWindowMoved();
+        content->followMainWindow();
+    }
 }
 
 void MainWindow::showAndActivate()

@@ -62,13 +62,16 @@ public:
     // Runs toggleMiniView, once for a fast series of clicks.
     void maximiseButtonPressed() override;
     void visibilityChanged() override;
-    // Minimised, the window leaves the floating bar on the desktop; restored, it hides it.
+    // Minimised, the window leaves the floating bar on the desktop and hides
+    // the Practice and Jam windows; restored, it hides the bar and shows them.
     void minimisationStateChanged (bool isNowMinimised) override;
     FloatingRigBar* getFloatingBar() const noexcept   { return floatingBar.get(); }
     // The minimised state the window last acted on.
     bool isMinimisedShown() const noexcept            { return shownMinimised; }
     void parentHierarchyChanged() override;
     void resized() override;
+    // Docked windows follow the window.
+    void moved() override;
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
     juce::BorderSize<int> getBorderThickness() override   { return {}; }

@@ -217,7 +217,7 @@ TEST_F (AppLaunchGui, ASecondStartHandsItsCommandLineToTheFirst)
     }
     ASSERT_TRUE (pumpUntil ([&] { return loopNames().size() == 1; }, 20000)) << first.logText();
     EXPECT_EQ (loopNames()[0], "Black Dog: Main riff");
-    EXPECT_TRUE (first.logText().contains ("YouTube loop saved."));
+    EXPECT_TRUE (pumpUntil ([&] { return first.logText().contains ("YouTube loop saved."); }, 20000));
 
     // Refused lines change nothing; a broken link is named in the log.
     {

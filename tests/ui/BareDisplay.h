@@ -44,6 +44,14 @@ protected:
 
     static void between()   { testsupport::pump (25); }
 
+    // A point of the title bar, from the window's top-left corner on screen.
+    static juce::Point<int> titleBarPoint (juce::Component& window, int x = 120)
+    {
+        return window.getScreenPosition() + juce::Point<int> (x, 16);
+    }
+
+    static juce::Point<int> centreOf (juce::Component& c)   { return c.getScreenBounds().getCentre(); }
+
     testsupport::TempFolder home;
     testsupport::ScopedEnv homeEnv { "HOME", home.get().getFullPathName() };
     testsupport::ScopedEnv configEnv { "XDG_CONFIG_HOME", (home / ".config").getFullPathName() };

@@ -19,6 +19,7 @@
 #include "support/BareDisplay.h"
 #include "support/SetlistSongs.h"
 #include "support/TestSupport.h"
+#include "ui/MainViewHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -97,40 +98,7 @@ public:
 
 namespace
 {
-    struct Window
-    {
-        // beforeStart may leave files for the start to find.
-        explicit Window (bool deferred, const std::function<void()>& beforeStart = {})
-        {
-            // Each test starts from the starter library, whatever other tests left.
-            for (auto* name : { "presets.xml", "recent_presets.xml", "last_session.xml", "last_scene.xml", "setlists.xml" })
-                ProfileStore::getActiveProfileFolder().getChildFile (name).deleteFile();
-
-            if (beforeStart != nullptr)
-                beforeStart();
-
-            // and in the full view in PLAY with no tool panel open.
-            UiSettings::setMiniMode (false);
-            UiSettings::setRiffVisible (false);
-            UiSettings::setTunerVisible (false);
-            UiSettings::setMetronomeVisible (false);
-            UiSettings::setRecorderVisible (false);
-
-            juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-            component = std::make_unique<MainComponent> (engine, plugins, deferred);
-        }
-
-        ~Window()
-        {
-            component.reset();
-            juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-        }
-
-        StrumhallLookAndFeel lookAndFeel;
-        AudioEngine engine { ProfileStore::getActiveProfileFolder() };
-        PluginManager plugins { ProfileStore::getActiveProfileFolder(), ProfileStore::getDataRoot() };
-        std::unique_ptr<MainComponent> component;
-    };
+    using Window = MainViewHarness;
 
     // A click as the button's own mouse handling delivers it: a toggle
     // button changes its state first, then its click hook runs.

@@ -29,14 +29,6 @@ namespace
     class WindowChromeWm : public WindowManagerGuiTest
     {
     protected:
-        // A point of the title bar, from the window's top-left corner on screen.
-        static juce::Point<int> titleBarPoint (juce::Component& window, int x = 120)
-        {
-            return window.getScreenPosition() + juce::Point<int> (x, 16);
-        }
-
-        static juce::Point<int> centreOf (juce::Component& c)   { return c.getScreenBounds().getCentre(); }
-
         // Dragging the title bar moves the window by the drag, through the window manager.
         static void dragsByItsTitleBar (juce::DocumentWindow& window)
         {
