@@ -162,7 +162,7 @@ bool ActionDispatcher::performTransport (int action)
 
     // Recording is the recorder's in PRACTICE too.
     if (mode == MainViewModes::practice && action != SM::record)
-        return notBuilt (action, practiceView);
+        return practiceTransport != nullptr ? practiceTransport (action) : notBuilt (action, practiceView);
 
     const auto& command = action == SM::play ? recorder.playPause
                         : action == SM::stop ? recorder.stop

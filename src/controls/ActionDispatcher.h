@@ -52,6 +52,10 @@ public:
 
     RecorderCommands recorder;
 
+    // PRACTICE's play, stop and loop for the Practice view; false while the
+    // view does not exist.
+    std::function<bool (int action)> practiceTransport;
+
     //==============================================================================
     // A key pressed in the main window; true when it was used. While the
     // start-up runs every key is swallowed; while a text field has the focus

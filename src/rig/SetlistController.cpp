@@ -124,6 +124,9 @@ void SetlistController::loadSetlistSong (int setlistIndex, int songIndex)
     setlists.setSelection (setlistIndex, songIndex);
     ++context.scenes.sceneChangeCounter;
 
+    if (onSongChosen != nullptr)
+        onSongChosen (setlist->name, song);
+
     const auto linked = song.preset.trim();
     const auto index = context.library.indexOfPreset (linked);
     context.listener.presetSelectionChanged();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
 #include <vector>
 
 #include "rig/RigContext.h"
@@ -45,6 +46,10 @@ public:
     void setExpanded (bool expanded);
 
     //==============================================================================
+    // A song made current by loadSetlistSong, before its preset loads (the
+    // Practice view opens it while PRACTICE shows).
+    std::function<void (const juce::String& setlistName, const SetlistManager::Song& song)> onSongChosen;
+
     void loadSetlistSong (int setlist, int song);
     void reloadCurrentSong()                             { loadSetlistSong (currentSetlist, currentSong); }
     void stepSetlistSong (int direction);

@@ -6,7 +6,7 @@
 #include "controls/ExternalLink.h"
 #include "controls/KeyHints.h"
 #include "platform/WindowManager.h"
-#include "practice/WebLoopImport.h"
+#include "practice/PracticeComponent.h"
 #include "settings/UpdateLink.h"
 #include "ui/ControlStyles.h"
 #include "ui/MainWindow.h"
@@ -251,6 +251,27 @@ void MainComponent::wireViews()
     header.onUpdateClicked = [this] { openUpdatePage(); };
 
     // The preset bar: the PRESET / SETLIST switch, the name and its buttons, the scenes.
+    actions.practiceTransport = [this] (int action)
+    {
+        auto* view = practiceHost.getPracticeComponent();
+
+        if (view == nullptr)
+            return false;
+
+        if (action == ShortcutManager::play)
+            view->togglePlayPause();
+        else if (action == ShortcutManager::stop)
+            view->stopPlayback();
+        else
+            view->toggleLoop();
+
+        return true;
+    };
+    setlists.onSongChosen = [this] (const juce::String& setlistName, const SetlistManager::Song& song)
+    {
+        if (viewModes.getMode() == MainViewModes::practice)
+            practiceHost.ensurePracticeComponent().openSetlistSong (setlistName, song);
+    };
     presetBar.onPresetToggle = [this] { if (setlists.isSetlistMode()) setlists.leaveSetlistMode(); };
     presetBar.onSetlistToggle = [this] { if (! setlists.isSetlistMode()) setlists.enterSetlistMode(); };
     presetBar.onPreviousSong = [this] { setlists.stepSetlistSong (-1); };
@@ -563,20 +584,16 @@ void MainComponent::handleExternalLink (const juce::String& text)
         return;
     }
 
+    // The Practice window with its song editor, whose import dialog lets the
+    // player choose the song.
     viewModes.setMode (MainViewModes::practice);
+    practiceHost.showPracticeWindow (true);
+    auto& view = practiceHost.ensurePracticeComponent();
 
-    // Without a Practice view to choose the song in, the loop is filed under
-    // the song its import dialog would preselect.
-    const auto result = practiceHost.importWebLoop (link.text);
-
-    if (result.error.isNotEmpty())
-    {
-        Diagnostics::log ("Web loop not imported: " + result.error);
-        return;
-    }
-
-    Diagnostics::log (WebLoopImport::savedMessage);
-    DialogHost::logNotBuilt ("Choosing the practice song of a web loop", "Practice view");
+    if (link.kind == ExternalLink::Kind::practiceFile)
+        view.importWebLoopFile (juce::File (link.text));
+    else
+        view.importWebLoopLink (link.text);
 }
 
 void MainComponent::showJamWindowAtStartup()
@@ -662,7 +679,7 @@ void MainComponent::wireMenusAndDuties()
     contextMenus.learnMidi = sceneCommands.learnMidi = presets.learnMidi = learnMidi;
 
     contextMenus.showLibraryManager = [this] (bool setlistPage) { windows.showLibraryManager (setlistPage); };
-    contextMenus.showPracticeManager = [] { DialogHost::logNotBuilt ("The Practice Manager", "Practice window"); };
+    contextMenus.showPracticeManager = [this] { practiceHost.showPracticeWindow (true); };
     contextMenus.showJamManager = [this] { showJamManager(); };
 
     // The counted duties of the timer.

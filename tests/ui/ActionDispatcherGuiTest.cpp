@@ -142,8 +142,14 @@ TEST_F (ActionDispatcherGui, EveryActionRunsByItsKeyInEachMode)
             switch (action)
             {
                 case SM::play: case SM::stop: case SM::record: case SM::loop:
-                    // Outside the views not built yet, the recorder panel takes them.
-                    if (juce::String (windowFor (mode, action == SM::record)) == "recorder panel")
+                    // Outside the views not built yet, the recorder panel takes them; in
+                    // PRACTICE the Practice view does, but for recording.
+                    if (mode == Modes::practice && action != SM::record)
+                    {
+                        EXPECT_FALSE (loggedNotBuilt (action, "Practice view")) << lastLogLine();
+                        EXPECT_EQ (rig.engine.getRecorder().isLoopPlayback(), looping);
+                    }
+                    else if (juce::String (windowFor (mode, action == SM::record)) == "recorder panel")
                     {
                         EXPECT_FALSE (loggedNotBuilt (action, "recorder panel")) << lastLogLine();
 
@@ -328,4 +334,8 @@ TEST_F (ActionDispatcherGui, LinksFromOutsideAreCheckedBeforeTheModeChanges)
             EXPECT_TRUE (lastLogLine().contains ("Link ignored: ") || lastLogLine().contains ("Web loop not imported: "))
                 << lastLogLine();
     }
+
+    // The practice link went to the Practice view's import dialog, where the player picks its song.
+    EXPECT_TRUE (pumpUntil ([] { auto* modal = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+                                 return modal != nullptr && modal->getName() == "Import YouTube Loop"; }, 5000));
 }

@@ -10,6 +10,7 @@
 #include "support/StubOpeners.h"
 #include "app/Diagnostics.h"
 #include "ui/PresetOptionsMenu.h"
+#include "practice/PracticeComponent.h"
 
 class MainMenusInspector
 {
@@ -181,6 +182,13 @@ TEST_F (MainCommandsGui, TheModeButtonsOfferTheirManagerAndLearning)
     auto& menus = rig->getContextMenus();
     menus.onModeMenuChosen (MainContextMenus::jamButton, MainContextMenus::openManagerId);
     EXPECT_EQ (rig->getMode(), MainViewModes::jam);
+    // The Practice Manager is the Practice window with the song editor open.
+    menus.onModeMenuChosen (MainContextMenus::practiceButton, MainContextMenus::openManagerId);
+    auto* practice = rig->getPracticeHost().getPracticeComponent();
+    ASSERT_NE (practice, nullptr);
+    EXPECT_TRUE (rig->getPracticeHost().isInPracticeWindow());
+    EXPECT_TRUE (practice->isManagerVisible());
+    rig->getPracticeHost().dockPracticeComponent();
     menus.onModeMenuChosen (MainContextMenus::playButton, MainContextMenus::openSetlistManagerId);
     EXPECT_TRUE (pumpUntil ([&] { return rig->getWindows().isShowing (UtilityWindows::libraryManager); }, 5000));
     rig->getWindows().get (UtilityWindows::libraryManager)->setVisible (false);

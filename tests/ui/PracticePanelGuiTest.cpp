@@ -5,6 +5,8 @@
 
 #include "rig/Preset.h"
 #include "support/TestSupport.h"
+#include "practice/PracticeComponent.h"
+#include "tools/SetlistManager.h"
 #include "ui/MainViewHarness.h"
 
 #include <gtest/gtest.h>
@@ -162,4 +164,35 @@ TEST (PracticePanelGui, PracticeBringsBackThePresetOfTheSongItWasLeftWith)
     m.setMode (1);
     testsupport::pump (300);
     EXPECT_EQ (m.getPresets().getSelectedPresetName(), other);
+}
+
+TEST (PracticePanelGui, ASetlistSongChosenInPracticeOpensAsItsPracticeSong)
+{
+    MainViewHarness f (false, []
+    {
+        SetlistManager store (SetlistManager::getFile());
+        store.addSetlist ("Friday Gig");
+        SetlistManager::Song song;
+        song.name = "Blue Moon";
+        song.band = "The Marcels";
+        song.id = SetlistManager::createSongId();
+        store.addSong (0, song);
+    });
+    auto& m = *f.component;
+
+    // In PLAY the song only becomes current.
+    m.getSetlists().loadSetlistSong (0, 0);
+    EXPECT_EQ (m.getSetlists().getCurrentSong(), 0);
+    EXPECT_EQ (m.getPracticeHost().getPracticeComponent(), nullptr);
+
+    m.setMode (1);
+    auto* practice = m.getPracticeHost().getPracticeComponent();
+    ASSERT_NE (practice, nullptr);
+    m.getSetlists().loadSetlistSong (0, 0);
+    const auto index = practice->getSelectedSong();
+    ASSERT_TRUE (juce::isPositiveAndBelow (index, (int) practice->getLibrary().songs.size()));
+    const auto& song = practice->getLibrary().songs[(size_t) index];
+    EXPECT_EQ (song.title, "Blue Moon");
+    EXPECT_EQ (song.artist, "The Marcels");
+    EXPECT_EQ (song.setlist, "Friday Gig");
 }
