@@ -7,6 +7,7 @@
 #include "controls/KeyHints.h"
 #include "platform/WindowManager.h"
 #include "practice/PracticeComponent.h"
+#include "practice/WebLoopImport.h"
 #include "settings/UpdateLink.h"
 #include "ui/ControlStyles.h"
 #include "ui/MainWindow.h"
@@ -250,7 +251,8 @@ void MainComponent::wireViews()
     header.onOutputGainChanged = [this] (double db) { rigSession.setOutputGainDb (db); };
     header.onUpdateClicked = [this] { openUpdatePage(); };
 
-    // The preset bar: the PRESET / SETLIST switch, the name and its buttons, the scenes.
+    // What the main window hands the Practice view: PRACTICE's transport keys
+    // and the setlist songs chosen while it shows.
     actions.practiceTransport = [this] (int action)
     {
         auto* view = practiceHost.getPracticeComponent();
@@ -272,6 +274,8 @@ void MainComponent::wireViews()
         if (viewModes.getMode() == MainViewModes::practice)
             practiceHost.ensurePracticeComponent().openSetlistSong (setlistName, song);
     };
+
+    // The preset bar: the PRESET / SETLIST switch, the name and its buttons, the scenes.
     presetBar.onPresetToggle = [this] { if (setlists.isSetlistMode()) setlists.leaveSetlistMode(); };
     presetBar.onSetlistToggle = [this] { if (! setlists.isSetlistMode()) setlists.enterSetlistMode(); };
     presetBar.onPreviousSong = [this] { setlists.stepSetlistSong (-1); };
@@ -584,16 +588,20 @@ void MainComponent::handleExternalLink (const juce::String& text)
         return;
     }
 
-    // The Practice window with its song editor, whose import dialog lets the
-    // player choose the song.
     viewModes.setMode (MainViewModes::practice);
-    practiceHost.showPracticeWindow (true);
-    auto& view = practiceHost.ensurePracticeComponent();
 
-    if (link.kind == ExternalLink::Kind::practiceFile)
-        view.importWebLoopFile (juce::File (link.text));
-    else
-        view.importWebLoopLink (link.text);
+    // Without a Practice view to choose the song in, the loop is filed under
+    // the song its import dialog would preselect.
+    const auto result = practiceHost.importWebLoop (link.text);
+
+    if (result.error.isNotEmpty())
+    {
+        Diagnostics::log ("Web loop not imported: " + result.error);
+        return;
+    }
+
+    Diagnostics::log (WebLoopImport::savedMessage);
+    DialogHost::logNotBuilt ("Choosing the practice song of a web loop", "Practice view");
 }
 
 void MainComponent::showJamWindowAtStartup()

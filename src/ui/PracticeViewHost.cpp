@@ -275,3 +275,21 @@ void PracticeViewHost::layoutCompactPanel (juce::Rectangle<int> panelArea)
 }
 
 //==============================================================================
+WebLoopImport::Result PracticeViewHost::importWebLoop (const juce::String& linkOrPath)
+{
+    auto* view = practiceComponent.get();
+
+    if (view == nullptr)
+        return WebLoopImport::importIntoLibraryFile (PracticeLibrary::getActiveFile(), linkOrPath);
+
+    view->saveChanges();
+    auto result = WebLoopImport::importIntoLibraryFile (view->getLibrary().file, linkOrPath);
+
+    if (result.error.isEmpty())
+    {
+        view->getLibrary().load();
+        view->restoreSavedState();
+    }
+
+    return result;
+}

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "practice/PracticeComponent.h"
+#include "practice/WebLoopImport.h"
 #include "ui/DetachedWindows.h"
 
 class AudioEngine;
@@ -78,6 +79,11 @@ public:
     void layoutCompactPanel (juce::Rectangle<int> panelArea);
 
     const juce::String& getRememberedPreset() const noexcept  { return rememberedPracticePreset; }
+
+    // Files a web loop into the practice library on disk. A Practice view
+    // saves its library first and reads it again after, so neither the loop
+    // nor the view's own changes are lost.
+    WebLoopImport::Result importWebLoop (const juce::String& linkOrPath);
 
 private:
     void installHooks (PracticeComponent&);

@@ -334,8 +334,4 @@ TEST_F (ActionDispatcherGui, LinksFromOutsideAreCheckedBeforeTheModeChanges)
             EXPECT_TRUE (lastLogLine().contains ("Link ignored: ") || lastLogLine().contains ("Web loop not imported: "))
                 << lastLogLine();
     }
-
-    // The practice link went to the Practice view's import dialog, where the player picks its song.
-    EXPECT_TRUE (pumpUntil ([] { auto* modal = juce::ModalComponentManager::getInstance()->getModalComponent (0);
-                                 return modal != nullptr && modal->getName() == "Import YouTube Loop"; }, 5000));
 }
