@@ -4,7 +4,7 @@
 #include "sources/JamPartEdits.h"
 #include "sources/JamPartFiles.h"
 #include "sources/LevelDb.h"
-#include "sources/LinearResampler.h"
+#include "sources/BandLimitedResampler.h"
 #include <cmath>
 #include <thread>
 
@@ -676,12 +676,12 @@ void RiffRecorder::prepare (double rate, int blockSize, int channels)
     {
         auto& part = parts[p];
         const int held = juce::jmin (oldCapacity, juce::jmax (part.loopLength.load(), part.recordedLength.load()));
-        LinearResampler::resampleInto (newLeft[p].get(), part.left.get(), held, oldRate, newRate, newCapacity);
-        LinearResampler::resampleInto (newRight[p].get(), part.right.get(), held, oldRate, newRate, newCapacity);
+        BandLimitedResampler::resampleInto (newLeft[p].get(), part.left.get(), held, oldRate, newRate, newCapacity);
+        BandLimitedResampler::resampleInto (newRight[p].get(), part.right.get(), held, oldRate, newRate, newCapacity);
 
         const int undo = juce::jmin (oldCapacity, undoLength[p].load());
-        LinearResampler::resampleInto (newUndoLeft[p].get(), undoLeft[p].get(), undo, oldRate, newRate, newCapacity);
-        LinearResampler::resampleInto (newUndoRight[p].get(), undoRight[p].get(), undo, oldRate, newRate, newCapacity);
+        BandLimitedResampler::resampleInto (newUndoLeft[p].get(), undoLeft[p].get(), undo, oldRate, newRate, newCapacity);
+        BandLimitedResampler::resampleInto (newUndoRight[p].get(), undoRight[p].get(), undo, oldRate, newRate, newCapacity);
     }
 
     sampleRate = newRate;
@@ -694,9 +694,9 @@ void RiffRecorder::prepare (double rate, int blockSize, int channels)
         parts[p].right.swapWith (newRight[p]);
         undoLeft[p].swapWith (newUndoLeft[p]);
         undoRight[p].swapWith (newUndoRight[p]);
-        parts[p].loopLength = LinearResampler::resampledLength (parts[p].loopLength.load(), oldRate, newRate, newCapacity);
-        parts[p].recordedLength = LinearResampler::resampledLength (parts[p].recordedLength.load(), oldRate, newRate, newCapacity);
-        undoLength[p] = LinearResampler::resampledLength (undoLength[p].load(), oldRate, newRate, newCapacity);
+        parts[p].loopLength = BandLimitedResampler::resampledLength (parts[p].loopLength.load(), oldRate, newRate, newCapacity);
+        parts[p].recordedLength = BandLimitedResampler::resampledLength (parts[p].recordedLength.load(), oldRate, newRate, newCapacity);
+        undoLength[p] = BandLimitedResampler::resampledLength (undoLength[p].load(), oldRate, newRate, newCapacity);
 
         for (auto& bin : overview[p])
             bin.store (0.0f, std::memory_order_relaxed);
