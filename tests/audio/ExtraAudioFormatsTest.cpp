@@ -3,6 +3,7 @@
 
 #include "audio/ExtraAudioFormats.h"
 #include "support/EncodedAudio.h"
+#include "support/ReplayInput.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
 #include <cmath>
@@ -403,13 +404,10 @@ TEST (ExtraAudioFormats, HeadersThatOverstateTheFileAreRefused)
 TEST (ExtraAudioFormats, ADamagedFileCannotMakeFfmpegAllocateGigabytes)
 {
     // A 2.4 KB M4A whose damaged index made the MP4 reader ask for 2 GB while
-    // the file was opened (found by fuzzing the backing-track reader; the
-    // fuzzer's input ends in a byte that picks the file's extension).
-    juce::MemoryBlock input;
-    ASSERT_TRUE (juce::File (TONMARR_SOURCE_DIR "/tests/fuzz/replay/BackingTrack/backing-track-2GB-alloc").loadFileAsData (input));
+    // the file was opened (found by fuzzing the backing-track reader).
     TempFolder temp;
     const auto file = temp / "damaged.m4a";
-    ASSERT_TRUE (file.replaceWithData (input.getData(), input.getSize() - 1));
+    ASSERT_TRUE (writeReplayInput ("BackingTrack", "backing-track-2GB-alloc", file));
 
     // Refused, or opened with nothing that decodes (the backing track then
     // reads it as unreadable).

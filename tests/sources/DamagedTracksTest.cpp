@@ -7,6 +7,7 @@
 #include "sources/PracticePlayer.h"
 #include "SourcesTestAudio.h"
 #include "support/EncodedAudio.h"
+#include "support/ReplayInput.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
 #include <cmath>
@@ -247,12 +248,9 @@ TEST (DamagedTracks, HugeAndNonFiniteValuesNeverReachTheTrack)
 
 TEST (DamagedTracks, AnM4aWhoseIndexClaimsGigabytesIsRefusedAsUnreadable)
 {
-    // The fuzzer's input ends in a byte that picks the file's extension.
-    juce::MemoryBlock input;
-    ASSERT_TRUE (juce::File (TONMARR_SOURCE_DIR "/tests/fuzz/replay/BackingTrack/backing-track-2GB-alloc").loadFileAsData (input));
     TempFolder temp;
     const auto file = temp / "damaged.m4a";
-    ASSERT_TRUE (file.replaceWithData (input.getData(), input.getSize() - 1));
+    ASSERT_TRUE (writeReplayInput ("BackingTrack", "backing-track-2GB-alloc", file));
 
     const auto track = decode (file);
     EXPECT_EQ (track->error, "Could not read this audio file. Relink a WAV or another supported audio file.");
