@@ -2,7 +2,9 @@
 // its metronome and songs, the time it logs, and the routine edits, on a
 // clock the test moves.
 
+#include "journal/JournalRoutineDialogs.h"
 #include "journal/JournalRoutineList.h"
+#include "journal/StepSongFields.h"
 #include "journal/JournalTimerPanel.h"
 #include "practice/PracticeLibrary.h"
 #include "support/BareDisplay.h"
@@ -275,4 +277,130 @@ TEST (JournalTimerPanelGui, RoutinesAreEditedThroughThePanelAndTheList)
 
     EXPECT_EQ (JournalTimerPanel::formatTimerLength (300), "5m");
     EXPECT_EQ (JournalTimerPanel::formatTimerLength (150), "2:30");
+}
+
+//==============================================================================
+namespace
+{
+    juce::AlertWindow* modalAlert()
+    {
+        auto& modal = *juce::ModalComponentManager::getInstance();
+
+        for (int i = 0; i < modal.getNumModalComponents(); ++i)
+            if (auto* alert = dynamic_cast<juce::AlertWindow*> (modal.getModalComponent (i)))
+                return alert;
+
+        return nullptr;
+    }
+
+    juce::AlertWindow& waitForAlert (const juce::String& title)
+    {
+        EXPECT_TRUE (testsupport::pumpUntil ([&] { return modalAlert() != nullptr && modalAlert()->getName() == title; }, 5000)) << title;
+        return *modalAlert();
+    }
+
+    void answer (int result)
+    {
+        juce::Component::SafePointer<juce::Component> gone (modalAlert());
+        ASSERT_NE (gone, nullptr);
+        modalAlert()->exitModalState (result);
+        ASSERT_TRUE (testsupport::pumpUntil ([&] { return gone == nullptr; }, 5000));
+    }
+
+    StepSongFields& songFieldsOf (juce::AlertWindow& alert)
+    {
+        for (int i = 0; i < alert.getNumCustomComponents(); ++i)
+            if (auto* fields = dynamic_cast<StepSongFields*> (alert.getCustomComponent (i)))
+                return *fields;
+
+        throw std::runtime_error ("no song fields");
+    }
+}
+
+TEST (JournalTimerPanelGui, TheExerciseAndRoutineDialogsEditWhatTheySay)
+{
+    TimerRig rig;
+    auto& panel = *rig.panel;
+    PracticeLibrary library (rig.folder / "practice.xml");
+    PracticeSong song;
+    song.title = "Blues in A";
+    song.artist = "Band";
+    song.speed = 0.9;
+    library.songs.push_back (song);
+    panel.setPracticeLibrary (&library);
+
+    // A new routine from its dialog.
+    JournalRoutineDialogs::showRoutineDialog (panel, {});
+    waitForAlert ("New routine").getTextEditor ("name")->setText ("Evening");
+    answer (1);
+    ASSERT_EQ (rig.journal->routines.size(), 1u);
+    const auto id = rig.journal->routines[0].id;
+
+    // Minutes 1.5 make 90 s; a 6/8 metronome.
+    JournalRoutineDialogs::showExerciseDialog (panel, id, -1);
+    auto& add = waitForAlert ("Add exercise to Evening");
+    EXPECT_EQ (add.getTextEditorContents ("minutes"), "3");
+    add.getTextEditor ("name")->setText ("Arpeggios");
+    add.getTextEditor ("minutes")->setText ("1.5");
+    auto& fields = songFieldsOf (add);
+    EXPECT_TRUE (fields.click.isVisible());
+    fields.click.metronome.setToggleState (true, juce::sendNotificationSync);
+    fields.click.bpm.setText ("120");
+    fields.click.signature.setSelectedId (608);
+    answer (1);
+
+    auto* routine = rig.journal->findRoutine (id);
+    ASSERT_EQ (routine->steps.size(), 1u);
+    EXPECT_EQ (routine->steps[0].seconds, 90);
+    EXPECT_TRUE (routine->steps[0].metronome);
+    EXPECT_EQ (routine->steps[0].bpm, 120);
+    EXPECT_EQ (routine->steps[0].meterNumerator, 6);
+    EXPECT_EQ (routine->steps[0].meterDenominator, 8);
+
+    // Choosing a song hides the metronome and clears it; an empty name takes the song's title.
+    JournalRoutineDialogs::showExerciseDialog (panel, id, -1);
+    auto& withSong = waitForAlert ("Add exercise to Evening");
+    auto& songFields = songFieldsOf (withSong);
+    EXPECT_EQ (songFields.song.getItemText (1), juce::String::fromUTF8 ("Blues in A \xc2\xb7 Band"));
+    songFields.click.metronome.setToggleState (true, juce::sendNotificationSync);
+    songFields.song.setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_FALSE (songFields.click.isVisible());
+    EXPECT_EQ (songFields.speed.getText(), "90");
+    answer (1);
+    ASSERT_EQ (routine->steps.size(), 2u);
+    EXPECT_EQ (routine->steps[1].name, "Blues in A");
+    EXPECT_EQ (routine->steps[1].songId, library.songs[0].id);
+    EXPECT_DOUBLE_EQ (routine->steps[1].speed, 0.9);
+    EXPECT_FALSE (routine->steps[1].metronome);
+
+    // Zero minutes change nothing; a 3/8 exercise opens as 3/4.
+    routine->steps[0].meterNumerator = 3;
+    JournalRoutineDialogs::showExerciseDialog (panel, id, 0);
+    auto& edit = waitForAlert ("Edit exercise");
+    EXPECT_EQ (edit.getTextEditorContents ("minutes"), "1.5");
+    EXPECT_EQ (songFieldsOf (edit).click.signature.getSelectedId(), 304);
+    edit.getTextEditor ("minutes")->setText ("0");
+    answer (1);
+    EXPECT_EQ (routine->steps[0].seconds, 90);
+    EXPECT_EQ (routine->steps[0].meterDenominator, 8);
+
+    // A song gone from the library stays the exercise's song.
+    library.songs.clear();
+    JournalRoutineDialogs::showExerciseDialog (panel, id, 1);
+    auto& missing = waitForAlert ("Edit exercise");
+    EXPECT_EQ (songFieldsOf (missing).song.getSelectedId(), StepSongFields::missingSongId);
+    missing.getTextEditor ("minutes")->setText ("9999");
+    answer (1);
+    EXPECT_EQ (routine->steps[1].seconds, 21600);
+    EXPECT_TRUE (routine->steps[1].songId.isNotEmpty());
+
+    // Deleting asks first; the file follows.
+    JournalRoutineDialogs::confirmDeleteRoutine (panel, id);
+    answer (0);
+    EXPECT_EQ (rig.journal->routines.size(), 1u);
+    JournalRoutineDialogs::confirmDeleteRoutine (panel, id);
+    answer (1);
+    EXPECT_TRUE (rig.journal->routines.empty());
+    ASSERT_TRUE (rig.journal->save());
+    EXPECT_TRUE (PracticeJournal (rig.folder / "journal.xml").routines.empty());
 }
