@@ -234,6 +234,13 @@ TEST (JournalTimerPanelGui, RoutinesAreEditedThroughThePanelAndTheList)
     EXPECT_EQ (routine->steps[1].name, "One");
     EXPECT_EQ (panel.getRunningStepIndex(), 1);
     EXPECT_EQ (panel.getLoadedStepIndex(), 1);
+    ASSERT_TRUE (rig.journal->save());
+    {
+        PracticeJournal file (rig.folder / "journal.xml");
+        ASSERT_EQ (file.routines[0].steps.size(), 3u);
+        EXPECT_EQ (file.routines[0].steps[0].name, "Two");
+        EXPECT_EQ (file.routines[0].steps[1].name, "One");
+    }
     panel.removeStep (id, 2);
     EXPECT_TRUE (panel.getRunningRoutineId().isEmpty());
     EXPECT_TRUE (panel.getLoadedRoutineId().isEmpty());
