@@ -256,3 +256,30 @@ TEST (DamagedTracks, AnM4aWhoseIndexClaimsGigabytesIsRefusedAsUnreadable)
     EXPECT_EQ (track->error, "Could not read this audio file. Relink a WAV or another supported audio file.");
     EXPECT_EQ (track->audio.getNumSamples(), 0);
 }
+
+TEST (DamagedTracks, TheLoadOfACutFileCarriesANoticeForThePracticeView)
+{
+    TempFolder temp;
+    const auto whole = temp / "whole.wav";
+    ASSERT_EQ (writeClicks (whole, Kind::wav), "");
+    const auto bytes = bytesOf (whole);
+    // The header claims six seconds; the file holds about 1.5.
+    const auto cut = temp / "cut.wav";
+    ASSERT_TRUE (cut.replaceWithData (bytes.getData(), bytes.getSize() / 4));
+
+    PracticePlayer player;
+    const auto load = [&] (const juce::File& file)
+    {
+        player.load (file, 1.0, 0);
+        return pumpUntil ([&] { player.pollLoad(); return ! player.isLoading(); }, 30000);
+    };
+
+    ASSERT_TRUE (load (cut));
+    EXPECT_EQ (player.getLastError(), juce::String());
+    EXPECT_NEAR (player.getDurationSeconds(), 1.5, 0.01);
+    EXPECT_EQ (player.getLoadNotice(), "This file is cut off: only the first 0:01 of it could be read.");
+
+    ASSERT_TRUE (load (whole));
+    EXPECT_EQ (player.getLoadNotice(), juce::String());
+    EXPECT_NEAR (player.getDurationSeconds(), seconds, 0.001);
+}
