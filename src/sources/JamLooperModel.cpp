@@ -178,14 +178,10 @@ void JamLooperModel::setPartLength (int part, int length, bool rebar) noexcept
         return;
     }
 
-    const int loop = juce::jmin (capacity.load(), juce::jmax (barsToSamples (p.bars.load()), length));
-    p.loopLength = loop;
-
-    if (p.left != nullptr && loop > length)
-    {
-        std::fill (p.left.get() + length, p.left.get() + loop, 0.0f);
-        std::fill (p.right.get() + length, p.right.get() + loop, 0.0f);
-    }
+    // What lies past the take is left as it is: nothing reads a part past its
+    // recorded length (the loop plays silence there, and a dub's undo copy
+    // clears it first), so no work here grows with the loop's length.
+    p.loopLength = juce::jmin (capacity.load(), juce::jmax (barsToSamples (p.bars.load()), length));
 }
 
 void JamLooperModel::clearTransport() noexcept
