@@ -8,14 +8,6 @@
 namespace
 {
     constexpr float dubLimit = 1.5f;
-
-    bool isState (int s, std::initializer_list<int> states) noexcept
-    {
-        for (int x : states)
-            if (s == x)
-                return true;
-        return false;
-    }
 }
 
 JamBlockProcessor::JamBlockProcessor (JamLooperModel& m, JamDrumBlocks& d, JamCommandHandover& c)
@@ -419,7 +411,7 @@ void JamBlockProcessor::render (float* const* channels, int numOutputChannels, i
     dubStartOffset = -1;
     scratchBeforeSwitch = false;
 
-    if (isState (model.state.load(), { JamState::countingIn, JamState::recording, JamState::playing, JamState::paused, JamState::overdubbing }))
+    if (JamState::isAnyOf (model.state.load(), { JamState::countingIn, JamState::recording, JamState::playing, JamState::paused, JamState::overdubbing }))
         publishPosition (ppq, beatsPerBar);
 }
 

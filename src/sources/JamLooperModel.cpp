@@ -1,17 +1,6 @@
 #include "sources/JamLooperModel.h"
 #include <cmath>
 
-namespace
-{
-    bool isState (int s, std::initializer_list<int> states) noexcept
-    {
-        for (int x : states)
-            if (s == x)
-                return true;
-        return false;
-    }
-}
-
 //==============================================================================
 // Shared calculations
 int JamLooperModel::barsToSamples (int bars) const noexcept
@@ -111,7 +100,7 @@ int JamLooperModel::followingPart (int part) const noexcept
 
 bool JamLooperModel::isBusyState() const noexcept
 {
-    return isState (state.load(), { JamState::countingIn, JamState::waitingForSignal, JamState::recording, JamState::overdubbing });
+    return JamState::isAnyOf (state.load(), { JamState::countingIn, JamState::waitingForSignal, JamState::recording, JamState::overdubbing });
 }
 
 //==============================================================================

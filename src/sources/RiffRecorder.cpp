@@ -8,17 +8,6 @@
 
 const char* const RiffRecorder::busyMessage = "Jam is busy. Stop playback and try again.";
 
-namespace
-{
-    bool isState (int s, std::initializer_list<int> states) noexcept
-    {
-        for (int x : states)
-            if (s == x)
-                return true;
-        return false;
-    }
-}
-
 //==============================================================================
 RiffRecorder::AudioPass::AudioPass (RiffRecorder& r) noexcept
     : pass (r.commands)
@@ -132,12 +121,17 @@ bool RiffRecorder::runIdleCommand (const std::function<bool()>& body)
     return runCommand ([&] { return ! isBusyState() && body(); });
 }
 
-bool RiffRecorder::record()
+bool RiffRecorder::runStartingCommand (const std::function<bool (int&)>& body)
 {
     int started = -1;
-    const bool done = runCommand ([&] { return model.record (started); });
+    const bool done = runCommand ([&] { return body (started); });
     callPartStart (started);
     return done;
+}
+
+bool RiffRecorder::record()
+{
+    return runStartingCommand ([this] (int& started) { return model.record (started); });
 }
 
 bool RiffRecorder::dub()
@@ -281,10 +275,7 @@ bool RiffRecorder::togglePlay()
 
 bool RiffRecorder::play()
 {
-    int started = -1;
-    const bool done = runCommand ([&] { return model.play (started); });
-    callPartStart (started);
-    return done;
+    return runStartingCommand ([this] (int& started) { return model.play (started); });
 }
 
 bool RiffRecorder::stop()
@@ -640,22 +631,22 @@ bool RiffRecorder::applyFit (JamPartEdits::FitRequest& request, double tempo)
 // Getters
 bool RiffRecorder::isRecording() const noexcept
 {
-    return isState (getState(), { JamState::countingIn, JamState::waitingForSignal, JamState::recording });
+    return JamState::isAnyOf (getState(), { JamState::countingIn, JamState::waitingForSignal, JamState::recording });
 }
 
 bool RiffRecorder::isPlaying() const noexcept
 {
-    return isState (getState(), { JamState::playing, JamState::overdubbing });
+    return JamState::isAnyOf (getState(), { JamState::playing, JamState::overdubbing });
 }
 
 bool RiffRecorder::isWaitingToDub() const noexcept
 {
-    return isState (getState(), { JamState::countingIn, JamState::waitingForSignal }) && model.takeLeadsToDub.load();
+    return JamState::isAnyOf (getState(), { JamState::countingIn, JamState::waitingForSignal }) && model.takeLeadsToDub.load();
 }
 
 bool RiffRecorder::isRecordNextPending() const noexcept
 {
-    return model.recordNext.load() && isState (getState(), { JamState::countingIn, JamState::recording });
+    return model.recordNext.load() && JamState::isAnyOf (getState(), { JamState::countingIn, JamState::recording });
 }
 
 bool RiffRecorder::isPartArmed (int part) const noexcept     { return isValidPart (part) && model.store.part (part).armed.load(); }
@@ -754,7 +745,7 @@ float RiffRecorder::getLoopProgress (int part) const noexcept
     const int st = getState();
     const bool recNextWaiting = st == JamState::recording && model.recordNext.load();
 
-    if (! (isState (st, { JamState::playing, JamState::paused, JamState::overdubbing }) || recNextWaiting))
+    if (! (JamState::isAnyOf (st, { JamState::playing, JamState::paused, JamState::overdubbing }) || recNextWaiting))
         return -1.0f;
 
     if (model.drumsOnly.load() || ! isValidPart (part))
@@ -811,7 +802,7 @@ float RiffRecorder::getPlayheadBars (int part) const noexcept
     if (recNextWaiting)
         return part == model.playingPart.load() ? position : 0.0f;
 
-    if (! isState (st, { JamState::playing, JamState::paused, JamState::overdubbing }))
+    if (! JamState::isAnyOf (st, { JamState::playing, JamState::paused, JamState::overdubbing }))
         return 0.0f;
 
     const int mode = model.playMode.load();

@@ -273,6 +273,8 @@ private:
     bool runCommand (const std::function<bool()>& body)      { return commands.run (body); }
     // The same for a command refused while recording, counting in or dubbing.
     bool runIdleCommand (const std::function<bool()>& body);
+    // The same for a command that reports the part it starts (-1 for none).
+    bool runStartingCommand (const std::function<bool (int&)>& body);
     bool isBusyState() const noexcept                        { return model.isBusyState(); }
     static bool isValidPart (int part) noexcept              { return JamLooperModel::isValidPart (part); }
     void callPartStart (int part);
