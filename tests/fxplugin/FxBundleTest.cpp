@@ -37,7 +37,7 @@ TEST (FxBundle, ScansAsAStereoEffectAndRisesToAnUnchangedSignal)
     EXPECT_EQ (fx->getMainBusNumInputChannels(), 2);
     EXPECT_EQ (fx->getMainBusNumOutputChannels(), 2);
 
-    // Silent until its message thread has prepared the chain, then rising to unity.
+    // Rising from silence to unity (its message thread prepared the chain before prepare returned).
     ASSERT_TRUE (fx.processUntilLeftIs (0.5f));
     const auto out = fx.processSteady();
 
