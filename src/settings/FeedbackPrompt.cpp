@@ -1,5 +1,6 @@
 #include "settings/FeedbackPrompt.h"
 #include "settings/ServiceAddresses.h"
+#include "settings/ServiceRequest.h"
 #include "app/Diagnostics.h"
 
 namespace
@@ -146,7 +147,7 @@ namespace FeedbackPrompt
         if (reply.statusCode == 200 && ok.isBool() && (bool) ok)
             return { true, {} };
 
-        const auto error = parsed.getProperty ("error", {}).toString().trim();
+        const auto error = ServiceRequest::printableText (parsed.getProperty ("error", {}).toString()).trim();
 
         if (error.isNotEmpty() && error.length() <= maxServerErrorLength)
             return { false, error };

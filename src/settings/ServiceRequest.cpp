@@ -57,3 +57,14 @@ void ServiceRequest::cancel()
     if (active != nullptr)
         active->cancel();
 }
+
+juce::String ServiceRequest::printableText (const juce::String& text)
+{
+    juce::String result;
+
+    for (auto c : text)
+        if (c == '\n' || (c >= 0x20 && c != 0x7f && ! (c >= 0x80 && c < 0xa0)))
+            result << juce::String::charToString (c);
+
+    return result;
+}

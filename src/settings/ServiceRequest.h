@@ -25,6 +25,10 @@ public:
                       const juce::String* postBody = nullptr);
 
     void cancel();
+
+    // Text from the service as it may be shown: control characters other
+    // than line ends removed.
+    static juce::String printableText (const juce::String& text);
     bool isCancelled() const noexcept   { return cancelled.load(); }
 
 private:

@@ -171,7 +171,7 @@ std::optional<UpdateChecker::UpdateInfo> UpdateChecker::parseFeed (const juce::S
     if (! isValidUpdateVersion (info.version) || ! UpdateLink::isAcceptable (info.url))
         return std::nullopt;
 
-    info.notes = info.notes.removeCharacters ("\x01\x02\x03\x04\x05\x06\x07\x08\x0b\x0c\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f\x7f");
+    info.notes = ServiceRequest::printableText (info.notes);
 
     if (info.notes.length() > maxNotesLength)
         info.notes = info.notes.substring (0, maxNotesLength).trimEnd() + "...";

@@ -76,6 +76,7 @@ TEST (FeedbackTexts, RepliesReadAsTheServiceMeansThem)
         { { true, 201, "{\"ok\":true}" }, false, notSentText },
         { { true, 200, "not json" }, false, notSentText },
         { { true, 400, "{\"error\":\"Too many messages today.\"}" }, false, "Too many messages today." },
+        { { true, 400, "{\"error\":\"Slow\\u001b[2J down\"}" }, false, "Slow[2J down" },
         { { true, 400, "{\"error\":\"" + juce::String::repeatedString ("x", 301) + "\"}" }, false, notSentText },
         { { true, 500, "{\"error\":\"   \"}" }, false, notSentText },
         { { false, 0, {} }, false, offlineText },
