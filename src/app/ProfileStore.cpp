@@ -724,7 +724,7 @@ void pruneToNewest (juce::Array<juce::File> items, int keep, std::function<juce:
         items[i].isDirectory() ? items[i].deleteRecursively() : items[i].deleteFile();
 }
 
-bool runAutomaticBackup (juce::String& error, bool force)
+bool runAutomaticBackup (juce::String& error, bool force, const juce::StringArray& unreadableFiles)
 {
     ensureProfiles();
 
@@ -739,11 +739,16 @@ bool runAutomaticBackup (juce::String& error, bool force)
     automatic.createDirectory();
     const auto target = automatic.getChildFile ("Tonmarr-Default-" + today() + ".zip");
 
-    if (target.existsAsFile() && ! force)
+    const bool damaged = ! unreadableFiles.isEmpty();
+
+    if (target.existsAsFile() && (! force || damaged))
         return true;
 
     if (! writeBackupZip (getActiveProfileFolder(), target, error))
         return false;
+
+    if (damaged)
+        return true;
 
     pruneToNewest (automatic.findChildFiles (juce::File::findFiles, false, "Tonmarr-*.zip", juce::File::FollowSymlinks::no),
                    14, [] (const juce::File& f) { return f.getFileName(); });

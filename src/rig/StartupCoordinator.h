@@ -52,6 +52,9 @@ public:
     // (the restore did not crash).
     void endRestoreMarker();
 
+    // The library files that failed to load, by name, in the notice's order.
+    juce::StringArray getUnreadableFileNames() const;
+
 private:
     void restoreLastSession();
     void enterSafeModeSession();
@@ -61,7 +64,6 @@ private:
     // The rig is as loaded; unsaved still when the session differs from its preset.
     void markRestoredRigSaved();
     void showSafeModeNotice (const juce::String& text);
-    juce::StringArray getUnreadableFileNames() const;
 
     RigContext& context;
     OutputMutePolicy& mute;
