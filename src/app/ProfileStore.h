@@ -44,6 +44,11 @@ namespace ProfileStore
     // profile may travel to (backups are portable).
     bool isSafeFileName (const juce::String& name);
 
+    // Why files cannot be written in folder (created when missing), tried
+    // with a probe file rather than read from its permissions; empty when
+    // they can.
+    juce::String findWriteProblem (const juce::File& folder);
+
     // Runs once per process before anything reads a profile file.
     void ensureProfiles();
 

@@ -207,7 +207,7 @@ void StrumhallApplication::shutdown()
     if (scanWorker != nullptr || singleInstance == nullptr)
         return;
 
-    ShutdownLog::begin (ProfileStore::getDataRoot().getChildFile ("Logs").getChildFile ("shutdown.log"));
+    ShutdownLog::begin (Diagnostics::getLogsFolder().getChildFile ("shutdown.log"));
     ShutdownLog::step ("shutdown started");
 
     if (mainWindow != nullptr)

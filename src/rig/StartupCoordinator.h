@@ -64,6 +64,8 @@ private:
     // The rig is as loaded; unsaved still when the session differs from its preset.
     void markRestoredRigSaved();
     void showSafeModeNotice (const juce::String& text);
+    // Says once, after the start-up notices, when the profile folder takes no files.
+    void showProfileWriteProblem();
 
     RigContext& context;
     OutputMutePolicy& mute;
