@@ -543,6 +543,13 @@ void AudioEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
         lastDeviceError = {};
     }
 
+    const bool recorderFailed = recorder.didBufferAllocationFail();
+    const bool jamFailed = riffRecorder.isUnavailable();
+
+    if (recorderFailed || jamFailed)
+        postLog (juce::String ("Out of memory preparing ") + (recorderFailed ? "Recorder " : "") + (jamFailed ? "Jam " : "")
+                 + "buffers; previous audio kept, recording paused.");
+
     sendChangeMessage();
 }
 
