@@ -218,9 +218,11 @@ TEST_F (SessionRestoreGui, APluginThatCrashedTheRestoreIsDisabledAndTheRestResto
         EXPECT_EQ (countLines (log, "* Loaded TonmarrTestCreateFault in * ms (unavailable)"), 1) << log;
         EXPECT_EQ (countLines (log, "* Unavailable plugins: *The plugin failed while opening*"), 1) << log;
 
-        bool muted = false;
+        // The session keeps the player's own mute, not the one the missing
+        // plug-in caused: once it loads again, the next start plays.
+        bool muted = true;
         const auto rig = readSession (muted);
-        EXPECT_TRUE (muted);
+        EXPECT_FALSE (muted);
         EXPECT_EQ (namesOf (rig.guitarSlots), juce::StringArray ({ "TonmarrTestGain", "TonmarrTestCreateFault", "TonmarrTestGain" }));
         expectGainStatesKept (rig);
     }

@@ -10,6 +10,7 @@
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
 #include <csignal>
+#include <fcntl.h>
 #include <cstdlib>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -33,29 +34,27 @@ public:
 
     ~PrivateJackServer()   { stop(); }
 
-    bool start()
+    enum class Started { yes, no, noSlot };
+
+    // JACK allows a few servers per machine: while others hold every slot
+    // the start is tried again, for a minute.
+    Started start()
     {
-        std::vector<std::string> args { "jackd", "-n", name, "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "128" };
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back (a.data());
-        argv.push_back (nullptr);
+        const auto end = juce::Time::getMillisecondCounter() + 60000;
 
-        if (::posix_spawnp (&pid, "jackd", nullptr, nullptr, argv.data(), environ) != 0)
+        for (;;)
         {
-            pid = -1;
-            return false;
+            if (launch())
+                return Started::yes;
+
+            if (! output.loadFileAsString().contains ("Too many servers"))
+                return Started::no;
+
+            if (juce::Time::getMillisecondCounter() > end)
+                return Started::noSlot;
+
+            pump (1000);
         }
-
-        // Up once a client can join it.
-        return pumpUntil ([this]
-        {
-            jack_status_t status {};
-            auto* client = jack_client_open ("tonmarr-return-wait", JackNoStartServer, &status);
-            if (client != nullptr)
-                jack_client_close (client);
-            return client != nullptr || ! isRunning();
-        }, 20000) && isRunning();
     }
 
     void stop()
@@ -70,12 +69,52 @@ public:
     }
 
 private:
+    bool launch()
+    {
+        std::vector<std::string> args { "jackd", "-n", name, "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "128" };
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back (a.data());
+        argv.push_back (nullptr);
+
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init (&actions);
+        const auto path = output.getFullPathName().toStdString();
+        ::posix_spawn_file_actions_addopen (&actions, 1, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::posix_spawn_file_actions_adddup2 (&actions, 1, 2);
+        const auto spawned = ::posix_spawnp (&pid, "jackd", &actions, nullptr, argv.data(), environ);
+        ::posix_spawn_file_actions_destroy (&actions);
+
+        if (spawned != 0)
+        {
+            pid = -1;
+            return false;
+        }
+
+        // Up once a client can join it.
+        const bool up = pumpUntil ([this]
+        {
+            jack_status_t status {};
+            auto* client = jack_client_open ("tonmarr-return-wait", JackNoStartServer, &status);
+            if (client != nullptr)
+                jack_client_close (client);
+            return client != nullptr || ! isRunning();
+        }, 20000) && isRunning();
+
+        if (! up)
+            stop();
+
+        return up;
+    }
+
     bool isRunning()
     {
         return pid > 0 && ::waitpid (pid, nullptr, WNOHANG) == 0;
     }
 
     std::string name;
+    juce::TemporaryFile log { ".txt" };
+    const juce::File& output = log.getFile();
     pid_t pid = -1;
 };
 
@@ -107,8 +146,12 @@ float playedBack()
 
 TEST (JackServerReturnAudio, AServerStoppedAndStartedAgainIsPlayedThroughAgain)
 {
+    using Started = PrivateJackServer::Started;
     PrivateJackServer server ("tonmarr-return-" + std::to_string (::getpid()));
-    ASSERT_TRUE (server.start()) << "jackd did not start";
+    const auto first = server.start();
+    if (first == Started::noSlot)
+        GTEST_SKIP() << "JACK runs as many servers on this machine as it allows; none was free for a minute";
+    ASSERT_EQ (first, Started::yes) << "jackd did not start";
 
     TempFolder profile;
     AudioEngine engine (profile.get());
@@ -128,7 +171,10 @@ TEST (JackServerReturnAudio, AServerStoppedAndStartedAgainIsPlayedThroughAgain)
     EXPECT_TRUE (engine.isDeviceLost());
 
     // It comes back: the next checks open it again, as the timer would.
-    ASSERT_TRUE (server.start()) << "jackd did not start again";
+    const auto again = server.start();
+    if (again == Started::noSlot)
+        GTEST_SKIP() << "another JACK server took the slot this one had";
+    ASSERT_EQ (again, Started::yes) << "jackd did not start again";
     bool back = false;
     for (int check = 0; check < 80 && ! back; ++check)
     {
