@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <exception>
@@ -19,6 +20,7 @@
 #include <pthread.h>
 #include <semaphore.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -133,6 +135,31 @@ namespace
     void stopWatchdog();
     void beatWatchdog() noexcept;
 
+    // Where the log goes when the data root takes no files: the user's state
+    // folder, else a folder of this user's own in the temporary folder.
+    juce::File fallbackLogsFolder (const juce::File& homeFolder)
+    {
+        const char* state = std::getenv ("XDG_STATE_HOME");
+        const auto stateHome = state != nullptr && state[0] == '/' ? juce::File (juce::CharPointer_UTF8 (state))
+                                                                   : homeFolder.getChildFile (".local/state");
+        const auto inState = stateHome.getChildFile ("Tonmarr/Logs");
+
+        if (ProfileStore::findWriteProblem (inState).isEmpty())
+            return inState;
+
+        const auto own = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                             .getChildFile ("Tonmarr-" + juce::String ((int) ::getuid()));
+
+        // Another user's folder (or a link) in the shared temporary folder is never used.
+        ::mkdir (own.getFullPathName().toRawUTF8(), 0700);
+        struct stat info {};
+
+        if (::lstat (own.getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode) && info.st_uid == ::getuid())
+            return own.getChildFile ("Logs");
+
+        return inState;
+    }
+
     juce::String nowAs (const char* format)
     {
         return juce::Time::getCurrentTime().formatted (format);
@@ -209,11 +236,16 @@ juce::StringArray getLastLines()
     return lines;
 }
 
-void startIn (const juce::File& logsFolder, const juce::File& homeFolder,
+void startIn (const juce::File& preferredLogsFolder, const juce::File& homeFolder,
               const juce::String& appName, const juce::String& version)
 {
     auto& s = state();
     s.homePath = homeFolder.getFullPathName();
+
+    // A Logs folder that takes no files (a read-only data root) would lose
+    // every line: the log goes to the first place that can be written.
+    const auto logsProblem = ProfileStore::findWriteProblem (preferredLogsFolder);
+    const auto logsFolder = logsProblem.isEmpty() ? preferredLogsFolder : fallbackLogsFolder (homeFolder);
     s.logsFolder = logsFolder;
     logsFolder.createDirectory();
 
@@ -247,6 +279,11 @@ void startIn (const juce::File& logsFolder, const juce::File& homeFolder,
 
     setContext (systemSection, buildSystemSection (appName, version));
     log ("Started " + appName + " " + version);
+
+    if (logsProblem.isNotEmpty())
+        log ("The log cannot be written in " + preferredLogsFolder.getFullPathName() + " (" + logsProblem
+             + "); it is written in " + logsFolder.getFullPathName() + " instead");
+
     startWatchdog();
 }
 

@@ -2,6 +2,7 @@
 #include "app/Diagnostics.h"
 #include "app/HeartbeatStream.h"
 #include "app/MediaFolderMover.h"
+#include "platform/PosixIo.h"
 #include "platform/SafeFile.h"
 #include "platform/SafeXml.h"
 #include "platform/Utf8.h"
@@ -11,6 +12,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdio>
 
 namespace
@@ -200,6 +203,27 @@ juce::File getProfileFolder (const juce::String& profileName)
 {
     const auto profiles = getProfilesFolder();
     return isValidProfileName (profileName) ? profiles.getChildFile (profileName) : juce::File();
+}
+
+juce::String findWriteProblem (const juce::File& folder)
+{
+    if (! folder.isDirectory())
+    {
+        const auto created = folder.createDirectory();
+
+        if (created.failed())
+            return "Could not create the folder " + folder.getFullPathName() + ": " + created.getErrorMessage();
+    }
+
+    const auto probe = folder.getChildFile (".tonmarr-write-test-" + juce::String::toHexString (juce::Random().nextInt64()));
+    const int fd = ::open (probe.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+
+    if (fd < 0)
+        return "Could not write in the folder " + folder.getFullPathName() + ": " + PosixIo::describe (errno);
+
+    ::close (fd);
+    ::unlink (probe.getFullPathName().toRawUTF8());
+    return {};
 }
 
 bool isSafeFileName (const juce::String& name)
@@ -724,7 +748,7 @@ void pruneToNewest (juce::Array<juce::File> items, int keep, std::function<juce:
         items[i].isDirectory() ? items[i].deleteRecursively() : items[i].deleteFile();
 }
 
-bool runAutomaticBackup (juce::String& error, bool force)
+bool runAutomaticBackup (juce::String& error, bool force, const juce::StringArray& unreadableFiles)
 {
     ensureProfiles();
 
@@ -739,11 +763,16 @@ bool runAutomaticBackup (juce::String& error, bool force)
     automatic.createDirectory();
     const auto target = automatic.getChildFile ("Tonmarr-Default-" + today() + ".zip");
 
-    if (target.existsAsFile() && ! force)
+    const bool damaged = ! unreadableFiles.isEmpty();
+
+    if (target.existsAsFile() && (! force || damaged))
         return true;
 
     if (! writeBackupZip (getActiveProfileFolder(), target, error))
         return false;
+
+    if (damaged)
+        return true;
 
     pruneToNewest (automatic.findChildFiles (juce::File::findFiles, false, "Tonmarr-*.zip", juce::File::FollowSymlinks::no),
                    14, [] (const juce::File& f) { return f.getFileName(); });

@@ -44,6 +44,11 @@ namespace ProfileStore
     // profile may travel to (backups are portable).
     bool isSafeFileName (const juce::String& name);
 
+    // Why files cannot be written in folder (created when missing), tried
+    // with a probe file rather than read from its permissions; empty when
+    // they can.
+    juce::String findWriteProblem (const juce::File& folder);
+
     // Runs once per process before anything reads a profile file.
     void ensureProfiles();
 
@@ -92,7 +97,10 @@ namespace ProfileStore
     bool backupActiveProfile (const juce::File& target, juce::String& error);
 
     // The daily backup of the profile; force makes one even when today's exists.
-    bool runAutomaticBackup (juce::String& error, bool force);
+    // While unreadableFiles names library files that failed to load, an
+    // existing backup is never replaced and none is pruned: the earlier
+    // backups may hold the only good copy of those files.
+    bool runAutomaticBackup (juce::String& error, bool force, const juce::StringArray& unreadableFiles = {});
 
     // Replaces Default with the backup's content after archiving the current one.
     bool restoreBackup (const juce::File& zipFile, juce::String& error);

@@ -25,6 +25,18 @@ namespace
     {
         showOkAlert (icon, title, message, associated, nullptr);
     }
+
+    juce::StringArray unreadableLibraryFiles (MainWindow* window)
+    {
+        auto* content = window != nullptr ? window->getMainComponent() : nullptr;
+        return content != nullptr ? content->getStartup().getUnreadableFileNames() : juce::StringArray();
+    }
+
+    juce::String keptBackupNote (const juce::StringArray& unreadable)
+    {
+        return "Automatic backup: " + unreadable.joinIntoString (", ")
+             + " could not be read, so the earlier backups are kept as they are";
+    }
 }
 
 StrumhallApplication::StrumhallApplication() = default;
@@ -154,10 +166,13 @@ void StrumhallApplication::runDailyBackupCheck (juce::Component::SafePointer<Mai
         return;
 
     const auto started = juce::Time::getMillisecondCounterHiRes();
+    const auto unreadable = unreadableLibraryFiles (window.getComponent());
     juce::String error;
 
-    if (! ProfileStore::runAutomaticBackup (error, false))
+    if (! ProfileStore::runAutomaticBackup (error, false, unreadable))
         showOkMessage (juce::MessageBoxIconType::NoIcon, "Automatic backup failed", error, window.getComponent());
+    else if (! unreadable.isEmpty())
+        Diagnostics::log (keptBackupNote (unreadable));
 
     Diagnostics::log ("Daily backup checked in "
                       + juce::String (juce::Time::getMillisecondCounterHiRes() - started) + " ms");
@@ -192,13 +207,17 @@ void StrumhallApplication::shutdown()
     if (scanWorker != nullptr || singleInstance == nullptr)
         return;
 
-    ShutdownLog::begin (ProfileStore::getDataRoot().getChildFile ("Logs").getChildFile ("shutdown.log"));
+    ShutdownLog::begin (Diagnostics::getLogsFolder().getChildFile ("shutdown.log"));
     ShutdownLog::step ("shutdown started");
 
     if (mainWindow != nullptr)
         UiSettings::setScale (mainWindow->getUiScale());
 
     tooltipWindow.reset();
+
+    // Asked before the main window goes: the libraries that failed to load
+    // keep the earlier automatic backups as they are.
+    const auto unreadable = unreadableLibraryFiles (mainWindow.get());
 
     Diagnostics::log ("Shutdown: closing the main window");
     mainWindow.reset();
@@ -211,8 +230,10 @@ void StrumhallApplication::shutdown()
 
     // The log is closed by now: a failed backup at quit is recorded here.
     juce::String backupError;
-    if (! ProfileStore::runAutomaticBackup (backupError, true))
+    if (! ProfileStore::runAutomaticBackup (backupError, true, unreadable))
         ShutdownLog::step (("Automatic backup failed: " + backupError).toRawUTF8());
+    else if (! unreadable.isEmpty())
+        ShutdownLog::step (keptBackupNote (unreadable).toRawUTF8());
 
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     lookAndFeel.reset();

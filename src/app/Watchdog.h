@@ -30,6 +30,9 @@ public:
     {
         juce::uint32 previousPass = 0;
         juce::uint32 hungHeartbeat = 0;
+        // The beat at which a stall was first seen while the message thread
+        // sat waiting for events (the queue, not a handler, stood still); 0 = none.
+        juce::uint32 stallStart = 0;
         bool hung = false;
         int wakeUps = 0;
     };
@@ -39,17 +42,27 @@ public:
         bool heartbeatReset = false;   // the watchdog itself was asleep
         bool postWakeUp = false;
         int recoveredAfterSeconds = -1;
+        int stallEndedAfterSeconds = -1;
+        int stallWakeUps = 0;
         bool reportHang = false;
         int hangSeconds = 0;
     };
 
-    static Pass decide (LoopState& state, juce::uint32 now, juce::uint32& heartbeat, bool debuggerAttached) noexcept;
+    // messageThreadWaiting: the message thread waits for events in the
+    // system (it would answer), looked at only while the beat is late.
+    static Pass decide (LoopState& state, juce::uint32 now, juce::uint32& heartbeat, bool debuggerAttached,
+                        bool messageThreadWaiting = false) noexcept;
+
+    // True when the thread (a kernel thread id of this process) is blocked
+    // in one of the calls an event loop waits in.
+    static bool isWaitingForEvents (int threadId);
 
 private:
     void run() override;
     void timerCallback() override   { beat(); }
 
     std::atomic<juce::uint32> heartbeat;
+    const int messageThreadId;
 
     JUCE_DECLARE_NON_COPYABLE (Watchdog)
 };

@@ -396,6 +396,42 @@ juce::String AudioEngine::getSavedDeviceName()
     return names.output.isNotEmpty() ? names.output : names.input;
 }
 
+bool AudioEngine::isDeviceLost() const
+{
+    if (! started || running.load())
+        return false;
+
+    if (auto* device = deviceManager.getCurrentAudioDevice())
+        return ! device->isPlaying();
+
+    return deviceLetGo.load() || getLastDeviceError().isNotEmpty();
+}
+
+bool AudioEngine::lookForLostDevice()
+{
+    // A device whose server went away is dead for good: only a new one plays.
+    // With it gone no client of ours runs, so JACK may be listed again too.
+    if (auto* device = deviceManager.getCurrentAudioDevice(); device != nullptr && ! device->isPlaying())
+    {
+        deviceLetGo = true;
+        deviceManager.closeAudioDevice();
+    }
+
+    for (auto* type : deviceManager.getAvailableDeviceTypes())
+        type->scanForDevices();
+
+    refreshSavedDeviceState();
+
+    if (keptDeviceState != nullptr)
+        return isDeviceStateAvailable (*keptDeviceState);
+
+    for (auto* type : deviceManager.getAvailableDeviceTypes())
+        if (! type->getDeviceNames (false).isEmpty())
+            return true;
+
+    return false;
+}
+
 juce::String AudioEngine::getLastDeviceError() const
 {
     const juce::ScopedLock sl (lock);
@@ -510,10 +546,19 @@ void AudioEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
     analyserTap.sampleRate = rate;
 
     running = true;
+    deviceLetGo = false;
     {
         const juce::ScopedLock sl (lock);
         lastDeviceError = {};
     }
+
+    const bool recorderFailed = recorder.didBufferAllocationFail();
+    const bool jamFailed = riffRecorder.isUnavailable();
+
+    if (recorderFailed || jamFailed)
+        postLog (juce::String ("Out of memory preparing ") + (recorderFailed ? "Recorder " : "") + (jamFailed ? "Jam " : "")
+                 + "buffers; previous audio kept, recording paused.");
+
     sendChangeMessage();
 }
 

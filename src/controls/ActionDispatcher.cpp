@@ -177,6 +177,10 @@ bool ActionDispatcher::performTransport (int action)
     if (command == nullptr)
         return notBuilt (action, recorderPanel);
 
+    // A take is never recorded out of sight: its panel shows first.
+    if (action == SM::record && ! viewModes.isToolLaidOut (MainViewModes::recorder))
+        viewModes.toolButtonClicked (MainViewModes::recorder, true);
+
     command();
     return true;
 }

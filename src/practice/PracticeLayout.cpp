@@ -395,14 +395,17 @@ void PracticeComponent::Layout::layOutEditor (juce::Rectangle<int> inner, int he
 
     layOutHeaderStatus (inner.removeFromTop (24));
 
-    const int col = (main.getWidth() - 46) / 2;
+    // Two columns 30 apart inside the panel's margins on both sides, so the
+    // right one ends where the notes do, clear of the panel's edge.
+    const int col = juce::jmax (0, (main.getWidth() - 62) / 2);
     const int leftX = inner.getX();
     const int rightX = main.getX() + 46 + col;
+    const int rightCol = juce::jmax (0, inner.getRight() - rightX);
     int y = inner.getY() + 8 + 18;
 
     // Row 1: title, and the setlist controls with the move buttons.
     v.titleEditor.setBounds (leftX, y, col, 30);
-    juce::Rectangle<int> right (rightX, y, col, 30);
+    juce::Rectangle<int> right (rightX, y, rightCol, 30);
     fromRight (right, 30, v.moveDownButton);
     gapFromRight (right, 6);
     fromRight (right, 30, v.moveUpButton);
@@ -422,7 +425,7 @@ void PracticeComponent::Layout::layOutEditor (juce::Rectangle<int> inner, int he
 
     y += 30 + 26;
     v.artistEditor.setBounds (leftX, y, col, 30);
-    v.tuningEditor.setBounds (rightX, y, col, 30);
+    v.tuningEditor.setBounds (rightX, y, rightCol, 30);
 
     y += 30 + 26;
     v.linkedPresetBox.setBounds (leftX, y, juce::jmax (0, col), 30);
@@ -431,7 +434,7 @@ void PracticeComponent::Layout::layOutEditor (juce::Rectangle<int> inner, int he
     y += 30 + 12 + 26;
     const int rest = juce::jmax (0, inner.getBottom() - y);
     v.resourcesArea = { leftX, y, juce::jmax (0, col), rest };
-    v.notesEditor.setBounds (rightX, y, juce::jmax (0, inner.getRight() - rightX), rest);
+    v.notesEditor.setBounds (rightX, y, rightCol, rest);
 
     auto box = v.resourcesArea.reduced (10, 8);
     const int pitch = juce::jlimit (48, 60, box.getHeight() / 4);

@@ -10,6 +10,7 @@
 namespace
 {
     constexpr double sameMarkerSeconds = 0.05;
+    const char* const followActiveSceneText = "Follow active scene";
 
     enum MarkerMenuId { deleteMarkerId = 1, firstSceneId = 2, followActiveSceneId = 6, renameSectionId = 7 };
     enum WaveformMenuId { addMarkerId = 1, removeTrackId = 2, chooseTrackId = 3, choosePdfId = 4, removePdfId = 5 };
@@ -243,11 +244,14 @@ void PracticeComponent::Sections::addSectionAt (double seconds)
 
     if (! scenes.empty())
     {
+        // The last choice switches no scene, as the marker menu's.
+        scenes.push_back (-1);
+        labels.add (followActiveSceneText);
         dialog->addComboBox ("scene", labels, "SCENE");
         auto* box = dialog->getComboBoxComponent ("scene");
         const int active = owner.getActiveScene != nullptr ? owner.getActiveScene() : -1;
-        const auto found = std::find (scenes.begin(), scenes.end(), active);
-        box->setSelectedItemIndex (found != scenes.end() ? (int) (found - scenes.begin()) : 0, juce::dontSendNotification);
+        const auto found = std::find (scenes.begin(), scenes.end() - 1, active);
+        box->setSelectedItemIndex (found != scenes.end() - 1 ? (int) (found - scenes.begin()) : 0, juce::dontSendNotification);
         box->getProperties().set (StyleProperty::nameDropdown, true);
     }
 
@@ -390,11 +394,11 @@ juce::PopupMenu PracticeComponent::Sections::createMarkerMenu (int index) const
             menu.addItem (item);
         }
 
-        menu.addItem (followActiveSceneId, "Follow active scene", true, scene < 0);
+        menu.addItem (followActiveSceneId, followActiveSceneText, true, scene < 0);
     }
     else if (scene >= 0)
     {
-        menu.addItem (followActiveSceneId, "Follow active scene");
+        menu.addItem (followActiveSceneId, followActiveSceneText);
     }
 
     menu.addSeparator();

@@ -20,6 +20,9 @@ public:
 
     bool sceneHasName (int scene) const;
     juce::String sceneLabel (int scene) const;
+    // What a section's band shows under its name: nothing for a section that
+    // switches no scene.
+    juce::String bandSceneLabel (int scene) const   { return scene < 0 ? juce::String() : sceneLabel (scene); }
 
     void addMarker (double seconds, bool askName);
     bool ensureStartMarker();

@@ -299,7 +299,7 @@ void PracticeComponent::Waveform::drawSectionBand (juce::Graphics& g, double sta
     g.setFont (headingFont (9.5f, juce::Font::bold).withHeight (11.0f));
     const juce::Rectangle<float> nameArea (x0 + 4.0f, 16.0f, juce::jmax (0.0f, x1 - x0 - 8.0f), 14.0f);
     g.drawText (name, nameArea, juce::Justification::centredLeft, true);
-    g.drawText (scene == -2 ? juce::String() : owner.sections->sceneLabel (scene), nameArea.withY (30.0f),
+    g.drawText (owner.sections->bandSceneLabel (scene), nameArea.withY (30.0f),
                 juce::Justification::centredLeft, true);
 }
 

@@ -6,7 +6,9 @@ InterfaceReconnect::InterfaceReconnect (AudioEngine& engine)
     : InterfaceReconnect (Device { [&engine] { return engine.isSavedDeviceAvailable(); },
                                    [&engine] { return engine.getSavedDeviceName(); },
                                    [&engine] { return engine.reloadAudioSettings(); },
-                                   [&engine] { return engine.isOnFallbackDevice(); } })
+                                   [&engine] { return engine.isOnFallbackDevice(); },
+                                   [&engine] { return engine.isDeviceLost(); },
+                                   [&engine] { return engine.lookForLostDevice(); } })
 {
 }
 
@@ -14,6 +16,9 @@ InterfaceReconnect::InterfaceReconnect (Device d) : device (std::move (d)) {}
 
 bool InterfaceReconnect::check (bool onFallback)
 {
+    if (device.isDeviceLost != nullptr && device.isDeviceLost())
+        return checkLostDevice();
+
     if (! onFallback || ! device.isSavedDeviceAvailable())
     {
         attempted = false;
@@ -23,14 +28,44 @@ bool InterfaceReconnect::check (bool onFallback)
     if (std::exchange (attempted, true))
         return false;
 
-    const auto name = device.getSavedDeviceName();
-    Diagnostics::log ("Audio interface listed again: reopening " + name);
+    failureLogged = false;
+    reopen();
+    return true;
+}
+
+bool InterfaceReconnect::checkLostDevice()
+{
+    if (device.lookForLostDevice == nullptr || ! device.lookForLostDevice())
+    {
+        attempted = false;
+        return false;
+    }
+
+    // Nothing plays meanwhile: every check tries again, the log tells once.
+    if (! std::exchange (attempted, true))
+        failureLogged = false;
+
+    reopen();
+    return true;
+}
+
+void InterfaceReconnect::reopen()
+{
+    auto name = device.getSavedDeviceName();
+    if (name.isEmpty())
+        name = "the default device";
+
+    if (! failureLogged)
+        Diagnostics::log ("Audio interface listed again: reopening " + name);
+
     const auto error = device.reopen();
+    juce::String failure;
 
     if (error.isNotEmpty())
-        Diagnostics::log ("Audio interface " + name + " could not be reopened: " + error);
+        failure = error;
     else if (device.isOnFallbackDevice())
-        Diagnostics::log ("Audio interface " + name + " could not be reopened: the fallback device still plays");
+        failure = "the fallback device still plays";
 
-    return true;
+    if (failure.isNotEmpty() && ! std::exchange (failureLogged, true))
+        Diagnostics::log ("Audio interface " + name + " could not be reopened: " + failure);
 }

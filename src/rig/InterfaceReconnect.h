@@ -6,12 +6,15 @@
 class AudioEngine;
 
 // Reopens the saved audio interface when it is listed again while Tonmarr
-// plays through a fallback device: the two-second duties of the main
-// component's timer call check(). One reopen is tried per episode; the
-// episode ends when the condition no longer holds (the interface went away
-// again, or the saved one plays), so its next return is tried again.
-// A reopen that fails, or that leaves the fallback device playing, is said so
-// in the log and not taken for success. Message thread only.
+// plays through a fallback device, and looks for the device again while none
+// plays because it stopped by itself (a JACK server that quit and came back):
+// the two-second duties of the main component's timer call check(). On a
+// fallback device one reopen is tried per episode; the episode ends when the
+// condition no longer holds (the interface went away again, or the saved one
+// plays), so its next return is tried again. A lost device is tried at every
+// check while it is listed, since nothing plays meanwhile. A reopen that
+// fails, or that leaves the fallback device playing, is said so in the log
+// (once per episode) and not taken for success. Message thread only.
 class InterfaceReconnect
 {
 public:
@@ -23,6 +26,10 @@ public:
         // Opens the saved device again: the error text, empty on success.
         std::function<juce::String()> reopen;
         std::function<bool()> isOnFallbackDevice;
+        // Nothing plays because the device stopped or failed by itself.
+        std::function<bool()> isDeviceLost;
+        // Lists the devices again; true when the one to open is listed.
+        std::function<bool()> lookForLostDevice;
     };
 
     explicit InterfaceReconnect (AudioEngine&);
@@ -35,8 +42,11 @@ public:
     bool wasAttempted() const noexcept   { return attempted; }
 
 private:
+    bool checkLostDevice();
+    void reopen();
+
     Device device;
-    bool attempted = false;
+    bool attempted = false, failureLogged = false;
 
     JUCE_DECLARE_NON_COPYABLE (InterfaceReconnect)
 };

@@ -9,6 +9,8 @@ void OutputMutePolicy::sessionUnreadable (bool sessionFileExists, bool hasNonMic
 
 void OutputMutePolicy::sessionRestored (bool sessionMuted, bool anyUnavailable, bool hasNonMicrophoneInput) noexcept
 {
+    unavailableMute = anyUnavailable;
+    mutedBeneath = sessionMuted;
     keepMuted = anyUnavailable || sessionMuted;
     microphoneGuard = sessionMuted && ! anyUnavailable && ! hasNonMicrophoneInput;
     muted = starting || keepMuted;
@@ -26,7 +28,14 @@ void OutputMutePolicy::startupFinished (bool onFallback, bool anyUnavailable) no
     restored = true;
 
     if (anyUnavailable)
+    {
         microphoneGuard = false;
+
+        if (! unavailableMute)
+            mutedBeneath = keepMuted;
+
+        unavailableMute = true;
+    }
 
     onFallbackDevice = onFallback;
     fallbackOverride = onFallback && ! anyUnavailable;
@@ -37,10 +46,43 @@ void OutputMutePolicy::startupFinished (bool onFallback, bool anyUnavailable) no
 void OutputMutePolicy::rigLoaded (bool anyUnavailable) noexcept
 {
     if (anyUnavailable)
-        microphoneGuard = fallbackOverride = false;
+        muteForMissingPlugins();
+    else if (unavailableMute && ! starting)
+    {
+        // The rig is whole again: back to the player's own mute, or to the
+        // fallback device's while the saved interface is missing.
+        unavailableMute = false;
+        keepMuted = mutedBeneath;
 
-    if (anyUnavailable || starting)
+        if (onFallbackDevice)
+        {
+            fallbackOverride = true;
+            playerMute = mutedBeneath;
+        }
+
+        muted = mutedBeneath || onFallbackDevice;
+    }
+
+    if (starting)
         muted = true;
+}
+
+void OutputMutePolicy::muteForMissingPlugins() noexcept
+{
+    if (! unavailableMute)
+        mutedBeneath = starting ? keepMuted : mutedForSession();
+
+    unavailableMute = true;
+    microphoneGuard = fallbackOverride = false;
+    muted = true;
+}
+
+bool OutputMutePolicy::mutedForSession() const noexcept
+{
+    if (unavailableMute)
+        return mutedBeneath;
+
+    return fallbackOverride ? playerMute : muted;
 }
 
 OutputMutePolicy::DeviceChange OutputMutePolicy::deviceChanged (bool onFallback, bool hasNonMicrophoneInput,
@@ -86,7 +128,7 @@ OutputMutePolicy::DeviceChange OutputMutePolicy::deviceChanged (bool onFallback,
 
 void OutputMutePolicy::playerSetMute (bool shouldBeMuted) noexcept
 {
-    keepMuted = microphoneGuard = false;
+    keepMuted = microphoneGuard = unavailableMute = false;
 
     if (fallbackOverride)
         playerMute = shouldBeMuted;

@@ -26,7 +26,9 @@ public:
 
     //==============================================================================
     // A rig was loaded. Plug-ins that did not load mute the output until the
-    // player unmutes it: no guard or returning interface unmutes it by itself.
+    // player unmutes it or a rig loads complete again: no guard or returning
+    // interface unmutes it by itself. A complete rig lifts only that mute;
+    // the player's own stays.
     void rigLoaded (bool anyUnavailable) noexcept;
 
     // After a change of the audio device manager.
@@ -45,7 +47,9 @@ public:
 
     //==============================================================================
     bool isMuted() const noexcept                     { return muted; }
-    bool mutedForSession() const noexcept             { return fallbackOverride ? playerMute : muted; }
+    // The player's own mute: neither a fallback device's nor a missing plug-in's.
+    bool mutedForSession() const noexcept;
+    bool isMutedForMissingPlugins() const noexcept    { return unavailableMute; }
     bool isOnFallbackDevice() const noexcept          { return onFallbackDevice; }
     bool isStarting() const noexcept                  { return starting; }
 
@@ -54,4 +58,8 @@ private:
     bool muted = true;   // as the engine starts
     bool keepMuted = true, microphoneGuard = false, onFallbackDevice = false, fallbackOverride = false,
          playerMute = false;
+    // Muted because plug-ins did not load, over the mute the player had then.
+    bool unavailableMute = false, mutedBeneath = false;
+
+    void muteForMissingPlugins() noexcept;
 };

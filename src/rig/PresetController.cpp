@@ -318,8 +318,16 @@ void PresetController::onPresetWriteFinished (PresetWriteTask& task, const juce:
     if (saved)
         rigSession.queueSessionSave();
     else
+    {
+        // What failed and where: a lock, a folder or a file that cannot be written.
+        auto why = task.getClone().getLastSaveError();
+        if (why.isEmpty())
+            why = library.getLastSaveError();
+
         context.dialogs.warn ("Save incomplete",
-                              "The preset could not be written. Your changes are still unsaved; please try again.");
+                              "The preset could not be written. Your changes are still unsaved; please try again."
+                                  + (why.isNotEmpty() ? "\n\n" + why + "." : juce::String()));
+    }
 
     const auto name = std::exchange (deferredLoadName, {});
     const auto inBackground = std::exchange (deferredLoadInBackground, false);

@@ -2,6 +2,7 @@
 #include "app/Diagnostics.h"
 #include "audio/AudioEngine.h"
 #include "audio/PluginManager.h"
+#include "controls/ShortcutManager.h"
 #include "rig/OutputMutePolicy.h"
 #include "rig/PresetLibrary.h"
 #include "rig/RigListener.h"
@@ -12,6 +13,14 @@
 
 namespace
 {
+    juce::String unavailableMuteNote()
+    {
+        const auto key = ShortcutManager::getKey (ShortcutManager::mute);
+        return "\n\nThe output is muted while they are missing. Click OUTPUT in the header"
+             + (key.isValid() ? " (or press " + ShortcutManager::describeKey (key) + ")" : juce::String())
+             + " to unmute it; it unmutes by itself when a rig loads complete.";
+    }
+
     bool anySlotLoading (PluginChain& chain)
     {
         for (int i = 0; i < chain.getNumSlots(); ++i)
@@ -104,7 +113,10 @@ void RigSession::loadRig (const Preset& preset, juce::StringArray& unavailable)
     scenes.pauseTicks = 4;
     applyRigSettings (preset);
 
-    mute.rigLoaded (! unavailable.isEmpty());
+    // A rig still loading in the background is judged when it has loaded.
+    if (starting() || ! unavailable.isEmpty() || ! isAnySlotLoading())
+        mute.rigLoaded (! unavailable.isEmpty());
+
     context.listener.outputMuteChanged();
     context.listener.scenesChanged();
 }
@@ -203,12 +215,11 @@ void RigSession::finishDeferredRigLoad (const juce::StringArray& unavailable)
     context.listener.rigModifiedChanged();
     context.listener.scenesChanged();
 
+    mute.rigLoaded (! unavailable.isEmpty());
+    context.listener.outputMuteChanged();
+
     if (! unavailable.isEmpty())
-    {
-        mute.rigLoaded (true);
-        context.listener.outputMuteChanged();
         showUnavailable (unavailable);
-    }
 }
 
 void RigSession::showUnavailable (const juce::StringArray& unavailable)
@@ -216,7 +227,8 @@ void RigSession::showUnavailable (const juce::StringArray& unavailable)
     context.dialogs.warn ("Some plugins are unavailable",
                           unavailable.joinIntoString ("\n")
                               + "\n\nThey stay in the chain, greyed out, and keep their settings when you save. "
-                                "Reinstall them and load the preset again, or remove them.");
+                                "Reinstall them and load the preset again, or remove them."
+                              + unavailableMuteNote());
 }
 
 //==============================================================================

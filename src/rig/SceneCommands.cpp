@@ -112,6 +112,13 @@ void SceneCommands::openSceneDialog (juce::AlertWindow* dialog, SceneDialogResul
 
         handler (r);
     });
+
+    // Typing goes to the name at once, and replaces it.
+    if (auto* name = dialog->getTextEditor ("name"))
+    {
+        name->grabKeyboardFocus();
+        name->selectAll();
+    }
 }
 
 void SceneCommands::showAddSceneDialog()

@@ -1,5 +1,6 @@
 #include "rig/StartupCoordinator.h"
 #include "app/Diagnostics.h"
+#include "app/ProfileStore.h"
 #include "app/LaunchGuard.h"
 #include "audio/AudioEngine.h"
 #include "audio/PluginManager.h"
@@ -353,6 +354,26 @@ void StartupCoordinator::showStartupNotices()
 
     StartupNotices::showStartupNotice (context.dialogs.getOwner(), scanCrashNames, report, getUnreadableFileNames(),
                                        plugins.getFormatManager(), actions);
+    showProfileWriteProblem();
+}
+
+void StartupCoordinator::showProfileWriteProblem()
+{
+    // The profile holds the libraries; the data root their locks and the log.
+    auto problem = ProfileStore::findWriteProblem (context.library.getLibraryFile().getParentDirectory());
+
+    if (problem.isEmpty())
+        problem = ProfileStore::findWriteProblem (ProfileStore::getDataRoot());
+
+    if (problem.isEmpty())
+        return;
+
+    Diagnostics::log ("The profile folder cannot be written: " + problem);
+    context.dialogs.warn ("Changes cannot be saved",
+                          "Tonmarr cannot save in its profile folder. " + problem
+                              + ".\n\nPresets, settings and your session will not be saved in this run. Make the "
+                                "folder writable, then restart Tonmarr. The log is in "
+                              + Diagnostics::getLogsFolder().getFullPathName() + ".");
 }
 
 void StartupCoordinator::showSafeModeNotice (const juce::String& text)

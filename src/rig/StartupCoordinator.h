@@ -54,6 +54,9 @@ public:
     // (the restore did not crash).
     void endRestoreMarker();
 
+    // The library files that failed to load, by name, in the notice's order.
+    juce::StringArray getUnreadableFileNames() const;
+
 private:
     void restoreLastSession();
     void enterSafeModeSession();
@@ -63,7 +66,8 @@ private:
     // The rig is as loaded; unsaved still when the session differs from its preset.
     void markRestoredRigSaved();
     void showSafeModeNotice (const juce::String& text);
-    juce::StringArray getUnreadableFileNames() const;
+    // Says once, after the start-up notices, when the profile folder takes no files.
+    void showProfileWriteProblem();
 
     RigContext& context;
     OutputMutePolicy& mute;

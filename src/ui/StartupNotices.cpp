@@ -2,6 +2,7 @@
 #include "app/AlertLayout.h"
 #include "app/Diagnostics.h"
 #include "app/LaunchGuard.h"
+#include "app/ProfileStore.h"
 #include "audio/PluginChain.h"
 #include "platform/Launcher.h"
 
@@ -269,8 +270,10 @@ juce::String StartupNotices::unreadableDataText (const juce::StringArray& fileNa
     return "Tonmarr could not read " + fileNames.joinIntoString (", ")
          + ". It may be damaged or from a newer version of Tonmarr.\n\n"
            "The file has not been changed, and changes to that library will not be saved until it can be read. "
-           "Restore a backup (Settings > FILES & BACKUP > RESTORE), or move it out of the profile folder to start "
-           "that library again.";
+           "The daily automatic backups are not replaced meanwhile: to restore the file, quit Tonmarr and copy it "
+           "out of a backup in " + ProfileStore::getBackupsFolder().getChildFile ("Automatic").getFullPathName()
+         + " into " + ProfileStore::getActiveProfileFolder().getFullPathName()
+         + ". Or move it out of the profile folder to start that library again.";
 }
 
 juce::String StartupNotices::invalidAudioText (const juce::StringArray& names)

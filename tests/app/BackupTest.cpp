@@ -238,6 +238,35 @@ TEST (Backup, DailyBackupOncePerDayWithRetention)
     EXPECT_TRUE (backups().getChildFile ("Previous-Default-old").isDirectory());
 }
 
+TEST (Backup, ALibraryThatFailedToLoadKeepsTheEarlierBackups)
+{
+    seedProfile();
+    const auto automatic = backups().getChildFile ("Automatic");
+    const auto today = automatic.getChildFile ("Tonmarr-Default-" + juce::Time::getCurrentTime().formatted ("%Y-%m-%d") + ".zip");
+    juce::String error;
+    ASSERT_TRUE (ProfileStore::runAutomaticBackup (error, true)) << error;
+    const auto good = today.loadFileAsString();
+
+    for (int day = 1; day <= 15; ++day)
+        automatic.getChildFile ("Tonmarr-Default-2020-01-" + juce::String (day).paddedLeft ('0', 2) + ".zip").create();
+
+    // presets.xml damaged: neither the forced run at quit nor the daily
+    // check replaces today's backup, and no older one is pruned.
+    profile().getChildFile ("presets.xml").replaceWithText ({});
+    for (const bool force : { true, false })
+    {
+        ASSERT_TRUE (ProfileStore::runAutomaticBackup (error, force, { "presets.xml" })) << error;
+        EXPECT_EQ (today.loadFileAsString(), good);
+        EXPECT_EQ (automatic.findChildFiles (juce::File::findFiles, false, "*.zip").size(), 16);
+    }
+
+    // Without today's backup one is written, still pruning nothing.
+    ASSERT_TRUE (today.deleteFile());
+    ASSERT_TRUE (ProfileStore::runAutomaticBackup (error, true, { "presets.xml" })) << error;
+    EXPECT_TRUE (today.existsAsFile());
+    EXPECT_EQ (automatic.findChildFiles (juce::File::findFiles, false, "*.zip").size(), 16);
+}
+
 TEST (Backup, DailyBackupNeedsTheDefaultProfile)
 {
     ProfileStore::getProfilesFolder().getChildFile ("Stage").createDirectory();

@@ -4,9 +4,11 @@
 #include "AppTestHome.h"
 #include "app/Diagnostics.h"
 #include "app/HomeFolderText.h"
+#include "app/ProfileStore.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
 
 using namespace testsupport;
 
@@ -72,6 +74,43 @@ TEST (Diagnostics, LogFileRotatesAtEveryStartAndTakesWholeLines)
     juce::Logger::writeToLog ("juce after stop");
     EXPECT_FALSE (logs.getChildFile ("tonmarr.log").loadFileAsString().contains ("after stop"));
     EXPECT_TRUE (Diagnostics::getLastLines().strings.getLast().endsWith ("after stop"));
+}
+
+TEST (Diagnostics, ALogsFolderThatTakesNoFilesFallsBackAndSaysWhy)
+{
+    TempFolder temp;
+    ASSERT_TRUE ((temp / "data").replaceWithText ("a file where the data root's folder would be"));
+    const auto blocked = temp / "data/Logs";
+    ::setenv ("XDG_STATE_HOME", (temp / "state").getFullPathName().toRawUTF8(), 1);
+
+    Diagnostics::startIn (blocked, temp / "home", "Tonmarr", "1.1.2");
+    Diagnostics::log ("kept somewhere");
+    const auto fallback = temp / "state/Tonmarr/Logs";
+    EXPECT_EQ (Diagnostics::getLogsFolder(), fallback);
+    EXPECT_EQ (Diagnostics::getLogFile(), fallback.getChildFile ("tonmarr.log"));
+    const auto text = fallback.getChildFile ("tonmarr.log").loadFileAsString();
+    EXPECT_TRUE (text.contains ("kept somewhere"));
+    EXPECT_TRUE (text.contains ("The log cannot be written in " + blocked.getFullPathName() + " (Could not create the folder "
+                                + blocked.getFullPathName() + ": ")) << text;
+    EXPECT_TRUE (text.contains ("); it is written in " + fallback.getFullPathName() + " instead")) << text;
+    Diagnostics::stop();
+    ::unsetenv ("XDG_STATE_HOME");
+}
+
+TEST (Diagnostics, AWriteProblemNamesTheFolderAndTheReason)
+{
+    TempFolder temp;
+    EXPECT_EQ (ProfileStore::findWriteProblem (temp / "fresh"), "");
+    EXPECT_TRUE ((temp / "fresh").isDirectory());
+    EXPECT_TRUE ((temp / "fresh").findChildFiles (juce::File::findFilesAndDirectories, false).isEmpty());
+
+    ASSERT_TRUE ((temp / "file").replaceWithText ("x"));
+    EXPECT_TRUE (ProfileStore::findWriteProblem (temp / "file/Default")
+                     .startsWith ("Could not create the folder " + (temp / "file/Default").getFullPathName() + ": "));
+
+    // A folder that refuses new files even to root.
+    if (juce::File ("/sys").isDirectory())
+        EXPECT_EQ (ProfileStore::findWriteProblem (juce::File ("/sys")), "Could not write in the folder /sys: Permission denied");
 }
 
 TEST (Diagnostics, JuceLoggerOutputLandsInTheLog)

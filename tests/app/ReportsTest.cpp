@@ -13,7 +13,10 @@
 #include <chrono>
 #include <stdexcept>
 #include <thread>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <ucontext.h>
+#include <unistd.h>
 
 using namespace testsupport;
 
@@ -476,6 +479,32 @@ TEST (Watchdog, TimingOfStallHangAndRecovery)
     EXPECT_TRUE (underDebugger.postWakeUp);
     EXPECT_FALSE (underDebugger.reportHang);
 
+    // A queue that stood still while the thread waited for events gets one
+    // notice when it runs again; a busy thread (not waiting) gets none.
+    for (const bool waiting : { true, false })
+    {
+        Watchdog::LoopState stalled;
+        struct Beat { juce::uint32 now, heartbeat; };
+        const Beat beats[] = { { 2000, 1000 }, { 3000, 1000 }, { 4000, 1000 }, { 5000, 1000 }, { 5600, 5500 }, { 6600, 5500 } };
+        int notices = 0;
+
+        for (const auto& b : beats)
+        {
+            auto beat = b.heartbeat;
+            const auto pass = Watchdog::decide (stalled, b.now, beat, false, waiting);
+
+            if (pass.stallEndedAfterSeconds >= 0)
+            {
+                ++notices;
+                EXPECT_EQ (b.now, 5600u);
+                EXPECT_EQ (pass.stallEndedAfterSeconds, 4);
+                EXPECT_EQ (pass.stallWakeUps, 3);
+            }
+        }
+
+        EXPECT_EQ (notices, waiting ? 1 : 0);
+    }
+
     EXPECT_EQ (Watchdog::heartbeatPeriodMs, 500);
     EXPECT_EQ (Watchdog::stallMs, 2000u);
     EXPECT_EQ (Watchdog::hangMs, 10000u);
@@ -503,6 +532,26 @@ TEST (WatchdogSlow, ABlockedMessageThreadLeavesOneHangReportAndRecovers)
     EXPECT_TRUE (Diagnostics::getLastLines().strings.getLast().contains ("Stopped responding for about 1"));
     EXPECT_FALSE (reportsIn (root).getChildFile ("pending.txt").exists());
     EXPECT_EQ (reportsMatching (reportsIn (root), "Tonmarr-hang-*.txt").size(), 1);
+}
+
+TEST (WatchdogSlow, AQueueThatStoodStillWhileTheThreadWaitedIsLogged)
+{
+    TempFolder root;
+    startIn (root);
+    pump (1200);
+
+    // The message thread waits in poll() as its event loop would, but runs no message.
+    EXPECT_FALSE (Watchdog::isWaitingForEvents ((int) ::syscall (SYS_gettid)));
+    ::poll (nullptr, 0, 4500);
+
+    auto notice = [] { for (const auto& line : Diagnostics::getLastLines())
+                           if (line.contains ("Message queue stalled for about "))
+                               return line;
+                       return juce::String(); };
+    ASSERT_TRUE (pumpUntil ([&] { return notice().isNotEmpty(); }, 10000));
+    EXPECT_TRUE (notice().matchesWildcard ("* Message queue stalled for about * s while the UI was idle; "
+                                           "the watchdog woke it (* wake-up(s))", false)) << notice();
+    EXPECT_TRUE (reportsMatching (reportsIn (root), "Tonmarr-hang-*").isEmpty());
 }
 
 TEST (WatchdogSlow, ABusyMessageThreadThatCallsHeartbeatLeavesNoReport)

@@ -4,6 +4,7 @@
 // file that cannot be read. Each test has its own home folder; the program
 // creates plug-ins only from the scanned list written into it.
 
+#include "app/ProfileStore.h"
 #include "audio/PluginChain.h"
 #include "audio/PluginManager.h"
 #include "rig/Preset.h"
@@ -217,9 +218,11 @@ TEST_F (SessionRestoreGui, APluginThatCrashedTheRestoreIsDisabledAndTheRestResto
         EXPECT_EQ (countLines (log, "* Loaded TonmarrTestCreateFault in * ms (unavailable)"), 1) << log;
         EXPECT_EQ (countLines (log, "* Unavailable plugins: *The plugin failed while opening*"), 1) << log;
 
-        bool muted = false;
+        // The session keeps the player's own mute, not the one the missing
+        // plug-in caused: once it loads again, the next start plays.
+        bool muted = true;
         const auto rig = readSession (muted);
-        EXPECT_TRUE (muted);
+        EXPECT_FALSE (muted);
         EXPECT_EQ (namesOf (rig.guitarSlots), juce::StringArray ({ "TonmarrTestGain", "TonmarrTestCreateFault", "TonmarrTestGain" }));
         expectGainStatesKept (rig);
     }
@@ -369,4 +372,35 @@ TEST_F (SessionRestoreGui, AnUnreadableSessionIsNamedAndLeftAsItIs)
 
     EXPECT_FALSE (run.logText().contains ("Restoring last session"));
     EXPECT_EQ (sessionFile().loadFileAsString(), unreadable);
+}
+
+TEST_F (SessionRestoreGui, ADamagedLibraryLeavesTheDaysBackupAsItWas)
+{
+    // The morning's automatic backup holds the only good presets.xml.
+    const auto presets = profile().getChildFile ("presets.xml");
+    ASSERT_TRUE (presets.replaceWithText ("<PRESETS version=\"2\"/>"));
+    const auto backup = home.get().getChildFile ("Documents/Tonmarr/Backups/Automatic")
+                            .getChildFile ("Tonmarr-Default-" + juce::Time::getCurrentTime().formatted ("%Y-%m-%d") + ".zip");
+    juce::String error;
+    ASSERT_TRUE (ProfileStore::writeBackupZip (profile(), backup, error)) << error;
+    juce::MemoryBlock before, after;
+    ASSERT_TRUE (backup.loadFileAsData (before));
+    ASSERT_TRUE (presets.replaceWithText ({}));
+
+    AppRun run (home.get(), {});
+    startAndQuit (run, [&]
+    {
+        EXPECT_TRUE (waitForAlert (run, "Some saved data could not be read"));
+    });
+    if (HasFatalFailure())
+        return;
+
+    EXPECT_EQ (presets.getSize(), 0);
+    ASSERT_TRUE (backup.loadFileAsData (after));
+    EXPECT_TRUE (after == before);
+    juce::ZipFile zip (backup);
+    ASSERT_NE (zip.getEntry ("presets.xml"), nullptr);
+    EXPECT_GT (zip.getEntry ("presets.xml")->uncompressedSize, 0);
+    EXPECT_TRUE (dataRoot().getChildFile ("Logs/shutdown.log").loadFileAsString()
+                     .contains ("presets.xml could not be read, so the earlier backups are kept"));
 }

@@ -2,6 +2,7 @@
 // with real plug-ins of the test kit in its chains.
 
 #include "audio/AudioEngine.h"
+#include "app/Diagnostics.h"
 #include "AllocationCounter.h"
 #include "support/FakeAudioDevice.h"
 #include "support/FakeMidiPorts.h"
@@ -9,6 +10,10 @@
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
 #include <thread>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace testsupport;
 
@@ -489,4 +494,50 @@ TEST (AudioEngine, NothingBeyondFullScaleLeavesTheOutput)
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 128; ++i)
             ASSERT_TRUE (std::abs (rig.out.getSample (c, i)) <= 1.0f) << c << " " << i;
+}
+
+TEST (AudioEngineDeathTest, BuffersThatCannotBeAllocatedAreLoggedAndTheDeviceStarts)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    // In a child of its own: the address space is capped just above what the
+    // process uses, so the recorder's and the jam looper's buffers (hundreds
+    // of megabytes at 48 kHz) cannot be had, while the rest of the start can.
+    EXPECT_EXIT (
+        {
+            TempFolder profile;
+            AudioEngine engine (profile.get());
+            testsupport::FakeAudioDevice device (1, 2, 128);
+            engine.start();   // registers the sources; no device opens here
+            engine.getDeviceManager().closeAudioDevice();
+
+            long pages = 0;
+            if (auto* statm = std::fopen ("/proc/self/statm", "r"))
+            {
+                if (std::fscanf (statm, "%ld", &pages) != 1)
+                    pages = 0;
+                std::fclose (statm);
+            }
+
+            rlimit before {};
+            ::getrlimit (RLIMIT_AS, &before);
+            rlimit capped = before;
+            capped.rlim_cur = (rlim_t) pages * (rlim_t) ::sysconf (_SC_PAGESIZE) + (rlim_t) 32 * 1024 * 1024;
+            ::setrlimit (RLIMIT_AS, &capped);
+            engine.audioDeviceAboutToStart (&device);
+            ::setrlimit (RLIMIT_AS, &before);
+
+            const bool running = engine.isRunning();
+            const auto logged = [] { for (const auto& line : Diagnostics::getLastLines())
+                                         if (line.endsWith ("Out of memory preparing Recorder Jam buffers; previous audio kept, recording paused."))
+                                             return true;
+                                     return false; };
+            const bool said = pumpUntil (logged, 5000);
+            if (! running || ! said)
+                std::fprintf (stderr, "running %d, recorder failed %d, jam failed %d, last line: %s\n", (int) running,
+                              (int) engine.getRecorder().didBufferAllocationFail(), (int) engine.getRiffRecorder().isUnavailable(),
+                              Diagnostics::getLastLines().strings.getLast().toRawUTF8());
+            std::exit (running && said ? 0 : 1);
+        },
+        testing::ExitedWithCode (0), "");
 }

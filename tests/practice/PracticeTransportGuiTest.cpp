@@ -283,6 +283,31 @@ TEST_F (PracticeTransportGui, MarkersAreAddedMovedAndRemovedOnTheTrack)
     };
 
     EXPECT_EQ (itemsOf (sections.createMarkerMenu (1)), "Rename section||Assign scene|Clean|Lead|Follow active scene||Delete marker");
+
+    // A section that switches no scene shows none, whatever scene plays.
+    view().getActiveScene = [] { return 3; };
+    EXPECT_EQ (sections.bandSceneLabel (-1), "");
+    EXPECT_EQ (sections.bandSceneLabel (3), "Lead");
+
+    // The Add Section dialog offers the named scenes and no scene at all.
+    sections.addSectionAt ((2.0 + rig.player.getDurationSeconds()) / 2.0);
+    auto* dialog = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+    ASSERT_NE (dialog, nullptr);
+    auto* box = dialog->getComboBoxComponent ("scene");
+    ASSERT_NE (box, nullptr);
+    juce::StringArray choices;
+    for (int i = 0; i < box->getNumItems(); ++i)
+        choices.add (box->getItemText (i));
+    EXPECT_EQ (choices.joinIntoString ("|"), "Clean|Lead|Follow active scene");
+    EXPECT_EQ (box->getText(), "Lead");
+    box->setSelectedItemIndex (2, juce::dontSendNotification);
+    dialog->getTextEditor ("name")->setText ("Bridge");
+    dialog->exitModalState (1);
+    ASSERT_TRUE (pumpUntil ([&] { return song().sections.size() == 3u; }, 5000));
+    EXPECT_EQ (song().sections[2].name, "Bridge");
+    EXPECT_EQ (song().sections[2].scene, -1);
+    sections.removeSection (2);
+    view().getActiveScene = nullptr;
     view().getSceneNames = nullptr;
     EXPECT_EQ (itemsOf (sections.createMarkerMenu (1)), "Rename section||Delete marker");
 

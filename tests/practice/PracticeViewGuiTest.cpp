@@ -343,6 +343,17 @@ TEST_F (PracticeViewGui, EditorControlsMoveAndAddSongsAndRefuseLinksWithoutASche
     // Up on the first row and Down on the last change nothing; a move takes the selection along.
     view.selectSong (0);
     view.setManagerVisible (true);
+
+    // Both columns keep the panel's margin: nothing runs into its right edge.
+    for (const int width : { 900, 1280, 1601 })
+    {
+        view.setSize (width, 800);
+        const auto right = in.notesEditor().getRight();
+        EXPECT_LE (right, width - 32) << width;
+        for (auto* c : std::initializer_list<juce::Component*> { &in.moveDownButton(), &in.tuningEditor() })
+            EXPECT_EQ (c->getRight(), right) << width << " " << c->getName();
+        EXPECT_EQ (in.tuningEditor().getX() - in.artistEditor().getRight(), 30) << width;
+    }
     in.moveUpButton().triggerClick();
     pump (50);
     EXPECT_EQ (titles(), "One,Two,Three");

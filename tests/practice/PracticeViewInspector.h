@@ -64,6 +64,9 @@ public:
     auto& addSongButton()    { return v.addSongButton; }
     auto& moveUpButton()     { return v.moveUpButton; }
     auto& moveDownButton()   { return v.moveDownButton; }
+    auto& notesEditor()      { return v.notesEditor; }
+    auto& tuningEditor()     { return v.tuningEditor; }
+    auto& artistEditor()     { return v.artistEditor; }
     auto& openLessonButton() { return v.openLessonButton; }
     auto& openTabButton()    { return v.openTabButton; }
     auto& lessonCard()       { return v.lessonCard; }

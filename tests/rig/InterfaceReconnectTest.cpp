@@ -72,3 +72,46 @@ TEST (InterfaceReconnect, AFailedReopenIsReported)
     EXPECT_TRUE (fellBack.check (true));
     EXPECT_TRUE (logged ("Audio interface Scarlett 2i2 could not be reopened: the fallback device still plays"));
 }
+
+TEST (InterfaceReconnect, ALostDeviceIsLookedForAtEveryCheckUntilItPlays)
+{
+    // A JACK server that quit: nothing plays, its device is gone from the list.
+    struct Lost
+    {
+        bool lost = true, listed = false;
+        juce::String error;
+        int looks = 0, reopens = 0;
+    } jack;
+
+    InterfaceReconnect::Device device { [] { return false; }, [] { return juce::String ("system"); },
+                                        [&] { ++jack.reopens; if (jack.error.isEmpty()) jack.lost = false; return jack.error; },
+                                        [] { return false; },
+                                        [&] { return jack.lost; },
+                                        [&] { ++jack.looks; return jack.listed; } };
+    InterfaceReconnect reconnect (device);
+
+    EXPECT_FALSE (reconnect.check (false));
+    EXPECT_FALSE (reconnect.check (false));
+    EXPECT_EQ (jack.looks, 2);
+    EXPECT_EQ (jack.reopens, 0);
+
+    // Back, but not ready yet: tried at every check, said once.
+    jack.listed = true;
+    jack.error = "No JACK client running";
+    EXPECT_TRUE (reconnect.check (false));
+    EXPECT_TRUE (reconnect.check (false));
+    EXPECT_EQ (jack.reopens, 2);
+    EXPECT_TRUE (logged ("Audio interface listed again: reopening system"));
+    EXPECT_TRUE (logged ("Audio interface system could not be reopened: No JACK client running"));
+    int failures = 0;
+    for (const auto& line : Diagnostics::getLastLines())
+        failures += line.endsWith ("could not be reopened: No JACK client running") ? 1 : 0;
+    EXPECT_EQ (failures, 1);
+
+    // Then it opens, and plays: nothing more is looked for.
+    jack.error = {};
+    EXPECT_TRUE (reconnect.check (false));
+    EXPECT_EQ (jack.reopens, 3);
+    EXPECT_FALSE (reconnect.check (false));
+    EXPECT_EQ (jack.looks, 5);
+}

@@ -65,6 +65,28 @@ TEST (OutputMutePolicyTest, TheMuteFollowsTheRestoreTheInterfaceAndThePlayer)
             { "start-up over", [] (Policy& p) { p.startupFinished (false, true); }, true },
             { "a line input releases nothing", nonMicrophoneInput, true },
             { "the player unmutes", [] (Policy& p) { p.playerSetMute (false); }, false } } },
+        { "a rig that loads complete lifts the missing plug-ins' mute", true, {
+            { "session with a missing plug-in", [] (Policy& p) { p.sessionRestored (false, true, true); }, true },
+            { "start-up over", [] (Policy& p) { p.startupFinished (false, true); }, true },
+            { "another preset, also incomplete", [] (Policy& p) { p.rigLoaded (true); }, true },
+            { "the plug-in is back", [] (Policy& p) { p.rigLoaded (false); }, false },
+            { "a later complete load changes nothing", [] (Policy& p) { p.rigLoaded (false); }, false } } },
+        { "a plug-in missing only at start-up is lifted the same way", true, {
+            { "session unmuted", [] (Policy& p) { p.sessionRestored (false, false, true); }, true },
+            { "a plug-in fails to load", [] (Policy& p) { p.startupFinished (false, true); }, true },
+            { "a complete rig", [] (Policy& p) { p.rigLoaded (false); }, false } } },
+        { "the player's own mute stays when the rig is whole again", true, {
+            { "session muted", [] (Policy& p) { p.sessionRestored (true, false, true); }, true },
+            { "start-up over", finish, true },
+            { "a preset with a missing plug-in", [] (Policy& p) { p.rigLoaded (true); }, true },
+            { "the plug-in is back", [] (Policy& p) { p.rigLoaded (false); }, true } } },
+        { "a whole rig on the fallback device waits for the interface", true, {
+            { "session unmuted", [] (Policy& p) { p.sessionRestored (false, false, true); }, true },
+            { "start-up over", finish, false },
+            { "a preset with a missing plug-in", [] (Policy& p) { p.rigLoaded (true); }, true },
+            { "interface unplugged", toFallback, true },
+            { "the plug-in is back", [] (Policy& p) { p.rigLoaded (false); }, true },
+            { "interface back", backToSaved, false } } },
         { "a rig load with missing plug-ins ends the guard", true, {
             { "session muted, microphones", [] (Policy& p) { p.sessionRestored (true, false, false); }, true },
             { "start-up over", finish, true },
@@ -146,4 +168,34 @@ TEST (OutputMutePolicyTest, DeviceChangesSayWhatHappenedAndTheSessionKeepsThePla
     change = starting.deviceChanged (true, false, true);
     EXPECT_FALSE (change.fellBack || change.returned || change.guardReleased);
     EXPECT_FALSE (starting.isOnFallbackDevice());
+}
+
+TEST (OutputMutePolicyTest, TheSessionStoresThePlayersMuteNotTheMissingPluginsOne)
+{
+    // Stored unmuted: once the plug-in is installed again the next start plays.
+    Policy p (true);
+    p.sessionRestored (false, true, true);
+    p.startupFinished (false, true);
+    EXPECT_TRUE (p.isMuted());
+    EXPECT_TRUE (p.isMutedForMissingPlugins());
+    EXPECT_FALSE (p.mutedForSession());
+
+    Policy next (true);
+    next.sessionRestored (p.mutedForSession(), false, true);
+    next.startupFinished (false, false);
+    EXPECT_FALSE (next.isMuted());
+
+    // A player who muted before the plug-in went missing stays muted.
+    Policy muted (false);
+    muted.startupFinished (false, false);
+    muted.playerSetMute (true);
+    muted.rigLoaded (true);
+    EXPECT_TRUE (muted.mutedForSession());
+
+    // The player's click ends the missing plug-ins' mute.
+    p.playerSetMute (false);
+    EXPECT_FALSE (p.isMuted());
+    EXPECT_FALSE (p.isMutedForMissingPlugins());
+    p.rigLoaded (false);
+    EXPECT_FALSE (p.isMuted());
 }

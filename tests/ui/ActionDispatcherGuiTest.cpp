@@ -158,6 +158,10 @@ TEST_F (ActionDispatcherGui, EveryActionRunsByItsKeyInEachMode)
 
                         if (action == SM::loop)
                             EXPECT_NE (rig.engine.getRecorder().isLoopPlayback(), looping);
+
+                        // A take never records out of sight.
+                        if (action == SM::record)
+                            EXPECT_TRUE (modes.isToolLaidOut (Modes::recorder));
                     }
                     else
                     {

@@ -542,7 +542,9 @@ TEST_F (PresetCommandsGui, EditsOfALockedLibraryFailVisiblyAndChangeNothing)
     alert = expectAlert ("Save incomplete", 20000);
     ASSERT_NE (alert, nullptr);
     EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - started, 4900.0);
-    EXPECT_EQ (messageOf (*alert), "The preset could not be written. Your changes are still unsaved; please try again.");
+    // It says what failed: the lock another part holds.
+    EXPECT_EQ (messageOf (*alert), "The preset could not be written. Your changes are still unsaved; please try again.\n\n"
+                                   "The lock TonmarrPresetLibrary is held by another program.");
     EXPECT_EQ (buttonsOf (*alert), juce::StringArray ({ "OK" }));
     answer (alert, juce::KeyPress::escapeKey);
     EXPECT_FALSE (m.getPresets().isPresetWriteRunning());

@@ -97,6 +97,36 @@ TEST_F (RigLoadingGui, APresetLoadsIntoBothChainsWithAPlaceholderAndMutes)
     EXPECT_TRUE (sessionNames ("Stage"));
 }
 
+TEST_F (RigLoadingGui, TheMuteOfAMissingPlugInIsToldAndLiftedWhenTheRigIsWholeAgain)
+{
+    auto& m = *component;
+    const auto missing = savePreset (makePreset ("Stage", true));
+    const auto whole = savePreset (makePreset ("Stage fixed", false));
+    m.getActions().setOutputMuted (false);   // the player plays
+    ASSERT_FALSE (engine.isOutputMuted());
+
+    m.getPresets().loadPreset (missing);
+    EXPECT_TRUE (engine.isOutputMuted());
+    auto* alert = topAlert();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), "Some plugins are unavailable");
+    EXPECT_TRUE (alert->getDescription().contains ("The output is muted while they are missing. Click OUTPUT in the "
+                                                   "header (or press M) to unmute it"));
+    answer (alert, juce::KeyPress::returnKey);
+
+    // The rig loads complete: the mute the missing plug-in caused is gone.
+    m.getPresets().loadPreset (whole);
+    EXPECT_TRUE (engine.getGuitarChain().getNumSlots() == 2);
+    EXPECT_FALSE (engine.isOutputMuted());
+
+    // The player's own mute is not lifted by a complete rig.
+    m.getPresets().loadPreset (missing);
+    answer (topAlert(), juce::KeyPress::returnKey);
+    m.getActions().setOutputMuted (true);
+    m.getPresets().loadPreset (whole);
+    EXPECT_TRUE (engine.isOutputMuted());
+}
+
 TEST_F (RigLoadingGui, TheKeysPlayOnlyWhileTheKeysRigIsShown)
 {
     auto& m = *component;

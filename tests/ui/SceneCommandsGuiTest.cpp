@@ -167,6 +167,10 @@ TEST_F (SceneCommandsGui, NamesAreAllCheckedBeforeAnyIsStored)
     EXPECT_EQ (messageOf (*alert), "Up to 3 characters (like VS, CH, SOL).");
     EXPECT_EQ (field (*alert, "name"), "X");
     EXPECT_EQ (buttonsOf (*alert), juce::StringArray ({ "Rename", "Cancel" }));
+    // The name field has the keys, its text selected: typing replaces it.
+    ASSERT_NE (alert->getTextEditor ("name"), nullptr);
+    EXPECT_TRUE (alert->getTextEditor ("name")->hasKeyboardFocus (false));
+    EXPECT_EQ (alert->getTextEditor ("name")->getHighlightedText(), "X");
     setField (alert, "name", "VS");
     answer (alert, juce::KeyPress::returnKey);
     auto* refusal = waitForAlert ("Could not rename the scene");
