@@ -322,31 +322,27 @@ LearningPathsComponent::Row::Row (LearningPathsComponent& o)
 {
     setInterceptsMouseClicks (false, true);
 
+    const auto setUp = [this] (juce::TextButton& b, const char* componentID, const char* title, const char* tooltip,
+                               std::function<void()> action)
+    {
+        b.setComponentID (componentID);
+        b.setTitle (title);
+        b.setTooltip (tooltip);
+        b.onClick = std::move (action);
+        addChildComponent (b);
+    };
+
     for (int p = 0; p < numSongPaths; ++p)
     {
-        auto& lesson = lessonButton (p);
-        lesson.setComponentID ("linkLesson");
-        lesson.getProperties().set (StyleProperty::hasLink, false);
-        lesson.setTitle ("Find a lesson on YouTube");
-        lesson.setTooltip ("Find a lesson: search YouTube for this song");
-        lesson.onClick = [this, p] { owner.openLessonSearch (p, rowNumber); };
-
-        auto& tab = tabButton (p);
-        tab.setComponentID ("linkTab");
-        tab.getProperties().set (StyleProperty::hasLink, false);
-        tab.setTitle ("Find a tab");
-        tab.setTooltip ("Find a tab: search Google for this song's tabs");
-        tab.onClick = [this, p] { owner.openTabSearch (p, rowNumber); };
-
-        auto& actions = actionsButton (p);
-        actions.setButtonText ("+");
-        actions.setComponentID ("controlIncrease");
-        actions.setTitle ("Song actions");
-        actions.setTooltip ("Song actions: add to a setlist or open in Web Looper");
-        actions.onClick = [this, p] { owner.showSongActions (p, rowNumber); };
-
-        for (auto& b : buttons[(size_t) p])
-            addChildComponent (b);
+        setUp (lessonButton (p), "linkLesson", "Find a lesson on YouTube", "Find a lesson: search YouTube for this song",
+               [this, p] { owner.openLessonSearch (p, rowNumber); });
+        setUp (tabButton (p), "linkTab", "Find a tab", "Find a tab: search Google for this song's tabs",
+               [this, p] { owner.openTabSearch (p, rowNumber); });
+        setUp (actionsButton (p), "controlIncrease", "Song actions", "Song actions: add to a setlist or open in Web Looper",
+               [this, p] { owner.showSongActions (p, rowNumber); });
+        lessonButton (p).getProperties().set (StyleProperty::hasLink, false);
+        tabButton (p).getProperties().set (StyleProperty::hasLink, false);
+        actionsButton (p).setButtonText ("+");
     }
 }
 

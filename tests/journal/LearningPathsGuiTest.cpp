@@ -5,11 +5,10 @@
 
 #include "journal/LearningPathsInspector.h"
 #include "journal/SongCatalog.h"
-#include "support/BareDisplay.h"
 #include "support/StubOpeners.h"
 #include "support/TestSupport.h"
+#include "ui/BareDisplay.h"
 #include "ui/Palette.h"
-#include "ui/StrumhallLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -18,19 +17,7 @@ using testsupport::pumpUntil;
 
 namespace
 {
-    class LearningPathsGui : public testing::Test
-    {
-    protected:
-        void SetUp() override
-        {
-            prepareBareDisplay();
-            juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-        }
-
-        void TearDown() override   { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
-
-        StrumhallLookAndFeel lookAndFeel;
-    };
+    using LearningPathsGui = LookAndFeelGuiTest;
 
     const juce::String bullet = juce::String::fromUTF8 ("\xe2\x80\xa2");
 
@@ -54,20 +41,6 @@ namespace
     void chooseLevel (LearningPathsInspector& in, int id)
     {
         in.levelBox().setSelectedId (id, juce::sendNotificationSync);
-    }
-
-    // The link the stub opener was last handed, once it ran.
-    juce::String openedLink (testsupport::StubOpeners& stubs)
-    {
-        juce::String link;
-        pumpUntil ([&]
-        {
-            const auto args = stubs.recorded();
-            link = args.size() == 3 && args[0] == "xdg-open" && args[1] == "1" ? args[2] : juce::String();
-            return link.isNotEmpty();
-        }, 10000);
-        stubs.record.deleteFile();
-        return link;
     }
 
     LearningSong catalogSong (const juce::String& id, const juce::String& title, const juce::String& artist)
@@ -234,9 +207,9 @@ TEST_F (LearningPathsGui, LinksLeaveEncodedThroughTheLauncher)
     const auto* song = view.songAt (0, 0);
     ASSERT_NE (song, nullptr);
     in.row (0)->tabButton (0).triggerClick();
-    EXPECT_EQ (openedLink (stubs), "https://www.google.com/search?q=Seek%20%26%20Destroy%20Metallica%20guitar%20tab");
+    EXPECT_EQ (stubs.openedLink(), "https://www.google.com/search?q=Seek%20%26%20Destroy%20Metallica%20guitar%20tab");
     in.row (0)->lessonButton (0).triggerClick();
-    EXPECT_EQ (openedLink (stubs), "https://www.youtube.com/results?search_query=Seek%20%26%20Destroy%20Metallica%20guitar%20lesson");
+    EXPECT_EQ (stubs.openedLink(), "https://www.youtube.com/results?search_query=Seek%20%26%20Destroy%20Metallica%20guitar%20lesson");
 
     // The web looper page carries the song in its fragment, encoded twice.
     search (in, "Black Dog");
@@ -244,16 +217,16 @@ TEST_F (LearningPathsGui, LinksLeaveEncodedThroughTheLauncher)
     ASSERT_NE (song, nullptr);
     ASSERT_EQ (song->title, "Black Dog");
     view.runSongAction (2, *song);
-    EXPECT_EQ (openedLink (stubs), "https://tonmarr.app/practice#title%3DBlack%2520Dog%26artist%3DLed%2520Zeppelin"
+    EXPECT_EQ (stubs.openedLink(), "https://tonmarr.app/practice#title%3DBlack%2520Dog%26artist%3DLed%2520Zeppelin"
                                    "%26catalogId%3Dled-zeppelin-black-dog");
 
     // Without search texts the song's title and artist are searched.
     LearningPathsComponent plain (std::vector<LearningSong> { catalogSong ("x", juce::String::fromUTF8 ("Rock & Caf\xc3\xa9"), "Band") });
     plain.setBounds (0, 0, 1100, 900);
     plain.openTabSearch (0, 0);
-    EXPECT_EQ (openedLink (stubs), "https://www.google.com/search?q=Rock%20%26%20Caf%C3%A9%20Band%20guitar%20tabs");
+    EXPECT_EQ (stubs.openedLink(), "https://www.google.com/search?q=Rock%20%26%20Caf%C3%A9%20Band%20guitar%20tabs");
     plain.openLessonSearch (0, 0);
-    EXPECT_EQ (openedLink (stubs), "https://www.youtube.com/results?search_query=Rock%20%26%20Caf%C3%A9%20Band%20guitar%20live%20tab");
+    EXPECT_EQ (stubs.openedLink(), "https://www.youtube.com/results?search_query=Rock%20%26%20Caf%C3%A9%20Band%20guitar%20live%20tab");
 
     // A browser that fails to start is reported in the status line.
     testsupport::ScopedEnv failing ("STUB_EXIT", "3");

@@ -4,9 +4,8 @@
 
 #include "PracticeRig.h"
 #include "journal/LearningPathsInspector.h"
-#include "support/BareDisplay.h"
 #include "tools/SetlistManager.h"
-#include "ui/StrumhallLookAndFeel.h"
+#include "ui/BareDisplay.h"
 
 using namespace practicetest;
 using testsupport::pump;
@@ -14,22 +13,14 @@ using testsupport::pumpUntil;
 
 namespace
 {
-    class SongExplorerGui : public testing::Test
+    class SongExplorerGui : public LookAndFeelGuiTest
     {
     protected:
-        void SetUp() override
-        {
-            prepareBareDisplay();
-            juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-        }
-
         void TearDown() override
         {
             juce::PopupMenu::dismissAllActiveMenus();
-            juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+            LookAndFeelGuiTest::TearDown();
         }
-
-        StrumhallLookAndFeel lookAndFeel;
     };
 
     // Picks the first enabled item of the menu that opens next (once the

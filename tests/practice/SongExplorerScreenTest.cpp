@@ -5,10 +5,9 @@
 
 #include "PracticeRig.h"
 #include "journal/LearningPathsInspector.h"
-#include "support/BareDisplay.h"
 #include "support/ScreenInput.h"
 #include "ui/Palette.h"
-#include "ui/StrumhallLookAndFeel.h"
+#include "ui/BareDisplay.h"
 
 using namespace practicetest;
 using testsupport::pump;
@@ -16,22 +15,14 @@ using testsupport::pumpUntil;
 
 namespace
 {
-    class SongExplorerScreen : public testing::Test
+    class SongExplorerScreen : public LookAndFeelGuiTest
     {
     protected:
-        void SetUp() override
-        {
-            prepareBareDisplay();
-            juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-        }
-
         void TearDown() override
         {
             juce::PopupMenu::dismissAllActiveMenus();
-            juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+            LookAndFeelGuiTest::TearDown();
         }
-
-        StrumhallLookAndFeel lookAndFeel;
     };
 
     bool near (juce::Colour a, juce::Colour b, int tolerance = 8)
