@@ -240,9 +240,6 @@ TEST_F (LearningPathsGui, SongActionsMenuAddsToASetlist)
     LearningPathsComponent view;
     LearningPathsInspector in (view);
     view.setBounds (0, 0, 1100, 900);
-    view.setOpaque (true);
-    view.addToDesktop (0);
-    view.setVisible (true);
 
     juce::StringArray added;
     view.onAddToSetlist = [&added] (const LearningSong& s) { added.add (s.id); };

@@ -52,8 +52,6 @@ TEST_F (SongExplorerGui, SendsACatalogSongToASetlist)
     view.setSetlistManager (&setlists);
     view.restoreSavedState();
     view.setBounds (0, 0, 1280, 860);
-    view.addToDesktop (0);
-    view.setVisible (true);
 
     in.explorerButton().triggerClick();
     auto& explorer = in.songExplorer();
