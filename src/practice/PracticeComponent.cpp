@@ -15,7 +15,9 @@
 #include "practice/PracticeTransport.h"
 #include "practice/PracticeWaveform.h"
 #include "practice/PracticeWebLoops.h"
+#include "practice/SearchLinks.h"
 #include "sources/PracticePlayer.h"
+#include "ui/ControlStyles.h"
 #include "ui/DialogHelpers.h"
 #include "ui/LogoAndBadges.h"
 #include "ui/Palette.h"
@@ -40,22 +42,6 @@ namespace
     juce::String songNameForMessage (const PracticeSong& song)
     {
         return song.title.trim().isNotEmpty() ? "\"" + song.title.trim() + "\"" : juce::String ("this song");
-    }
-
-    void styleTextField (juce::TextEditor& field, const juce::String& placeholder, const juce::Font& font, int leftIndent)
-    {
-        field.setTextToShowWhenEmpty (placeholder, Palette::textSecondary);
-        field.setFont (font);
-        field.applyFontToAllText (font);
-        field.setIndents (leftIndent, field.getTopIndent());
-        field.setJustification (juce::Justification::centredLeft);
-    }
-
-    void styleLabel (juce::Label& label, const juce::Font& font, juce::Colour colour, juce::Justification justification)
-    {
-        label.setFont (font);
-        label.setColour (juce::Label::textColourId, colour);
-        label.setJustificationType (justification);
     }
 
     void styleButton (juce::Button& button, const juce::String& iconId, const juce::String& tooltip, bool withTitle = true)
@@ -133,7 +119,7 @@ void PracticeComponent::build()
 
     addChildComponent (songExplorer);
     addChildComponent (tuningEditor);
-    styleTextField (tuningEditor, "Tuning", semiBoldFont (14.0f), 12);
+    ControlStyles::textField (tuningEditor, "Tuning", semiBoldFont (14.0f), 12);
     tuningEditor.onTextChange = [this] { editor->commitTuning(); };
 
     songExplorer.onBack = [this]
@@ -213,19 +199,19 @@ void PracticeComponent::build()
 
 void PracticeComponent::setUpTextFields()
 {
-    styleTextField (searchEditor, "Search songs", semiBoldFont (14.0f), 32);
+    ControlStyles::textField (searchEditor, "Search songs", semiBoldFont (14.0f), 32);
     searchEditor.setTooltip ("Search songs or artists");
     searchEditor.setTitle ("Search songs or artists");
     searchEditor.getProperties().set (StyleProperty::searchIcon, true);
 
-    styleTextField (titleEditor, "Song you want to learn", semiBoldFont (14.0f), 12);
-    styleTextField (artistEditor, "Artist", semiBoldFont (14.0f), 12);
-    styleTextField (setlistEditor, "Practice setlist (type a name)", semiBoldFont (14.0f), 12);
-    styleTextField (lessonUrlEditor, "Paste or drop YouTube URL...", uiFont (12.5f), 12);
-    styleTextField (tabUrlEditor, "Paste or drop Tab URL...", uiFont (12.5f), 12);
+    ControlStyles::textField (titleEditor, "Song you want to learn", semiBoldFont (14.0f), 12);
+    ControlStyles::textField (artistEditor, "Artist", semiBoldFont (14.0f), 12);
+    ControlStyles::textField (setlistEditor, "Practice setlist (type a name)", semiBoldFont (14.0f), 12);
+    ControlStyles::textField (lessonUrlEditor, "Paste or drop YouTube URL...", uiFont (12.5f), 12);
+    ControlStyles::textField (tabUrlEditor, "Paste or drop Tab URL...", uiFont (12.5f), 12);
     notesEditor.setMultiLine (true, true);
     notesEditor.setReturnKeyStartsNewLine (true);
-    styleTextField (notesEditor, "Practice notes, goals, fingering...", uiFont (12.5f), 12);
+    ControlStyles::textField (notesEditor, "Practice notes, goals, fingering...", uiFont (12.5f), 12);
 
     songFilterBox.getProperties().set (StyleProperty::nameDropdown, true);
     linkedPresetBox.getProperties().set (StyleProperty::nameDropdown, true);
@@ -235,13 +221,13 @@ void PracticeComponent::setUpTextFields()
 void PracticeComponent::setUpLabels()
 {
     modeLabel.setText ("PRACTICE", juce::dontSendNotification);
-    styleLabel (modeLabel, headingFont (22.0f, juce::Font::bold), Palette::textPrimary, juce::Justification::centredLeft);
+    ControlStyles::label (modeLabel, headingFont (22.0f, juce::Font::bold), Palette::textPrimary, juce::Justification::centredLeft);
     modeLabel.getProperties().set (StyleProperty::modeIcon, "practice");
     modeLabel.getProperties().set (StyleProperty::modeIconHeight, 28.0);
 
-    styleLabel (headerTitleLabel, semiBoldFont (22.0f), Palette::textPrimary, juce::Justification::centredLeft);
-    styleLabel (headerSubtitleLabel, uiFont (12.0f), Palette::textSecondary, juce::Justification::centredLeft);
-    styleLabel (statusLabel, uiFont (11.5f), Palette::textSecondary, juce::Justification::centredRight);
+    ControlStyles::label (headerTitleLabel, semiBoldFont (22.0f), Palette::textPrimary, juce::Justification::centredLeft);
+    ControlStyles::label (headerSubtitleLabel, uiFont (12.0f), Palette::textSecondary, juce::Justification::centredLeft);
+    ControlStyles::label (statusLabel, uiFont (11.5f), Palette::textSecondary, juce::Justification::centredRight);
 
     for (auto* label : { &backingTrackLabel, &pdfLabel })
     {
@@ -255,7 +241,7 @@ void PracticeComponent::setUpLabels()
     for (const auto& [label, text] : captions)
     {
         label->setText (text, juce::dontSendNotification);
-        styleLabel (*label, headingFont (9.5f, juce::Font::bold), Palette::textSecondary, juce::Justification::centred);
+        ControlStyles::label (*label, headingFont (9.5f, juce::Font::bold), Palette::textSecondary, juce::Justification::centred);
     }
 }
 
@@ -442,17 +428,16 @@ void PracticeComponent::connectHandlers()
     removeTabButton.onClick = [this] { removeWebLink (false); };
     removePdfButton.onClick = [this] { removeLocalPdf(); };
 
-    const auto openSearch = [this] (const char* host, const char* path, const char* key, const char* suffix)
+    findLessonButton.onClick = [this]
     {
         if (auto* song = getSelectedSongPtr())
-        {
-            const auto query = (song->title + " " + song->artist).trim() + suffix;
-            openWebLink (juce::URL (juce::String ("https://") + host + path).withParameter (key, query).toString (true));
-        }
+            openWebLink (videoSearchAddress ((song->title + " " + song->artist).trim() + " guitar live tab"));
     };
-
-    findLessonButton.onClick = [openSearch] { openSearch ("www.youtube.com", "/results", "search_query", " guitar live tab"); };
-    findTabButton.onClick = [openSearch] { openSearch ("www.google.com", "/search", "q", " guitar tabs"); };
+    findTabButton.onClick = [this]
+    {
+        if (auto* song = getSelectedSongPtr())
+            openWebLink (webSearchAddress ((song->title + " " + song->artist).trim() + " guitar tabs"));
+    };
 
     openLessonButton.onClick = [this]
     {

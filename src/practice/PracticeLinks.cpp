@@ -1,5 +1,6 @@
 #include "practice/PracticeLinks.h"
 #include "practice/PracticeTransport.h"
+#include "practice/SearchLinks.h"
 #include "practice/WebLoop.h"
 
 #include <fcntl.h>
@@ -181,11 +182,8 @@ void PracticeComponent::Links::openSongLink (bool isLesson)
     }
 
     const auto query = (song->title + " " + song->artist).trim();
-    const auto search = isLesson
-        ? juce::URL ("https://www.youtube.com/results").withParameter ("search_query", query + " guitar live tab")
-        : juce::URL ("https://www.google.com/search").withParameter ("q", query + " guitar tabs");
-
-    openLink (search.toString (true), name, isLesson);
+    const auto search = isLesson ? videoSearchAddress (query + " guitar live tab") : webSearchAddress (query + " guitar tabs");
+    openLink (search, name, isLesson);
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #include "practice/WebLoop.h"
 #include "practice/LaunchRequest.h"
+#include "practice/SearchLinks.h"
 #include "platform/PosixIo.h"
 
 #include <nlohmann/json.hpp>
@@ -495,48 +496,12 @@ namespace
         return true;
     }
 
-    //==============================================================================
-    // Every byte of the UTF-8 form except letters, digits and _ - . ~ ( )
-    // becomes %XX.
-    juce::String percentEncode (const juce::String& text)
-    {
-        static const char* const hex = "0123456789ABCDEF";
-        const auto utf8 = text.toStdString();
-        std::string encoded;
-        encoded.reserve (utf8.size() * 3);
-
-        for (auto b : utf8)
-        {
-            const auto c = (unsigned char) b;
-
-            if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
-                 || c == '_' || c == '-' || c == '.' || c == '~' || c == '(' || c == ')')
-            {
-                encoded += (char) c;
-            }
-            else
-            {
-                encoded += '%';
-                encoded += hex[c >> 4];
-                encoded += hex[c & 0x0f];
-            }
-        }
-
-        return juce::String (encoded);
-    }
-
     juce::String fragmentPageUrl (const juce::StringArray& names, const juce::StringArray& values)
     {
-        juce::StringArray pairs;
-
-        for (int i = 0; i < names.size(); ++i)
-            pairs.add (values[i].isEmpty() ? percentEncode (names[i])
-                                           : percentEncode (names[i]) + "=" + percentEncode (values[i]));
-
-        if (pairs.isEmpty())
+        if (names.isEmpty())
             return webLooperPage;
 
-        return juce::String (webLooperPage) + "#" + percentEncode (pairs.joinIntoString ("&"));
+        return juce::String (webLooperPage) + "#" + percentEncode (encodeQueryParameters (names, values));
     }
 }
 

@@ -67,4 +67,20 @@ void paintPanel (juce::Graphics& g, juce::Rectangle<int> area)
     g.setColour (Palette::outline);
     g.drawRoundedRectangle (area.toFloat().reduced (0.5f), 10.0f, 1.0f);
 }
+
+void label (juce::Label& l, const juce::Font& font, juce::Colour colour, juce::Justification justification)
+{
+    l.setFont (font);
+    l.setColour (juce::Label::textColourId, colour);
+    l.setJustificationType (justification);
+}
+
+void textField (juce::TextEditor& field, const juce::String& placeholder, const juce::Font& font, int leftIndent)
+{
+    field.setTextToShowWhenEmpty (placeholder, Palette::textSecondary);
+    field.setFont (font);
+    field.applyFontToAllText (font);
+    field.setIndents (leftIndent, field.getTopIndent());
+    field.setJustification (juce::Justification::centredLeft);
+}
 }

@@ -6,7 +6,7 @@
 // (panel colour, primary text, not toggling), the icon button (a header
 // button drawn by its component ID), the mode link of PLAY / PRACTICE / JAM,
 // the transparent pad, and the rotary gain knob whose value pops up while it
-// is dragged. Message thread only.
+// is dragged; labels and text fields. Message thread only.
 namespace ControlStyles
 {
     void headerButton (juce::TextButton&);
@@ -23,4 +23,9 @@ namespace ControlStyles
     // A panel of the main view: a rounded rectangle of radius 10 in the
     // window colour with a 1 px outline.
     void paintPanel (juce::Graphics&, juce::Rectangle<int> area);
+    // A label's font, text colour and justification.
+    void label (juce::Label&, const juce::Font&, juce::Colour, juce::Justification);
+    // A one-line text field: its placeholder in the secondary text colour, its
+    // font, left indent and centred-left text.
+    void textField (juce::TextEditor&, const juce::String& placeholder, const juce::Font&, int leftIndent);
 }

@@ -18,20 +18,6 @@ namespace
     protected:
         void SetUp() override   { prepareBareDisplay(); }
     };
-
-    // The link the stub opener was last handed, once it ran.
-    juce::String openedLink (testsupport::StubOpeners& stubs)
-    {
-        juce::String link;
-        pumpUntil ([&]
-        {
-            const auto args = stubs.recorded();
-            link = args.size() == 3 && args[0] == "xdg-open" && args[1] == "1" ? args[2] : juce::String();
-            return link.isNotEmpty();
-        }, 10000);
-        stubs.record.deleteFile();
-        return link;
-    }
 }
 
 //==============================================================================
@@ -49,7 +35,7 @@ TEST_F (PracticeLinksGui, CardsAndLinkButtonsHandCheckedLinksToTheLauncher)
 
     // Without links: the lesson card searches the video site, and the web looper opens beside it.
     in.lessonCard().triggerClick();
-    const auto search = openedLink (stubs);
+    const auto search = stubs.openedLink();
     EXPECT_TRUE (search.startsWith ("https://www.youtube.com/results?search_query=")) << search;
     EXPECT_TRUE (search.contains ("Black")) << search;
     ASSERT_EQ (newWindow.size(), 1);
@@ -58,7 +44,7 @@ TEST_F (PracticeLinksGui, CardsAndLinkButtonsHandCheckedLinksToTheLauncher)
 
     // The tab card searches for tabs only.
     in.tabCard().triggerClick();
-    EXPECT_TRUE (openedLink (stubs).startsWith ("https://www.google.com/search?q="));
+    EXPECT_TRUE (stubs.openedLink().startsWith ("https://www.google.com/search?q="));
     EXPECT_EQ (newWindow.size(), 1);
 
     // A saved link in capitals opens as it is; one without a scheme is refused.
@@ -66,7 +52,7 @@ TEST_F (PracticeLinksGui, CardsAndLinkButtonsHandCheckedLinksToTheLauncher)
     song.youtubeUrl = "HTTPS://www.youtube.com/watch?v=abc";
     view.selectSong (index);
     in.lessonCard().triggerClick();
-    EXPECT_EQ (openedLink (stubs), "HTTPS://www.youtube.com/watch?v=abc");
+    EXPECT_EQ (stubs.openedLink(), "HTTPS://www.youtube.com/watch?v=abc");
 
     song.tabUrl = "tabs.example.org/black-dog";
     in.tabCard().triggerClick();
@@ -132,7 +118,7 @@ TEST_F (PracticeLinksGui, TheLocalPdfOpensOnlyWhenItIsARealLocalPdf)
     song.pdf = real.getFullPathName();
     view.selectSong (index);
     in.tabCard().triggerClick();   // no tab link: the PDF opens
-    EXPECT_EQ (openedLink (stubs), real.getFullPathName());
+    EXPECT_EQ (stubs.openedLink(), real.getFullPathName());
 }
 
 TEST_F (PracticeLinksGui, StarsFollowClicksAndKeys)

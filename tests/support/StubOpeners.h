@@ -39,6 +39,21 @@ namespace testsupport
             return stub;
         }
 
+        // The link xdg-open was last handed, once it ran (empty when it did not
+        // run within the time); the record is cleared for the next one.
+        juce::String openedLink (int timeoutMs = 10000)
+        {
+            juce::String link;
+            pumpUntil ([&]
+            {
+                const auto args = recorded();
+                link = args.size() == 3 && args[0] == "xdg-open" && args[1] == "1" ? args[2] : juce::String();
+                return link.isNotEmpty();
+            }, timeoutMs);
+            record.deleteFile();
+            return link;
+        }
+
         // Program name, argument count, then the arguments.
         juce::StringArray recorded() const
         {
