@@ -138,11 +138,13 @@ TEST (AudioEngine, MutesTunerToneAndCaptureOrder)
         engine.setOutputMuted (outputMuted);
         engine.setTunerMute (tunerMute);
         engine.getTuner().setDroneOn (drone);
+        // The mutes ramp over 5 ms (240 samples) before they hold.
         float peak = 0.0f;
         for (int b = 0; b < 40; ++b)
         {
             rig.run (engine, 128);
-            peak = juce::jmax (peak, rig.out.getMagnitude (0, 0, 128));
+            if (b >= 2)
+                peak = juce::jmax (peak, rig.out.getMagnitude (0, 0, 128));
         }
         EXPECT_NEAR (engine.getOutputLevel (0), rig.out.getMagnitude (0, 0, 128), 1.0e-6f);
         return peak;
