@@ -771,10 +771,14 @@ TEST (PluginChain, PlugInsAreStoppedAndReleasedBeforeTheyAreDeleted)
 
     // Per instance, what the host did: at least one prepare; then, before it
     // was deleted, processing stopped and the plug-in deactivated.
+    // (The scan that listed the plug-in made an instance of its own, never prepared.)
     std::map<int, juce::StringArray> events;
     for (const auto& line : juce::StringArray::fromLines (log.loadFileAsString()))
         if (line.isNotEmpty())
             events[line.upToFirstOccurrenceOf (" ", false, false).getIntValue()].add (line.fromFirstOccurrenceOf (" ", false, false));
+
+    for (auto it = events.begin(); it != events.end();)
+        it = it->second.contains ("prepare") ? std::next (it) : events.erase (it);
 
     ASSERT_EQ (events.size(), 3u) << log.loadFileAsString();
     for (const auto& [id, seen] : events)
