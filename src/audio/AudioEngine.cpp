@@ -1,4 +1,5 @@
 #include "audio/AudioEngine.h"
+#include "audio/GainRamp.h"
 #include "audio/ExtraAudioFormats.h"
 #include "app/Diagnostics.h"
 #include "platform/SafeFile.h"
@@ -543,6 +544,9 @@ void AudioEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
 
     tuner.prepare (rate);
 
+    muteRampStep = GainRamp::stepFor (rate);
+    mutesSettled = false;
+
     analyserTap.sampleRate = rate;
 
     running = true;
@@ -767,21 +771,35 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputs, 
     recorder.capturePracticeTap (practiceTap.channels, practiceTap.numChannels,
                                  juce::jmin (n, practiceTap.numSamples), practiceTap.filled);
 
-    const bool silent = outputMuted.load() || tunerMute.load();
-
     for (int o = 0; o < numOut; ++o)
     {
         if (outputs[o] == nullptr)
             continue;
 
-        if (silent || o >= W)
+        if (o >= W)
             juce::FloatVectorOperations::clear (outputs[o], n);
         else
             juce::FloatVectorOperations::copy (outputs[o], work.getReadPointer (o), n);
     }
 
-    if (! outputMuted.load())
+    // Both mutes ramp over 5 ms: the tuner's silences the rig, the output's
+    // everything, the reference tone included.
+    const bool muted = outputMuted.load();
+
+    // A device's first block takes the mutes as they stand: nothing was heard before it.
+    if (! mutesSettled)
+    {
+        rigMuteGain = tunerMute.load() ? 0.0f : 1.0f;
+        outputMuteGain = muted ? 0.0f : 1.0f;
+        mutesSettled = true;
+    }
+
+    GainRamp::apply (outputs, numOut, n, rigMuteGain, tunerMute.load() ? 0.0f : 1.0f, muteRampStep);
+
+    if (! muted || outputMuteGain > 0.0f)
         tuner.renderDrone (outputs, numOut, n);
+
+    GainRamp::apply (outputs, numOut, n, outputMuteGain, muted ? 0.0f : 1.0f, muteRampStep);
 
     outputPeaks[0] = numOut >= 1 ? peakOf (outputs[0], n) : 0.0f;
     outputPeaks[1] = numOut >= 2 ? peakOf (outputs[1], n) : 0.0f;

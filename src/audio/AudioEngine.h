@@ -169,6 +169,9 @@ private:
     bool settingsFileBlocked = false;
 
     std::atomic<bool> tunerMute { false };
+    // Audio thread: where the tuner's and the output's mute ramps stand (1 = heard).
+    float rigMuteGain = 1.0f, outputMuteGain = 0.0f, muteRampStep = 1.0f;
+    bool mutesSettled = false;
     std::atomic<int> numInputChannels { 0 }, numOutputChannels { 0 };
     std::atomic<float> inputPeaks[2] {}, outputPeaks[2] {};
 

@@ -1,7 +1,9 @@
 #include "audio/PluginChain.h"
+#include "audio/GainRamp.h"
 #include "platform/FaultGuard.h"
 #include "rig/PresetSlot.h"
 
+#include <pluginterfaces/vst/ivstcomponent.h>
 #include <cmath>
 #include <cstring>
 
@@ -160,11 +162,41 @@ PluginChain::Slot::~Slot()
         return;
     }
 
+    // Stopped and released before it is deleted, on every path.
+    releaseSlot (*this);
+
+    if (crashed.load())
+    {
+        pinPluginLibrary (description);
+        (void) instance.release();
+        return;
+    }
+
     if (instance != nullptr)
     {
+        // JUCE's VST3 host lets go of a plug-in's component before its audio
+        // processor interface; a plug-in that counts the two apart then finds
+        // its processor still held and keeps the component until its module
+        // unloads. One more reference on the component, dropped after the
+        // delete, makes the component the last thing released. (Modules stay
+        // loaded until the end of the process.)
+        Steinberg::Vst::IComponent* component = nullptr;
+
+        if (description.pluginFormatName == "VST3")
+            component = static_cast<Steinberg::Vst::IComponent*> (instance->getPlatformSpecificData());
+
         // A fault while being deleted leaves whatever remains abandoned.
         auto* doomed = instance.release();
-        (void) FaultGuard::call ([doomed] { delete doomed; });
+        (void) FaultGuard::call ([doomed, component]
+        {
+            if (component != nullptr)
+                component->addRef();
+
+            delete doomed;
+
+            if (component != nullptr)
+                component->release();
+        });
     }
 }
 
@@ -655,6 +687,7 @@ void PluginChain::releaseAllPlugins()
             while (! list->isEmpty())
                 all.add (list->removeAndReturn (0));
 
+        crossfadeHeld.store (false);
         tailFinished.store (true);
     }
 
@@ -679,6 +712,7 @@ void PluginChain::prepareToPlay (double newRate, int newBlockSize, int newNumCha
     const auto channels = juce::jmax (0, newNumChannels);
     const auto samples = juce::jmax (0, newBlockSize);
     sizeBuffer (silentScratch, channels, samples);
+    dryScratch.prepare (channels, samples);
     sizeBuffer (tailInput, channels, samples);
     tailScratch.prepare (channels, samples);
 
@@ -1000,11 +1034,12 @@ void PluginChain::processLocked (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     {
         tailFinished.store (true);
         processSlots (slots, buffer, chainMidi, deviceMidi);
-        applyFadeGain (buffer);
+        sceneFade.apply (buffer, sampleRate.load());
         return;
     }
 
-    if (crossfadeRestart.exchange (false))
+    // Held, the crossfade stays at its start: the tail hears its input, the new slots are not heard.
+    if (crossfadeRestart.exchange (false) || crossfadeHeld.load())
         elapsed = quiet = 0;
 
     tailInputSilent = isSilent (buffer);
@@ -1015,51 +1050,50 @@ void PluginChain::processLocked (juce::AudioBuffer<float>& buffer, juce::MidiBuf
 
     processSlots (slots, buffer, chainMidi, deviceMidi);
     mixTail (buffer);
-    applyFadeGain (buffer);
+    sceneFade.apply (buffer, sampleRate.load());
 }
 
 void PluginChain::processSlots (SlotList& list, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& chainMidi,
                                 const juce::MidiBuffer* deviceMidi)
 {
+    const auto step = GainRamp::stepFor (sampleRate.load());
+    const bool canRamp = buffer.getNumChannels() <= dryScratch.getNumChannels()
+                      && buffer.getNumSamples() <= dryScratch.getMaxSamples();
+
     for (auto* slot : list)
     {
         if (slot->instance == nullptr || slot->crashed.load())
             continue;
 
         const bool notesOff = slot->notesOffRequest.exchange (false);
+        const float target = slot->bypassed.load() ? 1.0f : 0.0f;
 
-        if (! slot->bypassed.load() && ! slot->faulty.load())
+        // A slot's first block, or one too large to ramp, takes its bypass at once.
+        if (! slot->dryShareSet || ! canRamp)
         {
-            const bool routedNow = deviceMidi != nullptr && ! deviceMidi->isEmpty() && slot->midiRouted.load();
-            bool ok;
+            slot->dryShare = target;
+            slot->dryShareSet = true;
+        }
 
-            if (! routedNow && ! notesOff)
+        const bool ramping = slot->dryShare != target;
+
+        if ((target == 0.0f || ramping) && ! slot->faulty.load())
+        {
+            if (! ramping)
             {
-                // MIDI the plug-in writes flows on to the next slot.
-                ok = processSlotMonoAware (*slot, buffer, chainMidi);
-                keepWithin (chainMidi, slotMidi, midiBufferBytes);
-            }
-            else
-            {
-                // The notes-off always fit.
-                slotMidi.clear();
-                addEventsWithin (slotMidi, chainMidi, midiBufferBytes - notesOffBytes);
-
-                if (notesOff)
-                    addNotesOff (slotMidi);
-
-                if (routedNow)
-                    addEventsWithin (slotMidi, *deviceMidi, midiBufferBytes);
-
-                ok = processSlotMonoAware (*slot, buffer, slotMidi);
-                chainMidi.clear();
+                processSlot (*slot, notesOff, buffer, chainMidi, deviceMidi);
+                continue;
             }
 
-            if (! ok)
-            {
-                buffer.clear();
-                chainMidi.clear();
-            }
+            // Switching on or off: the plug-in keeps playing while its output
+            // and its input cross over.
+            auto& dry = dryScratch.view (buffer.getNumChannels(), buffer.getNumSamples());
+
+            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                dry.copyFrom (ch, 0, buffer, ch, 0, buffer.getNumSamples());
+
+            processSlot (*slot, notesOff, buffer, chainMidi, deviceMidi);
+            GainRamp::mixToward (buffer, dry, slot->dryShare, target, step);
         }
         else if (notesOff && silentScratch.getNumChannels() > 0 && silentScratch.getNumSamples() > 0)
         {
@@ -1073,6 +1107,41 @@ void PluginChain::processSlots (SlotList& list, juce::AudioBuffer<float>& buffer
             juce::AudioBuffer<float> view (silentScratch.getArrayOfWritePointers(), channels, samples);
             processSlotGuarded (*slot, view, slotMidi);
         }
+    }
+}
+
+void PluginChain::processSlot (Slot& slot, bool notesOff, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& chainMidi,
+                               const juce::MidiBuffer* deviceMidi)
+{
+    const bool routedNow = deviceMidi != nullptr && ! deviceMidi->isEmpty() && slot.midiRouted.load();
+    bool ok;
+
+    if (! routedNow && ! notesOff)
+    {
+        // MIDI the plug-in writes flows on to the next slot.
+        ok = processSlotMonoAware (slot, buffer, chainMidi);
+        keepWithin (chainMidi, slotMidi, midiBufferBytes);
+    }
+    else
+    {
+        // The notes-off always fit.
+        slotMidi.clear();
+        addEventsWithin (slotMidi, chainMidi, midiBufferBytes - notesOffBytes);
+
+        if (notesOff)
+            addNotesOff (slotMidi);
+
+        if (routedNow)
+            addEventsWithin (slotMidi, *deviceMidi, midiBufferBytes);
+
+        ok = processSlotMonoAware (slot, buffer, slotMidi);
+        chainMidi.clear();
+    }
+
+    if (! ok)
+    {
+        buffer.clear();
+        chainMidi.clear();
     }
 }
 
@@ -1176,7 +1245,7 @@ bool PluginChain::takeNewlyCrashedNames (juce::StringArray& out)  { return takeN
 bool PluginChain::takeNewlyFaultyNames (juce::StringArray& out)   { return takeNewNames (faultyFlag, false, out); }
 
 //==============================================================================
-void PluginChain::adoptSlotsFrom (PluginChain& staging)
+void PluginChain::adoptSlotsFrom (PluginChain& staging, bool holdNewRig)
 {
     if (staging.sampleRate.load() != sampleRate.load()
         || staging.blockSize.load() != blockSize.load()
@@ -1202,15 +1271,25 @@ void PluginChain::adoptSlotsFrom (PluginChain& staging)
         const juce::ScopedLock sl (lock);
         const juce::ScopedLock stagingLock (staging.lock);
 
-        previousTail.swapWith (tailSlots);
-        tailSlots.swapWith (slots);
+        if (crossfadeHeld.load() && ! tailFinished.load())
+        {
+            // The held slots were never heard: they go back, and the tail,
+            // which is what plays, stays the tail.
+            previousTail.swapWith (slots);
+        }
+        else
+        {
+            previousTail.swapWith (tailSlots);
+            tailSlots.swapWith (slots);
+
+            // The outgoing instrument's notes stop.
+            if (kind == keys)
+                for (auto* slot : tailSlots)
+                    slot->notesOffRequest.store (true);
+        }
+
         slots.swapWith (staging.slots);
-
-        // The outgoing instrument's notes stop.
-        if (kind == keys)
-            for (auto* slot : tailSlots)
-                slot->notesOffRequest.store (true);
-
+        crossfadeHeld.store (holdNewRig);
         crossfadeRestart.store (true);
         tailFinished.store (false);
     }
@@ -1218,6 +1297,12 @@ void PluginChain::adoptSlotsFrom (PluginChain& staging)
     // A tail still ringing is cut off; the caller releases it with the staging chain.
     const juce::ScopedLock stagingLock (staging.lock);
     staging.slots.swapWith (previousTail);
+}
+
+void PluginChain::releaseCrossfade()
+{
+    if (crossfadeHeld.exchange (false))
+        crossfadeRestart.store (true);
 }
 
 void PluginChain::mixTail (juce::AudioBuffer<float>& buffer)
@@ -1285,65 +1370,14 @@ void PluginChain::mixTail (juce::AudioBuffer<float>& buffer)
         tailFinished.store (true);
 }
 
-void PluginChain::applyFadeGain (juce::AudioBuffer<float>& buffer)
-{
-    const auto requested = duckRequest.exchange (0);
-
-    if (requested > 0)
-        duckRemaining = requested;
-
-    const bool fadingOut = fadeOutRequest.load();
-
-    if (! fadingOut && duckRemaining <= 0 && fadeGain >= 1.0f)
-        return;
-
-    const auto step = (float) (1.0 / juce::jmax (juce::jmax (sampleRate.load(), 1.0) * 0.005, 1.0));
-    // Float rounding must not leave a ramp one sample short of its end.
-    constexpr float snap = 1.0e-5f;
-
-    const auto n = buffer.getNumSamples();
-    const auto channels = buffer.getNumChannels();
-
-    for (int i = 0; i < n; ++i)
-    {
-        if (fadingOut || duckRemaining > 0)
-        {
-            fadeGain = fadeGain - step > snap ? fadeGain - step : 0.0f;
-
-            if (! fadingOut && fadeGain <= 0.0f)
-                --duckRemaining;
-        }
-        else
-        {
-            fadeGain = fadeGain + step < 1.0f - snap ? fadeGain + step : 1.0f;
-        }
-
-        for (int ch = 0; ch < channels; ++ch)
-            buffer.getWritePointer (ch)[i] *= fadeGain;
-    }
-
-    if (fadingOut && fadeGain <= 0.0f)
-        fadeOutReached.store (true);
-}
-
 void PluginChain::fadeOutAndWait()
 {
-    if (sampleRate.load() <= 0.0)
-        return;
-
-    fadeOutReached.store (false);
-    fadeOutRequest.store (true);
-
-    const auto start = juce::Time::getMillisecondCounter();
-
-    while (! fadeOutReached.load() && juce::Time::getMillisecondCounter() - start < 40)
-        juce::Thread::sleep (1);
+    sceneFade.fadeOutAndWait (sampleRate.load());
 }
 
 void PluginChain::duck()
 {
-    duckRequest.store ((int) std::lround (sampleRate.load() * 0.025));
-    fadeOutRequest.store (false);
+    sceneFade.duck (sampleRate.load());
 }
 
 void PluginChain::disposeFinishedTail()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/BlockBuffer.h"
+#include "audio/ChainFade.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>
 #include <functional>
@@ -53,6 +54,11 @@ public:
         juce::PluginDescription description;
         juce::MemoryBlock savedState;
         juce::String status;
+
+        // Audio thread: the share of the unprocessed signal in the slot's
+        // output, ramping over 5 ms after a bypass change (1 = bypassed).
+        float dryShare = 0.0f;
+        bool dryShareSet = false;
 
         JUCE_DECLARE_NON_COPYABLE (Slot)
     };
@@ -177,7 +183,13 @@ public:
 
     //==============================================================================
     // Preset crossfade and scene duck (message thread)
-    void adoptSlotsFrom (PluginChain& staging);
+    // With holdNewRig the new slots stay unheard and the tail keeps its full
+    // input until releaseCrossfade(), which starts the crossfade from its
+    // beginning: a rig whose plug-ins are still being created is never heard
+    // half-built.
+    void adoptSlotsFrom (PluginChain& staging, bool holdNewRig = false);
+    void releaseCrossfade();
+    bool isCrossfadeHeld() const noexcept       { return crossfadeHeld.load(); }
     void disposeFinishedTail();
     void fadeOutAndWait();
     void duck();
@@ -202,8 +214,9 @@ private:
                        const juce::MidiBuffer* deviceMidi);
     bool processSlotMonoAware (Slot& slot, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
     bool processSlotGuarded (Slot& slot, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+    void processSlot (Slot& slot, bool notesOff, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& chainMidi,
+                      const juce::MidiBuffer* deviceMidi);
     void mixTail (juce::AudioBuffer<float>& buffer);
-    void applyFadeGain (juce::AudioBuffer<float>& buffer);
     bool takeNewNames (std::atomic<bool>& chainFlag, bool crashedNames, juce::StringArray& out);
 
     juce::CriticalSection lock;
@@ -222,11 +235,11 @@ private:
     BlockBuffer tailScratch;
     juce::MidiBuffer tailMidi;
     bool tailInputSilent = true;
-    std::atomic<bool> fadeOutRequest { false };
-    std::atomic<bool> fadeOutReached { false };
-    std::atomic<int> duckRequest { 0 };
-    float fadeGain = 1.0f;
-    int duckRemaining = 0;
+    std::atomic<bool> crossfadeHeld { false };
+    ChainFade sceneFade;
+
+    // A slot's input while its bypass ramps.
+    BlockBuffer dryScratch;
 
     juce::AudioPlayHead* playHead = nullptr;
     juce::MidiBuffer slotMidi;

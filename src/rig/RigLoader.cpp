@@ -49,6 +49,10 @@ void RigLoader::loadRig (const Preset& preset, bool deferLoading, juce::StringAr
     scenes.activeScene = juce::jlimit (0, 3, preset.activeScene);
     scenes.setSceneNames (preset.sceneNames);
 
+    // A chain with plug-ins still to create is not heard until they all are:
+    // the old rig plays on meanwhile, and the crossfade runs at the end.
+    bool guitarDeferred = false, keysDeferred = false;
+
     for (const auto& slot : preset.guitarSlots)
     {
         note ("Loading plugin " + slot.description.name + " (" + fileOrIdentifier (slot) + ")");
@@ -57,6 +61,8 @@ void RigLoader::loadRig (const Preset& preset, bool deferLoading, juce::StringAr
 
         if (result.message.isNotEmpty())
             unavailable.add (result.message);
+
+        guitarDeferred = guitarDeferred || result.status == loadingStatus;
 
         SceneEngine::LiveSlotScenes record;
         record.hasScenes = true;
@@ -77,7 +83,7 @@ void RigLoader::loadRig (const Preset& preset, bool deferLoading, juce::StringAr
         note ({});
     }
 
-    guitar.adoptSlotsFrom (stagingGuitar);
+    guitar.adoptSlotsFrom (stagingGuitar, guitarDeferred);
     stagingGuitar.releaseAllPlugins();
     scenes.refreshSceneMarkers();
     scenes.captureActiveSceneParameters (true);
@@ -96,6 +102,8 @@ void RigLoader::loadRig (const Preset& preset, bool deferLoading, juce::StringAr
         if (result.message.isNotEmpty())
             unavailable.add (result.message);
 
+        keysDeferred = keysDeferred || result.status == loadingStatus;
+
         // The instrument at the front always hears the keys MIDI input.
         if (stagingKeys.getNumSlots() > before)
         {
@@ -109,7 +117,7 @@ void RigLoader::loadRig (const Preset& preset, bool deferLoading, juce::StringAr
     if (stagingKeys.getNumSlots() > 0)
         stagingKeys.setSlotMidiRouted (0, true);
 
-    keys.adoptSlotsFrom (stagingKeys);
+    keys.adoptSlotsFrom (stagingKeys, keysDeferred);
     stagingKeys.releaseAllPlugins();
     scenes.pendingScene = -1;
 }
@@ -202,6 +210,8 @@ void RigLoader::loadDeferredStep()
 void RigLoader::finishDeferredLoad()
 {
     loading = false;
+    guitar.releaseCrossfade();
+    keys.releaseCrossfade();
     scenes.backgroundLoading = false;
     scenes.watchGuitarPlugins();
     scenes.ensureLiveSlotScenes();

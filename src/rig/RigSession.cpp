@@ -162,7 +162,9 @@ void RigSession::applyRigSettings (const Preset& preset)
     engine.setInputGainDb ((float) inputGainDb);
     engine.setOutputGainDb ((float) outputGainDb);
     engine.setKeysGainDb ((float) keysLevelRange().snapToLegalValue (keysLevelDb));
-    engine.setGuitarGainDb (chainsLoading ? -100.0f : guitarGainDb);
+    // A rig still loading is kept out of the output by its chains' held
+    // crossfade, not by silence: the old rig plays until the new one is whole.
+    engine.setGuitarGainDb (guitarGainDb);
 
     guitarPathOn = ! preset.guitarBypassed;
     engine.setGuitarBypassed (preset.guitarBypassed);
@@ -174,7 +176,6 @@ void RigSession::applyRigSettings (const Preset& preset)
 void RigSession::setChainsLoading (bool on)
 {
     chainsLoading = on;
-    engine.setGuitarGainDb (on ? -100.0f : guitarGainDb);
     context.listener.rigLoadingChanged (on);
 }
 

@@ -143,11 +143,13 @@ TEST (AudioEngine, MutesTunerToneAndCaptureOrder)
         engine.setOutputMuted (outputMuted);
         engine.setTunerMute (tunerMute);
         engine.getTuner().setDroneOn (drone);
+        // The mutes ramp over 5 ms (240 samples) before they hold.
         float peak = 0.0f;
         for (int b = 0; b < 40; ++b)
         {
             rig.run (engine, 128);
-            peak = juce::jmax (peak, rig.out.getMagnitude (0, 0, 128));
+            if (b >= 2)
+                peak = juce::jmax (peak, rig.out.getMagnitude (0, 0, 128));
         }
         EXPECT_NEAR (engine.getOutputLevel (0), rig.out.getMagnitude (0, 0, 128), 1.0e-6f);
         return peak;
@@ -161,11 +163,16 @@ TEST (AudioEngine, MutesTunerToneAndCaptureOrder)
     EXPECT_EQ (outputPeakWith (true, false, true), 0.0f);         // output mute silences the tone too
     EXPECT_EQ (outputPeakWith (true, true, true), 0.0f);
 
-    // The capture hears the rig after the output gain and before the chime.
+    // The capture hears the rig after the output gain and before what the
+    // outputs add after it: the chime and the reference tone. (Without
+    // start() the chime is not mixed in here; the tone is.)
     engine.getTuner().setDroneOn (false);
     engine.setOutputMuted (false);
     engine.setTunerMute (false);
     engine.setOutputGainDb (-6.0206f);
+    rig.run (engine, 128);   // the mutes ramp open
+    rig.run (engine, 128);
+    engine.getTuner().setDroneOn (true);
     engine.timerChime.requestChime();
     rig.run (engine, 128);
     EXPECT_NEAR (capture.captured, 0.05f, 1.0e-5f);

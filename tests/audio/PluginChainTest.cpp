@@ -10,6 +10,7 @@
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
 #include <cmath>
+#include <map>
 
 using namespace testsupport;
 
@@ -676,6 +677,129 @@ TEST (PluginChain, SecondSwitchCutsTheOlderTailAndEmptyRigPassesDry)
     const auto again = runSamples (*chain, 4800);
     EXPECT_FLOAT_EQ (again[100], 1.0f);   // C is now the tail (unity gain)
     a.reset();
+}
+
+TEST (PluginChain, BypassChangesRampOverFiveMilliseconds)
+{
+    // The gain plug-in at 0.5: on, DC 1.0 comes out at 0.5; bypassed, at 1.0.
+    auto chain = makeChain (PluginChain::guitar);
+    ASSERT_EQ (insert (*chain, "TonmarrTestGain", -1, gainState (0.5)), "");
+    chain->setSlotBypassed (0, true);   // before the first block: taken at once
+    EXPECT_FLOAT_EQ (runSamples (*chain, blockSize)[0], 1.0f);
+
+    struct Case { bool bypass; float from, to; };
+    for (const auto c : { Case { false, 1.0f, 0.5f }, Case { true, 0.5f, 1.0f }, Case { false, 1.0f, 0.5f } })
+    {
+        chain->setSlotBypassed (0, c.bypass);
+        const auto out = runSamples (*chain, 1024);
+        float largestStep = std::abs (out[0] - c.from);
+
+        for (size_t i = 1; i < out.size(); ++i)
+            largestStep = juce::jmax (largestStep, std::abs (out[i] - out[i - 1]));
+
+        EXPECT_LE (largestStep, 0.5f / 240.0f + 1.0e-5f) << c.bypass;   // a 5 ms ramp, no step
+        EXPECT_NEAR (out[119], (c.from + c.to) / 2.0f, 0.01f) << c.bypass;
+        EXPECT_FLOAT_EQ (out[239], c.to) << c.bypass;
+        EXPECT_FLOAT_EQ (out[1023], c.to) << c.bypass;
+    }
+
+    // Switched on again mid-ramp, it turns back from where the ramp stood.
+    chain->setSlotBypassed (0, true);
+    const auto half = runSamples (*chain, blockSize);
+    chain->setSlotBypassed (0, false);
+    const auto back = runSamples (*chain, 1024);
+    EXPECT_NEAR (back[0], half[blockSize - 1], 0.5f / 240.0f + 1.0e-5f);
+    EXPECT_FLOAT_EQ (back[1023], 0.5f);
+}
+
+TEST (PluginChain, HeldCrossfadeKeepsTheOldRigUntilReleased)
+{
+    auto chain = makeChain (PluginChain::guitar);
+    ASSERT_EQ (insert (*chain, "TonmarrTestGain", -1, gainState (0.5)), "");   // old rig at half
+
+    // The new rig is held: its plug-ins may still be loading.
+    auto staging = stagingWithGain (*chain, 1.0);
+    chain->adoptSlotsFrom (*staging, true);
+    EXPECT_TRUE (chain->isCrossfadeHeld());
+    auto out = runSamples (*chain, 20000);
+    EXPECT_FLOAT_EQ (*std::min_element (out.begin(), out.end()), 0.5f);
+    EXPECT_FLOAT_EQ (*std::max_element (out.begin(), out.end()), 0.5f);
+    EXPECT_FALSE (chain->isTailFinished());
+
+    // Another held load meanwhile: the slots never heard go back, the old rig plays on.
+    auto again = stagingWithGain (*chain, 1.0);
+    chain->adoptSlotsFrom (*again, true);
+    EXPECT_EQ (again->getNumSlots(), 1);
+    EXPECT_EQ (chain->getNumTailSlots(), 1);
+    EXPECT_FLOAT_EQ (runSamples (*chain, blockSize)[0], 0.5f);
+    again.reset();
+
+    // Released, it runs the preset crossfade from its start.
+    chain->releaseCrossfade();
+    EXPECT_FALSE (chain->isCrossfadeHeld());
+    out = runSamples (*chain, 8000);
+    EXPECT_FLOAT_EQ (out[4799], 0.5f);
+    EXPECT_NEAR (out[4800 + 720], 0.75f, 1e-3f);
+    EXPECT_FLOAT_EQ (out[6240], 1.0f);
+}
+
+TEST (PluginChain, PlugInsAreStoppedAndReleasedBeforeTheyAreDeleted)
+{
+    TempFolder folder;
+    const auto log = folder / "lifecycle.txt";
+    ScopedEnv logTo ("TONMARR_FIXTURE_LIFECYCLE_LOG", log.getFullPathName());
+    PluginKit lifecycleKit { "TonmarrTestLifecycle" };
+
+    auto chain = std::make_unique<PluginChain> (PluginChain::guitar);
+    chain->setPluginLookup (PluginChain::lookupIn (lifecycleKit.known));
+    chain->prepareToPlay (rate, blockSize, 2);
+
+    // Two plug-ins playing, a third in a staging chain never prepared; the
+    // rig is replaced, its tail disposed, and the chain destroyed.
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ (chain->insertPlugin (lifecycleKit.get ("TonmarrTestLifecycle"), lifecycleKit.formats, {}, false, -1), "");
+    runSamples (*chain, 1024);
+
+    PluginChain staging (PluginChain::guitar);
+    staging.copyPrepareSettingsFrom (*chain);
+    ASSERT_EQ (staging.insertPlugin (lifecycleKit.get ("TonmarrTestLifecycle"), lifecycleKit.formats, {}, false, -1), "");
+    chain->adoptSlotsFrom (staging);
+    chain->releaseResources();   // the crossfade ends with the device
+    chain->disposeFinishedTail();
+    runSamples (*chain, 1024);
+    chain.reset();
+
+    // Per instance, what the host did: at least one prepare; then, before it
+    // was deleted, processing stopped and the plug-in deactivated.
+    // (The scan that listed the plug-in made an instance of its own, never prepared.)
+    std::map<int, juce::StringArray> events;
+    for (const auto& line : juce::StringArray::fromLines (log.loadFileAsString()))
+        if (line.isNotEmpty())
+            events[line.upToFirstOccurrenceOf (" ", false, false).getIntValue()].add (line.fromFirstOccurrenceOf (" ", false, false));
+
+    for (auto it = events.begin(); it != events.end();)
+        it = it->second.contains ("prepare") ? std::next (it) : events.erase (it);
+
+    ASSERT_EQ (events.size(), 3u) << log.loadFileAsString();
+    for (const auto& [id, seen] : events)
+    {
+        const auto destroyed = seen.indexOf ("destroy");
+        ASSERT_EQ (destroyed, seen.size() - 1) << id << ": " << seen.joinIntoString (", ");
+        int lastPrepare = -1;
+        for (int i = 0; i < destroyed; ++i)
+            if (seen[i] == "prepare")
+                lastPrepare = i;
+        ASSERT_GE (lastPrepare, 0) << id;
+        auto after = [&] (const char* event)
+        {
+            for (int i = lastPrepare + 1; i < destroyed; ++i)
+                if (seen[i] == event)
+                    return i;
+            return -1;
+        };
+        EXPECT_GT (after ("reset"), lastPrepare) << id << ": " << seen.joinIntoString (", ");
+        EXPECT_GT (after ("release"), after ("reset")) << id << ": " << seen.joinIntoString (", ");
+    }
 }
 
 TEST (PluginChain, SceneSwitchDucksTheChain)

@@ -57,6 +57,61 @@ struct Rig
     PluginChain chain { PluginChain::guitar };
     SceneEngine engine { chain };
 };
+
+// Plays DC 1.0 through a chain on a thread of its own, as a device would,
+// keeping channel 0 of what comes out.
+class DcPlayer
+{
+public:
+    explicit DcPlayer (PluginChain& c) : chain (c)
+    {
+        output.reserve (48000 * 4);
+        audio = std::thread ([this] { run(); });
+    }
+
+    ~DcPlayer()   { stop(); }
+
+    // Waits until that many more blocks have played.
+    bool playFor (int numBlocks)
+    {
+        const auto target = blocks.load() + numBlocks;
+        return pumpUntil ([&] { return blocks.load() >= target; }, 20000);
+    }
+
+    const std::vector<float>& stop()
+    {
+        stopping = true;
+
+        if (audio.joinable())
+            audio.join();
+
+        return output;
+    }
+
+private:
+    void run()
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+
+        while (! stopping.load() && output.size() + blockSize <= output.capacity())
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 1.0f, blockSize);
+
+            chain.process (buffer, midi, nullptr);
+            output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+            ++blocks;
+            std::this_thread::sleep_for (std::chrono::microseconds (500));
+        }
+    }
+
+    PluginChain& chain;
+    std::vector<float> output;
+    std::atomic<bool> stopping { false };
+    std::atomic<int> blocks { 0 };
+    std::thread audio;
+};
 }
 
 TEST (SceneEngineTest, RecordsFollowTheChainEdits)
@@ -557,34 +612,11 @@ TEST (SceneEngineTest, SmoothSwitchMakesNoClick)
     e.refreshSceneMarkers();
     e.liveSlotScenes[0].sceneState[1] = rig.stateAt (1.5f);
 
-    std::vector<float> output;
-    std::atomic<bool> stop { false };
-    std::atomic<int> blocks { 0 };
-    output.reserve (48000 * 4);
-
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
-
-        while (! stop.load() && output.size() + blockSize <= output.capacity())
-        {
-            for (int ch = 0; ch < 2; ++ch)
-                juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 1.0f, blockSize);
-
-            rig.chain.process (buffer, midi, nullptr);
-            output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
-            ++blocks;
-            std::this_thread::sleep_for (std::chrono::microseconds (500));
-        }
-    });
-
-    ASSERT_TRUE (pumpUntil ([&] { return blocks.load() >= 40; }, 10000));
+    DcPlayer player (rig.chain);
+    ASSERT_TRUE (player.playFor (40));
     EXPECT_TRUE (e.switchScene (1).switched);
-    const auto switchedAt = blocks.load();
-    ASSERT_TRUE (pumpUntil ([&] { return blocks.load() >= switchedAt + 80; }, 20000));
-    stop = true;
-    audio.join();
+    ASSERT_TRUE (player.playFor (80));
+    const auto& output = player.stop();
 
     ASSERT_NEAR (output[10], 0.5f, 1.0e-5f);
     ASSERT_NEAR (output.back(), 1.5f, 1.0e-5f);
@@ -606,6 +638,44 @@ TEST (SceneEngineTest, SmoothSwitchMakesNoClick)
     EXPECT_GE (longestSilence, (int) (rate * 0.025) - 1);
     EXPECT_LE (rampUp, (int) (rate * 0.005) + 2);
     EXPECT_FALSE (e.fadedForScene);
+}
+
+// Scenes that differ only in bypass, smooth scene changes asked for or not:
+// the switch ramps the slot in and out, never steps the output.
+TEST (SceneEngineTest, BypassOnlySwitchMakesNoClick)
+{
+    for (const bool smooth : { false, true })
+    {
+        Rig rig (1);
+        auto& e = rig.engine;
+        e.wantsSmoothSceneChange = [smooth] (const juce::PluginDescription&) { return smooth; };
+        e.setSceneNames ({ "A", "B", "", "" });
+        e.refreshSceneMarkers();
+        e.liveSlotScenes[0].sceneState[0] = e.liveSlotScenes[0].sceneState[1] = rig.stateAt (0.5f);
+        e.liveSlotScenes[0].sceneBypass[1] = true;
+
+        DcPlayer player (rig.chain);
+
+        for (const int scene : { 1, 0, 1 })
+        {
+            ASSERT_TRUE (player.playFor (40));
+            EXPECT_TRUE (e.switchScene (scene).switched) << smooth;
+        }
+
+        ASSERT_TRUE (player.playFor (40));
+        const auto& output = player.stop();
+
+        ASSERT_NEAR (output[10], 0.5f, 1.0e-5f);
+        ASSERT_NEAR (output.back(), 1.0f, 1.0e-5f) << smooth;   // scene B: bypassed
+
+        // Every step stays within a 5 ms ramp between the two levels.
+        const auto maxStep = 0.5f / (float) (rate * 0.005) * 1.01f + 1.0e-6f;
+        float largest = 0.0f;
+        for (size_t i = 1; i < output.size(); ++i)
+            largest = std::max (largest, std::abs (output[i] - output[i - 1]));
+        EXPECT_LE (largest, maxStep) << smooth;
+        EXPECT_FALSE (e.fadedForScene);
+    }
 }
 
 TEST (SceneEngineTest, TicksEndThePauseAndHoldThePollAfterASwitch)

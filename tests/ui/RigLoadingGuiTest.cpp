@@ -179,7 +179,7 @@ TEST_F (RigLoadingGui, ARestoredSessionThatDiffersFromItsPresetIsUnsaved)
     }
 }
 
-TEST_F (RigLoadingGui, ABackgroundLoadSilencesTheGuitarUntilEveryPlugInIsCreated)
+TEST_F (RigLoadingGui, ABackgroundLoadIsNotHeardUntilEveryPlugInIsCreated)
 {
     auto& m = *component;
     const auto index = savePreset (makePreset ("Clean", false));
@@ -191,7 +191,12 @@ TEST_F (RigLoadingGui, ABackgroundLoadSilencesTheGuitarUntilEveryPlugInIsCreated
     EXPECT_EQ (guitar.getSlotStatus (0), "Loading...");
     EXPECT_EQ (engine.getKeysChain().getSlotStatus (0), "Loading...");
     EXPECT_TRUE (m.getRigSession().areChainsLoading());
-    EXPECT_LT (engine.getGuitarGain(), 1.0e-4f);
+
+    // The old rig plays on meanwhile: the chains hold their crossfade, the
+    // guitar keeps its level.
+    EXPECT_TRUE (guitar.isCrossfadeHeld());
+    EXPECT_TRUE (engine.getKeysChain().isCrossfadeHeld());
+    EXPECT_FLOAT_EQ (engine.getGuitarGain(), 1.0f);
 
     // A scene asked for meanwhile plays once loading ends.
     m.getSceneCommands().switchScene (1);
@@ -201,6 +206,8 @@ TEST_F (RigLoadingGui, ABackgroundLoadSilencesTheGuitarUntilEveryPlugInIsCreated
     EXPECT_NE (guitar.getInstance (0), nullptr);
     EXPECT_NE (guitar.getInstance (1), nullptr);
     EXPECT_NE (engine.getKeysChain().getInstance (0), nullptr);
+    EXPECT_FALSE (guitar.isCrossfadeHeld());
+    EXPECT_FALSE (engine.getKeysChain().isCrossfadeHeld());
     EXPECT_FLOAT_EQ (engine.getGuitarGain(), 1.0f);
     EXPECT_EQ (m.getActiveScene(), 1);
     EXPECT_FALSE (m.isRigModified());

@@ -1,0 +1,266 @@
+// Rig changes heard on the JACK server, with the gain fixture in the guitar
+// chain: at 0.5 it halves the sine played into the application, bypassed it
+// passes it whole. A scene switch that changes only bypass (with and without
+// smooth scene changes), entering PRACTICE with a song that links another
+// preset, and the tuner's mute on and off never step the recorded output by
+// more than the sine itself steps at the loudest level heard.
+
+#include "MainViewHarness.h"
+#include "audio/JackProbe.h"
+#include "controls/ShortcutManager.h"
+#include "practice/PracticeLibrary.h"
+#include "rig/SceneCommands.h"
+#include "rig/SceneEngine.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+
+using namespace testsupport;
+
+namespace
+{
+    constexpr double rate = 48000.0;
+    constexpr float amplitude = 0.4f;
+    constexpr double sineHz = 997.0;   // not a divisor of the rate: every phase is sampled
+
+    struct Steps
+    {
+        float largest = 0.0f;
+        int at = -1;
+        float loudest = 0.0f;
+
+        // What a sine as loud as the loudest stretch steps at most from one
+        // sample to the next, with a margin for the ramps' own slope.
+        float allowed() const
+        {
+            return loudest * 2.0f * (float) std::sin (juce::MathConstants<double>::pi * sineHz / rate) * 1.02f + 1.0e-4f;
+        }
+
+        juce::String describe() const
+        {
+            return "largest step " + juce::String (largest, 4) + " at frame " + juce::String (at)
+                 + ", the sine's own at most " + juce::String (allowed(), 4) + " (loudest " + juce::String (loudest, 3) + ")";
+        }
+    };
+
+    Steps measure (const std::vector<float>& x, int frames)
+    {
+        Steps s;
+
+        for (int i = 1; i < frames; ++i)
+        {
+            const auto step = std::abs (x[(size_t) i] - x[(size_t) i - 1]);
+
+            if (step > s.largest)
+                s = { step, i, s.loudest };
+        }
+
+        s.loudest = peak (x, 0, frames);
+        return s;
+    }
+
+    // A main component on the JACK server with the gain fixture scanned, a
+    // probe that plays the sine into its input and records its first output.
+    struct Stage
+    {
+        explicit Stage (const std::function<void()>& beforeStart = {})
+            : harness (false, beforeStart)
+        {
+            for (const auto& d : kit.known.getTypes())
+                harness.plugins.getKnownPluginList().addType (d);
+        }
+
+        MainComponent& main()   { return *harness.component; }
+        AudioEngine& engine()   { return harness.engine; }
+
+        bool start()
+        {
+            if (! openOnJack (engine()) || ! probe.isOpen()
+                || ! probe.feed (appPort (true, 1)) || ! probe.listen (appPort (false, 1), 0))
+                return false;
+
+            probe.playSine (amplitude, sineHz);
+            main().getActions().setOutputMuted (false);
+            pump (200);
+            return ! engine().isOutputMuted();
+        }
+
+        // Records frames while act runs, up to eight times, until a recording
+        // shows no step beyond the sine's own. On a loaded machine the server
+        // now and then runs a cycle so late that a block of what the probe
+        // heard is garbled (at a block edge, somewhere else every time); a
+        // click the application makes is there every time. The steps of the
+        // last recording, and what each attempt found in attempts.
+        Steps record (int frames, const std::function<void()>& act)
+        {
+            Steps steps;
+
+            for (int attempt = 0; attempt < 8; ++attempt)
+            {
+                const auto xruns = probe.getXruns();
+                probe.record();
+                act();
+
+                if (! pumpUntil ([&] { return probe.hasRecorded (frames); }, 30000))
+                {
+                    attempts << "nothing recorded\n";
+                    return { 1.0e9f, -1, 0.0f };
+                }
+
+                steps = measure (probe.samples (0), frames);
+                attempts << "attempt " << (attempt + 1) << ": " << steps.describe() << ", "
+                         << (probe.getXruns() - xruns) << " late cycles\n";
+
+                if (steps.largest <= steps.allowed())
+                    break;
+            }
+
+            return steps;
+        }
+
+        // The preset "name" of one gain fixture at the gain, switched off in the scenes given.
+        int savePreset (const juce::String& name, float gain, std::array<bool, 4> bypassed = {})
+        {
+            Preset preset;
+            preset.name = name;
+            PresetSlot slot;
+            slot.description = kit.get ("TonmarrTestGain");
+            slot.state = gainFixtureState (kit, gain);
+
+            for (size_t s = 0; s < 4; ++s)
+            {
+                slot.sceneStates[s] = slot.state;
+                slot.sceneBypassed[s] = bypassed[s];
+            }
+
+            slot.scenesEnabled = true;
+            preset.guitarSlots.add (slot);
+            preset.sceneNames = { "A", "B", "", "" };
+            return main().getPresetLibrary().savePreset (preset);
+        }
+
+        PluginKit kit { "TonmarrTestGain" };
+        juce::String attempts;
+        MainViewHarness harness;
+        Probe probe { "tonmarr-test-clicks", (int) rate * 3 };
+    };
+}
+
+TEST (RigClicksAudio, ASceneThatOnlySwitchesBypassNeverClicks)
+{
+    for (const bool smooth : { false, true })
+    {
+        Stage stage;
+        auto& m = stage.main();
+        ASSERT_TRUE (stage.start()) << stage.engine().getLastDeviceError();
+        const auto index = stage.savePreset ("Toggle", 0.5f, { false, true, false, false });
+        ASSERT_GE (index, 0);
+        m.getPresets().loadPreset (index);
+        ASSERT_EQ (stage.engine().getGuitarChain().getNumLoadedSlots(), 1);
+        stage.harness.plugins.setSmoothSceneChanges (stage.kit.get ("TonmarrTestGain"), smooth);
+        ASSERT_TRUE (pumpUntil ([&] { return m.getSceneEngine().pauseTicks <= 0; }, 5000));
+        pump (300);
+
+        const auto steps = stage.record ((int) rate * 2, [&]
+        {
+            for (int i = 0; i < 6; ++i)
+            {
+                pump (150);
+                m.getSceneCommands().switchScene (i % 2 == 0 ? 1 : 0);
+            }
+        });
+
+        EXPECT_NEAR (steps.loudest, amplitude, 0.01f) << smooth;   // scene B was heard, bypassed
+        EXPECT_LE (steps.largest, steps.allowed()) << (smooth ? "smooth\n" : "\n") << stage.attempts;
+        EXPECT_EQ (m.getActiveScene(), 0);
+    }
+}
+
+TEST (RigClicksAudio, EnteringPracticeCrossfadesIntoTheSongsPreset)
+{
+    // The song PRACTICE opens with links "Whole", the gain fixture at 1.5.
+    PracticeSong song;
+    song.title = "Linked";
+    song.preset = "Whole";
+    Stage stage ([&]
+    {
+        PracticeLibrary practice (PracticeLibrary::getActiveFile());
+        practice.songs.push_back (song);
+        practice.selected = song.id;
+        ASSERT_TRUE (practice.save());
+    });
+
+    auto& m = stage.main();
+    ASSERT_TRUE (stage.start()) << stage.engine().getLastDeviceError();
+    const auto half = stage.savePreset ("Half", 0.5f);
+    ASSERT_GE (stage.savePreset ("Whole", 1.5f), 0);
+    m.getPresets().loadPreset (half);
+    ASSERT_EQ (m.getPresets().getSelectedPresetName(), "Half");
+    pump (300);
+
+    bool loading = false;
+    const auto steps = stage.record ((int) rate * 2, [&]
+    {
+        if (m.getPresets().getSelectedPresetName() == "Whole")
+            m.getPresets().loadPreset (half);   // a second attempt starts from Half again
+
+        pump (200);
+        m.setMode (MainViewModes::practice);
+        ASSERT_TRUE (pumpUntil ([&] { loading = loading || m.getRigSession().areChainsLoading();
+                                      return m.getPresets().getSelectedPresetName() == "Whole"
+                                          && ! m.getRigSession().areChainsLoading(); }, 10000));
+        m.setMode (MainViewModes::play);
+    });
+
+    EXPECT_TRUE (loading) << "the song's preset loaded in the background, plug-in by plug-in";
+    const auto& heard = stage.probe.samples (0);
+    const auto frames = (int) rate * 2;
+    EXPECT_NEAR (steps.loudest, amplitude * 1.5f, 0.01f);   // the new rig was heard
+    EXPECT_LE (steps.largest, steps.allowed()) << stage.attempts;
+
+    // No dropout: the sine never stops for as long as a block.
+    int silentRun = 0, longestSilence = 0;
+    for (int i = 0; i < frames; ++i)
+    {
+        silentRun = std::abs (heard[(size_t) i]) < 1.0e-3f ? silentRun + 1 : 0;
+        longestSilence = juce::jmax (longestSilence, silentRun);
+    }
+    EXPECT_LT (longestSilence, 128);
+}
+
+TEST (RigClicksAudio, TheTunersMuteRampsInAndOut)
+{
+    Stage stage;
+    auto& m = stage.main();
+    ASSERT_TRUE (stage.start()) << stage.engine().getLastDeviceError();
+    const auto index = stage.savePreset ("Half", 0.5f);
+    m.getPresets().loadPreset (index);
+    pump (300);
+
+    bool mutedMeanwhile = false;
+    const auto steps = stage.record ((int) rate * 2, [&]
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            pump (200);
+            m.getActions().perform (ShortcutManager::toggleTuner);
+            mutedMeanwhile = mutedMeanwhile || stage.engine().isTunerMuted();
+        }
+    });
+
+    EXPECT_TRUE (mutedMeanwhile);
+    EXPECT_FALSE (stage.engine().isTunerMuted());
+    const auto& heard = stage.probe.samples (0);
+    EXPECT_NEAR (steps.loudest, amplitude * 0.5f, 0.01f);
+    EXPECT_LE (steps.largest, steps.allowed()) << stage.attempts;
+
+    // And the rig was silent between.
+    int silentRun = 0, longestSilence = 0;
+    for (int i = 0; i < (int) rate * 2; ++i)
+    {
+        silentRun = heard[(size_t) i] == 0.0f ? silentRun + 1 : 0;
+        longestSilence = juce::jmax (longestSilence, silentRun);
+    }
+    EXPECT_GT (longestSilence, (int) (rate * 0.1));
+}
