@@ -16,6 +16,7 @@
 #include "practice/PracticeWaveform.h"
 #include "practice/PracticeWebLoops.h"
 #include "sources/PracticePlayer.h"
+#include "ui/ControlStyles.h"
 #include "ui/DialogHelpers.h"
 #include "ui/LogoAndBadges.h"
 #include "ui/Palette.h"
@@ -40,15 +41,6 @@ namespace
     juce::String songNameForMessage (const PracticeSong& song)
     {
         return song.title.trim().isNotEmpty() ? "\"" + song.title.trim() + "\"" : juce::String ("this song");
-    }
-
-    void styleTextField (juce::TextEditor& field, const juce::String& placeholder, const juce::Font& font, int leftIndent)
-    {
-        field.setTextToShowWhenEmpty (placeholder, Palette::textSecondary);
-        field.setFont (font);
-        field.applyFontToAllText (font);
-        field.setIndents (leftIndent, field.getTopIndent());
-        field.setJustification (juce::Justification::centredLeft);
     }
 
     void styleLabel (juce::Label& label, const juce::Font& font, juce::Colour colour, juce::Justification justification)
@@ -133,7 +125,7 @@ void PracticeComponent::build()
 
     addChildComponent (songExplorer);
     addChildComponent (tuningEditor);
-    styleTextField (tuningEditor, "Tuning", semiBoldFont (14.0f), 12);
+    ControlStyles::textField (tuningEditor, "Tuning", semiBoldFont (14.0f), 12);
     tuningEditor.onTextChange = [this] { editor->commitTuning(); };
 
     songExplorer.onBack = [this]
@@ -213,19 +205,19 @@ void PracticeComponent::build()
 
 void PracticeComponent::setUpTextFields()
 {
-    styleTextField (searchEditor, "Search songs", semiBoldFont (14.0f), 32);
+    ControlStyles::textField (searchEditor, "Search songs", semiBoldFont (14.0f), 32);
     searchEditor.setTooltip ("Search songs or artists");
     searchEditor.setTitle ("Search songs or artists");
     searchEditor.getProperties().set (StyleProperty::searchIcon, true);
 
-    styleTextField (titleEditor, "Song you want to learn", semiBoldFont (14.0f), 12);
-    styleTextField (artistEditor, "Artist", semiBoldFont (14.0f), 12);
-    styleTextField (setlistEditor, "Practice setlist (type a name)", semiBoldFont (14.0f), 12);
-    styleTextField (lessonUrlEditor, "Paste or drop YouTube URL...", uiFont (12.5f), 12);
-    styleTextField (tabUrlEditor, "Paste or drop Tab URL...", uiFont (12.5f), 12);
+    ControlStyles::textField (titleEditor, "Song you want to learn", semiBoldFont (14.0f), 12);
+    ControlStyles::textField (artistEditor, "Artist", semiBoldFont (14.0f), 12);
+    ControlStyles::textField (setlistEditor, "Practice setlist (type a name)", semiBoldFont (14.0f), 12);
+    ControlStyles::textField (lessonUrlEditor, "Paste or drop YouTube URL...", uiFont (12.5f), 12);
+    ControlStyles::textField (tabUrlEditor, "Paste or drop Tab URL...", uiFont (12.5f), 12);
     notesEditor.setMultiLine (true, true);
     notesEditor.setReturnKeyStartsNewLine (true);
-    styleTextField (notesEditor, "Practice notes, goals, fingering...", uiFont (12.5f), 12);
+    ControlStyles::textField (notesEditor, "Practice notes, goals, fingering...", uiFont (12.5f), 12);
 
     songFilterBox.getProperties().set (StyleProperty::nameDropdown, true);
     linkedPresetBox.getProperties().set (StyleProperty::nameDropdown, true);
