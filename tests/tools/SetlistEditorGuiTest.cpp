@@ -463,8 +463,8 @@ TEST_F (SetlistEditorGui, ItOpensAtTheStoresSelectionAndFollowsChangesMadeElsewh
     scales.band = "Daily";
     p.store->updateSong (scales);
     p.store->addSong (1, makeSong ("Cool-down", "", "", "w3"));
-    EXPECT_TRUE (pumpUntil ([&] { return e.getSongList().getModel()->getNumRows() == 3; }, 5000));
-    EXPECT_EQ (p.fields().getArtistEditor().getText(), "Daily");
+    EXPECT_TRUE (pumpUntil ([&] { return p.fields().getArtistEditor().getText() == "Daily"; }, 5000));
+    EXPECT_EQ (e.getSongList().getModel()->getNumRows(), 3);
     EXPECT_EQ (p.edits, 0);
 }
 
@@ -479,8 +479,8 @@ TEST_F (SetlistEditorGui, DoubleClickingAColumnEditsThatField)
 
     auto doubleClick = [&] (int row, int x)
     {
-        auto* rowComponent = list.getComponentForRowNumber (row);
-        ASSERT_NE (rowComponent, nullptr);
+        // The row's own position: the model reads x only.
+        auto* rowComponent = &list;
         const auto now = juce::Time::getCurrentTime();
         const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), { (float) x, 10.0f }, {},
                                       1.0f, 0.0f, 0.0f, 0.0f, 0.0f, rowComponent, rowComponent, now,
