@@ -329,6 +329,24 @@ bool SetlistEditorComponent::editSongs (const juce::String& failureTitle, juce::
     return true;
 }
 
+void SetlistEditorComponent::showSongAfterEdit (int song)
+{
+    currentSong = song;
+
+    {
+        const juce::ScopedValueSetter<bool> busy (updating, true);
+        refreshSongList();
+
+        if (song >= 0)
+            songList.selectRow (song);
+        else
+            songList.deselectAllRows();
+    }
+
+    showSelectedSong();
+    notifyEdited();
+}
+
 void SetlistEditorComponent::notifyEdited()
 {
     if (onEdited != nullptr)
@@ -341,24 +359,8 @@ void SetlistEditorComponent::showAddSetlistDialog()
     if (refusedWhileUnreadable ("Could not add setlist"))
         return;
 
-    dialogs.askForName ("Add Setlist", "Name the new setlist.", "SETLIST NAME", {}, "Add", nameDialogWidth,
-                        [this] (const juce::String& name)
-    {
-        const auto index = store.addSetlist (name);
-
-        if (editFailed ("Could not add setlist"))
-            return;
-
-        if (index < 0)
-        {
-            dialogs.showOk (juce::MessageBoxIconType::NoIcon, "Could not add setlist", uniqueNameText);
-            return;
-        }
-
-        refreshSetlistList();
-        setlistList.selectRow (index);
-        notifyEdited();
-    });
+    askSetlistName ("Add Setlist", "Name the new setlist.", {}, "Add", "Could not add setlist",
+                    [this] (const juce::String& name) { return store.addSetlist (name); });
 }
 
 void SetlistEditorComponent::showRenameSetlistDialog()
@@ -369,26 +371,39 @@ void SetlistEditorComponent::showRenameSetlistDialog()
     if (shownSetlist() == nullptr || refusedWhileUnreadable ("Could not rename setlist"))
         return;
 
-    dialogs.askForName ("Rename Setlist", "Enter a new name.", "SETLIST NAME", oldName, "Rename", nameDialogWidth,
-                        [this, index, oldName] (const juce::String& name)
+    askSetlistName ("Rename Setlist", "Enter a new name.", oldName, "Rename", "Could not rename setlist",
+                    [this, index, oldName] (const juce::String& name) -> std::optional<int>
     {
         // The setlist was changed elsewhere meanwhile: the answer was for another.
         if (store.getSetlistName (index) != oldName)
+            return std::nullopt;
+
+        return store.renameSetlist (index, name);
+    });
+}
+
+void SetlistEditorComponent::askSetlistName (const juce::String& title, const juce::String& message,
+                                             const juce::String& proposal, const juce::String& confirmText,
+                                             const juce::String& failureTitle,
+                                             std::function<std::optional<int> (const juce::String&)> apply)
+{
+    dialogs.askForName (title, message, "SETLIST NAME", proposal, confirmText, nameDialogWidth,
+                        [this, failureTitle, apply = std::move (apply)] (const juce::String& name)
+    {
+        const auto index = apply (name);
+
+        if (! index.has_value() || editFailed (failureTitle))
             return;
 
-        const auto renamed = store.renameSetlist (index, name);
-
-        if (editFailed ("Could not rename setlist"))
-            return;
-
-        if (renamed < 0)
+        if (*index < 0)
         {
-            dialogs.showOk (juce::MessageBoxIconType::NoIcon, "Could not rename setlist", uniqueNameText);
+            dialogs.showOk (juce::MessageBoxIconType::NoIcon, failureTitle, uniqueNameText);
             return;
         }
 
+        // Selecting the row shows that setlist.
         refreshAll();
-        setlistList.selectRow (index);
+        setlistList.selectRow (*index);
         notifyEdited();
     });
 }
@@ -442,9 +457,7 @@ void SetlistEditorComponent::addNewSong()
     if (! editSongs ("Could not add song", std::move (songs)))
         return;
 
-    refreshSongList();
-    songList.selectRow (songModel.getNumRows() - 1);
-    notifyEdited();
+    showSongAfterEdit (songModel.getNumRows() - 1);
 }
 
 void SetlistEditorComponent::removeSelectedSong()
@@ -460,16 +473,7 @@ void SetlistEditorComponent::removeSelectedSong()
     if (! editSongs ("Could not remove song", std::move (songs)))
         return;
 
-    currentSong = -1;
-
-    {
-        const juce::ScopedValueSetter<bool> busy (updating, true);
-        refreshSongList();
-        songList.deselectAllRows();
-    }
-
-    showSelectedSong();
-    notifyEdited();
+    showSongAfterEdit (-1);
 }
 
 void SetlistEditorComponent::moveSelectedSong (int delta)
@@ -487,16 +491,7 @@ void SetlistEditorComponent::moveSelectedSong (int delta)
     if (! editSongs ("Could not move song", std::move (songs)))
         return;
 
-    currentSong = target;
-
-    {
-        const juce::ScopedValueSetter<bool> busy (updating, true);
-        refreshSongList();
-        songList.selectRow (target);
-    }
-
-    showSelectedSong();
-    notifyEdited();
+    showSongAfterEdit (target);
 }
 
 void SetlistEditorComponent::moveSongTo (int setlist)
@@ -523,16 +518,7 @@ void SetlistEditorComponent::moveSongTo (int setlist)
         return;
     }
 
-    currentSong = -1;
-
-    {
-        const juce::ScopedValueSetter<bool> busy (updating, true);
-        refreshSongList();
-        songList.deselectAllRows();
-    }
-
-    showSelectedSong();
-    notifyEdited();
+    showSongAfterEdit (-1);
 }
 
 void SetlistEditorComponent::addSongTo (int setlist)

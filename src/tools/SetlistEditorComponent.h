@@ -7,6 +7,8 @@
 #include "ui/RoundedListBox.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
+#include <optional>
+#include <utility>
 
 // The Setlist Manager page of the Preset / Setlist Manager window: the
 // setlists (added, renamed, deleted), the songs of the shown setlist (added,
@@ -103,6 +105,11 @@ private:
     void showAddSetlistDialog();
     void showRenameSetlistDialog();
     void confirmDeleteSetlist();
+    // The setlist name dialog; apply gives the setlist's index, -1 for a
+    // refused name, nothing when the answer no longer applies.
+    void askSetlistName (const juce::String& title, const juce::String& message, const juce::String& proposal,
+                         const juce::String& confirmText, const juce::String& failureTitle,
+                         std::function<std::optional<int> (const juce::String& name)> apply);
     void addNewSong();
     void removeSelectedSong();
     void moveSelectedSong (int delta);
@@ -116,6 +123,9 @@ private:
     // changed now, or the last edit did not reach the file.
     bool refusedWhileUnreadable (const juce::String& title);
     bool editFailed (const juce::String& title);
+    // After an edit of the shown setlist's songs: this song (-1: none)
+    // becomes the shown one, and the owner hears of the edit.
+    void showSongAfterEdit (int song);
     void notifyEdited();
 
     SetlistManager& store;
