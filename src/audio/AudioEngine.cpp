@@ -53,6 +53,15 @@ namespace
         return juce::jmax (-range.getStart(), range.getEnd());
     }
 
+    void safetyClip (float* samples, int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float v = samples[i];
+            samples[i] = v >= 1.0f ? 1.0f : (v <= -1.0f ? -1.0f : (v == v ? v : 0.0f));
+        }
+    }
+
     // Times the shutdown steps into the log.
     struct ShutdownTimer
     {
@@ -731,6 +740,12 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputs, 
 
     outputPeaks[0] = numOut >= 1 ? peakOf (outputs[0], n) : 0.0f;
     outputPeaks[1] = numOut >= 2 ? peakOf (outputs[1], n) : 0.0f;
+
+    // The safety clip: nothing beyond full scale, and no value that is not a
+    // number, leaves the engine; the meters above still show the overload.
+    for (int o = 0; o < numOut; ++o)
+        if (outputs[o] != nullptr)
+            safetyClip (outputs[o], n);
 
     transport.advance (n);
 }

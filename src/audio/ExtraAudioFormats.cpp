@@ -1,7 +1,9 @@
 #include "audio/ExtraAudioFormats.h"
+#include "audio/DecodedSamples.h"
 
 #include <cstring>
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -40,6 +42,13 @@ namespace
 
     const FfmpegFileType m4aFiles { "MPEG-4 Audio", ".m4a", "mp4", false };
     const FfmpegFileType mp3Files { "MP3 file", ".mp3", "mp3", true };
+    const FfmpegFileType flacFiles { "FLAC file", ".flac", "flac", false };
+
+    // No one allocation FFmpeg makes for a file may exceed this: a damaged
+    // header can claim tables of gigabytes, and on Linux such an allocation
+    // does not fail but brings the out-of-memory killer. A 20-minute track
+    // needs a small fraction of it.
+    constexpr size_t maxFfmpegAllocation = 64 * 1024 * 1024;
 
     // Opens the file with the type's demuxer and FFmpeg's file protocol only.
     AVFormatContext* openContainer (const juce::String& path, const FfmpegFileType& type)
@@ -47,7 +56,11 @@ namespace
         // FFmpeg's own messages about a damaged file go nowhere: the reader
         // fails, and its caller says so in its own words.
         static std::once_flag quiet;
-        std::call_once (quiet, [] { av_log_set_level (AV_LOG_QUIET); });
+        std::call_once (quiet, []
+        {
+            av_log_set_level (AV_LOG_QUIET);
+            av_max_alloc (maxFfmpegAllocation);
+        });
 
         const auto* demuxer = av_find_input_format (type.demuxer);
 
@@ -73,7 +86,12 @@ namespace
     // delay and padding FFmpeg removes both, else the decoder's delay is cut
     // here. Its length is counted from its frames when it opens (no samples
     // are decoded for that), so it is exact whatever its header claims.
-    class FfmpegReader : public juce::AudioFormatReader
+    //
+    // A frame the decoder refuses, or one holding samples beyond +-4.0, is
+    // left out; frames are placed by their time stamps, so a left-out frame
+    // is silence of its own length and what follows stays where it was.
+    class FfmpegReader : public juce::AudioFormatReader,
+                         public DecodeReport
     {
     public:
         FfmpegReader (juce::InputStream* in, const FfmpegFileType& fileType)
@@ -97,6 +115,9 @@ namespace
         }
 
         bool isOpen() const noexcept { return container != nullptr && sampleRate > 0.0; }
+
+        juce::int64 getDeliveredEnd() const override { return deliveredEnd.load(); }
+        int getDamagedFrames() const override { return damagedFrames.load(); }
 
         bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
                           juce::int64 startSampleInFile, int numSamples) override
@@ -180,7 +201,10 @@ namespace
         }
 
     private:
-        static constexpr int maxEmptyReads = 32;
+        // Packets in a row that give no samples (priming, damaged packets)
+        // before the rest of the stream counts as lost; read errors in a row.
+        static constexpr int maxEmptyReads = 65536;
+        static constexpr int maxReadErrors = 64;
         static constexpr int maxSeekRetries = 8;
 
         void open (const juce::String& path)
@@ -218,6 +242,8 @@ namespace
                 return fail();
 
             decoder->pkt_timebase = stream->time_base;
+            // A FLAC frame whose checksum fails is refused, not played damaged.
+            decoder->err_recognition |= AV_EF_CRCCHECK | AV_EF_EXPLODE;
 
             if (avcodec_open2 (decoder, codec, nullptr) < 0)
                 return fail();
@@ -381,14 +407,19 @@ namespace
         // False on a decoder failure; at the end of the stream it sets the flag.
         bool decodeNextFrame()
         {
-            int emptyReads = 0;
+            int emptyReads = 0, readErrors = 0;
 
             for (;;)
             {
                 const int received = avcodec_receive_frame (decoder, frame);
 
                 if (received == 0)
-                    return takeFrame();
+                {
+                    if (takeFrame())
+                        return true;
+
+                    continue;
+                }
 
                 if (received == AVERROR_EOF)
                 {
@@ -396,8 +427,10 @@ namespace
                     return true;
                 }
 
+                // A frame the decoder refused is skipped like a packet that
+                // gives nothing; the frames after it keep their places.
                 if (received != AVERROR (EAGAIN))
-                    return false;
+                    damagedFrames.fetch_add (1);
 
                 if (draining)
                 {
@@ -407,7 +440,7 @@ namespace
 
                 const int read = av_read_frame (container, packet);
 
-                if (read == AVERROR_EOF)
+                if (read == AVERROR_EOF || (read < 0 && ++readErrors > maxReadErrors) || ++emptyReads > maxEmptyReads)
                 {
                     draining = true;
                     if (avcodec_send_packet (decoder, nullptr) < 0)
@@ -416,7 +449,9 @@ namespace
                 }
 
                 if (read < 0)
-                    return false;
+                    continue;
+
+                readErrors = 0;
 
                 if (packet->stream_index != streamIndex)
                 {
@@ -424,63 +459,70 @@ namespace
                     continue;
                 }
 
-                avcodec_send_packet (decoder, packet);
-                av_packet_unref (packet);
+                if (avcodec_send_packet (decoder, packet) < 0)
+                    damagedFrames.fetch_add (1);
 
-                // A packet that gives no samples (priming, a damaged packet) is
-                // skipped, but not without end.
-                if (++emptyReads > maxEmptyReads)
-                    return false;
+                av_packet_unref (packet);
             }
         }
 
+        // Takes the received frame into the decoded buffer; false when it is
+        // left out (the buffer then holds nothing, and what it held is gone).
         bool takeFrame()
         {
             const int frames = frame->nb_samples;
             const auto previousEnd = bufferStart + bufferFrames;
+            const auto pts = frame->best_effort_timestamp;
+
+            juce::int64 start = previousEnd;
+
+            if (pts != AV_NOPTS_VALUE)
+            {
+                const auto seconds = (double) pts * av_q2d (container->streams[streamIndex]->time_base);
+                start = (juce::int64) std::llround (seconds * sampleRate) - origin;
+                // An MP3 frame can begin before the file's sample 0.
+                start = type.isMp3 ? start : juce::jmax ((juce::int64) 0, start);
+            }
+
+            const auto leaveOut = [&]
+            {
+                av_frame_unref (frame);
+                damagedFrames.fetch_add (1);
+                bufferStart = pts != AV_NOPTS_VALUE ? start : previousEnd + frames;
+                bufferFrames = 0;
+                return false;
+            };
 
             // A damaged or changing stream can decode to frames of another
             // layout or format than it opened with (converting those as the
             // first would read planes the frame does not have), or of
             // another rate, which is left out as silence.
-            if (frame->sample_rate != (int) sampleRate)
-            {
-                av_frame_unref (frame);
-                bufferStart = previousEnd;
-                bufferFrames = 0;
-                return true;
-            }
+            if (frame->sample_rate != (int) sampleRate || frames <= 0)
+                return leaveOut();
 
             if ((frame->format != resamplerFormat || av_channel_layout_compare (&frame->ch_layout, &resamplerLayout) != 0)
                 && ! makeResampler (frame->ch_layout, frame->format, (int) sampleRate))
-            {
-                av_frame_unref (frame);
-                return false;
-            }
+                return leaveOut();
 
-            decoded.resize ((size_t) juce::jmax (frames, 1) * (size_t) sourceChannels);
+            decoded.resize ((size_t) frames * (size_t) sourceChannels);
             auto* out = reinterpret_cast<uint8_t*> (decoded.data());
             const int converted = swr_convert (resampler, &out, frames,
                                                const_cast<const uint8_t**> (frame->extended_data), frames);
-            const auto pts = frame->best_effort_timestamp;
+
+            if (converted <= 0)
+                return leaveOut();
+
+            // Values no recording holds mark the frame damaged.
+            for (size_t i = 0; i < (size_t) converted * (size_t) sourceChannels; ++i)
+                if (DecodedSamples::isDamaged (decoded[i]))
+                    return leaveOut();
+
             av_frame_unref (frame);
-
-            if (converted < 0)
-                return false;
-
+            bufferStart = start;
             bufferFrames = converted;
 
-            if (pts != AV_NOPTS_VALUE)
-            {
-                const auto seconds = (double) pts * av_q2d (container->streams[streamIndex]->time_base);
-                const auto start = (juce::int64) std::llround (seconds * sampleRate) - origin;
-                // An MP3 frame can begin before the file's sample 0.
-                bufferStart = type.isMp3 ? start : juce::jmax ((juce::int64) 0, start);
-            }
-            else
-            {
-                bufferStart = previousEnd;
-            }
+            if (bufferStart + bufferFrames > deliveredEnd.load())
+                deliveredEnd.store (juce::jmin (lengthInSamples, bufferStart + bufferFrames));
 
             return true;
         }
@@ -502,6 +544,8 @@ namespace
         juce::int64 bufferStart = 0, bufferFrames = 0, nextRead = 0, seekTarget = 0;
         bool endOfStream = false, draining = false, freshSeek = false;
         int seekRetries = 0;
+        std::atomic<juce::int64> deliveredEnd { 0 };
+        std::atomic<int> damagedFrames { 0 };
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FfmpegReader)
     };
@@ -656,7 +700,7 @@ void registerBasicAudioFormats (juce::AudioFormatManager& manager)
 {
     manager.registerFormat (new CheckedChunkFormat<juce::WavAudioFormat, false>(), true);
     manager.registerFormat (new CheckedChunkFormat<juce::AiffAudioFormat, true>(), false);
-    manager.registerFormat (new CheckedFormat<juce::FlacAudioFormat>(), false);
+    manager.registerFormat (new FfmpegAudioFormat (flacFiles), false);
     manager.registerFormat (new CheckedFormat<juce::OggVorbisAudioFormat>(), false);
     manager.registerFormat (new FfmpegAudioFormat (mp3Files), false);
 }

@@ -197,7 +197,8 @@ void PracticeComponent::Transport::finishLoad()
     {
         player.seek (pendingSeekSeconds);
         applyLoopToPlayer();
-        owner.setStatus (owner.presetMissing ? presetMissingForScenesText : "");
+        const auto notice = player.getLoadNotice();
+        owner.setStatus (notice.isNotEmpty() ? notice : (owner.presetMissing ? presetMissingForScenesText : ""));
     }
     else
     {

@@ -4,7 +4,7 @@
 #include "audio/ExtraAudioFormats.h"
 #include "audio/Transport.h"
 #include "sources/LevelDb.h"
-#include "sources/LinearResampler.h"
+#include "sources/BandLimitedResampler.h"
 #include "sources/TakeFile.h"
 
 #include <cmath>
@@ -17,9 +17,7 @@ namespace
     constexpr double maxDeviceRate = 768000.0;
     constexpr float playbackLimit = 1.5f;
 
-    using LinearResampler::isUsableRate;
-    using LinearResampler::resampledLength;
-    using LinearResampler::resampleInto;
+    using Resampler = BandLimitedResampler;
 
     void clearRange (float* buffer, int from, int to)
     {
@@ -131,9 +129,9 @@ void AudioRecorder::prepare (double sampleRate, int, int numChannels)
         {
             for (int c = 0; c < 2; ++c)
             {
-                resampleInto (fresh->record[c], buffers->record[c], recordSamples, oldRate, newRate, newCapacity);
-                resampleInto (fresh->take[c], buffers->take[c], takeSamples, oldRate, newRate, newCapacity);
-                resampleInto (fresh->mix[c], buffers->mix[c], takeSamples, oldRate, newRate, newCapacity);
+                Resampler::resampleInto (fresh->record[c], buffers->record[c], recordSamples, oldRate, newRate, newCapacity);
+                Resampler::resampleInto (fresh->take[c], buffers->take[c], takeSamples, oldRate, newRate, newCapacity);
+                Resampler::resampleInto (fresh->mix[c], buffers->mix[c], takeSamples, oldRate, newRate, newCapacity);
             }
         }
 
@@ -149,16 +147,16 @@ void AudioRecorder::prepare (double sampleRate, int, int numChannels)
         }
     }
 
-    recordExtent = juce::jmax (resampledLength (recordSamples, oldRate, newRate, newCapacity),
-                               resampledLength (takeSamples, oldRate, newRate, newCapacity));
-    takeExtent = resampledLength (takeSamples, oldRate, newRate, newCapacity);
+    recordExtent = juce::jmax (Resampler::resampledLength (recordSamples, oldRate, newRate, newCapacity),
+                               Resampler::resampledLength (takeSamples, oldRate, newRate, newCapacity));
+    takeExtent = Resampler::resampledLength (takeSamples, oldRate, newRate, newCapacity);
 
     noBuffers = false;
     deviceRate.store (newRate);
     capacity.store (newCapacity);
-    recorded.store (resampledLength (recordSamples, oldRate, newRate, newCapacity));
+    recorded.store (Resampler::resampledLength (recordSamples, oldRate, newRate, newCapacity));
     playPosition.store (0);
-    takeLength.store (resampledLength (takeSamples, oldRate, newRate, newCapacity));
+    takeLength.store (Resampler::resampledLength (takeSamples, oldRate, newRate, newCapacity));
     captureSpan.count = 0;
     state.store (idle);
     takeRate.store (newRate);

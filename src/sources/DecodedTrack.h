@@ -12,4 +12,5 @@ struct DecodedTrack
     double durationSeconds = 0.0;   // of the source, before stretching
     double tempoRatio = 1.0;        // the ratio the audio was rendered for
     juce::String error;             // empty on success
+    double cutSeconds = 0.0;        // what a cut-off file lacks of its stated length
 };

@@ -22,10 +22,10 @@ public:
 
     // Decodes the start of the reader's audio into left and right (capacity
     // floats each; a mono file goes to both): as it is when the file's rate is
-    // the looper's, else through a Lagrange interpolator at the file's speed,
-    // lined up so that the file's first sample stays the first. A file that
-    // gives no rate counts as the looper's. Samples that are not finite
-    // become 0; nothing past the length is touched. False when the rate, the
+    // the looper's, else through the band-limited resampler at the file's
+    // speed, lined up so that the file's first sample stays the first. A file
+    // that gives no rate counts as the looper's. Samples pass the decoded-
+    // sample check (DecodedSamples); nothing past the length is touched. False when the rate, the
     // length or a read fails.
     static bool decode (juce::AudioFormatReader& reader, double rate, int capacity,
                         float* left, float* right, Decoded& result);

@@ -1,5 +1,5 @@
 #include "sources/JamPartStore.h"
-#include "sources/LinearResampler.h"
+#include "sources/BandLimitedResampler.h"
 
 JamPartStore::JamPartStore()
 {
@@ -44,12 +44,12 @@ bool JamPartStore::reallocate (double oldRate, double newRate, int oldCapacity, 
     {
         auto& audio = parts[p];
         const int held = juce::jmin (oldCapacity, juce::jmax (audio.loopLength.load(), audio.recordedLength.load()));
-        LinearResampler::resampleInto (newLeft[p].get(), audio.left.get(), held, oldRate, newRate, newCapacity);
-        LinearResampler::resampleInto (newRight[p].get(), audio.right.get(), held, oldRate, newRate, newCapacity);
+        BandLimitedResampler::resampleInto (newLeft[p].get(), audio.left.get(), held, oldRate, newRate, newCapacity);
+        BandLimitedResampler::resampleInto (newRight[p].get(), audio.right.get(), held, oldRate, newRate, newCapacity);
 
         const int undo = juce::jmin (oldCapacity, undoLength[p].load());
-        LinearResampler::resampleInto (newUndoLeft[p].get(), undoLeft[p].get(), undo, oldRate, newRate, newCapacity);
-        LinearResampler::resampleInto (newUndoRight[p].get(), undoRight[p].get(), undo, oldRate, newRate, newCapacity);
+        BandLimitedResampler::resampleInto (newUndoLeft[p].get(), undoLeft[p].get(), undo, oldRate, newRate, newCapacity);
+        BandLimitedResampler::resampleInto (newUndoRight[p].get(), undoRight[p].get(), undo, oldRate, newRate, newCapacity);
     }
 
     for (size_t p = 0; p < 2; ++p)
@@ -58,9 +58,9 @@ bool JamPartStore::reallocate (double oldRate, double newRate, int oldCapacity, 
         parts[p].right.swapWith (newRight[p]);
         undoLeft[p].swapWith (newUndoLeft[p]);
         undoRight[p].swapWith (newUndoRight[p]);
-        parts[p].loopLength = LinearResampler::resampledLength (parts[p].loopLength.load(), oldRate, newRate, newCapacity);
-        parts[p].recordedLength = LinearResampler::resampledLength (parts[p].recordedLength.load(), oldRate, newRate, newCapacity);
-        undoLength[p] = LinearResampler::resampledLength (undoLength[p].load(), oldRate, newRate, newCapacity);
+        parts[p].loopLength = BandLimitedResampler::resampledLength (parts[p].loopLength.load(), oldRate, newRate, newCapacity);
+        parts[p].recordedLength = BandLimitedResampler::resampledLength (parts[p].recordedLength.load(), oldRate, newRate, newCapacity);
+        undoLength[p] = BandLimitedResampler::resampledLength (undoLength[p].load(), oldRate, newRate, newCapacity);
     }
 
     return true;

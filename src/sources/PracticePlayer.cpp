@@ -1,5 +1,7 @@
 #include "sources/PracticePlayer.h"
 #include "audio/ExtraAudioFormats.h"
+#include "audio/DecodedSamples.h"
+#include "sources/TakeFile.h"
 #include "sources/TrackRenderer.h"
 #include <cmath>
 
@@ -12,6 +14,9 @@ const char* const noMemoryText = "Not enough memory to load this track.";
 const char* const cannotStartText = "Could not start loading this track. Close other programs and try again.";
 
 constexpr juce::int64 maxTrackSamples = 64000000;
+// Seconds a compressed file may end before its stated length without
+// counting as cut off (its last frame, the encoder's padding).
+constexpr double cutTolerance = 0.05;
 constexpr double maxTrackSeconds = 20.0 * 60.0;
 
 // Holds a reservation of the memory budget for the lifetime of a job's buffers.
@@ -34,6 +39,13 @@ private:
     const juce::int64 bytes;
     const bool held;
 };
+
+juce::String cutOffNotice (double heldSeconds)
+{
+    const auto seconds = juce::jmax (1, (int) std::floor (heldSeconds));
+    return "This file is cut off: only the first " + juce::String (seconds / 60) + ":"
+           + juce::String (seconds % 60).paddedLeft ('0', 2) + " of it could be read.";
+}
 }
 
 //==============================================================================
@@ -83,6 +95,10 @@ PracticePlayer::~PracticePlayer()
     delete retiredTrack.exchange (nullptr);
     delete currentTrack;
     currentTrack = nullptr;
+    delete pendingResampler.exchange (nullptr);
+    delete retiredResampler.exchange (nullptr);
+    delete currentResampler;
+    currentResampler = nullptr;
 }
 
 PracticePlayer::ReaderFactory PracticePlayer::makeReaderFactory (std::function<void (juce::AudioFormatManager&)> registerFormats)
@@ -107,6 +123,7 @@ void PracticePlayer::load (const juce::File& file, double tempoRatio, int keySem
     retiredJobs.reap();
 
     lastError = {};
+    loadNotice = {};
     duration.store (0.0);
     position.store (0.0);
     seekRequest.store (0.0);
@@ -134,6 +151,7 @@ bool PracticePlayer::pollLoad()
 {
     freeRetiredTrack();
     retiredJobs.reap();
+    updateResampler();
 
     if (! loading)
         return false;
@@ -164,9 +182,34 @@ bool PracticePlayer::pollLoad()
         return true;
 
     lastError = result->error;
+    loadNotice = result->cutSeconds > 0.0 ? cutOffNotice (result->durationSeconds) : juce::String();
     duration.store (result->durationSeconds);
+
+    // The resampler goes first, so the track plays from its first block.
+    if (result->audio.getNumSamples() > 0)
+    {
+        publishedRate = result->sampleRate;
+        updateResampler();
+    }
+
     delete pendingTrack.exchange (result.release());
     return true;
+}
+
+void PracticePlayer::updateResampler()
+{
+    delete retiredResampler.exchange (nullptr);
+
+    if (publishedRate <= 0.0)
+        return;
+
+    const double step = publishedRate / sharedDeviceRate.load();
+
+    if (step == 1.0 || step == resamplerStep || ! std::isfinite (step))
+        return;
+
+    delete pendingResampler.exchange (new BandLimitedResampler (step));
+    resamplerStep = step;
 }
 
 void PracticePlayer::unload()
@@ -176,6 +219,7 @@ void PracticePlayer::unload()
     retiredJobs.reap();
     loading = false;
     lastError = {};
+    loadNotice = {};
     duration.store (0.0);
     position.store (0.0);
     seekRequest.store (0.0);
@@ -261,7 +305,15 @@ std::unique_ptr<DecodedTrack> PracticePlayer::decodeAndRender (const juce::File&
         return track;
     }
 
-    const auto n = reader->lengthInSamples;
+    // A WAV or AIFF file is as long as its bytes hold, whatever its header says.
+    const auto stated = reader->lengthInSamples;
+    auto n = juce::jmax ((juce::int64) 0, juce::jmin (stated, TakeFile::readableLength (*reader)));
+
+    if (n < 1)
+    {
+        track->error = unreadableText;
+        return track;
+    }
 
     if ((double) n > reader->sampleRate * maxTrackSeconds || n > maxTrackSamples)
     {
@@ -291,10 +343,37 @@ std::unique_ptr<DecodedTrack> PracticePlayer::decodeAndRender (const juce::File&
             track->error = undecodableText;
             return track;
         }
+
+        DecodedSamples::cleanFrames (audio.getWritePointer (0, (int) start), audio.getWritePointer (1, (int) start), count);
     }
 
-    if (reader->numChannels == 1)
-        audio.copyFrom (1, 0, audio, 0, 0, (int) n);
+    // A compressed file is as long as its frames reached.
+    auto held = n;
+
+    if (const auto* report = dynamic_cast<const DecodeReport*> (reader.get()))
+    {
+        const auto delivered = report->getDeliveredEnd();
+
+        // Refused only when nothing of it decodes.
+        if (delivered <= 0)
+        {
+            track->error = unreadableText;
+            return track;
+        }
+
+        // A last frame a little short of the stated length is no cut.
+        if (delivered < n - (juce::int64) (reader->sampleRate * cutTolerance))
+            held = juce::jmin (held, delivered);
+    }
+
+    if (held < n)
+    {
+        n = held;
+        audio.setSize (2, (int) n, true, false, true);
+    }
+
+    if (n < stated)
+        track->cutSeconds = (double) (stated - n) / reader->sampleRate;
 
     track->sampleRate = reader->sampleRate;
     track->durationSeconds = (double) n / reader->sampleRate;
@@ -322,6 +401,7 @@ void PracticePlayer::setLoop (double startSeconds, double endSeconds, bool enabl
 void PracticePlayer::prepare (double sampleRate, int blockSize, int numChannels)
 {
     deviceRate = sampleRate;
+    sharedDeviceRate.store (sampleRate);
     const int channels = juce::jlimit (1, 2, numChannels);
     const int length = juce::jmax (1, blockSize);
 
@@ -355,6 +435,15 @@ void PracticePlayer::render (float* const* channels, int numChannels, int numSam
         }
     }
 
+    if (retiredResampler.load() == nullptr)
+    {
+        if (auto* next = pendingResampler.exchange (nullptr))
+        {
+            retiredResampler.store (currentResampler);
+            currentResampler = next;
+        }
+    }
+
     if (currentTrack == nullptr || currentTrack->audio.getNumSamples() == 0 || channels == nullptr)
         return;
 
@@ -382,6 +471,12 @@ void PracticePlayer::render (float* const* channels, int numChannels, int numSam
         const int tapChannels = tap.getNumChannels();
         const int tapLength = tap.getNumSamples();
         bool filled = false;
+        // At another rate than the device's the track is read through the
+        // resampler made for the two; until the message thread has made one
+        // for a new device rate, the block stays silent.
+        const bool sameRate = step == 1.0;
+        const auto* resampler = currentResampler != nullptr && currentResampler->getStep() == step ? currentResampler
+                                                                                                 : nullptr;
 
         for (int i = 0; i < numSamples; ++i)
         {
@@ -394,17 +489,28 @@ void PracticePlayer::render (float* const* channels, int numChannels, int numSam
                 break;
             }
 
-            const int idx = (int) playPosition;
-            const int next = juce::jmin (idx + 1, len - 1);
-            const auto f = (float) (playPosition - idx);
+            float frame[2] = { 0.0f, 0.0f };
+
+            if (sameRate)
+            {
+                // A seek may land between two samples.
+                const int idx = (int) playPosition;
+                const int next = juce::jmin (idx + 1, len - 1);
+                const auto f = (float) (playPosition - idx);
+                frame[0] = left[idx] + (left[next] - left[idx]) * f;
+                frame[1] = right[idx] + (right[next] - right[idx]) * f;
+            }
+            else if (resampler != nullptr)
+            {
+                resampler->readAt (left, right, len, playPosition, frame[0], frame[1]);
+            }
 
             for (int j = 0; j < numChannels; ++j)
             {
                 if (channels[j] == nullptr)
                     continue;
 
-                const float* x = j == 0 ? left : right;
-                const float value = (x[idx] + (x[next] - x[idx]) * f) * level;
+                const float value = frame[j == 0 ? 0 : 1] * level;
                 channels[j][i] += value;
 
                 if (j < tapChannels && i < tapLength)

@@ -2,6 +2,7 @@
 
 #include "app/RetiredThreads.h"
 #include "audio/AuxSource.h"
+#include "sources/BandLimitedResampler.h"
 #include "sources/DecodedTrack.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <atomic>
@@ -13,7 +14,9 @@
 // The backing-track player. A whole file is decoded, key-shifted and
 // time-stretched on a loader thread of its own; the finished DecodedTrack
 // reaches the audio thread through an atomic pointer exchange, and the audio
-// thread then only reads it with linear interpolation at the device rate.
+// thread then only reads it: sample by sample at the track's own rate, else
+// through a band-limited resampler for the device rate, made on the message
+// thread (pollLoad) and handed over the same way as tracks.
 //
 // Times exchanged with the caller (position, duration, seek, loop) are seconds
 // of the source file whatever the tempo ratio. Destroying the player waits
@@ -85,6 +88,8 @@ public:
     void cancelLoad();
     bool isLoading() const { return loading; }
     juce::String getLastError() const { return lastError; }
+    // A notice on the last loaded track (a file cut off), empty when none.
+    juce::String getLoadNotice() const { return loadNotice; }
     double getDurationSeconds() const { return duration.load(); }
 
     // Message thread: playback control.
@@ -118,6 +123,9 @@ private:
     };
 
     bool startJob (const LoadRequest& request);
+    // Hands the audio thread a resampler for the published track's rate and
+    // the device's, when it lacks one; frees the one it gave back.
+    void updateResampler();
     void publishEmptyTrack();
     void freeRetiredTrack();
     static void runJob (std::shared_ptr<JobState> state, LoadRequest request, ReaderFactory readerFactory,
@@ -131,13 +139,21 @@ private:
     RetiredThreads retiredJobs;
     std::unique_ptr<LoadRequest> pendingRequest;
     bool loading = false;
-    juce::String lastError;
+    juce::String lastError, loadNotice;
 
     // Hand-over mailboxes: the message thread fills pendingTrack and empties
     // retiredTrack; the audio thread does the opposite.
     std::atomic<DecodedTrack*> pendingTrack { nullptr };
     std::atomic<DecodedTrack*> retiredTrack { nullptr };
     DecodedTrack* currentTrack = nullptr;   // audio thread only
+
+    // The resampler, handed over like tracks.
+    std::atomic<BandLimitedResampler*> pendingResampler { nullptr };
+    std::atomic<BandLimitedResampler*> retiredResampler { nullptr };
+    BandLimitedResampler* currentResampler = nullptr;   // audio thread only
+    double publishedRate = 0.0;   // message thread: the rate of the last published track
+    double resamplerStep = 0.0;   // message thread: the step of the last resampler handed over
+    std::atomic<double> sharedDeviceRate { 44100.0 };
 
     std::atomic<bool> playing { false };
     std::atomic<double> duration { 0.0 };

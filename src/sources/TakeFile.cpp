@@ -1,5 +1,7 @@
 #include "sources/TakeFile.h"
+#include "app/Diagnostics.h"
 #include "app/HeartbeatStream.h"
+#include "audio/DecodedSamples.h"
 #include "platform/SafeFile.h"
 
 #include <cmath>
@@ -7,16 +9,6 @@
 namespace
 {
     constexpr int readChunkSamples = 32768;
-
-    bool isUsableRate (double rate)
-    {
-        return std::isfinite (rate) && rate > 0.0;
-    }
-
-    float finiteOrZero (float v)
-    {
-        return std::isfinite (v) ? v : 0.0f;
-    }
 }
 
 // Every frame is read whatever the channel count, so the bytes a frame of
@@ -36,13 +28,36 @@ juce::int64 TakeFile::readableLength (const juce::AudioFormatReader& reader)
     return juce::jmin (reader.lengthInSamples, bytes >= 0 ? bytes / frameBytes : reader.lengthInSamples);
 }
 
+BandLimitedResampler::Source TakeFile::sourceOf (juce::AudioFormatReader& reader)
+{
+    return [&reader, chunk = std::make_shared<juce::AudioBuffer<float>> (2, readChunkSamples)]
+           (juce::int64 start, int count, float* left, float* right)
+    {
+        for (int done = 0; done < count; done += readChunkSamples)
+        {
+            // A long file decodes for seconds on the message thread.
+            Diagnostics::heartbeat();
+            const int n = juce::jmin (readChunkSamples, count - done);
+
+            if (! reader.read (chunk.get(), 0, n, start + done, true, true))
+                return false;
+
+            juce::FloatVectorOperations::copy (left + done, chunk->getReadPointer (0), n);
+            juce::FloatVectorOperations::copy (right + done, chunk->getReadPointer (1), n);
+            DecodedSamples::cleanFrames (left + done, right + done, n);
+        }
+
+        return true;
+    };
+}
+
 bool TakeFile::decode (juce::AudioFormatReader& reader, double deviceRate, int capacity, Decoded& result)
 {
     const double r = reader.sampleRate;
     const double g = deviceRate;
     const juce::int64 fileLength = readableLength (reader);
 
-    if (! isUsableRate (r) || r > maxFileRate || ! isUsableRate (g) || fileLength <= 0 || capacity <= 0
+    if (! BandLimitedResampler::isUsableRate (r) || r > maxFileRate || ! BandLimitedResampler::isUsableRate (g) || fileLength <= 0 || capacity <= 0
         || reader.numChannels < 1)
         return false;
 
@@ -56,75 +71,25 @@ bool TakeFile::decode (juce::AudioFormatReader& reader, double deviceRate, int c
     if (k <= 0)
         return false;
 
-    // The source samples the k output samples interpolate between.
-    const double step = r / g;
-    const auto needed = (juce::int64) juce::jmin ((double) fileLength, std::ceil ((double) (k - 1) * step) + 2.0);
-
     result.audio.setSize (2, k, false, true, false);
     result.length = k;
     result.fullLength = (juce::int64) m;
 
-    // A window of source samples [windowStart, windowEnd); when it moves on,
-    // its last sample stays at index 0 as the left neighbour.
-    juce::AudioBuffer<float> window (2, readChunkSamples + 1);
-    juce::int64 windowStart = 0, windowEnd = 0;
+    auto source = sourceOf (reader);
     float* out[2] = { result.audio.getWritePointer (0), result.audio.getWritePointer (1) };
 
-    for (int i = 0; i < k; ++i)
-    {
-        const double x = (double) i * step;
-        const auto index = juce::jmin ((juce::int64) x, needed - 1);
-        const auto next = juce::jmin (index + 1, needed - 1);
+    if (r == g)
+        return source (0, (int) juce::jmin ((juce::int64) k, fileLength), out[0], out[1]);
 
-        while (next >= windowEnd)
-        {
-            int keep = 0;
-
-            if (windowEnd > windowStart)
-            {
-                for (int c = 0; c < 2; ++c)
-                    window.setSample (c, 0, window.getSample (c, (int) (windowEnd - 1 - windowStart)));
-
-                windowStart = windowEnd - 1;
-                keep = 1;
-            }
-            else
-            {
-                windowStart = windowEnd;
-            }
-
-            // A long file decodes for seconds on the message thread.
-            Diagnostics::heartbeat();
-            const int count = (int) juce::jmin ((juce::int64) readChunkSamples, needed - windowEnd);
-
-            if (count <= 0 || ! reader.read (&window, keep, count, windowEnd, true, true))
-                return false;
-
-            windowEnd += count;
-        }
-
-        const auto a = (int) (index - windowStart);
-        const auto b = (int) (next - windowStart);
-        const double f = x - (double) index;
-
-        // In double: the step between two large samples of opposite sign
-        // would overflow a float.
-        for (int c = 0; c < 2; ++c)
-        {
-            const double from = finiteOrZero (window.getSample (c, a));
-            const double to = finiteOrZero (window.getSample (c, b));
-            out[c][i] = (float) (from + (to - from) * f);
-        }
-    }
-
-    return true;
+    const BandLimitedResampler resampler (r / g);
+    return resampler.convert (source, fileLength, out[0], out[1], k);
 }
 
 juce::String TakeFile::writeWav (const juce::File& target, const juce::AudioBuffer<float>& audio, double sampleRate)
 {
     const int channels = audio.getNumChannels();
 
-    if (channels < 1 || channels > 2 || ! isUsableRate (sampleRate))
+    if (channels < 1 || channels > 2 || ! BandLimitedResampler::isUsableRate (sampleRate))
         return "Could not write " + target.getFullPathName() + ": there is no audio to write";
 
     return SafeFile::writeWith (target, [&] (juce::OutputStream& stream)

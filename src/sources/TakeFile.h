@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sources/BandLimitedResampler.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 
 // The audio side of the recorder's take files: decoding a file into the
@@ -24,11 +25,17 @@ public:
         juce::int64 fullLength = 0;
     };
 
-    // Reads the start of the reader's audio, resampled by linear interpolation
-    // to deviceRate, at most capacity samples; the source is read in chunks,
-    // so memory stays within the result. Samples that are not finite become 0.
-    // False when the rates, the length or a read fail.
+    // Reads the start of the reader's audio, brought to deviceRate by the
+    // band-limited resampler, at most capacity samples; the source is read in
+    // windows, so memory stays within the result. Samples pass the decoded-
+    // sample check (DecodedSamples). False when the rates, the length or a
+    // read fail.
     static bool decode (juce::AudioFormatReader& reader, double deviceRate, int capacity, Decoded& result);
+
+    // Reads two channels of the reader (a mono file on both) in chunks, as a
+    // resampler's source; the samples pass the decoded-sample check. Keeps a
+    // reference to the reader. The jam looper's part files read through it too.
+    static BandLimitedResampler::Source sourceOf (juce::AudioFormatReader& reader);
 
     // The frames the reader can really deliver: WAV and AIFF take their
     // length from a header that a damaged file can overstate, so no more

@@ -1,53 +1,11 @@
 #include "sources/TrackRenderer.h"
+#include "sources/BandLimitedResampler.h"
 #include "sources/FrameAligner.h"
-#include "sources/VectorSums.h"
 #include <cmath>
 #include <vector>
 
 namespace
 {
-// The interpolation kernel: a Kaiser-windowed sinc over this many zero
-// crossings on each side.
-constexpr int kernelZeroCrossings = 20;
-constexpr double kernelBeta = 8.0;
-// The sinc's cut-off as a fraction of the lower of the two Nyquist
-// frequencies; with this kernel length the stop band starts just below it.
-constexpr double passBand = 0.85;
-// Fractional positions between two samples are tabulated at this many
-// phases and interpolated linearly between neighbouring phases.
-constexpr int kernelPhases = 256;
-
-double besselI0 (double x)
-{
-    double sum = 1.0, term = 1.0;
-
-    for (int k = 1; k < 64; ++k)
-    {
-        const auto t = x / (2.0 * k);
-        term *= t * t;
-        sum += term;
-
-        if (term < sum * 1.0e-17)
-            break;
-    }
-
-    return sum;
-}
-
-// The kernel at x zero crossings from its centre.
-double kernelValue (double x)
-{
-    const auto ax = std::abs (x);
-
-    if (ax >= kernelZeroCrossings)
-        return 0.0;
-
-    const auto u = ax / kernelZeroCrossings;
-    const auto pix = juce::MathConstants<double>::pi * ax;
-    const auto sinc = ax < 1.0e-12 ? 1.0 : std::sin (pix) / pix;
-    return sinc * besselI0 (kernelBeta * std::sqrt (1.0 - u * u)) / besselI0 (kernelBeta);
-}
-
 bool cancelled (const std::atomic<bool>& cancel)
 {
     return cancel.load();
@@ -144,98 +102,19 @@ bool TrackRenderer::resample (const juce::AudioBuffer<float>& source, double fac
     if (n <= 0)
         return true;
 
-    // Kernel width follows the lower Nyquist frequency: reading faster
-    // (factor above 1) narrows the pass band by the factor.
-    const double scale = juce::jmin (1.0, 1.0 / factor);
-    const double crossingsPerSample = passBand * scale;
-    const int half = (int) std::ceil (kernelZeroCrossings / crossingsPerSample) + 1;
-    const int taps = 2 * half;
-    // Rows are padded with zero taps to whole vectors.
-    const int stride = (taps + 7) / 8 * 8;
-
-    // Per phase p, a row of taps and a row of their differences to phase
-    // p + 1 (the last phase's neighbour is the next whole sample): tap t
-    // weighs the source sample (half - 1 - t) samples before the output
-    // position when that lies p / phases past a whole sample.
-    std::vector<float> bank ((size_t) kernelPhases * 2 * (size_t) stride, 0.0f);
-    std::vector<float> row ((size_t) taps), next ((size_t) taps);
-
-    const auto fillRow = [&] (int p, std::vector<float>& out)
-    {
-        for (int t = 0; t < taps; ++t)
-        {
-            const double distance = (double) p / kernelPhases + (half - 1 - t);
-            out[(size_t) t] = (float) (crossingsPerSample * kernelValue (distance * crossingsPerSample));
-        }
-    };
-
-    fillRow (0, row);
-
-    for (int p = 0; p < kernelPhases; ++p)
-    {
-        fillRow (p + 1, next);
-        float* k0 = bank.data() + (size_t) p * 2 * (size_t) stride;
-        float* dk = k0 + stride;
-
-        for (int t = 0; t < taps; ++t)
-        {
-            k0[t] = row[(size_t) t];
-            dk[t] = next[(size_t) t] - row[(size_t) t];
-        }
-
-        std::swap (row, next);
-    }
-
     const float* in0 = source.getReadPointer (0);
     const float* in1 = source.getReadPointer (source.getNumChannels() > 1 ? 1 : 0);
-    float* out0 = dest.getWritePointer (0);
-    float* out1 = dest.getWritePointer (1);
 
-    for (int blockStart = 0; blockStart < length; blockStart += cancelCheckInterval)
+    const BandLimitedResampler resampler (factor);
+    const auto fromSource = [&] (juce::int64 start, int count, float* left, float* right)
     {
-        if (cancelled (cancel))
-            return false;
+        juce::FloatVectorOperations::copy (left, in0 + start, count);
+        juce::FloatVectorOperations::copy (right, in1 + start, count);
+        return true;
+    };
 
-        const int blockEnd = juce::jmin (length, blockStart + cancelCheckInterval);
-
-        for (int j = blockStart; j < blockEnd; ++j)
-        {
-            const double centre = j * factor;
-            const auto whole = (juce::int64) centre;
-            const double phase = (centre - (double) whole) * kernelPhases;
-            const int p = juce::jmin ((int) phase, kernelPhases - 1);
-            const auto f = (float) (phase - p);
-            const float* k0 = bank.data() + (size_t) p * 2 * (size_t) stride;
-            const float* dk = k0 + stride;
-            const auto first = whole - half + 1;
-
-            if (first >= 0 && first + stride <= n)
-            {
-                VectorSums::blendedDot (k0, dk, f, in0 + first, in1 + first, stride, out0[j], out1[j]);
-                continue;
-            }
-
-            // Near the ends: samples outside the source count as silence.
-            float a0 = 0.0f, a1 = 0.0f;
-
-            for (int t = 0; t < taps; ++t)
-            {
-                const auto i = first + t;
-
-                if (i < 0 || i >= n)
-                    continue;
-
-                const float k = k0[t] + f * dk[t];
-                a0 += k * in0[i];
-                a1 += k * in1[i];
-            }
-
-            out0[j] = a0;
-            out1[j] = a1;
-        }
-    }
-
-    return true;
+    return resampler.convert (fromSource, n, dest.getWritePointer (0), dest.getWritePointer (1), length,
+                              [&] { return ! cancelled (cancel); });
 }
 
 bool TrackRenderer::stretch (const juce::AudioBuffer<float>& input, double sampleRate, int outputLength,

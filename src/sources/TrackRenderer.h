@@ -5,7 +5,7 @@
 
 // The offline key shift and time stretch of a backing track.
 //
-// The key is moved by resampling (a band-limited windowed-sinc interpolator, so
+// The key is moved by resampling (the band-limited BandLimitedResampler, so
 // raising the key does not fold high content back into the audible band), then
 // the result is stretched to the wanted length by a waveform-similarity
 // overlap-add (WSOLA) with a Hann window. Each frame's start is aligned over a

@@ -464,3 +464,29 @@ TEST (AudioEngine, TakingQueuedMidiAllocatesNothing)
     rig.run (engine, 128);
     EXPECT_EQ (counter.getAllocations(), 0);
 }
+
+TEST (AudioEngine, NothingBeyondFullScaleLeavesTheOutput)
+{
+    TempFolder profile;
+    AudioEngine engine (profile.get());
+    Rig rig (1, 2);
+    rig.start (engine);
+    engine.setOutputMuted (false);
+
+    // The rig driven past full scale: clipped at the output, the meters
+    // still show the overload.
+    engine.setInputGainDb (12.0f);
+    for (int i = 0; i < 128; ++i)
+        rig.in.setSample (0, i, i % 2 == 0 ? 0.9f : -0.1f);
+    rig.run (engine, 128);
+    EXPECT_EQ (rig.out.getSample (0, 0), 1.0f);
+    EXPECT_NEAR (rig.out.getSample (0, 1), -0.398f, 1.0e-3f);
+    EXPECT_GT (engine.getOutputLevel (0), 3.0f);
+
+    // Nor does a value that is not a number.
+    rig.in.setSample (0, 3, std::numeric_limits<float>::quiet_NaN());
+    rig.run (engine, 128);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 128; ++i)
+            ASSERT_TRUE (std::abs (rig.out.getSample (c, i)) <= 1.0f) << c << " " << i;
+}

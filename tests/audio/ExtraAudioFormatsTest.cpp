@@ -3,10 +3,16 @@
 
 #include "audio/ExtraAudioFormats.h"
 #include "support/EncodedAudio.h"
+#include "support/ReplayInput.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <functional>
+
+extern "C"
+{
+#include <libavutil/mem.h>
+}
 
 using namespace testsupport;
 
@@ -393,4 +399,30 @@ TEST (ExtraAudioFormats, HeadersThatOverstateTheFileAreRefused)
         if (juce::String (name) == "WAV file")
             EXPECT_NE (open (file.getData(), file.getSize() - 40), nullptr) << "cut short";
     }
+}
+
+TEST (ExtraAudioFormats, ADamagedFileCannotMakeFfmpegAllocateGigabytes)
+{
+    // A 2.4 KB M4A whose damaged index made the MP4 reader ask for 2 GB while
+    // the file was opened (found by fuzzing the backing-track reader).
+    TempFolder temp;
+    const auto file = temp / "damaged.m4a";
+    ASSERT_TRUE (writeReplayInput ("BackingTrack", "backing-track-2GB-alloc", file));
+
+    // Refused, or opened with nothing that decodes (the backing track then
+    // reads it as unreadable).
+    if (auto reader = openWith (registerAudioFormats, file))
+    {
+        juce::AudioBuffer<float> some (2, 4096);
+        reader->read (&some, 0, 4096, 0, true, true);
+        auto* report = dynamic_cast<DecodeReport*> (reader.get());
+        ASSERT_NE (report, nullptr);
+        EXPECT_EQ (report->getDeliveredEnd(), 0);
+    }
+
+    // Once a reader has opened a file, no one allocation of FFmpeg's can be
+    // that large.
+    void* big = av_malloc ((size_t) 65 * 1024 * 1024);
+    EXPECT_EQ (big, nullptr);
+    av_free (big);
 }

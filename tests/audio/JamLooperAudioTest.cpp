@@ -17,11 +17,13 @@ using namespace testsupport;
 
 namespace
 {
-// No two frames of a test run carry the same pair of values.
+// No two frames of a test run carry the same pair of values. Low enough
+// that the rig with a part dubbed over twice stays within full scale, where
+// the engine's output clips.
 float signalAt (juce::int64 frame)
 {
     const double x = (double) frame * 0.6180339887498949;
-    return (float) (0.05 + 0.4 * (x - std::floor (x)));
+    return (float) (0.02 + 0.18 * (x - std::floor (x)));
 }
 
 // Plays signalAt (frame) into the application's input and records both of

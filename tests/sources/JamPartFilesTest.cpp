@@ -156,7 +156,8 @@ TEST (JamPartFiles, AResampledLoopKeepsItsTimingAndAnOverlongOneIsCut)
             if (loop[i] > loop[peak])
                 peak = i;
         EXPECT_EQ (peak, expected) << "click " << k;
-        EXPECT_NEAR (loop[peak], 0.9f, 0.02f) << "click " << k;
+        // Band-limited, a one-sample click keeps its level within 1 dB.
+        EXPECT_NEAR (loop[peak], 0.9f, 0.09f) << "click " << k;
     }
 
     // Longer than a part holds, at the same rate and at another: the first minute.

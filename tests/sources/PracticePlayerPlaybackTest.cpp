@@ -4,6 +4,7 @@
 #include "sources/PracticePlayer.h"
 #include "SourcesTestAudio.h"
 #include "support/TestSupport.h"
+#include "support/ToneResidue.h"
 #include <gtest/gtest.h>
 
 using namespace testsupport;
@@ -177,13 +178,50 @@ TEST_F (PracticePlayerPlayback, TheTapHoldsWhatTheLastBlockAdded)
     EXPECT_EQ (player.getTap().numChannels, 1);
 }
 
-TEST_F (PracticePlayerPlayback, ReadsAtTheDeviceRateWithInterpolation)
+TEST_F (PracticePlayerPlayback, AnotherDeviceRateIsReachedThroughTheBandLimitedResampler)
 {
-    player.prepare (2 * rate, 256, 2);
+    // A 15 kHz tone at 44.1 kHz: linear interpolation to 48 kHz left a spur
+    // 11 dB below it.
+    const double fileRate = 44100.0;
+    juce::AudioBuffer<float> audio (2, (int) fileRate * 2);
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+    {
+        audio.setSample (0, i, 0.5f * (float) std::sin (2.0 * M_PI * 15000.0 * i / fileRate));
+        audio.setSample (1, i, -audio.getSample (0, i));
+    }
+    ASSERT_TRUE (writeWav (temp / "tone.wav", audio, fileRate));
+
+    const auto expectClean = [&] (double deviceRate)
+    {
+        SCOPED_TRACE (deviceRate);
+        const int blockLength = (int) deviceRate / 10;
+        std::vector<float> left;
+        for (int b = 0; b < 5; ++b)
+        {
+            const auto out = block (blockLength);
+            for (int i = 0; i < blockLength; ++i)
+            {
+                ASSERT_EQ (out.getSample (1, i), -out.getSample (0, i));
+                left.push_back (out.getSample (0, i));
+            }
+        }
+        const auto r = toneResidue (left.data() + blockLength, (int) left.size() - blockLength, 15000.0, deviceRate);
+        EXPECT_NEAR (r.toneRms * std::sqrt (2.0), 0.5, 0.001);
+        EXPECT_LT (r.dBc(), -100.0);
+    };
+
+    player.prepare (48000.0, 4800, 2);
+    player.load (temp / "tone.wav", 1.0, 0);
+    ASSERT_TRUE (pumpUntil ([&] { player.pollLoad(); return ! player.isLoading(); }, 30000));
     player.setPlaying (true);
-    const auto out = block (8);
-    for (int i = 0; i < 8; ++i)
-        EXPECT_FLOAT_EQ (out.getSample (0, i), 0.5f * (rampAt (i / 2) + rampAt ((i + 1) / 2)));
+    expectClean (48000.0);
+
+    // The device changes its rate while the track plays: the message thread's
+    // next poll hands the audio thread a resampler for the new one.
+    player.prepare (96000.0, 9600, 2);
+    player.pollLoad();
+    expectClean (96000.0);
+    EXPECT_TRUE (player.isPlaying());
 }
 
 TEST_F (PracticePlayerPlayback, TimesAreSecondsOfTheSourceAtAnyTempo)

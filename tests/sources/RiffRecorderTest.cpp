@@ -3,6 +3,7 @@
 // input that went in, at several tempos, rates and block sizes.
 
 #include "JamRig.h"
+#include "sources/BandLimitedResampler.h"
 #include "sources/BeatCatalog.h"
 #include "support/BeatJson.h"
 #include <gtest/gtest.h>
@@ -588,14 +589,18 @@ TEST (RiffRecorder, ANewDeviceRateKeepsTheLoopsDurations)
     plainLoops (rig);
     recordA (rig, 1);
     ASSERT_EQ (rig.jam.getPartLoopLength (0), 96000);
-    const float middle = rig.jam.getPartSamples (0, 0)[48000];
+    const std::vector<float> before (rig.jam.getPartSamples (0, 0), rig.jam.getPartSamples (0, 0) + 96000);
 
     rig.jam.prepare (44100.0, 256, 2);
     EXPECT_EQ (rig.jam.getState(), JamState::idle);
     EXPECT_EQ (rig.jam.getPartLoopLength (0), 88200);
     EXPECT_EQ (rig.jam.getPartRecordedLength (0), 88200);
     EXPECT_EQ (rig.jam.getCapacity(), 44100 * 60);
-    EXPECT_NEAR (rig.jam.getPartSamples (0, 0)[44100], middle, 1.0e-6f);
+    // The audio is carried over through the band-limited resampler.
+    std::vector<float> carried (88200, 0.0f);
+    BandLimitedResampler::resampleInto (carried.data(), before.data(), 96000, 48000.0, 44100.0, 88200);
+    for (int i = 0; i < 88200; i += 101)
+        ASSERT_NEAR (rig.jam.getPartSamples (0, 0)[i], carried[(size_t) i], 1.0e-6f) << i;
     EXPECT_EQ (rig.jam.getPartBars (0), 1);
 }
 

@@ -189,8 +189,9 @@ TEST (TakeFiles, ALongFileIsCutToFiveMinutesFromItsStart)
 
     const auto take = deck.written (AudioRecorder::takeWithLayer);
     ASSERT_EQ (take.getNumSamples(), 2400000);
+    // Band-limited, a slow sine comes through within a hair's breadth.
     for (int i = 0; i < take.getNumSamples(); i += 997)
-        ASSERT_EQ (take.getSample (1, i), audio.getSample (0, 2 * i)) << i;
+        ASSERT_NEAR (take.getSample (1, i), audio.getSample (0, 2 * i), 1.0e-4f) << i;
 
     // A short file clears the flag again.
     const auto shortFile = temp / "Short.wav";

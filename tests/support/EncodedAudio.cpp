@@ -12,8 +12,9 @@ namespace testsupport
 std::string encodeAudio (const juce::File& file, EncodedCodec kind, int channels, int rate, juce::int64 frames,
                          const std::function<float (int channel, juce::int64 frame)>& sample)
 {
-    const char* muxer = kind == EncodedCodec::aac ? "mp4" : "mp3";
-    const auto codecId = kind == EncodedCodec::aac ? AV_CODEC_ID_AAC : AV_CODEC_ID_MP3;
+    const bool aac = kind == EncodedCodec::aac || kind == EncodedCodec::aacFastStart;
+    const char* muxer = aac ? "mp4" : "mp3";
+    const auto codecId = aac ? AV_CODEC_ID_AAC : AV_CODEC_ID_MP3;
 
     AVFormatContext* out = nullptr;
     if (avformat_alloc_output_context2 (&out, nullptr, muxer, file.getFullPathName().toRawUTF8()) < 0)
@@ -64,6 +65,8 @@ std::string encodeAudio (const juce::File& file, EncodedCodec kind, int channels
         AVDictionary* options = nullptr;
         if (kind == EncodedCodec::mp3WithoutHeader)
             av_dict_set (&options, "write_xing", "0", 0);
+        if (kind == EncodedCodec::aacFastStart)
+            av_dict_set (&options, "movflags", "+faststart", 0);
 
         if (avio_open (&out->pb, file.getFullPathName().toRawUTF8(), AVIO_FLAG_WRITE) < 0
             || avformat_write_header (out, &options) < 0)

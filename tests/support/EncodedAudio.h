@@ -10,8 +10,9 @@
 namespace testsupport
 {
     // mp3WithoutHeader leaves out the header frame that tells a decoder the
-    // encoder's delay and padding, as some encoders do.
-    enum class EncodedCodec { aac, mp3, mp3WithoutHeader };
+    // encoder's delay and padding, as some encoders do; aacFastStart puts the
+    // M4A file's index in front of its audio, as files made for streaming have.
+    enum class EncodedCodec { aac, mp3, mp3WithoutHeader, aacFastStart };
 
     // Encodes frames of sample (channel, frame) into an .m4a (AAC) or .mp3
     // file. An error text, empty on success ("no encoder" when this FFmpeg
