@@ -41,6 +41,12 @@ SetlistController::SetlistController (RigContext& ctx, RigSession& session, Pres
     setlistMode = UiSettings::getSetlistMode() && juce::isPositiveAndBelow (currentSetlist, setlists.getNumSetlists());
 }
 
+void SetlistController::followStoreSelection()
+{
+    currentSetlist = setlists.getSelectedSetlist();
+    currentSong = setlists.getSelectedSong();
+}
+
 juce::String SetlistController::songLabel (const SetlistManager::Song& song)
 {
     const auto label = SetlistManager::getSongDisplayName (song);

@@ -57,6 +57,9 @@ public:
     // song's linked preset (the player switched presets); else empty.
     juce::String getCurrentSongPresetName() const;
     void linkPresetToCurrentSong (const juce::String& name);
+    // The setlist store's selection becomes the current setlist and song,
+    // loading nothing (after the Setlist Manager changed the setlists).
+    void followStoreSelection();
     // Makes the song with this id current without loading anything.
     void selectSetlistSongForPreset (const juce::String& songId);
     // The save command in setlist mode.

@@ -127,6 +127,7 @@ void SetlistManager::load()
     }
 
     loadedOk = true;
+    unsaved = false;
     setlists.clearQuick();
     selectedSetlist = -1;
     selectedSong = -1;
@@ -193,6 +194,7 @@ bool SetlistManager::save()
     if (! loadedOk)
     {
         juce::Logger::writeToLog (readOnlyLine);
+        unsaved = true;
         return false;
     }
 
@@ -229,9 +231,11 @@ bool SetlistManager::save()
     {
         juce::Logger::writeToLog ("Could not save setlists: " + file.getFullPathName());
         juce::Logger::writeToLog (error);
+        unsaved = true;
         return false;
     }
 
+    unsaved = false;
     sendChangeMessage();
     return true;
 }

@@ -53,6 +53,9 @@ public:
 
     // False while the file failed to load; then nothing is written.
     bool isLoadedOk() const noexcept                { return loadedOk; }
+    // True from a save that was refused or failed until a save or a load
+    // succeeds: the store then holds what the file does not.
+    bool isUnsaved() const noexcept                 { return unsaved; }
     int getSelectedSetlist() const noexcept         { return selectedSetlist; }
     int getSelectedSong() const noexcept            { return selectedSong; }
 
@@ -110,6 +113,7 @@ private:
     int selectedSetlist = -1;
     int selectedSong = -1;
     bool loadedOk = true;
+    bool unsaved = false;
 
     JUCE_DECLARE_NON_COPYABLE (SetlistManager)
 };

@@ -24,6 +24,15 @@ void transparentPad (juce::TextButton& b)
     b.setColour (juce::TextButton::buttonOnColourId, transparent);
 }
 
+void textField (juce::TextEditor& field, const juce::String& placeholder, const juce::Font& font, int leftIndent)
+{
+    field.setTextToShowWhenEmpty (placeholder, Palette::textSecondary);
+    field.setFont (font);
+    field.applyFontToAllText (font);
+    field.setIndents (leftIndent, field.getTopIndent());
+    field.setJustification (juce::Justification::centredLeft);
+}
+
 void modeButton (juce::TextButton& b, const juce::String& text)
 {
     headerButton (b);
@@ -73,14 +82,5 @@ void label (juce::Label& l, const juce::Font& font, juce::Colour colour, juce::J
     l.setFont (font);
     l.setColour (juce::Label::textColourId, colour);
     l.setJustificationType (justification);
-}
-
-void textField (juce::TextEditor& field, const juce::String& placeholder, const juce::Font& font, int leftIndent)
-{
-    field.setTextToShowWhenEmpty (placeholder, Palette::textSecondary);
-    field.setFont (font);
-    field.applyFontToAllText (font);
-    field.setIndents (leftIndent, field.getTopIndent());
-    field.setJustification (juce::Justification::centredLeft);
 }
 }

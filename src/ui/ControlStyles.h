@@ -13,6 +13,9 @@ namespace ControlStyles
     void iconButton (juce::TextButton&, const juce::String& componentID);
     void modeButton (juce::TextButton&, const juce::String& text);
     void transparentPad (juce::TextButton&);
+    // A one-line text field: the placeholder in the secondary text colour,
+    // the font on all its text, a left indent, text centred vertically.
+    void textField (juce::TextEditor&, const juce::String& placeholder, const juce::Font&, int leftIndent);
     // Text, component ID and whether a click toggles it.
     void caption (juce::TextButton&, const juce::String& text, const juce::String& componentID, bool toggles);
     // The value pop-up shows in popupParent while dragging and for 2 s after.
@@ -25,7 +28,4 @@ namespace ControlStyles
     void paintPanel (juce::Graphics&, juce::Rectangle<int> area);
     // A label's font, text colour and justification.
     void label (juce::Label&, const juce::Font&, juce::Colour, juce::Justification);
-    // A one-line text field: its placeholder in the secondary text colour, its
-    // font, left indent and centred-left text.
-    void textField (juce::TextEditor&, const juce::String& placeholder, const juce::Font&, int leftIndent);
 }

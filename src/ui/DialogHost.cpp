@@ -51,6 +51,29 @@ void DialogHost::runModal (juce::AlertWindow* alert, std::function<void (int, ju
         }), true);
 }
 
+void DialogHost::askForName (const juce::String& title, const juce::String& message, const juce::String& caption,
+                             const juce::String& proposal, const juce::String& confirmText, int width,
+                             std::function<void (const juce::String&)> onName)
+{
+    auto* alert = new juce::AlertWindow (title, message, juce::MessageBoxIconType::QuestionIcon, owner.getComponent());
+    alert->addTextEditor ("name", proposal, caption);
+    alert->addButton (confirmText, 1, juce::KeyPress (juce::KeyPress::returnKey));
+    alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    layoutDialogFields (*alert, width);
+
+    runModal (alert, [onName = std::move (onName)] (int result, juce::AlertWindow* shown)
+    {
+        if (result == 1 && shown != nullptr && onName != nullptr)
+            onName (shown->getTextEditorContents ("name"));
+    });
+
+    if (auto* editor = alert->getTextEditor ("name"))
+    {
+        editor->grabKeyboardFocus();
+        editor->selectAll();
+    }
+}
+
 void DialogHost::post (std::function<void()> work)
 {
     juce::MessageManager::callAsync (guarded (std::move (work)));

@@ -34,6 +34,14 @@ public:
     // before the alert deletes itself, so its fields can still be read.
     void runModal (juce::AlertWindow* alert, std::function<void (int result, juce::AlertWindow* alert)> onResult);
 
+    // A name dialog: the question icon, one text field "name" holding the
+    // proposal (all selected) under its caption, laid out at a width, the
+    // confirm button (Return) and "Cancel" (Escape). onName gets the typed
+    // text on the confirm button, while the owner is open.
+    void askForName (const juce::String& title, const juce::String& message, const juce::String& caption,
+                     const juce::String& proposal, const juce::String& confirmText, int width,
+                     std::function<void (const juce::String& name)> onName);
+
     //==============================================================================
     // Work for later: on the next message loop pass, after a delay, or 100 ms
     // on once the owner shows (retrying every 100 ms while it does not and

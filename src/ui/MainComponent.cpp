@@ -677,6 +677,7 @@ void MainComponent::wireLibraryManagerPages (LibraryManagerComponent& manager)
 
     manager.getSetlistEditor().onEdited = [this]
     {
+        setlists.followStoreSelection();
         updatePresetHeader();
 
         if (setlists.isSetlistMode() && setlists.isExpanded())

@@ -373,29 +373,6 @@ void PresetEditorComponent::focusSceneNameField()
 }
 
 //==============================================================================
-void PresetEditorComponent::askForName (const juce::String& title, const juce::String& message,
-                                        const juce::String& caption, const juce::String& proposal,
-                                        const juce::String& confirmText, std::function<void (const juce::String&)> onName)
-{
-    auto* alert = new juce::AlertWindow (title, message, juce::MessageBoxIconType::QuestionIcon, this);
-    alert->addTextEditor ("name", proposal, caption);
-    alert->addButton (confirmText, 1, juce::KeyPress (juce::KeyPress::returnKey));
-    alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    layoutDialogFields (*alert, nameDialogWidth);
-
-    dialogs.runModal (alert, [onName = std::move (onName)] (int result, juce::AlertWindow* shown)
-    {
-        if (result == 1 && shown != nullptr)
-            onName (shown->getTextEditorContents ("name"));
-    });
-
-    if (auto* editor = alert->getTextEditor ("name"))
-    {
-        editor->grabKeyboardFocus();
-        editor->selectAll();
-    }
-}
-
 void PresetEditorComponent::refuse (const juce::String& title, const juce::String& text)
 {
     dialogs.showOk (juce::MessageBoxIconType::NoIcon, title, text);
@@ -403,8 +380,8 @@ void PresetEditorComponent::refuse (const juce::String& title, const juce::Strin
 
 void PresetEditorComponent::addGroup()
 {
-    askForName ("Add Group", "Name a genre or custom group for organising presets.", "GROUP NAME", {}, "Add",
-                [this] (const juce::String& name)
+    dialogs.askForName ("Add Group", "Name a genre or custom group for organising presets.", "GROUP NAME", {}, "Add",
+                        nameDialogWidth, [this] (const juce::String& name)
     {
         const auto k = library.addGroup (name);
 
@@ -430,9 +407,9 @@ void PresetEditorComponent::renameGroup()
         return;
 
     const auto bucket = id == 0;
-    askForName (bucket ? "Rename Default Group" : "Rename Group",
-                bucket ? "Rename the bucket for presets that are not in a custom group." : "Enter a new name for this group.",
-                "GROUP NAME", groupLabelOf (id), "Rename", [this, id, bucket] (const juce::String& name)
+    dialogs.askForName (bucket ? "Rename Default Group" : "Rename Group",
+                        bucket ? "Rename the bucket for presets that are not in a custom group." : "Enter a new name for this group.",
+                        "GROUP NAME", groupLabelOf (id), "Rename", nameDialogWidth, [this, id, bucket] (const juce::String& name)
     {
         const auto renamed = bucket ? library.setUngroupedLabel (name) : library.renameGroup (id - 1, name) >= 0;
 
@@ -491,8 +468,8 @@ void PresetEditorComponent::renamePreset()
         return;
 
     const auto oldName = library.getPresetName (index);
-    askForName ("Rename Preset", "Enter a new name for this preset.", "PRESET NAME", oldName, "Rename",
-                [this, index, oldName] (const juce::String& name)
+    dialogs.askForName ("Rename Preset", "Enter a new name for this preset.", "PRESET NAME", oldName, "Rename",
+                        nameDialogWidth, [this, index, oldName] (const juce::String& name)
     {
         if (library.getPresetName (index) != oldName)
             return;

@@ -112,11 +112,6 @@ private:
     void hideWindow();
     void notifyLibraryChanged();
 
-    // A name dialog with one "name" field; onName runs on the confirm button
-    // while the page exists.
-    void askForName (const juce::String& title, const juce::String& message, const juce::String& caption,
-                     const juce::String& proposal, const juce::String& confirmText,
-                     std::function<void (const juce::String&)> onName);
     void refuse (const juce::String& title, const juce::String& text);
 
     PresetLibrary& library;

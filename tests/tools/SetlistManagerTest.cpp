@@ -148,9 +148,17 @@ TEST_F (SetlistStoreTest, FailedWriteIsLoggedAndReported)
     LogCapture log;
     SetlistManager store (file);
 
+    EXPECT_FALSE (store.isUnsaved());
     EXPECT_EQ (store.addSetlist ("Gig"), 0);   // kept in memory for a later save
+    EXPECT_TRUE (store.isUnsaved());
     EXPECT_FALSE (store.save());
     EXPECT_TRUE (log.lines.contains ("Could not save setlists: " + file.getFullPathName()));
+
+    // Once the folder can be made, the next save writes what memory holds.
+    ASSERT_TRUE ((temp / "Profile").deleteFile());
+    EXPECT_TRUE (store.save());
+    EXPECT_FALSE (store.isUnsaved());
+    EXPECT_EQ (SetlistManager (file).getSetlistName (0), "Gig");
 }
 
 //==============================================================================
