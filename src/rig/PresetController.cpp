@@ -589,9 +589,8 @@ void PresetController::onRenamePresetNamed (int result, int index, const juce::S
         return;
 
     const auto name = newName.trim();
-    const auto other = library.indexOfPreset (name);
 
-    if (name.isEmpty() || (other >= 0 && other != index))
+    if (! library.canNamePreset (name, index))
     {
         context.dialogs.warn ("Could not rename preset", "Enter a unique non-empty name.");
         return;

@@ -663,15 +663,32 @@ bool PresetLibrary::removePreset (int index)
     return false;
 }
 
+bool PresetLibrary::canNamePreset (const juce::String& name, int index) const
+{
+    const auto trimmed = name.trim();
+    const auto other = indexOfPreset (trimmed);
+    return trimmed.isNotEmpty() && (other < 0 || other == index);
+}
+
+bool PresetLibrary::canNameGroup (const juce::String& name, int index) const
+{
+    const auto trimmed = name.trim();
+    const auto other = groups.indexOf (trimmed);
+
+    if (trimmed.isEmpty() || (other >= 0 && other != index))
+        return false;
+
+    return index == ungroupedGroup || trimmed != ungroupedLabel;
+}
+
 int PresetLibrary::renamePreset (int index, const juce::String& newName)
 {
     if (! juce::isPositiveAndBelow (index, presets.size()))
         return -1;
 
     const auto name = newName.trim();
-    const auto other = indexOfPreset (name);
 
-    if (name.isEmpty() || (other >= 0 && other != index))
+    if (! canNamePreset (name, index))
         return -1;
 
     auto& p = presets.getReference (index);
@@ -746,7 +763,7 @@ int PresetLibrary::addGroup (const juce::String& name)
 {
     const auto g = name.trim();
 
-    if (g.isEmpty() || groups.contains (g) || g == ungroupedLabel)
+    if (! canNameGroup (g, -1))
         return -1;
 
     const auto undo = makeUndo();
@@ -765,9 +782,8 @@ int PresetLibrary::renameGroup (int index, const juce::String& name)
         return -1;
 
     const auto g = name.trim();
-    const auto other = groups.indexOf (g);
 
-    if (g.isEmpty() || g == ungroupedLabel || (other >= 0 && other != index))
+    if (! canNameGroup (g, index))
         return -1;
 
     const auto undo = makeUndo();
@@ -801,7 +817,7 @@ bool PresetLibrary::setUngroupedLabel (const juce::String& label)
 {
     const auto l = label.trim();
 
-    if (l.isEmpty() || groups.contains (l))
+    if (! canNameGroup (l, ungroupedGroup))
         return false;
 
     if (l == ungroupedLabel)

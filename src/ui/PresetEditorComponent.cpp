@@ -410,7 +410,7 @@ void PresetEditorComponent::addGroup()
 
         if (k < 0)
         {
-            refuse ("Could not add group", uniqueNameText);
+            refuse ("Could not add group", library.canNameGroup (name, -1) ? notSavedText : uniqueNameText);
             return;
         }
 
@@ -438,7 +438,8 @@ void PresetEditorComponent::renameGroup()
 
         if (! renamed)
         {
-            refuse ("Could not rename group", uniqueNameText);
+            const auto nameFits = library.canNameGroup (name, bucket ? PresetLibrary::ungroupedGroup : id - 1);
+            refuse ("Could not rename group", nameFits ? notSavedText : uniqueNameText);
             return;
         }
 
@@ -501,7 +502,7 @@ void PresetEditorComponent::renamePreset()
 
         if (renamed < 0)
         {
-            refuse ("Could not rename preset", uniqueNameText);
+            refuse ("Could not rename preset", library.canNamePreset (name, index) ? notSavedText : uniqueNameText);
             return;
         }
 
