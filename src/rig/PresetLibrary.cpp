@@ -235,6 +235,15 @@ void PresetLibrary::load()
 }
 
 //==============================================================================
+const Preset* PresetLibrary::Merge::findReplaced (const juce::String& name) const
+{
+    for (const auto& p : replaced)
+        if (p.name == name)
+            return &p;
+
+    return nullptr;
+}
+
 PresetLibrary::Merge PresetLibrary::readMergeFromDisk() const
 {
     Merge merge;
@@ -250,16 +259,20 @@ PresetLibrary::Merge PresetLibrary::readMergeFromDisk() const
         const auto name = e->getStringAttribute ("name").trim();
         onDisk.add (name);
 
-        if (presets.size() + merge.added.size() >= maxPresets
-             || indexOfPreset (name) >= 0 || deletedNames.contains (name))
+        // A preset this library changed keeps its own copy; one it only
+        // read takes the file's, which the other process may have replaced.
+        const bool held = indexOfPreset (name) >= 0;
+
+        if (deletedNames.contains (name) || (held && touchedNames.contains (name))
+             || (! held && presets.size() + merge.added.size() >= maxPresets))
             continue;
 
         Preset p;
 
-        if (! readPresetElement (*e, p) || p.name.isEmpty())
+        if (! readPresetElement (*e, p) || p.name.isEmpty() || p.name != name)
             continue;
 
-        merge.added.add (std::move (p));
+        (held ? merge.replaced : merge.added).add (std::move (p));
     }
 
     for (const auto& p : presets)
@@ -319,15 +332,19 @@ bool PresetLibrary::saveLocked()
 
     for (const auto& p : presets)
         if (! merge.removed.contains (p.name))
-            written.push_back (&p);
+            if (const auto* replaced = merge.findReplaced (p.name); replaced != nullptr)
+                written.push_back (replaced);
+            else
+                written.push_back (&p);
 
     for (const auto& p : merge.added)
         written.push_back (&p);
 
     auto writtenGroups = groups;
 
-    for (const auto& p : merge.added)
-        addUnique (writtenGroups, p.group.trim());
+    for (const auto* list : { &merge.added, &merge.replaced })
+        for (const auto& p : *list)
+            addUnique (writtenGroups, p.group.trim());
 
     auto keep = [&merge] (juce::StringArray names)
     {
@@ -412,6 +429,10 @@ bool PresetLibrary::saveLocked()
 
     for (const auto& n : merge.removed)
         presets.removeIf ([&n] (const Preset& p) { return p.name == n; });
+
+    for (auto& p : merge.replaced)
+        if (const auto index = indexOfPreset (p.name); index >= 0)
+            presets.getReference (index) = std::move (p);
 
     for (auto& p : merge.added)
         presets.add (std::move (p));

@@ -152,10 +152,15 @@ private:
     // What another process changed since this side last read or wrote the
     // file: presets it added, and names it removed that this side has not
     // touched since.
+    // What another process changed in the file: presets it added, the
+    // newer copies of presets this library has not changed since it read
+    // them, and presets it removed.
     struct Merge
     {
-        juce::Array<Preset> added;
+        juce::Array<Preset> added, replaced;
         juce::StringArray removed;
+
+        const Preset* findReplaced (const juce::String& name) const;
     };
 
     Merge readMergeFromDisk() const;
