@@ -624,6 +624,9 @@ void PresetController::followPresetRename (const juce::String& oldName, const ju
 
 void PresetController::renamePresetInSongLinks (const juce::String& oldName, const juce::String& newName)
 {
+    if (renameInPracticeView != nullptr && renameInPracticeView (oldName, newName))
+        return;
+
     // No Practice view holds the library: its file follows the rename.
     PracticeLibrary library (PracticeLibrary::getActiveFile());
 

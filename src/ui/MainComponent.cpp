@@ -685,6 +685,15 @@ void MainComponent::wireMenusAndDuties()
     auto learnMidi = [this] (int action) { learning.learnMidi (action); };
     contextMenus.learnKey = sceneCommands.learnKey = presets.learnKey = learnKey;
     contextMenus.learnMidi = sceneCommands.learnMidi = presets.learnMidi = learnMidi;
+    presets.renameInPracticeView = [this] (const juce::String& oldName, const juce::String& newName)
+    {
+        auto* view = practiceHost.getPracticeComponent();
+
+        if (view != nullptr)
+            view->renameLinkedPreset (oldName, newName);
+
+        return view != nullptr;
+    };
 
     contextMenus.showLibraryManager = [this] (bool setlistPage) { windows.showLibraryManager (setlistPage); };
     contextMenus.showPracticeManager = [this] { practiceHost.showPracticeWindow (true); };
