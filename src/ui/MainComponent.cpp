@@ -193,7 +193,8 @@ void MainComponent::wireViews()
     metronomePanel.playStateChanged = [this] { updateMetronomeButton(); };
 
     // The recorder: its expanded state lives in the UI settings; new takes
-    // belong to the setlist song on stage.
+    // belong to the Practice song in PRACTICE (or while it plays), else to
+    // the setlist song on stage.
     recorderPanel.layoutChanged = [this]
     {
         UiSettings::setRecorderExpanded (recorderPanel.isExpanded());
@@ -206,6 +207,14 @@ void MainComponent::wireViews()
     };
     recorderPanel.currentSongName = [this]
     {
+        if (auto* practice = practiceHost.getPracticeComponent();
+            practice != nullptr && (viewModes.getMode() == MainViewModes::practice || engine.practicePlayer.isPlaying()))
+        {
+            const auto& songs = practice->getLibrary().songs;
+            const auto index = practice->getSelectedSong();
+            return juce::isPositiveAndBelow (index, (int) songs.size()) ? songs[(size_t) index].title : juce::String();
+        }
+
         if (setlists.isSetlistMode())
             if (const auto* song = setlists.getCurrentSetlistSong())
                 return SetlistManager::getSongDisplayName (*song);
