@@ -4,6 +4,7 @@
 #include "platform/SafeFile.h"
 #include "platform/SafeXml.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -475,4 +476,127 @@ JournalRoutine* PracticeJournal::findRoutine (const juce::String& id)
 const JournalRoutine* PracticeJournal::findRoutine (const juce::String& id) const
 {
     return const_cast<PracticeJournal*> (this)->findRoutine (id);
+}
+
+JournalGoal* PracticeJournal::findGoal (const juce::String& id)
+{
+    for (auto& goal : goals)
+        if (goal.id == id)
+            return &goal;
+
+    return nullptr;
+}
+
+int JournalRoutine::totalSeconds() const
+{
+    int total = 0;
+
+    for (const auto& step : steps)
+        total += step.seconds;
+
+    return total;
+}
+
+//==============================================================================
+int PracticeJournal::addManualSession (JournalSession::Kind kind, const juce::String& id, const juce::String& label,
+                                       juce::Time start, double seconds)
+{
+    const auto text = label.trim().substring (0, 200);
+
+    if (text.isEmpty() || ! (seconds >= minShownSeconds && seconds <= 86400.0)
+        || start.toMilliseconds() == 0 || (kind != JournalSession::other && id.isEmpty()))
+        return -1;
+
+    JournalSession line;
+    line.kind = kind;
+    line.id = id;
+    line.label = text;
+    line.start = start;
+    line.end = juce::Time (start.toMilliseconds() + (juce::int64) (seconds * 1000.0));
+    line.seconds = seconds;
+    line.manual = true;
+
+    const auto at = std::upper_bound (sessions.begin(), sessions.end(), start,
+                                      [] (juce::Time t, const JournalSession& s) { return t < s.start; });
+    auto index = (int) std::distance (sessions.begin(), sessions.insert (at, std::move (line)));
+
+    if ((int) sessions.size() > maxSessions)
+    {
+        sessions.erase (sessions.begin());
+        --index;
+    }
+
+    editsDirty = true;
+    return index;
+}
+
+int PracticeJournal::clearLog (juce::Time before)
+{
+    const auto oldSize = sessions.size();
+    bool removedDays = false;
+
+    if (before.toMilliseconds() == 0)
+    {
+        sessions.clear();
+
+        const auto firstDay = std::remove_if (preservedElements.begin(), preservedElements.end(),
+                                              [] (const auto& e) { return e->hasTagName ("Day"); });
+        removedDays = firstDay != preservedElements.end();
+        preservedElements.erase (firstDay, preservedElements.end());
+    }
+    else
+    {
+        sessions.erase (std::remove_if (sessions.begin(), sessions.end(),
+                                        [before] (const JournalSession& s) { return s.end < before; }),
+                        sessions.end());
+    }
+
+    const auto removed = (int) (oldSize - sessions.size());
+
+    if (removed > 0 || removedDays)
+        editsDirty = true;
+
+    return removed;
+}
+
+juce::Time PracticeJournal::lastPracticed (JournalSession::Kind kind, const juce::String& id) const
+{
+    for (auto it = sessions.rbegin(); it != sessions.rend(); ++it)
+        if (it->kind == kind && it->id == id && it->seconds >= minShownSeconds)
+            return it->end;
+
+    return {};
+}
+
+double PracticeJournal::totalSeconds (JournalSession::Kind kind, const juce::String& id) const
+{
+    double total = 0.0;
+
+    for (const auto& line : sessions)
+        if (line.kind == kind && line.id == id && line.seconds >= minShownSeconds)
+            total += line.seconds;
+
+    return total;
+}
+
+double PracticeJournal::secondsSince (juce::Time time) const
+{
+    double total = 0.0;
+
+    for (const auto& line : sessions)
+        if (line.seconds >= minShownSeconds && line.end > time)
+            total += line.seconds;
+
+    return total;
+}
+
+juce::String formatPracticeTime (double seconds)
+{
+    const auto minutes = juce::jmax ((juce::int64) 1, (juce::int64) std::nearbyint (seconds / 60.0));
+
+    if (minutes < 60)
+        return juce::String (minutes) + " min";
+
+    const auto hours = minutes / 60, rest = minutes - hours * 60;
+    return juce::String (hours) + " h" + (rest != 0 ? " " + juce::String (rest) + " min" : juce::String());
 }

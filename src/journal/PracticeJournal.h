@@ -26,6 +26,9 @@ struct JournalRoutine
     juce::String id;
     juce::String name;                // not empty
     std::vector<Step> steps;          // at most maxSteps
+
+    // The sum of the steps' seconds.
+    int totalSeconds() const;
 };
 
 struct JournalGoal
@@ -100,9 +103,28 @@ public:
     void addPractice (JournalSession::Kind kind, const juce::String& id, const juce::String& label,
                       juce::Time now, double seconds);
 
-    // The first routine with exactly this id, or null; valid until the list changes.
+    // Adds a line entered by hand, placed by its start among the others; its
+    // index, or -1 when refused (a label of nothing but blanks, under 60 s or
+    // over a day, no start, or no id for a routine or song line). The label is
+    // trimmed and cut to 200 characters; the oldest line goes beyond 5000.
+    int addManualSession (JournalSession::Kind kind, const juce::String& id, const juce::String& label,
+                          juce::Time start, double seconds);
+
+    // Removes the lines that ended before that time, or with none (0) the
+    // whole log with the earlier form's Day elements; the number removed.
+    int clearLog (juce::Time before);
+
+    // The first routine or goal with exactly this id, or null; valid until the list changes.
     JournalRoutine* findRoutine (const juce::String& id);
     const JournalRoutine* findRoutine (const juce::String& id) const;
+    JournalGoal* findGoal (const juce::String& id);
+
+    // Over the lines of a minute or more: the end of the newest of that kind
+    // and id (none when there is none), the seconds of that kind and id, and
+    // the seconds of every line that ended after the time.
+    juce::Time lastPracticed (JournalSession::Kind kind, const juce::String& id) const;
+    double totalSeconds (JournalSession::Kind kind, const juce::String& id) const;
+    double secondsSince (juce::Time time) const;
 
     //==============================================================================
     std::vector<JournalRoutine> routines;
@@ -131,3 +153,7 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (PracticeJournal)
 };
+
+// Practice time as the journal shows it: whole minutes (halves to even, at
+// least 1) as "45 min", from an hour "1 h" or "2 h 5 min".
+juce::String formatPracticeTime (double seconds);

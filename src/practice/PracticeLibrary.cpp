@@ -558,3 +558,8 @@ void PracticeLibrary::syncWithSetlists (SetlistManager& setlists)
         song.setlist = song.setlists.joinIntoString (", ");
     }
 }
+
+juce::String getSongLabel (const PracticeSong& song)
+{
+    return song.artist.isNotEmpty() ? song.title + " - " + song.artist : song.title;
+}

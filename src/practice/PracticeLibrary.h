@@ -44,6 +44,10 @@ struct PracticeSong
     std::vector<WebLoop> webLoops;         // in the order added
 };
 
+// The song as lists and the journal name it: the title, then " - " and the
+// artist when there is one.
+juce::String getSongLabel (const PracticeSong& song);
+
 //==============================================================================
 // The player's practice songs in "practice.xml" of the active profile folder,
 // with the recently opened songs, the selected song and two settings of the

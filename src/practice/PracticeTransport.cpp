@@ -149,7 +149,7 @@ void PracticeComponent::Transport::logPracticeTime (const PracticeSong& song, do
     if (isTimerPanelRunningRoutine())
         return;
 
-    const auto label = song.artist.isNotEmpty() ? song.title + " - " + song.artist : song.title;
+    const auto label = getSongLabel (song);
     owner.journal.addPractice (JournalSession::song, song.id, label, wallClock(), seconds);
 }
 
