@@ -49,8 +49,7 @@ namespace
         // Drags a window by its title bar, as the player does.
         static void dragTitleBar (juce::Component& window, juce::Point<int> by)
         {
-            const auto from = titleBarPoint (window, 300);
-            ASSERT_TRUE (xdotool::drag (from, from + by, between));
+            ASSERT_TRUE (dragWithTheWindowManager (window, titleBarPoint (window, 300), by));
         }
 
         std::unique_ptr<MainWindow> main;
