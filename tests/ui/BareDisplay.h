@@ -5,7 +5,6 @@
 #include "support/BareDisplay.h"
 #include "support/TestSupport.h"
 #include "support/XWindowTree.h"
-#include "support/Xdotool.h"
 
 #include <functional>
 
@@ -87,47 +86,6 @@ protected:
     }
 
     static void between()   { testsupport::pump (25); }
-
-    // Drags the window by the point of its title bar, as the player does,
-    // following what the window manager does with it: the button is held
-    // until the window has moved with the pointer (at least half-way), so a
-    // window manager that takes the drag late still gets it whole.
-    static ::testing::AssertionResult dragWithTheWindowManager (juce::Component& window, juce::Point<int> from, juce::Point<int> by)
-    {
-        const auto start = window.getScreenPosition();
-
-        if (! xdotool::moveTo (from))
-            return ::testing::AssertionFailure() << "xdotool failed";
-        between();
-        if (! xdotool::run ({ "mousedown", "1" }))
-            return ::testing::AssertionFailure() << "xdotool failed";
-        between();
-
-        constexpr int steps = 12;
-        bool ok = true;
-        for (int i = 1; i <= steps && ok; ++i)
-        {
-            ok = xdotool::moveTo (from + juce::Point<int> (by.x * i / steps, by.y * i / steps));
-            between();
-        }
-
-        // Half-way at least (the window manager may hold a window at a screen edge).
-        const auto half = [] (int moved, int wanted) { return wanted == 0 || moved * wanted * 2 >= wanted * wanted; };
-        const bool followed = testsupport::pumpUntil ([&]
-        {
-            const auto moved = window.getScreenPosition() - start;
-            return half (moved.x, by.x) && half (moved.y, by.y);
-        }, 30000);
-        ok = xdotool::run ({ "mouseup", "1" }) && ok;
-        between();
-
-        if (! ok)
-            return ::testing::AssertionFailure() << "xdotool failed";
-        if (! followed)
-            return ::testing::AssertionFailure() << "the window is at " << window.getScreenPosition().toString() << ", not near "
-                                                 << (start + by).toString();
-        return ::testing::AssertionSuccess();
-    }
 
     // A point of the title bar, from the window's top-left corner on screen.
     static juce::Point<int> titleBarPoint (juce::Component& window, int x = 120)

@@ -49,7 +49,8 @@ namespace
         // Drags a window by its title bar, as the player does.
         static void dragTitleBar (juce::Component& window, juce::Point<int> by)
         {
-            ASSERT_TRUE (dragWithTheWindowManager (window, titleBarPoint (window, 300), by));
+            const auto from = titleBarPoint (window, 300);
+            ASSERT_TRUE (xdotool::drag (from, from + by, between));
         }
 
         std::unique_ptr<MainWindow> main;

@@ -66,7 +66,7 @@ TEST_F (FloatingRigBarWm, MinimisingLeavesTheBarOnTheDesktopUntilTheWindowComesB
 
     // Dragged by its grip to another place, which it keeps.
     const auto grip = bar->getScreenBounds().getTopLeft() + juce::Point<int> (18, 27);
-    ASSERT_TRUE (dragWithTheWindowManager (*bar, grip, { 300, 200 }));
+    ASSERT_TRUE (xdotool::drag (grip, grip + juce::Point<int> (300, 200), between));
     ASSERT_TRUE (pumpUntil ([&] { return bar->getScreenPosition() == user.getTopLeft() + juce::Point<int> (324, 224); }, 30000))
         << bar->getScreenBounds().toString();
     const auto kept = bar->getScreenPosition();

@@ -33,7 +33,8 @@ namespace
         static void dragsByItsTitleBar (juce::DocumentWindow& window)
         {
             const auto start = window.getScreenPosition();
-            EXPECT_TRUE (dragWithTheWindowManager (window, titleBarPoint (window), { 150, 90 }));
+            const auto from = titleBarPoint (window);
+            ASSERT_TRUE (xdotool::drag (from, from + juce::Point<int> (150, 90), between));
             EXPECT_TRUE (pumpUntil ([&] { return window.getScreenPosition() == start + juce::Point<int> (150, 90); }, 30000))
                 << window.getScreenPosition().toString() << " from " << start.toString();
         }
