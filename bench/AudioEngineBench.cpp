@@ -5,38 +5,17 @@
 // (128 / 48000 s = 2.67 ms).
 
 #include "audio/AudioEngine.h"
+#include "BenchPlugins.h"
 #include "BlockBudget.h"
 #include "support/FakeAudioDevice.h"
 #include <benchmark/benchmark.h>
 
 namespace
 {
+    using benchsupport::addGains;
+
     constexpr int blockSize = 128;
     constexpr double budgetSeconds = blockSize / 48000.0;
-
-    // Fills the chain with gain plug-ins; an error text, empty on success.
-    std::string addGains (PluginChain& chain, juce::AudioPluginFormatManager& formats,
-                          juce::KnownPluginList& known, int count)
-    {
-        juce::OwnedArray<juce::PluginDescription> found;
-        juce::VST3PluginFormat().findAllTypesForFile (
-            found, juce::File (TONMARR_FIXTURES_DIR).getChildFile ("TonmarrTestGain.vst3").getFullPathName());
-
-        if (found.isEmpty())
-            return "test gain plug-in not built";
-
-        known.addType (*found[0]);
-        chain.setPluginLookup (PluginChain::lookupIn (known));
-
-        for (int i = 0; i < count; ++i)
-        {
-            const auto error = chain.insertPlugin (*found[0], formats, {}, false, -1);
-            if (error.isNotEmpty())
-                return error.toStdString();
-        }
-
-        return {};
-    }
 
     template <typename Block>
     void measure (benchmark::State& state, Block&& block)
@@ -66,8 +45,9 @@ static void BM_EngineCallbackBlock (benchmark::State& state)
     engine.setOutputMuted (false);
 
     juce::AudioBuffer<float> in (2, blockSize), out (2, blockSize);
-    for (int i = 0; i < blockSize; ++i)
-        in.setSample (0, i, 0.1f * std::sin ((float) i * 0.1f));
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < blockSize; ++i)
+            in.setSample (c, i, 0.1f * std::sin ((float) i * 0.1f + (float) c));
 
     measure (state, [&]
     {

@@ -1306,23 +1306,20 @@ juce::String makeReportSummary (const juce::File& report)
     return summary;
 }
 
-namespace
+juce::String escapeMailParameter (const juce::String& text)
 {
-    juce::String escapeParameter (const juce::String& text)
+    juce::String escaped;
+    for (const char* p = text.toRawUTF8(); *p != 0; ++p)
     {
-        juce::String escaped;
-        for (const char* p = text.toRawUTF8(); *p != 0; ++p)
-        {
-            const auto c = (unsigned char) *p;
-            if (juce::CharacterFunctions::isLetterOrDigit ((char) c) && c < 0x80)
-                escaped << (char) c;
-            else if (std::strchr ("_-.~()", (int) c) != nullptr)
-                escaped << (char) c;
-            else
-                escaped << "%" << juce::String::toHexString ((int) c).paddedLeft ('0', 2).toUpperCase();
-        }
-        return escaped;
+        const auto c = (unsigned char) *p;
+        if (juce::CharacterFunctions::isLetterOrDigit ((char) c) && c < 0x80)
+            escaped << (char) c;
+        else if (std::strchr ("_-.~()", (int) c) != nullptr)
+            escaped << (char) c;
+        else
+            escaped << "%" << juce::String::toHexString ((int) c).paddedLeft ('0', 2).toUpperCase();
     }
+    return escaped;
 }
 
 juce::String makeMailLink (const juce::File& report)
@@ -1335,8 +1332,8 @@ juce::String makeMailLink (const juce::File& report)
                     + attachments + "\n\n---- Summary ----\n" + makeReportSummary (report);
     const auto subject = "Tonmarr report " + report.getFileNameWithoutExtension();
 
-    return juce::String ("mailto:") + supportAddress + "?subject=" + escapeParameter (subject)
-         + "&body=" + escapeParameter (body);
+    return juce::String ("mailto:") + supportAddress + "?subject=" + escapeMailParameter (subject)
+         + "&body=" + escapeMailParameter (body);
 }
 
 juce::String emailReport (const juce::File& report)

@@ -92,6 +92,10 @@ namespace Diagnostics
     juce::String makeReportSummary (const juce::File& report);
     juce::String makeMailLink (const juce::File& report);
 
+    // Text as a mail link's parameter: letters, digits and "_-.~()" stay,
+    // every other UTF-8 byte becomes %XX.
+    juce::String escapeMailParameter (const juce::String& text);
+
     // Where reports of a mail go.
     constexpr const char* supportAddress = "support@tonmarr.app";
 

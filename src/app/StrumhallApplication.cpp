@@ -18,7 +18,7 @@
 
 namespace
 {
-    const char* const versionText = "1.1.2";
+    const char* const versionText = TONMARR_VERSION;
 
     void showOkMessage (juce::MessageBoxIconType icon, const juce::String& title,
                         const juce::String& message, juce::Component* associated)

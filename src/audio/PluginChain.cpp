@@ -973,11 +973,23 @@ void PluginChain::markSlotCrashed (int index)
 //==============================================================================
 void PluginChain::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& chainMidi, const juce::MidiBuffer* deviceMidi)
 {
+    if (waitsForEdits.load())
+    {
+        const juce::ScopedLock sl (lock);
+        processLocked (buffer, chainMidi, deviceMidi);
+        return;
+    }
+
     const juce::ScopedTryLock tl (lock);
 
     if (! tl.isLocked())
         return;   // an edit holds the lock: this block passes unprocessed
 
+    processLocked (buffer, chainMidi, deviceMidi);
+}
+
+void PluginChain::processLocked (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& chainMidi, const juce::MidiBuffer* deviceMidi)
+{
     if (resetPending.exchange (false))
         for (auto* slot : slots)
             slot->notesOffRequest.store (true);

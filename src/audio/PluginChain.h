@@ -159,6 +159,12 @@ public:
     void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& chainMidi, const juce::MidiBuffer* deviceMidi);
     int getLatencySamples();
 
+    // Any thread: whether process() waits for an edit that holds the chain
+    // instead of passing the block unprocessed. Only for renders that are
+    // not heard as they run (a DAW's offline export), where every block must
+    // sound the same in every run.
+    void setWaitsForEdits (bool shouldWait) noexcept   { waitsForEdits.store (shouldWait); }
+
     // Any thread: the next block sends notes-off to every slot.
     void requestReset() noexcept                { resetPending.store (true); }
     // Any thread: a reset waits for the next block (a chain that is not heard
@@ -191,6 +197,7 @@ private:
     static void releaseSlot (Slot& slot);
     static bool applyState (Slot& slot, const juce::MemoryBlock& state);
 
+    void processLocked (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& chainMidi, const juce::MidiBuffer* deviceMidi);
     void processSlots (SlotList& list, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& chainMidi,
                        const juce::MidiBuffer* deviceMidi);
     bool processSlotMonoAware (Slot& slot, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
@@ -206,6 +213,7 @@ private:
     SlotList tailSlots;
 
     // Crossfade, tail and fade state
+    std::atomic<bool> waitsForEdits { false };
     std::atomic<bool> tailFinished { true };
     std::atomic<bool> crossfadeRestart { false };
     int elapsed = 0;

@@ -1,4 +1,5 @@
 #include "controls/ActionDispatcher.h"
+#include "app/Diagnostics.h"
 #include "audio/AudioEngine.h"
 #include "controls/KeyHintRefresh.h"
 #include "controls/MidiManager.h"
@@ -10,6 +11,7 @@
 #include "rig/SceneCommands.h"
 #include "rig/SceneEngine.h"
 #include "rig/SetlistController.h"
+#include "settings/UserGuide.h"
 #include "rig/StartupCoordinator.h"
 #include "tools/MetronomeComponent.h"
 #include "ui/ChainPanelController.h"
@@ -130,7 +132,10 @@ bool ActionDispatcher::perform (int action)
             onToggleSettings();
             return true;
 
-        case SM::openUserGuide:     return notBuilt (action, "user guide");
+        case SM::openUserGuide:
+            if (! UserGuide::showUserGuide())
+                Diagnostics::log ("Could not open the user guide.");
+            return true;
 
         case SM::toggleKeyHints:
             ShortcutManager::setKeyHintsShown (! ShortcutManager::areKeyHintsShown());

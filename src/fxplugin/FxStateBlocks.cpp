@@ -12,6 +12,12 @@ juce::MemoryBlock FxStateBlocks::getPending() const
     return pending;
 }
 
+bool FxStateBlocks::hasPending() const
+{
+    const juce::ScopedLock sl (lock);
+    return ! pending.isEmpty();
+}
+
 void FxStateBlocks::setPending (juce::MemoryBlock block)
 {
     const juce::ScopedLock sl (lock);

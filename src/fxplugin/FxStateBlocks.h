@@ -18,6 +18,7 @@ public:
     juce::MemoryBlock serve() const;
     // The pending block, empty when there is none.
     juce::MemoryBlock getPending() const;
+    bool hasPending() const;
     void setPending (juce::MemoryBlock block);
 
     // The message thread restores the pending block: begin takes a copy and

@@ -6,6 +6,8 @@
 #include "fxplugin/ProcessWide.h"
 #include "platform/SafeXml.h"
 
+#include <algorithm>
+
 std::shared_ptr<PluginInventory> PluginInventory::getShared()
 {
     return getProcessWide<PluginInventory>();
@@ -105,4 +107,36 @@ bool PluginInventory::findKnown (const juce::PluginDescription& wanted, juce::Pl
 {
     const juce::ScopedLock sl (lock);
     return PluginChain::findScanned (knownPlugins, wanted, known);
+}
+
+juce::Array<juce::PluginDescription> PluginInventory::getAvailableEffects (juce::AudioPluginFormatManager& formats,
+                                                                          const std::function<bool (const juce::PluginDescription&)>& refused) const
+{
+    juce::Array<juce::PluginDescription> kept;
+
+    for (const auto& d : getKnownPlugins())
+    {
+        if (d.isInstrument || isDisabled (d) || refused (d))
+            continue;
+
+        bool loadable = false;
+
+        for (auto* format : formats.getFormats())
+            loadable = loadable || format->getName() == d.pluginFormatName;
+
+        if (loadable)
+            kept.add (d);
+    }
+
+    auto list = filterByFormatPreference (kept, getFormatPreference());
+
+    std::stable_sort (list.begin(), list.end(), [] (const juce::PluginDescription& a, const juce::PluginDescription& b)
+    {
+        if (const auto c = a.manufacturerName.compareIgnoreCase (b.manufacturerName); c != 0)
+            return c < 0;
+
+        return a.name.compareIgnoreCase (b.name) < 0;
+    });
+
+    return list;
 }

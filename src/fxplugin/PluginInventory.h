@@ -3,6 +3,7 @@
 #include "rig/PresetLibrary.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <functional>
 #include <memory>
 
 // Tonmarr FX's read-only view of the application's plug-in scan results
@@ -40,6 +41,12 @@ public:
     // The scanned entry a chain may create for the wanted description: the
     // same identifier, or the same format, unique id and name.
     bool findKnown (const juce::PluginDescription& wanted, juce::PluginDescription& known) const;
+
+    // The effects a player may add: known, not instruments, not disabled, not
+    // refused, of a format these formats load, after the format preference,
+    // sorted by manufacturer and name (ignoring case).
+    juce::Array<juce::PluginDescription> getAvailableEffects (juce::AudioPluginFormatManager& formats,
+                                                              const std::function<bool (const juce::PluginDescription&)>& refused) const;
 
 private:
     mutable juce::CriticalSection lock;

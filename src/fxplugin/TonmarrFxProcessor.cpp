@@ -2,18 +2,27 @@
 #include "fxplugin/TonmarrFxEditor.h"
 #include "fxplugin/FxLog.h"
 #include "fxplugin/FxProjectState.h"
+#include "fxplugin/FxRigCapture.h"
 #include "fxplugin/LibraryWriter.h"
-#include "audio/PluginFormatPreference.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <string_view>
 
 namespace
 {
     std::atomic<int> instanceCounter { 0 };
 
     constexpr int timerIntervalMs = 30;
+
+    // How long a DAW thread waits for the message thread: to prepare the
+    // chain (and restore a state set before), to build a state it asked for,
+    // and, in an offline render, to switch the scenes asked for.
+    constexpr int prepareWaitMs = 5000;
+    constexpr int stateWaitMs = 2000;
+    constexpr int offlineWaitMs = 5000;
     constexpr int stateLogIntervalMs = 30000;
     constexpr double maxTailSeconds = 60.0;
 
@@ -52,34 +61,6 @@ namespace
 }
 
 //==============================================================================
-void TonmarrFxProcessor::SlotTracking::insert (int index, const juce::MemoryBlock& state)
-{
-    baseline.insert (index, state);
-    windowWasOpen.insert (index, false);
-    sceneMarkers.insert (index, false);
-}
-
-void TonmarrFxProcessor::SlotTracking::remove (int index)
-{
-    if (juce::isPositiveAndBelow (index, baseline.size()))       baseline.remove (index);
-    if (juce::isPositiveAndBelow (index, windowWasOpen.size()))  windowWasOpen.remove (index);
-    if (juce::isPositiveAndBelow (index, sceneMarkers.size()))   sceneMarkers.remove (index);
-}
-
-void TonmarrFxProcessor::SlotTracking::move (int from, int to)
-{
-    baseline.move (from, to);
-    windowWasOpen.move (from, to);
-    sceneMarkers.move (from, to);
-}
-
-void TonmarrFxProcessor::SlotTracking::clear()
-{
-    baseline.clear();
-    windowWasOpen.clear();
-    sceneMarkers.clear();
-}
-
 juce::Optional<juce::AudioPlayHead::PositionInfo> TonmarrFxProcessor::ForwardingPlayHead::getPosition() const
 {
     if (auto* head = owner.getPlayHead())
@@ -106,8 +87,7 @@ TonmarrFxProcessor::TonmarrFxProcessor()
         return inv->findKnown (wanted, known);
     });
 
-    sceneParameter = new juce::AudioParameterChoice (juce::ParameterID { "scene", 1 }, "Scene",
-                                                     juce::StringArray { "A", "B", "C", "D" }, 0);
+    sceneParameter = FxSceneLabels::createParameter (sceneLabels).release();
     addParameter (sceneParameter);
     sceneParameter->addListener (this);
 
@@ -150,7 +130,10 @@ void TonmarrFxProcessor::log (const juce::String& text) const
 
 void TonmarrFxProcessor::send()
 {
-    stateDirty = true;
+    // Whatever changed, the DAW's next state request off the message thread
+    // gets it even when it cannot wait.
+    refreshSceneLabels();
+    recacheState();
     changes.sendChangeMessage();
 }
 
@@ -189,29 +172,35 @@ bool TonmarrFxProcessor::isBusesLayoutSupported (const BusesLayout& layouts) con
 //==============================================================================
 void TonmarrFxProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    const juce::ScopedLock sl (processorLock);
-    const auto blockSize = juce::jmax (1, maximumExpectedSamplesPerBlock);
-
-    // The DAW does not process while it prepares: the buffers change without a hand-over.
-    audio.prepare (blockSize);
-
-    if (sampleRate != lastSampleRate || blockSize != lastBlockSize)
     {
-        log ("audio configuration: " + rateText (sampleRate) + " Hz, " + juce::String (blockSize) + " samples, " + juce::String (getTotalNumInputChannels())
-             + " in / " + juce::String (getTotalNumOutputChannels()) + " out");
-        lastSampleRate = sampleRate;
-        lastBlockSize = blockSize;
+        const juce::ScopedLock sl (processorLock);
+        const auto blockSize = juce::jmax (1, maximumExpectedSamplesPerBlock);
+
+        // The DAW does not process while it prepares: the buffers change without a hand-over.
+        audio.prepare (blockSize);
+
+        if (sampleRate != lastSampleRate || blockSize != lastBlockSize)
+        {
+            log ("audio configuration: " + rateText (sampleRate) + " Hz, " + juce::String (blockSize) + " samples, " + juce::String (getTotalNumInputChannels())
+                 + " in / " + juce::String (getTotalNumOutputChannels()) + " out");
+            lastSampleRate = sampleRate;
+            lastBlockSize = blockSize;
+        }
+
+        if (isMessageThread())
+        {
+            prepareChain();
+            return;
+        }
+
+        audio.mutedUntilPrepared.store (true);
+        preparePending.store (true);
     }
 
-    if (isMessageThread())
-    {
-        prepareChain();
-        return;
-    }
-
-    audio.mutedUntilPrepared.store (true);
-    preparePending.store (true);
-    triggerAsyncUpdate();
+    // Hosted plug-ins are prepared on the message thread. The DAW may render
+    // as soon as this returns: wait for it (and for a state it set before),
+    // so that the render does not begin with silence.
+    handOver.waitFor ([this] { return ! preparePending.load() && ! stateBlocks.hasPending(); }, prepareWaitMs);
 }
 
 void TonmarrFxProcessor::prepareChain()
@@ -245,7 +234,46 @@ void TonmarrFxProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer,
 void TonmarrFxProcessor::processInChunks (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool hostBypass)
 {
     const juce::ScopedNoDenormals noDenormals;
+
+    if (needsMessageThread())
+        awaitMessageThread();
+
+    // An offline render never skips the chain for an edit in progress.
+    chain.setWaitsForEdits (isNonRealtime());
     audio.process (buffer, midi, getTotalNumInputChannels(), getTotalNumOutputChannels(), hostBypass, chain);
+}
+
+bool TonmarrFxProcessor::needsMessageThread() const noexcept
+{
+    if (sceneRequests.hasUnapplied())
+        return true;
+
+    // In real time a block never waits for these; offline it does.
+    return isNonRealtime() && (audio.mutedUntilPrepared.load() || stateBlocks.hasPending());
+}
+
+void TonmarrFxProcessor::awaitMessageThread()
+{
+    if (! isNonRealtime())
+    {
+        // The switch lands on the message thread at once, heard from the block after it.
+        triggerAsyncUpdate();
+        return;
+    }
+
+    // A host that renders on the message thread: do the work here.
+    if (isMessageThread())
+    {
+        cancelPendingUpdate();
+        handleAsyncUpdate();
+        return;
+    }
+
+    const auto serial = sceneRequests.lastRequested();
+    handOver.waitFor ([this, serial]
+    {
+        return sceneRequests.isApplied (serial) && ! audio.mutedUntilPrepared.load() && ! stateBlocks.hasPending();
+    }, offlineWaitMs);
 }
 
 void TonmarrFxProcessor::updateLatencyAndTail()
@@ -280,9 +308,8 @@ void TonmarrFxProcessor::updateLatencyAndTail()
 //==============================================================================
 void TonmarrFxProcessor::timerCallback()
 {
-    if (const auto scene = requestedScene.exchange (-1); scene >= 0)
-        switchScene (scene);
-
+    handOver.ran();
+    applySceneRequests();
     ++tickCount;
 
     if (tickCount % 8 == 0)
@@ -294,13 +321,7 @@ void TonmarrFxProcessor::timerCallback()
     }
 
     if (tickCount % 30 == 0)
-    {
         detectEdits();
-
-        // Only DAWs that ask off the message thread read the cache.
-        if (stateRequestedOffThread.load() && stateDirty)
-            recacheState();
-    }
 
     announceFaults();
 }
@@ -333,12 +354,29 @@ void TonmarrFxProcessor::announceFaults()
     }
 }
 
-void TonmarrFxProcessor::parameterValueChanged (int, float)
+void TonmarrFxProcessor::parameterValueChanged (int, float newValue)
 {
-    if (settingParameter.load())
-        return;
+    // Called on whichever thread moved the parameter: for the DAW mostly its
+    // audio thread, just before the block the change belongs to.
+    const auto scene = juce::roundToInt (sceneParameter->convertFrom0to1 (newValue));
 
-    requestedScene.store (sceneParameter->getIndex());
+    if (settingParameter.load() && isMessageThread())
+    {
+        sceneRequests.noteShown (scene);
+        return;
+    }
+
+    if (sceneRequests.request (scene))
+        triggerAsyncUpdate();
+}
+
+void TonmarrFxProcessor::applySceneRequests()
+{
+    for (auto scene = sceneRequests.next(); scene >= 0; scene = sceneRequests.next())
+    {
+        switchScene (scene);
+        sceneRequests.markApplied();
+    }
 }
 
 void TonmarrFxProcessor::handleAsyncUpdate()
@@ -351,6 +389,15 @@ void TonmarrFxProcessor::handleAsyncUpdate()
         restoreState (block);
 
     stateBlocks.endRestore();
+    applySceneRequests();
+
+    if (const auto wanted = freshStateWanted.load(); freshStateBuilt.load() < wanted)
+    {
+        recacheState();
+        freshStateBuilt.store (wanted);
+    }
+
+    handOver.ran();
 }
 
 //==============================================================================
@@ -448,48 +495,7 @@ void TonmarrFxProcessor::activateRig (const Preset& preset, const juce::String& 
 
 Preset TonmarrFxProcessor::captureRig()
 {
-    auto p = rig;
-    const auto current = juce::jlimit (0, numScenes - 1, p.activeScene);
-    const auto names = sceneNames();
-    const auto n = juce::jmin (p.guitarSlots.size(), chain.getNumSlots());
-
-    for (int i = 0; i < n; ++i)
-    {
-        if (chain.isSlotUnavailable (i))
-            continue;
-
-        auto& slot = p.guitarSlots.getReference (i);
-        juce::MemoryBlock state;
-        chain.getSlotState (i, state);
-
-        if (chain.getInstance (i) != nullptr)
-            chain.getSlotDescription (i, slot.description);
-
-        const auto bypassed = chain.isSlotBypassed (i);
-        slot.state = state;
-        slot.bypassed = bypassed;
-
-        const auto hasCurrent = slot.scenesEnabled && ! slot.sceneStates[(size_t) current].isEmpty();
-
-        if (hasCurrent || names[current].isNotEmpty())
-        {
-            slot.scenesEnabled = true;
-            slot.sceneStates[(size_t) current] = state;
-            slot.sceneBypassed[(size_t) current] = bypassed;
-        }
-
-        for (int k = 0; k < numScenes; ++k)
-        {
-            if (k == current || names[k].isEmpty() || ! slot.sceneStates[(size_t) k].isEmpty())
-                continue;
-
-            slot.scenesEnabled = true;
-            slot.sceneStates[(size_t) k] = state;
-            slot.sceneBypassed[(size_t) k] = bypassed;
-        }
-    }
-
-    return p;
+    return FxRigCapture::capture (rig, chain);
 }
 
 bool TonmarrFxProcessor::loadPresetFromLibrary (const juce::String& name)
@@ -721,10 +727,6 @@ juce::String TonmarrFxProcessor::openPluginEditor (int i)
     if (faulted)
         chain.markSlotCrashed (i);
 
-    // Compared at the next look even when the window closes before it.
-    if (error.isEmpty() && juce::isPositiveAndBelow (i, tracking.windowWasOpen.size()))
-        tracking.windowWasOpen.set (i, true);
-
     if (error.isNotEmpty())
     {
         writeFxLog ("  editor failed: " + s.pluginName + " - " + error);
@@ -737,74 +739,13 @@ juce::String TonmarrFxProcessor::openPluginEditor (int i)
 
 TonmarrFxProcessor::SlotStatus TonmarrFxProcessor::getSlotStatusText (int i) const
 {
-    SlotStatus s;
-
-    if (! juce::isPositiveAndBelow (i, chain.getNumSlots()))
-        return s;
-
-    juce::PluginDescription d;
-
-    if (! chain.getSlotDescription (i, d) && juce::isPositiveAndBelow (i, rig.guitarSlots.size()))
-        d = rig.guitarSlots.getReference (i).description;
-
-    s.pluginName = d.name;
-    const auto displayName = chain.getSlotDisplayName (i);
-    s.title = displayName.isNotEmpty() ? displayName : s.pluginName;
-    s.bypassed = chain.isSlotBypassed (i);
-
-    if (chain.isSlotCrashed (i))
-    {
-        s.shortStatus = "Crashed";
-        s.message = s.pluginName + " stopped working and was switched off. Remove Tonmarr FX and add it again to reload it.";
-    }
-    else if (chain.isSlotUnavailable (i) && chain.getSlotStatus (i) == "Disabled")
-    {
-        s.shortStatus = "Disabled";
-        s.message = s.pluginName + " is disabled in Tonmarr (Settings > Plugins).";
-    }
-    else if (chain.isSlotUnavailable (i))
-    {
-        s.shortStatus = "Missing Plugin";
-        s.message = s.pluginName + ": " + chain.getSlotStatus (i) + ". Its settings are kept and return when the plugin is available.";
-    }
-    else
-    {
-        s.loaded = chain.getInstance (i) != nullptr;
-    }
-
-    return s;
+    return FxSlotStatus::of (chain, rig, i);
 }
 
 juce::Array<juce::PluginDescription> TonmarrFxProcessor::getAvailableEffects()
 {
     inventory->refresh();
-    juce::Array<juce::PluginDescription> kept;
-
-    for (const auto& d : inventory->getKnownPlugins())
-    {
-        if (d.isInstrument || inventory->isDisabled (d) || isTonmarrFx (d))
-            continue;
-
-        bool loadable = false;
-
-        for (auto* format : formats.getFormats())
-            loadable = loadable || format->getName() == d.pluginFormatName;
-
-        if (loadable)
-            kept.add (d);
-    }
-
-    auto list = filterByFormatPreference (kept, inventory->getFormatPreference());
-
-    std::stable_sort (list.begin(), list.end(), [] (const juce::PluginDescription& a, const juce::PluginDescription& b)
-    {
-        if (const auto c = a.manufacturerName.compareIgnoreCase (b.manufacturerName); c != 0)
-            return c < 0;
-
-        return a.name.compareIgnoreCase (b.name) < 0;
-    });
-
-    return list;
+    return inventory->getAvailableEffects (formats, isTonmarrFx);
 }
 
 bool TonmarrFxProcessor::isLibraryCopyNewer() const
@@ -819,7 +760,6 @@ bool TonmarrFxProcessor::isLibraryCopyNewer() const
 void TonmarrFxProcessor::resetEditBaseline()
 {
     tracking.baseline.clear();
-    tracking.windowWasOpen.clear();
 
     for (int i = 0; i < chain.getNumSlots(); ++i)
     {
@@ -829,7 +769,6 @@ void TonmarrFxProcessor::resetEditBaseline()
             chain.getSlotState (i, state);
 
         tracking.baseline.add (state);
-        tracking.windowWasOpen.add (false);
     }
 
     while (tracking.sceneMarkers.size() < chain.getNumSlots())
@@ -845,24 +784,21 @@ void TonmarrFxProcessor::detectEdits()
     if (! tl.isLocked())
         return;
 
+    // Every live slot is asked, whether its window is open or not: a plug-in
+    // also changes its state from its own side (a preset it loads, a sound it
+    // learns, what it records).
     const auto named = hasScenes();
+    size_t statesHash = 0;
     bool changed = false;
 
     for (int i = 0; i < juce::jmin (tracking.size(), chain.getNumSlots()); ++i)
     {
-        auto* instance = chain.getInstance (i);
-        const auto open = instance != nullptr && hostedWindows.isOpen (instance);
-
-        if (! open && ! tracking.windowWasOpen[i])
+        if (! isLiveSlot (i))
             continue;
-
-        tracking.windowWasOpen.set (i, open);
 
         juce::MemoryBlock state;
         chain.getSlotState (i, state);
-
-        // Every change inside a window makes the cached project state stale.
-        stateDirty = true;
+        statesHash = statesHash * 1000003u + std::hash<std::string_view> {} (std::string_view (static_cast<const char*> (state.getData()), state.getSize()));
 
         // Nothing more to learn from this slot.
         if (edited && (! named || tracking.sceneMarkers[i]))
@@ -880,8 +816,13 @@ void TonmarrFxProcessor::detectEdits()
             tracking.sceneMarkers.set (i, true);
     }
 
+    const auto statesChanged = statesHash != polledStatesHash;
+    polledStatesHash = statesHash;
+
     if (changed)
         send();
+    else if (statesChanged)
+        recacheState();
 }
 
 //==============================================================================
@@ -893,11 +834,7 @@ juce::StringArray TonmarrFxProcessor::sceneNames() const
 
 bool TonmarrFxProcessor::hasScenes() const
 {
-    for (const auto& n : sceneNames())
-        if (n.isNotEmpty())
-            return true;
-
-    return false;
+    return FxSceneLabels::anyNamed (sceneNames());
 }
 
 bool TonmarrFxProcessor::isSceneNamed (int scene) const
@@ -907,20 +844,12 @@ bool TonmarrFxProcessor::isSceneNamed (int scene) const
 
 int TonmarrFxProcessor::firstUnnamedScene() const
 {
-    for (int i = 0; i < numScenes; ++i)
-        if (! isSceneNamed (i))
-            return i;
-
-    return -1;
+    return FxSceneLabels::firstUnnamed (sceneNames());
 }
 
 juce::String TonmarrFxProcessor::getSceneLabel (int scene) const
 {
-    if (! juce::isPositiveAndBelow (scene, numScenes))
-        return {};
-
-    const auto name = sceneNames()[scene];
-    return name.isNotEmpty() ? name : getDefaultSceneName (scene);
+    return juce::isPositiveAndBelow (scene, numScenes) ? FxSceneLabels::labelOf (sceneNames(), scene) : juce::String();
 }
 
 bool TonmarrFxProcessor::slotHasSceneMarker (int slot) const
@@ -936,35 +865,19 @@ bool TonmarrFxProcessor::slotHasSceneMarker (int slot) const
 
 void TonmarrFxProcessor::updateSceneMarkers()
 {
-    tracking.sceneMarkers.clear();
-
-    for (int i = 0; i < chain.getNumSlots(); ++i)
-    {
-        bool differs = false;
-
-        if (juce::isPositiveAndBelow (i, rig.guitarSlots.size()))
-        {
-            const auto& slot = rig.guitarSlots.getReference (i);
-
-            for (int j = 0; j < numScenes && ! differs; ++j)
-                for (int k = j + 1; k < numScenes && ! differs; ++k)
-                {
-                    const auto& a = slot.sceneStates[(size_t) j];
-                    const auto& b = slot.sceneStates[(size_t) k];
-
-                    differs = ! a.isEmpty() && ! b.isEmpty()
-                           && (a != b || slot.sceneBypassed[(size_t) j] != slot.sceneBypassed[(size_t) k]);
-                }
-        }
-
-        tracking.sceneMarkers.add (differs);
-    }
+    tracking.rebuildMarkers (rig, chain.getNumSlots());
 }
 
 void TonmarrFxProcessor::markSceneSlot (int slot)
 {
     if (juce::isPositiveAndBelow (slot, tracking.sceneMarkers.size()) && hasScenes())
         tracking.sceneMarkers.set (slot, true);
+}
+
+void TonmarrFxProcessor::refreshSceneLabels()
+{
+    if (sceneLabels->set (sceneNames()))
+        updateHostDisplay (ChangeDetails().withParameterInfoChanged (true));
 }
 
 void TonmarrFxProcessor::syncSceneParameter()
@@ -1168,14 +1081,20 @@ juce::MemoryBlock TonmarrFxProcessor::buildState()
 void TonmarrFxProcessor::recacheState()
 {
     stateBlocks.setCached (buildState());
-    stateDirty = false;
 }
 
 void TonmarrFxProcessor::getStateInformation (juce::MemoryBlock& dest)
 {
     if (! isMessageThread())
     {
-        stateRequestedOffThread.store (true);
+        // The block is built on the message thread: ask it for the current
+        // one (a pending block is the current one already).
+        if (! stateBlocks.hasPending())
+        {
+            const auto ticket = ++freshStateWanted;
+            handOver.waitFor ([this, ticket] { return freshStateBuilt.load() >= ticket; }, stateWaitMs);
+        }
+
         dest = stateBlocks.serve();
         return;
     }
@@ -1187,7 +1106,6 @@ void TonmarrFxProcessor::getStateInformation (juce::MemoryBlock& dest)
     }
 
     dest = buildState();
-    stateDirty = false;
     stateBlocks.setCached (dest);
 
     const auto now = juce::Time::getMillisecondCounter();

@@ -2,6 +2,11 @@
 
 #include "audio/PluginChain.h"
 #include "fxplugin/FxAudioPath.h"
+#include "fxplugin/FxHandOver.h"
+#include "fxplugin/FxSceneLabels.h"
+#include "fxplugin/FxSceneQueue.h"
+#include "fxplugin/FxSlotStatus.h"
+#include "fxplugin/FxSlotTracking.h"
 #include "fxplugin/FxStateBlocks.h"
 #include "fxplugin/HostedEditorWindows.h"
 #include "fxplugin/PluginInventory.h"
@@ -11,6 +16,11 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>
 #include <memory>
+
+// The build's version, from the project (CMake).
+#ifndef TONMARR_FX_VERSION
+ #error "TONMARR_FX_VERSION comes from the build"
+#endif
 
 // The audio processor of Tonmarr FX, the VST3 effect that plays one rig of
 // the Tonmarr preset library inside a DAW. The DAW makes one per plug-in
@@ -30,8 +40,13 @@
 // (atomics and the chain's try-lock). prepareToPlay and the state calls may
 // come on any DAW thread; off the message thread they only copy blocks and set
 // flags, and hand the rest to the message thread through the asynchronous
-// update. State requests off the message thread are served from a cached
-// block under a short lock of their own, never by waiting for a rig load.
+// update, waiting a bounded time for it where the DAW relies on the result:
+// prepareToPlay until the chain is prepared and a state set before it is
+// restored, a state request until the message thread has built the current
+// block (else the last one built is served, under a short lock of its own).
+// Scenes the DAW automates are queued in order and switched on the message
+// thread; an offline render (isNonRealtime) waits before each block until
+// the scenes asked for up to it are in place, so every export sounds the same.
 // Lock order: the processor lock, then the chain lock, the state lock or the
 // library, inventory and log locks.
 class TonmarrFxProcessor : public juce::AudioProcessor,
@@ -40,19 +55,11 @@ class TonmarrFxProcessor : public juce::AudioProcessor,
                            private juce::Timer
 {
 public:
-    static constexpr const char* versionText = "1.1.2";
+    static constexpr const char* versionText = TONMARR_FX_VERSION;
     static constexpr int numScenes = Preset::numScenes;
 
     // What the editor shows for one slot.
-    struct SlotStatus
-    {
-        juce::String title;         // the display name, else the plug-in's name
-        juce::String pluginName;
-        juce::String shortStatus;   // empty, "Crashed", "Disabled" or "Missing Plugin"
-        juce::String message;       // the sentence explaining the short status
-        bool bypassed = false;
-        bool loaded = false;        // a live, not crashed plug-in
-    };
+    using SlotStatus = FxSlotStatus;
 
     TonmarrFxProcessor();
     ~TonmarrFxProcessor() override;
@@ -150,22 +157,6 @@ public:
 
 private:
     //==============================================================================
-    // Per chain slot: the edit baseline, whether its window was open at the
-    // last look, the scene marker, and its state when the cached project
-    // state was last looked at. Kept in step with the chain's slots.
-    struct SlotTracking
-    {
-        juce::Array<juce::MemoryBlock> baseline;
-        juce::Array<bool> windowWasOpen;
-        juce::Array<bool> sceneMarkers;
-
-        void insert (int index, const juce::MemoryBlock& state);
-        void remove (int index);
-        void move (int from, int to);
-        void clear();
-        int size() const   { return juce::jmin (baseline.size(), windowWasOpen.size(), sceneMarkers.size()); }
-    };
-
     class ForwardingPlayHead : public juce::AudioPlayHead
     {
     public:
@@ -181,6 +172,9 @@ private:
     void timerCallback() override;
 
     void prepareChain();
+    bool needsMessageThread() const noexcept;
+    void awaitMessageThread();
+    void applySceneRequests();
     void processInChunks (juce::AudioBuffer<float>&, juce::MidiBuffer&, bool hostBypass);
     void updateLatencyAndTail();
     void announceFaults();
@@ -196,6 +190,7 @@ private:
     void updateSceneMarkers();
     void markSceneSlot (int slot);
     void syncSceneParameter();
+    void refreshSceneLabels();
     void rollBackScene (int failedSlot, int from, int to);
     juce::StringArray sceneNames() const;
 
@@ -228,19 +223,21 @@ private:
     FxStateBlocks stateBlocks;
     juce::uint32 lastStateLogTime = 0;
     bool stateLogged = false;
-    bool stateDirty = true;
+    std::atomic<juce::uint32> freshStateWanted { 0 }, freshStateBuilt { 0 };
+    size_t polledStatesHash = 0;
 
     double lastSampleRate = 0.0;
     int lastBlockSize = 0;
     std::atomic<bool> preparePending { false };
-    std::atomic<bool> stateRequestedOffThread { false };
+    FxHandOver handOver { [this] { triggerAsyncUpdate(); } };
 
     bool edited = false;
-    SlotTracking tracking;
+    FxSlotTracking tracking;
     int tickCount = 0;
 
+    std::shared_ptr<FxSceneLabels> sceneLabels { std::make_shared<FxSceneLabels>() };
     juce::AudioParameterChoice* sceneParameter = nullptr;
-    std::atomic<int> requestedScene { -1 };
+    FxSceneQueue sceneRequests;
     std::atomic<bool> settingParameter { false };
 
     FxAudioPath audio;

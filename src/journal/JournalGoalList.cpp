@@ -1,4 +1,5 @@
 #include "journal/JournalGoalList.h"
+#include "journal/StackedRows.h"
 #include "journal/JournalGoalProgress.h"
 #include "ui/Palette.h"
 #include "ui/ToolIcons.h"
@@ -95,29 +96,12 @@ int PracticeJournalComponent::GoalList::getRowHeight (const Row& row) const
 
 int PracticeJournalComponent::GoalList::getTotalHeight() const
 {
-    int total = 0;
-
-    for (const auto& row : rows)
-        total += getRowHeight (row);
-
-    return total;
+    return StackedRows::totalHeight (rows, [this] (const auto& row) { return getRowHeight (row); });
 }
 
 int PracticeJournalComponent::GoalList::getRowAt (int y) const
 {
-    int top = 0;
-
-    for (size_t i = 0; i < rows.size(); ++i)
-    {
-        const int h = getRowHeight (rows[i]);
-
-        if (y >= top && y < top + h)
-            return (int) i;
-
-        top += h;
-    }
-
-    return -1;
+    return StackedRows::rowAt (rows, y, [this] (const auto& row) { return getRowHeight (row); });
 }
 
 //==============================================================================

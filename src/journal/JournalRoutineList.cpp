@@ -1,4 +1,5 @@
 #include "journal/JournalRoutineList.h"
+#include "journal/StackedRows.h"
 #include "journal/JournalRoutineDialogs.h"
 #include "ui/Palette.h"
 #include "ui/ToolIcons.h"
@@ -64,29 +65,12 @@ int JournalTimerPanel::RoutineList::getRowHeight (const Entry& row) const
 
 int JournalTimerPanel::RoutineList::getTotalHeight() const
 {
-    int total = 0;
-
-    for (const auto& row : rows)
-        total += getRowHeight (row);
-
-    return total;
+    return StackedRows::totalHeight (rows, [this] (const auto& row) { return getRowHeight (row); });
 }
 
 int JournalTimerPanel::RoutineList::getRowAt (int y) const
 {
-    int top = 0;
-
-    for (size_t i = 0; i < rows.size(); ++i)
-    {
-        const int h = getRowHeight (rows[i]);
-
-        if (y >= top && y < top + h)
-            return (int) i;
-
-        top += h;
-    }
-
-    return -1;
+    return StackedRows::rowAt (rows, y, [this] (const auto& row) { return getRowHeight (row); });
 }
 
 //==============================================================================

@@ -223,13 +223,26 @@ void JournalTimerPanel::runRoutine (const juce::String& routineId)
     startOrPause();
 }
 
-void JournalTimerPanel::skipToNextExercise()
+bool JournalTimerPanel::endExercise()
 {
     const bool wasCounting = running;
     logRoutineTime();
     running = false;
     elapsedBefore = 0.0;
     loggedSeconds = 0.0;
+    return wasCounting;
+}
+
+void JournalTimerPanel::countLoadedExercise()
+{
+    startCounting();
+    applyMetronome();
+    applyBackingTrack();
+}
+
+void JournalTimerPanel::skipToNextExercise()
+{
+    const bool wasCounting = endExercise();
 
     if (! advanceStep())
     {
@@ -238,11 +251,7 @@ void JournalTimerPanel::skipToNextExercise()
     }
 
     if (wasCounting)
-    {
-        startCounting();
-        applyMetronome();
-        applyBackingTrack();
-    }
+        countLoadedExercise();
 
     updateControls();
 }
@@ -254,21 +263,13 @@ void JournalTimerPanel::switchToStep (const juce::String& routineId, int index)
     if (routineId != runningRoutineId || routine == nullptr || ! juce::isPositiveAndBelow (index, (int) routine->steps.size()))
         return;
 
-    const bool wasCounting = running;
-    logRoutineTime();
-    running = false;
-    elapsedBefore = 0.0;
-    loggedSeconds = 0.0;
+    const bool wasCounting = endExercise();
     flashUntil = 0;
     runningStepIndex = index;
     loadStep (routineId, index);
 
     if (wasCounting)
-    {
-        startCounting();
-        applyMetronome();
-        applyBackingTrack();
-    }
+        countLoadedExercise();
 
     updateControls();
 }
@@ -349,9 +350,7 @@ void JournalTimerPanel::timerCallback()
 
         if (advanceStep())
         {
-            startCounting();
-            applyMetronome();
-            applyBackingTrack();
+            countLoadedExercise();
         }
         else
         {

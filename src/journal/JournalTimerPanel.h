@@ -116,6 +116,10 @@ private:
     void loadStep (const juce::String& routineId, int index);
     bool advanceStep();
     void startCounting();
+    // Ends the exercise counted now, its time logged; whether it was counting.
+    bool endExercise();
+    // Counts the loaded exercise from its start, with its metronome and song.
+    void countLoadedExercise();
     double elapsed() const;
     bool wantsMetronome() const;
     void startStepMetronome();

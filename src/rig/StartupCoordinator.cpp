@@ -335,12 +335,11 @@ void StartupCoordinator::checkAudioDeviceFallback()
 //==============================================================================
 void StartupCoordinator::showStartupNotices()
 {
-    // The feedback form is not part of this version: say so rather than
-    // drop the choice unseen.
     StartupNotices::Actions actions;
-    actions.tellUsWhatHappened = [] (const juce::File& report)
+    actions.tellUsWhatHappened = [this] (const juce::File& report)
     {
-        DialogHost::logNotBuilt ("Crash feedback on " + report.getFileName(), "feedback form");
+        if (onTellUsWhatHappened != nullptr)
+            onTellUsWhatHappened (report);
     };
     actions.continueScan = [this]
     {

@@ -30,6 +30,8 @@ public:
 
     // The notices' "Continue Scan" button.
     std::function<void()> onContinueScan;
+    // The crash prompt's "Tell Us What Happened", with the report of the last run.
+    std::function<void (const juce::File& report)> onTellUsWhatHappened;
 
     //==============================================================================
     // True from a deferred construction until the end of start-up.

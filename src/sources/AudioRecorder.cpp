@@ -943,19 +943,26 @@ juce::Result AudioRecorder::writeTakeWav (const juce::File& file, int kind)
     if (kind < takeWithLayer || kind > dubLayerOnly)
         return failWrite (target, "unknown kind of take file");
 
-    // Sized before the lock: the copy is all the audio thread waits for.
     juce::AudioBuffer<float> audio (channels.load(), takeLength.load());
     juce::int64 noted = 0;
     double rate = 0.0;
 
     {
-        const EditScope scope (*this);
+        // No edit and no device start meanwhile. The audio thread goes on
+        // playing: it only reads the take, and writes the record and mix
+        // buffers only while it captures, when their copy waits for it.
+        const juce::ScopedLock sl (editLock);
 
-        if (! scope)
-            return failWrite (target, "the recorder is busy");
+        if (takeEnded.load())
+        {
+            const EditScope scope (*this);
 
-        if (takeEnded.exchange (false))
-            finaliseTake();
+            if (! scope)
+                return failWrite (target, "the recorder is busy");
+
+            if (takeEnded.exchange (false))
+                finaliseTake();
+        }
 
         if (! hasTake() || buffers == nullptr)
             return failWrite (target, "there is no take");
@@ -973,30 +980,50 @@ juce::Result AudioRecorder::writeTakeWav (const juce::File& file, int kind)
             audio.setSize (numChannels, n, false, false, true);
 
         const bool layered = dubLayerKept.load();
-
-        for (int c = 0; c < numChannels; ++c)
-        {
-            float* dest = audio.getWritePointer (c);
-
-            if (kind == dubLayerOnly)
-            {
-                juce::FloatVectorOperations::copy (dest, buffers->record[c], n);
-                continue;
-            }
-
-            juce::FloatVectorOperations::copy (dest, buffers->take[c], n);
-
-            if (layered)
-                juce::FloatVectorOperations::add (dest, buffers->record[c], n);
-
-            if (kind == takeWithBackingTrack)
-                juce::FloatVectorOperations::add (dest, buffers->mix[c], n);
-
-            juce::FloatVectorOperations::clip (dest, dest, -1.0f, 1.0f, n);
-        }
-
         noted = generation.load();
         rate = deviceRate.load();
+
+        auto copyTake = [&]
+        {
+            for (int c = 0; c < numChannels; ++c)
+            {
+                float* dest = audio.getWritePointer (c);
+
+                if (kind == dubLayerOnly)
+                {
+                    juce::FloatVectorOperations::copy (dest, buffers->record[c], n);
+                    continue;
+                }
+
+                juce::FloatVectorOperations::copy (dest, buffers->take[c], n);
+
+                if (layered)
+                    juce::FloatVectorOperations::add (dest, buffers->record[c], n);
+
+                if (kind == takeWithBackingTrack)
+                    juce::FloatVectorOperations::add (dest, buffers->mix[c], n);
+
+                juce::FloatVectorOperations::clip (dest, dest, -1.0f, 1.0f, n);
+            }
+        };
+
+        const int s = state.load();
+        const bool captureMayWrite = s == recording || s == waitingForSignal || s == countingIn;
+        const bool readsCapture = kind != takeWithLayer || layered;
+
+        if (captureMayWrite && readsCapture)
+        {
+            const EditScope scope (*this);
+
+            if (! scope)
+                return failWrite (target, "the recorder is busy");
+
+            copyTake();
+        }
+        else
+        {
+            copyTake();
+        }
     }
 
     const auto error = TakeFile::writeWav (target, audio, rate);
@@ -1007,13 +1034,14 @@ juce::Result AudioRecorder::writeTakeWav (const juce::File& file, int kind)
         return juce::Result::fail (error);
     }
 
-    // A take that changed while it was written keeps its name and stays unsaved.
-    const EditScope scope (*this);
+    // A take that changed while it was copied or written keeps its name and
+    // stays unsaved.
+    const juce::ScopedLock sl (editLock);
 
-    if (scope && generation.load() == noted)
+    if (generation.load() == noted)
     {
         unsaved.store (false);
-        const juce::ScopedLock sl (nameLock);
+        const juce::ScopedLock names (nameLock);
         takeName = target.getFileNameWithoutExtension();
     }
 

@@ -28,7 +28,7 @@ bool JamFitJob::start (int part, std::function<void (bool, double)> onFinished)
 
     request = {};
 
-    if (! JamPartEdits::prepareFit (engine, part, request))
+    if (! engine.prepareFit (part, request))
         return false;
 
     finished = std::move (onFinished);
@@ -66,7 +66,7 @@ void JamFitJob::finish()
         return;
 
     stopThread (stopTimeoutMs);
-    const bool fitted = computed && JamPartEdits::applyFit (engine, request, tempo);
+    const bool fitted = computed && engine.applyFit (request, tempo);
     running = false;
     request = {};
 

@@ -1,7 +1,8 @@
 #include "sources/JamPartEdits.h"
 #include "app/Diagnostics.h"
 #include "sources/LoopStretch.h"
-#include "sources/RiffRecorder.h"
+#include "sources/JamCommandHandover.h"
+#include "sources/JamLooperModel.h"
 #include "sources/TempoDetection.h"
 #include <algorithm>
 #include <cmath>
@@ -101,7 +102,7 @@ bool JamPartEdits::stretchToBeats (Take& take, const Grid& grid, const std::func
         return false;
 
     const double beatSeconds = 60.0 / std::max (grid.bpm, 1.0);
-    const auto beats = juce::jlimit (1L, (long) (RiffRecorder::maxBars * std::max (1, grid.quarterBeatsPerBar)),
+    const auto beats = juce::jlimit (1L, (long) (JamLooperModel::maxBars * std::max (1, grid.quarterBeatsPerBar)),
                                      std::lround (take.length / grid.sampleRate / beatSeconds));
     const int target = juce::jlimit (1, std::max (1, take.capacity), (int) std::lround (beats * beatSeconds * grid.sampleRate));
 
@@ -121,23 +122,24 @@ bool JamPartEdits::stretchToBeats (Take& take, const Grid& grid, const std::func
 
 //==============================================================================
 // FIT
-bool JamPartEdits::prepareFit (const RiffRecorder& engine, int part, FitRequest& request)
+bool JamPartEdits::prepareFit (const JamLooperModel& engine, const JamCommandHandover& commands, int part,
+                               FitRequest& request)
 {
-    if (! RiffRecorder::isValidPart (part) || ! isStoppedOrPaused (engine))
+    if (! JamLooperModel::isValidPart (part) || ! isStoppedOrPaused (engine))
         return false;
 
     request.part = part;
     request.grid = gridOf (engine);
-    request.generation = engine.audioGeneration.load();
+    request.generation = engine.store.getGeneration();
 
-    if (! copyPart (engine, part, request.take, request.grid.capacity))
+    if (! copyPart (engine, commands, part, request.take, request.grid.capacity))
         return false;
 
     const int other = 1 - part;
-    const int otherLength = engine.parts[(size_t) other].recordedLength.load();
+    const int otherLength = engine.store.part (other).recordedLength.load();
 
     if (otherLength >= (int) (1.5 * request.grid.sampleRate))
-        copyPart (engine, other, request.other, otherLength);   // only a fallback: its failure costs nothing
+        copyPart (engine, commands, other, request.other, otherLength);   // only a fallback: its failure costs nothing
 
     return true;
 }
@@ -174,21 +176,21 @@ bool JamPartEdits::runFit (FitRequest& request, double& tempo, const std::functi
     return true;
 }
 
-bool JamPartEdits::applyFit (RiffRecorder& engine, FitRequest& request, double tempo)
+bool JamPartEdits::applyFit (JamLooperModel& engine, JamCommandHandover& commands, FitRequest& request, double tempo)
 {
     const int part = request.part;
 
-    return commit (engine, part, request.take, [&]
+    return commit (engine, commands, part, request.take, [&]
     {
         engine.bpm = tempo;
-        engine.parts[(size_t) part].bars = engine.samplesToBars (engine.parts[(size_t) part].recordedLength.load());
+        engine.store.part (part).bars = engine.samplesToBars (engine.store.part (part).recordedLength.load());
         engine.updateLoopLength (part);
 
         const int other = 1 - part;
 
         if (engine.partHasLoop (other))
         {
-            engine.parts[(size_t) other].bars = engine.samplesToBars (engine.parts[(size_t) other].recordedLength.load());
+            engine.store.part (other).bars = engine.samplesToBars (engine.store.part (other).recordedLength.load());
             engine.updateLoopLength (other);
         }
 
@@ -199,14 +201,14 @@ bool JamPartEdits::applyFit (RiffRecorder& engine, FitRequest& request, double t
 
 //==============================================================================
 // The engine's edits
-bool JamPartEdits::trimSilence (RiffRecorder& engine, int part)
+bool JamPartEdits::trimSilence (JamLooperModel& engine, JamCommandHandover& commands, int part)
 {
-    if (! RiffRecorder::isValidPart (part) || ! isStoppedOrPaused (engine))
+    if (! JamLooperModel::isValidPart (part) || ! isStoppedOrPaused (engine))
         return false;
 
     Take take;
 
-    if (! copyPart (engine, part, take, engine.capacity.load()))
+    if (! copyPart (engine, commands, part, take, engine.capacity.load()))
         return false;
 
     const auto result = trim (take);
@@ -214,134 +216,144 @@ bool JamPartEdits::trimSilence (RiffRecorder& engine, int part)
     if (result != Trim::cut)
         return result == Trim::unchanged;
 
-    return commit (engine, part, take, [&]
+    return commit (engine, commands, part, take, [&]
     {
         // The loop keeps its length; what was cut plays as silence.
         if (engine.partHasLoop (part))
-            engine.unsavedBits.fetch_or (1 << part);
+            engine.store.markUnsaved (part);
     });
 }
 
-bool JamPartEdits::detectTempo (const RiffRecorder& engine, double& bpm)
+bool JamPartEdits::detectTempo (const JamLooperModel& engine, const JamCommandHandover& commands, double& bpm)
 {
     bpm = 0.0;
-    const int lengthA = engine.parts[0].recordedLength.load();
-    const int lengthB = engine.parts[1].recordedLength.load();
-    const int part = lengthA >= lengthB ? 0 : 1;
-    const auto& source = engine.parts[(size_t) part];
 
-    if (source.left == nullptr)
-        return false;
+    return commands.read ([&]
+    {
+        const int lengthA = engine.store.part (0).recordedLength.load();
+        const int lengthB = engine.store.part (1).recordedLength.load();
+        const int part = lengthA >= lengthB ? 0 : 1;
+        const auto& source = engine.store.part (part);
 
-    return TempoDetection::detectTempoOf (source.left.get(), engine.partRight (part),
-                                          juce::jmin (source.recordedLength.load(), engine.capacity.load()),
-                                          engine.sampleRate.load(), bpm);
+        if (source.left == nullptr)
+            return false;
+
+        return TempoDetection::detectTempoOf (source.left.get(), engine.partRight (part),
+                                              juce::jmin (source.recordedLength.load(), engine.capacity.load()),
+                                              engine.sampleRate.load(), bpm);
+    });
 }
 
-bool JamPartEdits::alignPartToBeat (RiffRecorder& engine, int part, double bpm)
+bool JamPartEdits::alignPartToBeat (JamLooperModel& engine, JamCommandHandover& commands, int part, double bpm)
 {
-    if (! RiffRecorder::isValidPart (part) || ! isStoppedOrPaused (engine))
+    if (! JamLooperModel::isValidPart (part) || ! isStoppedOrPaused (engine))
         return false;
 
     Take take;
 
-    if (! copyPart (engine, part, take, engine.capacity.load()) || ! lineUp (take, gridOf (engine), bpm))
+    if (! copyPart (engine, commands, part, take, engine.capacity.load()) || ! lineUp (take, gridOf (engine), bpm))
         return false;
 
-    return commit (engine, part, take, [&]
+    return commit (engine, commands, part, take, [&]
     {
         engine.bpm = bpm;
-        engine.parts[(size_t) part].bars = engine.samplesToBars (engine.parts[(size_t) part].recordedLength.load());
+        engine.store.part (part).bars = engine.samplesToBars (engine.store.part (part).recordedLength.load());
         engine.updateLoopLength (part);
         engine.markPartsWithLoopsUnsaved();
         engine.playPos = 0;
     });
 }
 
-bool JamPartEdits::stretchPartToBeats (RiffRecorder& engine, int part)
+bool JamPartEdits::stretchPartToBeats (JamLooperModel& engine, JamCommandHandover& commands, int part)
 {
-    if (! RiffRecorder::isValidPart (part) || ! isStoppedOrPaused (engine))
+    if (! JamLooperModel::isValidPart (part) || ! isStoppedOrPaused (engine))
         return false;
 
     Take take;
 
-    if (! copyPart (engine, part, take, engine.capacity.load()) || ! stretchToBeats (take, gridOf (engine), feedWatchdog))
+    if (! copyPart (engine, commands, part, take, engine.capacity.load()) || ! stretchToBeats (take, gridOf (engine), feedWatchdog))
         return false;
 
-    return commit (engine, part, take, [&]
+    return commit (engine, commands, part, take, [&]
     {
-        engine.parts[(size_t) part].bars = engine.samplesToBars (engine.parts[(size_t) part].recordedLength.load());
+        engine.store.part (part).bars = engine.samplesToBars (engine.store.part (part).recordedLength.load());
         engine.updateLoopLength (part);
         engine.markPartsWithLoopsUnsaved();
     });
 }
 
-bool JamPartEdits::fitPart (RiffRecorder& engine, int part, double& tempo)
+bool JamPartEdits::fitPart (JamLooperModel& engine, JamCommandHandover& commands, int part, double& tempo)
 {
     tempo = 0.0;
     FitRequest request;
     double found = 0.0;
 
-    if (! prepareFit (engine, part, request) || ! runFit (request, found, feedWatchdog) || ! applyFit (engine, request, found))
+    if (! prepareFit (engine, commands, part, request) || ! runFit (request, found, feedWatchdog) || ! applyFit (engine, commands, request, found))
         return false;
 
     tempo = found;
     return true;
 }
 
-bool JamPartEdits::copyPartAudio (const RiffRecorder& engine, int part, juce::HeapBlock<float>& left,
-                                  juce::HeapBlock<float>& right, int& length, int& bars)
+bool JamPartEdits::copyPartAudio (const JamLooperModel& engine, const JamCommandHandover& commands, int part,
+                                  juce::HeapBlock<float>& left, juce::HeapBlock<float>& right, int& length, int& bars)
 {
     length = 0;
     left.free();
     right.free();
 
-    if (! RiffRecorder::isValidPart (part) || engine.isBusyState() || engine.dubPending.load())
+    if (! JamLooperModel::isValidPart (part))
         return false;
 
-    const auto& source = engine.parts[(size_t) part];
-    bars = source.bars.load();
-    const int recorded = juce::jmin (source.recordedLength.load(), engine.capacity.load());
-
-    if (recorded <= 0 || source.left == nullptr)
-        return false;
-
-    left.malloc ((size_t) recorded);
-    right.malloc ((size_t) recorded);
-
-    if (left == nullptr || right == nullptr)
+    return commands.read ([&]
     {
-        left.free();
-        right.free();
-        return false;
-    }
+        if (engine.isBusyState() || engine.dubPending.load())
+            return false;
 
-    std::copy (source.left.get(), source.left.get() + recorded, left.get());
-    std::copy (engine.partRight (part), engine.partRight (part) + recorded, right.get());
-    length = recorded;
-    return true;
+        const auto& source = engine.store.part (part);
+        bars = source.bars.load();
+        const int recorded = juce::jmin (source.recordedLength.load(), engine.capacity.load());
+
+        if (recorded <= 0 || source.left == nullptr)
+            return false;
+
+        left.malloc ((size_t) recorded);
+        right.malloc ((size_t) recorded);
+
+        if (left == nullptr || right == nullptr)
+        {
+            left.free();
+            right.free();
+            return false;
+        }
+
+        std::copy (source.left.get(), source.left.get() + recorded, left.get());
+        std::copy (engine.partRight (part), engine.partRight (part) + recorded, right.get());
+        length = recorded;
+        return true;
+    });
 }
 
-bool JamPartEdits::replacePartAudio (RiffRecorder& engine, int part, const float* left, const float* right,
-                                     int length, int bars)
+bool JamPartEdits::replacePartAudio (JamLooperModel& engine, JamCommandHandover& commands, int part,
+                                     const float* left, const float* right, int length, int bars)
 {
-    if (! RiffRecorder::isValidPart (part) || ! isStoppedOrPaused (engine))
+    if (! JamLooperModel::isValidPart (part) || ! isStoppedOrPaused (engine))
         return false;
 
     if (length <= 0 || left == nullptr)
     {
-        return engine.runCommand ([&]
+        return commands.run ([&]
         {
             if (! isStoppedOrPaused (engine))
                 return false;
 
             engine.resetPart (part);
-            engine.audioGeneration.fetch_add (1);
+            engine.store.bumpGeneration (1);
             return true;
         });
     }
 
-    if (engine.parts[(size_t) part].left == nullptr || length > engine.capacity.load())
+    if (engine.store.part (part).left == nullptr || length > engine.capacity.load())
         return false;
 
     Take take;
@@ -353,9 +365,9 @@ bool JamPartEdits::replacePartAudio (RiffRecorder& engine, int part, const float
     std::copy (right != nullptr ? right : left, (right != nullptr ? right : left) + length, take.right.get());
     take.length = length;
 
-    return commit (engine, part, take, [&]
+    return commit (engine, commands, part, take, [&]
     {
-        engine.parts[(size_t) part].bars = juce::jlimit (1, RiffRecorder::maxBars, bars);
+        engine.store.part (part).bars = juce::jlimit (1, JamLooperModel::maxBars, bars);
         engine.updateLoopLength (part);
         engine.markPartsWithLoopsUnsaved();
         engine.playPos = 0;
@@ -363,13 +375,13 @@ bool JamPartEdits::replacePartAudio (RiffRecorder& engine, int part, const float
 }
 
 //==============================================================================
-bool JamPartEdits::isStoppedOrPaused (const RiffRecorder& engine)
+bool JamPartEdits::isStoppedOrPaused (const JamLooperModel& engine)
 {
-    const int state = engine.getState();
+    const int state = engine.state.load();
     return state == JamState::idle || state == JamState::paused;
 }
 
-JamPartEdits::Grid JamPartEdits::gridOf (const RiffRecorder& engine)
+JamPartEdits::Grid JamPartEdits::gridOf (const JamLooperModel& engine)
 {
     Grid grid;
     grid.sampleRate = engine.sampleRate.load();
@@ -379,35 +391,39 @@ JamPartEdits::Grid JamPartEdits::gridOf (const RiffRecorder& engine)
     return grid;
 }
 
-bool JamPartEdits::copyPart (const RiffRecorder& engine, int part, Take& take, int capacity)
+bool JamPartEdits::copyPart (const JamLooperModel& engine, const JamCommandHandover& commands, int part, Take& take,
+                             int capacity)
 {
-    const auto& source = engine.parts[(size_t) part];
-    const int length = juce::jmin (source.recordedLength.load(), capacity, engine.capacity.load());
-
-    if (length <= 0 || source.left == nullptr || ! take.allocate (capacity))
-        return false;
-
-    std::copy (source.left.get(), source.left.get() + length, take.left.get());
-    std::copy (engine.partRight (part), engine.partRight (part) + length, take.right.get());
-    take.length = length;
-    return true;
-}
-
-bool JamPartEdits::commit (RiffRecorder& engine, int part, Take& take, const std::function<void()>& rest,
-                           int expectedGeneration)
-{
-    return engine.runCommand ([&]
+    return commands.read ([&]
     {
-        if (! isStoppedOrPaused (engine) || engine.capacity.load() != take.capacity
-            || (expectedGeneration >= 0 && engine.audioGeneration.load() != expectedGeneration))
+        const auto& source = engine.store.part (part);
+        const int length = juce::jmin (source.recordedLength.load(), capacity, engine.capacity.load());
+
+        if (length <= 0 || source.left == nullptr || ! take.allocate (capacity))
             return false;
 
-        auto& target = engine.parts[(size_t) part];
+        std::copy (source.left.get(), source.left.get() + length, take.left.get());
+        std::copy (engine.partRight (part), engine.partRight (part) + length, take.right.get());
+        take.length = length;
+        return true;
+    });
+}
+
+bool JamPartEdits::commit (JamLooperModel& engine, JamCommandHandover& commands, int part, Take& take,
+                           const std::function<void()>& rest, int expectedGeneration)
+{
+    return commands.run ([&]
+    {
+        if (! isStoppedOrPaused (engine) || engine.capacity.load() != take.capacity
+            || (expectedGeneration >= 0 && engine.store.getGeneration() != expectedGeneration))
+            return false;
+
+        auto& target = engine.store.part (part);
         target.left.swapWith (take.left);
         target.right.swapWith (take.right);
         target.recordedLength = take.length;
-        engine.clearOverview (part);
-        engine.audioGeneration.fetch_add (1);
+        engine.overview.clear (part);
+        engine.store.bumpGeneration (1);
         rest();
         return true;
     });

@@ -3,7 +3,8 @@
 #include <juce_core/juce_core.h>
 #include <functional>
 
-class RiffRecorder;
+class JamCommandHandover;
+class JamLooperModel;
 
 // The edits behind the Jam window's FIT and MATCH buttons, on a recorded part
 // of the jam looper: cutting the silence off both ends, finding the tempo,
@@ -18,7 +19,9 @@ class RiffRecorder;
 // prepareFit (message thread), runFit (any thread), applyFit (message thread,
 // refused when the engine's audio changed meanwhile).
 //
-// The RiffRecorder methods of the same names forward here (message thread).
+// The RiffRecorder methods of the same names forward here with the engine's
+// model and hand-over (message thread); a part is copied under the
+// hand-over's read, so no command or device start changes it meanwhile.
 class JamPartEdits
 {
 public:
@@ -67,35 +70,37 @@ public:
         int generation = 0; // the engine's audio generation it started from
     };
 
-    static bool prepareFit (const RiffRecorder& engine, int part, FitRequest& request);
+    static bool prepareFit (const JamLooperModel& engine, const JamCommandHandover& commands, int part,
+                            FitRequest& request);
     // Trim, tempo (of the part, else of the longer part, else the current
     // one within 40 to 300), line-up and stretch; tempo is 0 when it fails.
     static bool runFit (FitRequest& request, double& tempo, const std::function<bool()>& keepGoing);
-    static bool applyFit (RiffRecorder& engine, FitRequest& request, double tempo);
+    static bool applyFit (JamLooperModel& engine, JamCommandHandover& commands, FitRequest& request, double tempo);
 
     //==============================================================================
     // The engine's edits (message thread).
-    static bool trimSilence (RiffRecorder& engine, int part);
-    static bool detectTempo (const RiffRecorder& engine, double& bpm);
-    static bool alignPartToBeat (RiffRecorder& engine, int part, double bpm);
-    static bool stretchPartToBeats (RiffRecorder& engine, int part);
-    static bool fitPart (RiffRecorder& engine, int part, double& tempo);
-    static bool copyPartAudio (const RiffRecorder& engine, int part, juce::HeapBlock<float>& left,
-                               juce::HeapBlock<float>& right, int& length, int& bars);
-    static bool replacePartAudio (RiffRecorder& engine, int part, const float* left, const float* right,
-                                  int length, int bars);
+    static bool trimSilence (JamLooperModel& engine, JamCommandHandover& commands, int part);
+    static bool detectTempo (const JamLooperModel& engine, const JamCommandHandover& commands, double& bpm);
+    static bool alignPartToBeat (JamLooperModel& engine, JamCommandHandover& commands, int part, double bpm);
+    static bool stretchPartToBeats (JamLooperModel& engine, JamCommandHandover& commands, int part);
+    static bool fitPart (JamLooperModel& engine, JamCommandHandover& commands, int part, double& tempo);
+    static bool copyPartAudio (const JamLooperModel& engine, const JamCommandHandover& commands, int part,
+                               juce::HeapBlock<float>& left, juce::HeapBlock<float>& right, int& length, int& bars);
+    static bool replacePartAudio (JamLooperModel& engine, JamCommandHandover& commands, int part,
+                                  const float* left, const float* right, int length, int bars);
 
 private:
     JamPartEdits() = delete;
 
-    static bool isStoppedOrPaused (const RiffRecorder& engine);
-    static Grid gridOf (const RiffRecorder& engine);
-    static bool copyPart (const RiffRecorder& engine, int part, Take& take, int capacity);
+    static bool isStoppedOrPaused (const JamLooperModel& engine);
+    static Grid gridOf (const JamLooperModel& engine);
+    static bool copyPart (const JamLooperModel& engine, const JamCommandHandover& commands, int part, Take& take,
+                          int capacity);
 
     // Swaps the take into the part as one engine command, while the engine
     // is stopped or paused, at the take's capacity and (unless -1) at that
     // audio generation; then the rest of the edit's change, inside the same
     // command. The part's old audio leaves in the take.
-    static bool commit (RiffRecorder& engine, int part, Take& take, const std::function<void()>& rest,
-                        int expectedGeneration = -1);
+    static bool commit (JamLooperModel& engine, JamCommandHandover& commands, int part, Take& take,
+                        const std::function<void()>& rest, int expectedGeneration = -1);
 };

@@ -2,14 +2,12 @@
 #include "app/Diagnostics.h"
 #include "audio/ExtraAudioFormats.h"
 #include "sources/JamLoopFile.h"
-#include "sources/RiffRecorder.h"
+#include "sources/JamCommandHandover.h"
+#include "sources/JamLooperModel.h"
 #include "sources/TakeFile.h"
 
 namespace
 {
-    // Any block size: a private engine never renders.
-    constexpr int privateBlockSize = 256;
-
     std::unique_ptr<juce::AudioFormatReader> openReader (const juce::File& file, juce::AudioFormatManager* formats)
     {
         juce::AudioFormatManager basicFormats;
@@ -23,85 +21,92 @@ namespace
         return std::unique_ptr<juce::AudioFormatReader> (formats->createReaderFor (file));
     }
 
-    // A private engine at the playing one's format and tempo, which the
-    // parts are decoded into before they are swapped in.
-    std::unique_ptr<RiffRecorder> makePrivateEngine (const RiffRecorder& engine)
+    // The private loader: a model at the playing engine's format, which the
+    // parts are decoded into before they are swapped in. Its tempo and mode
+    // decide the loaded parts' bars and loop lengths.
+    std::unique_ptr<JamLooperModel> makeLoader (const JamLooperModel& engine)
     {
-        auto copy = std::make_unique<RiffRecorder>();
-        copy->prepare (engine.getSampleRate(), privateBlockSize, engine.getNumChannels());
-        return copy;
+        auto loader = std::make_unique<JamLooperModel>();
+        const double rate = juce::jmax (engine.sampleRate.load(), 8000.0);
+        const int capacity = (int) (rate * 60.0);
+
+        if (! loader->store.reallocate (rate, rate, 0, capacity))
+            return nullptr;
+
+        loader->sampleRate = rate;
+        loader->numChannels = juce::jlimit (1, 2, engine.numChannels.load());
+        loader->capacity = capacity;
+        loader->looperMode = engine.looperMode.load();
+        loader->bpm = engine.bpm.load();
+        loader->quarterBeatsPerBar = engine.quarterBeatsPerBar.load();
+        loader->numerator = engine.numerator.load();
+        return loader;
+    }
+
+    // Decodes a file into a part of the private loader.
+    bool decodeIntoPart (JamLooperModel& engine, int part, const juce::File& file, bool setUnsaved,
+                         juce::AudioFormatManager* formats)
+    {
+        if (! JamLooperModel::isValidPart (part) || ! file.existsAsFile())
+            return false;
+
+        auto& target = engine.store.part (part);
+        const int capacity = engine.capacity.load();
+
+        if (target.left == nullptr || target.right == nullptr || capacity <= 0)
+            return false;
+
+        auto reader = openReader (file, formats);
+
+        if (reader == nullptr)
+            return false;
+
+        JamLoopFile::Decoded decoded;
+
+        if (! JamLoopFile::decode (*reader, engine.sampleRate.load(), capacity, target.left.get(), target.right.get(), decoded)
+            || decoded.length <= 0)
+            return false;
+
+        std::fill (target.left.get() + decoded.length, target.left.get() + capacity, 0.0f);
+        std::fill (target.right.get() + decoded.length, target.right.get() + capacity, 0.0f);
+
+        target.recordedLength = decoded.length;
+        target.bars = engine.samplesToBars (decoded.length);
+        engine.updateLoopLength (part);
+
+        engine.store.setSource (part, file);
+
+        if (setUnsaved)
+            engine.store.markUnsaved (part);
+        else
+            engine.store.markSaved (part);
+
+        engine.store.bumpGeneration (1);
+        engine.playPos = 0;
+        engine.store.setImportTruncated (decoded.truncated);
+        return true;
     }
 }
 
-bool JamPartFiles::importIntoPart (RiffRecorder& engine, int part, const juce::File& file, bool setUnsaved,
-                                   juce::AudioFormatManager* formats)
+bool JamPartFiles::loadPartFromFile (JamLooperModel& engine, JamCommandHandover& commands, int part,
+                                     const juce::File& file, bool setUnsaved, juce::AudioFormatManager* formats)
 {
-    if (! RiffRecorder::isValidPart (part) || ! file.existsAsFile())
+    if (! JamLooperModel::isValidPart (part) || engine.isBusyState() || engine.dubPending.load())
         return false;
 
-    auto& target = engine.parts[(size_t) part];
-    const int capacity = engine.capacity.load();
+    auto loaded = makeLoader (engine);
 
-    if (target.left == nullptr || target.right == nullptr || capacity <= 0)
+    if (loaded == nullptr || ! decodeIntoPart (*loaded, part, file, setUnsaved, formats))
         return false;
 
-    auto reader = openReader (file, formats);
-
-    if (reader == nullptr)
-        return false;
-
-    JamLoopFile::Decoded decoded;
-
-    if (! JamLoopFile::decode (*reader, engine.sampleRate.load(), capacity, target.left.get(), target.right.get(), decoded)
-        || decoded.length <= 0)
-        return false;
-
-    std::fill (target.left.get() + decoded.length, target.left.get() + capacity, 0.0f);
-    std::fill (target.right.get() + decoded.length, target.right.get() + capacity, 0.0f);
-
-    target.recordedLength = decoded.length;
-    target.bars = engine.samplesToBars (decoded.length);
-    engine.updateLoopLength (part);
-
-    {
-        const juce::ScopedLock sl (engine.nameLock);
-        engine.partSource[(size_t) part] = file;
-    }
-
-    if (setUnsaved)
-        engine.unsavedBits.fetch_or (1 << part);
-    else
-        engine.unsavedBits.fetch_and (~(1 << part));
-
-    engine.audioGeneration.fetch_add (1);
-    engine.playPos = 0;
-    engine.importTruncated = decoded.truncated;
-    return true;
-}
-
-bool JamPartFiles::loadPartFromFile (RiffRecorder& engine, int part, const juce::File& file, bool setUnsaved,
-                                     juce::AudioFormatManager* formats)
-{
-    if (! RiffRecorder::isValidPart (part) || engine.isBusyState() || engine.dubPending.load())
-        return false;
-
-    auto loaded = makePrivateEngine (engine);
-    loaded->looperMode = engine.looperMode.load();
-    loaded->bpm = engine.bpm.load();
-    loaded->quarterBeatsPerBar = engine.quarterBeatsPerBar.load();
-    loaded->numerator = engine.numerator.load();
-
-    if (! loaded->importIntoPart (part, file, setUnsaved, formats))
-        return false;
-
-    const bool swapped = engine.runCommand ([&]
+    const bool swapped = commands.run ([&]
     {
         // The device may have started at another rate meanwhile.
         if (engine.isBusyState() || engine.dubPending.load() || engine.capacity.load() != loaded->capacity.load())
             return false;
 
-        auto& mine = engine.parts[(size_t) part];
-        auto& theirs = loaded->parts[(size_t) part];
+        auto& mine = engine.store.part (part);
+        auto& theirs = loaded->store.part (part);
         mine.left.swapWith (theirs.left);
         mine.right.swapWith (theirs.right);
         mine.loopLength = theirs.loopLength.load();
@@ -109,13 +114,13 @@ bool JamPartFiles::loadPartFromFile (RiffRecorder& engine, int part, const juce:
         mine.bars = theirs.bars.load();
 
         if (setUnsaved)
-            engine.unsavedBits.fetch_or (1 << part);
+            engine.store.markUnsaved (part);
         else
-            engine.unsavedBits.fetch_and (~(1 << part));
+            engine.store.markSaved (part);
 
-        engine.dropUndo();
-        engine.clearOverview (part);
-        engine.audioGeneration.fetch_add (1);
+        engine.store.dropUndo();
+        engine.overview.clear (part);
+        engine.store.bumpGeneration (1);
         engine.playPos = 0;
         return true;
     });
@@ -123,23 +128,23 @@ bool JamPartFiles::loadPartFromFile (RiffRecorder& engine, int part, const juce:
     if (! swapped)
         return false;
 
-    {
-        const juce::ScopedLock sl (engine.nameLock);
-        engine.partSource[(size_t) part] = file;
-    }
-
-    engine.importTruncated = loaded->importTruncated.load();
+    engine.store.setSource (part, file);
+    engine.store.setImportTruncated (loaded->store.wasImportTruncated());
     return true;   // the old audio leaves with the private engine
 }
 
-bool JamPartFiles::loadJamAudio (RiffRecorder& engine, const juce::File& fileA, const juce::File& fileB,
-                                 bool hasA, bool hasB, double bpm, int numerator, int denominator)
+bool JamPartFiles::loadJamAudio (JamLooperModel& engine, JamCommandHandover& commands, const juce::File& fileA,
+                                 const juce::File& fileB, bool hasA, bool hasB, double bpm, int numerator,
+                                 int denominator)
 {
-    if (engine.isBusyState() || engine.dubPending.load() || engine.unavailable.load())
+    if (engine.isBusyState() || engine.dubPending.load() || commands.isUnavailable())
         return false;
 
-    auto loaded = makePrivateEngine (engine);
-    loaded->looperMode = engine.looperMode.load();
+    auto loaded = makeLoader (engine);
+
+    if (loaded == nullptr)
+        return false;
+
     loaded->bpm = bpm > 0.0 ? bpm : engine.bpm.load();
 
     if (numerator > 0)
@@ -160,15 +165,15 @@ bool JamPartFiles::loadJamAudio (RiffRecorder& engine, const juce::File& fileA, 
         if (! (part == 0 ? hasA : hasB))
             continue;
 
-        if (! loaded->importIntoPart (part, part == 0 ? fileA : fileB, false))
+        if (! decodeIntoPart (*loaded, part, part == 0 ? fileA : fileB, false, nullptr))
             return false;
 
-        truncated = truncated || loaded->importTruncated.load();
+        truncated = truncated || loaded->store.wasImportTruncated();
     }
 
-    engine.stop();
+    commands.run ([&] { engine.stopLocked(); return true; });
 
-    const bool swapped = engine.runCommand ([&]
+    const bool swapped = commands.run ([&]
     {
         if (engine.isBusyState() || engine.capacity.load() != loaded->capacity.load())
             return false;
@@ -177,8 +182,8 @@ bool JamPartFiles::loadJamAudio (RiffRecorder& engine, const juce::File& fileA, 
         engine.clearTransport();
         engine.resetPart (0);
         engine.resetPart (1);
-        engine.dropUndo();
-        engine.unsavedBits = 0;
+        engine.store.dropUndo();
+        engine.store.markAllSaved();
 
         engine.bpm = loaded->bpm.load();
         engine.quarterBeatsPerBar = loaded->quarterBeatsPerBar.load();
@@ -186,8 +191,8 @@ bool JamPartFiles::loadJamAudio (RiffRecorder& engine, const juce::File& fileA, 
 
         for (size_t p = 0; p < 2; ++p)
         {
-            auto& mine = engine.parts[p];
-            auto& theirs = loaded->parts[p];
+            auto& mine = engine.store.part (p);
+            auto& theirs = loaded->store.part (p);
             mine.left.swapWith (theirs.left);
             mine.right.swapWith (theirs.right);
             mine.loopLength = theirs.loopLength.load();
@@ -197,48 +202,62 @@ bool JamPartFiles::loadJamAudio (RiffRecorder& engine, const juce::File& fileA, 
 
         engine.refreshPlayingPart();
         engine.drumClockReset = true;
-        engine.audioGeneration.fetch_add (2);   // cleared, then loaded
+        engine.store.bumpGeneration (2);   // cleared, then loaded
         return true;
     });
 
     if (! swapped)
         return false;
 
-    {
-        const juce::ScopedLock sl (engine.nameLock);
-        engine.partSource[0] = hasA ? fileA : juce::File();
-        engine.partSource[1] = hasB ? fileB : juce::File();
-    }
+    engine.store.setSource (0, hasA ? fileA : juce::File());
+    engine.store.setSource (1, hasB ? fileB : juce::File());
 
-    engine.importTruncated = truncated;
+    engine.store.setImportTruncated (truncated);
     return true;
 }
 
-bool JamPartFiles::writePartWav (RiffRecorder& engine, int part, const juce::File& file, bool rawTake)
+bool JamPartFiles::writePartWav (const JamLooperModel& engine, const JamCommandHandover& commands, int part,
+                                 const juce::File& file, bool rawTake)
 {
-    if (! RiffRecorder::isValidPart (part) || engine.isBusyState() || engine.dubPending.load())
+    if (! JamLooperModel::isValidPart (part))
         return false;
 
-    const auto& source = engine.parts[(size_t) part];
+    // A copy taken while no command can start a take or a dub (the only way
+    // the audio thread writes a part) or a device start replace the buffers.
+    juce::AudioBuffer<float> audio;
 
-    if (source.left == nullptr)
+    const bool copied = commands.read ([&]
+    {
+        const auto& source = engine.store.part (part);
+
+        if (engine.isBusyState() || engine.dubPending.load() || source.left == nullptr)
+            return false;
+
+        const int recorded = source.recordedLength.load();
+        const int loop = source.loopLength.load();
+        int length = recorded > 0 ? recorded : loop;
+
+        if (! rawTake)
+            length = juce::jmin (length, loop);
+
+        length = juce::jmin (length, engine.capacity.load());
+
+        if (length <= 0)
+            return false;
+
+        const int channels = engine.numChannels.load();
+        audio.setSize (channels, length, false, false, true);
+        audio.copyFrom (0, 0, source.left.get(), length);
+
+        if (channels > 1)
+            audio.copyFrom (1, 0, engine.partRight (part), length);
+
+        return true;
+    });
+
+    if (! copied)
         return false;
 
-    const int recorded = source.recordedLength.load();
-    const int loop = source.loopLength.load();
-    int length = recorded > 0 ? recorded : loop;
-
-    if (! rawTake)
-        length = juce::jmin (length, loop);
-
-    length = juce::jmin (length, engine.capacity.load());
-
-    if (length <= 0)
-        return false;
-
-    float* data[2] = { source.left.get(), const_cast<float*> (engine.partRight (part)) };
-    // Refers to the part's audio, which no audio pass writes while the engine is not busy.
-    const juce::AudioBuffer<float> audio (data, engine.numChannels.load(), length);
     const auto error = TakeFile::writeWav (file, audio, engine.sampleRate.load());
 
     if (error.isNotEmpty())
@@ -250,13 +269,17 @@ bool JamPartFiles::writePartWav (RiffRecorder& engine, int part, const juce::Fil
     return true;
 }
 
-bool JamPartFiles::savePartWav (RiffRecorder& engine, int part, const juce::File& file, bool rawTake)
+bool JamPartFiles::savePartWav (JamLooperModel& engine, const JamCommandHandover& commands, int part,
+                                const juce::File& file, bool rawTake)
 {
     const auto target = JamLoopFile::withWavExtension (file);
 
-    if (! target.getParentDirectory().createDirectory() || ! writePartWav (engine, part, target, rawTake))
+    if (! target.getParentDirectory().createDirectory() || ! writePartWav (engine, commands, part, target, rawTake))
         return false;
 
-    engine.setPartSourceName (part, target, rawTake);
+    if (! rawTake)
+        engine.store.setSource (part, target);
+
+    engine.store.markSaved (part);
     return true;
 }

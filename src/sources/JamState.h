@@ -1,5 +1,7 @@
 #pragma once
 
+#include <initializer_list>
+
 // The states of the jam looper, as getState() reports them.
 namespace JamState
 {
@@ -13,4 +15,13 @@ namespace JamState
         paused,             // halted at its position
         overdubbing         // the input is summed into the parts of the dub list
     };
+
+    // Whether the state is one of the states given.
+    inline bool isAnyOf (int state, std::initializer_list<int> states) noexcept
+    {
+        for (int s : states)
+            if (state == s)
+                return true;
+        return false;
+    }
 }

@@ -15,4 +15,10 @@ namespace LevelDb
     {
         return std::isnan (dB) ? 0.0f : std::pow (10.0f, juce::jlimit (minDb, maxDb, dB) / 20.0f);
     }
+
+    // The level in dB of a gain, -40 dB for silence.
+    inline float fromGain (float gain)
+    {
+        return gain > 0.0f ? juce::jmax (minDb, 20.0f * std::log10 (gain)) : minDb;
+    }
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "audio/AuxSource.h"
-#include "sources/AudioSuspension.h"
-#include "sources/BeatProject.h"
-#include "sources/JamDrumSequencer.h"
+#include "sources/JamBlockProcessor.h"
+#include "sources/JamCommandHandover.h"
+#include "sources/JamDrumBlocks.h"
+#include "sources/JamLooperModel.h"
+#include "sources/JamPartEdits.h"
 #include "sources/JamState.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <array>
@@ -36,15 +38,21 @@ class Transport;
 // that cannot get through changes nothing and reports false. prepare() waits
 // without a limit. The part-start callback is called on the message thread
 // after the command's change.
+//
+// A hub: the state and the take and dub cycle are JamLooperModel's, the
+// hand-over JamCommandHandover's, the audio pass JamBlockProcessor's and the
+// drums JamDrumBlocks'; the part files, the bounce and the edits
+// (JamPartFiles, JamMixBounce, JamPartEdits) work on the model through the
+// hand-over's commands and reads.
 class RiffRecorder : public AuxSource
 {
 public:
     enum Section { sectionA = 0, sectionB = 1 };
 
-    static constexpr int overviewBins = 512;
-    static constexpr int maxBars = 12;
-    static constexpr int looperDubLength = 1 << 30;
-    static constexpr float signalThreshold = 0.012f;
+    static constexpr int overviewBins = JamOverview::overviewBins;
+    static constexpr int maxBars = JamLooperModel::maxBars;
+    static constexpr int looperDubLength = JamLooperModel::looperDubLength;
+    static constexpr float signalThreshold = JamBlockProcessor::signalThreshold;
 
     static const char* const busyMessage;           // "Jam is busy. Stop playback and try again."
 
@@ -63,8 +71,8 @@ public:
     // After processInput: how many samples of this block lay in the count-in
     // (-1 when none), and whether the count-in began in this block. The engine
     // hands both to the metronome.
-    int getCountInReportOffset() const noexcept              { return countInReportOffset; }
-    bool getCountInReportRestart() const noexcept            { return countInReportRestart; }
+    int getCountInReportOffset() const noexcept              { return processor.getCountInReportOffset(); }
+    bool getCountInReportRestart() const noexcept            { return processor.getCountInReportRestart(); }
 
     // Set by the engine while its device calls back: commands are then
     // handed to the audio thread, which applies each at the start of a block.
@@ -77,10 +85,9 @@ public:
     {
     public:
         explicit AudioPass (RiffRecorder& r) noexcept;
-        explicit operator bool() const noexcept             { return entered; }
+        explicit operator bool() const noexcept             { return (bool) pass; }
     private:
-        AudioSuspension::Pass pass;
-        bool entered;
+        JamCommandHandover::Pass pass;
         JUCE_DECLARE_NON_COPYABLE (AudioPass)
     };
 
@@ -103,19 +110,19 @@ public:
     bool setTwoParts (bool on);
     void setPartArmed (int part, bool on);
     bool setPartBars (int part, int bars);
-    void setCountInBars (int bars)                           { countInBars.store (juce::jlimit (0, 2, bars)); }
+    void setCountInBars (int bars)                           { model.countInBars.store (juce::jlimit (0, 2, bars)); }
     bool setPartStyle (int part, int style);
     juce::String setPartBeat (int part, const juce::String& json);
     void setDrumLevelDb (float db);
     void setLoopLevelDb (float db);
     void setPartDrums (int part, bool on);
-    void setDrumFills (bool on)                              { fills.store (on); }
-    void setLooping (bool on)                                { looping.store (on); }
-    void setRecEndsWithDub (bool on)                         { recEndsWithDubFlag.store (on); }
-    void setDrumKit (int kit)                                { drumKit.store (juce::jlimit (0, 6, kit)); }
+    void setDrumFills (bool on)                              { model.fills.store (on); }
+    void setLooping (bool on)                                { model.looping.store (on); }
+    void setRecEndsWithDub (bool on)                         { model.recEndsWithDubFlag.store (on); }
+    void setDrumKit (int kit)                                { model.drumKit.store (juce::jlimit (0, 6, kit)); }
     // Flags every part that holds a loop as holding audio its file lacks
     // (a jam brought another drum kit, which its saved mix does not have).
-    void markLoopsUnsaved() noexcept                         { markPartsWithLoopsUnsaved(); }
+    void markLoopsUnsaved() noexcept                         { model.markPartsWithLoopsUnsaved(); }
     bool setLooperMode (bool on, double bpm);
 
     // Called on the message thread with the part that starts recording,
@@ -128,10 +135,6 @@ public:
     // engine; the playing one is touched only for the final swap. The
     // formats are the basic set (no M4A) unless the caller gives others.
 
-    // Decodes a file into a part of this engine, which no device may be
-    // playing (a private instance).
-    bool importIntoPart (int part, const juce::File& file, bool setUnsaved,
-                         juce::AudioFormatManager* formats = nullptr);
     // A dropped or chosen file becomes the part's loop; refused while busy
     // or with a dub pending. wasImportTruncated() then tells whether the
     // file was longer than a part holds.
@@ -141,7 +144,7 @@ public:
     // numerator 0 keep the current ones); a part without its flag is empty.
     bool loadJamAudio (const juce::File& fileA, const juce::File& fileB, bool hasA, bool hasB,
                        double bpm, int numerator, int denominator);
-    bool wasImportTruncated() const noexcept                 { return importTruncated.load(); }
+    bool wasImportTruncated() const noexcept                 { return model.store.wasImportTruncated(); }
 
     // Records the file as the part's source (unless rawTake) and clears the
     // part's unsaved mark.
@@ -181,24 +184,29 @@ public:
     // Stopped or paused only; no audio empties the part.
     bool replacePartAudio (int part, const float* left, const float* right, int length, int bars);
 
+    // FIT off the message thread (JamFitJob): the request from the part as
+    // it is, then the result swapped in, refused when the audio changed.
+    bool prepareFit (int part, JamPartEdits::FitRequest& request) const;
+    bool applyFit (JamPartEdits::FitRequest& request, double tempo);
+
     //==============================================================================
     // Getters (message thread; single atomic reads, no side effects).
-    int getState() const noexcept                            { return state.load(); }
+    int getState() const noexcept                            { return model.state.load(); }
     bool isCountingIn() const noexcept                       { return getState() == JamState::countingIn; }
     bool isWaitingForSignal() const noexcept                 { return getState() == JamState::waitingForSignal; }
     bool isRecording() const noexcept;
     bool isPlaying() const noexcept;
     bool isPaused() const noexcept                           { return getState() == JamState::paused; }
     bool isOverdubbing() const noexcept                      { return getState() == JamState::overdubbing; }
-    bool isDubPending() const noexcept                       { return dubPending.load(); }
+    bool isDubPending() const noexcept                       { return model.dubPending.load(); }
     bool isWaitingToDub() const noexcept;
     bool isRecordNextPending() const noexcept;
-    bool isDrumsOnlyPlaying() const noexcept                 { return drumsOnly.load(); }
+    bool isDrumsOnlyPlaying() const noexcept                 { return model.drumsOnly.load(); }
 
-    int getActivePart() const noexcept                       { return activePart.load(); }
-    int getPlayingPart() const noexcept                      { return playingPart.load(); }
-    int getPlayMode() const noexcept                         { return playMode.load(); }
-    bool hasTwoParts() const noexcept                        { return twoParts.load(); }
+    int getActivePart() const noexcept                       { return model.activePart.load(); }
+    int getPlayingPart() const noexcept                      { return model.playingPart.load(); }
+    int getPlayMode() const noexcept                         { return model.playMode.load(); }
+    bool hasTwoParts() const noexcept                        { return model.twoParts.load(); }
     bool isPartArmed (int part) const noexcept;
     bool isPartDrumsOn (int part) const noexcept;
     bool anyDrumsOn() const noexcept;
@@ -212,13 +220,13 @@ public:
     juce::String getPartBeatJson (int part) const;
     juce::String getPartBeatTitle (int part) const;
 
-    int getCountInBars() const noexcept                      { return countInBars.load(); }
-    int getCountInRemaining() const noexcept                 { return countInRemaining.load(); }
-    bool getDrumFills() const noexcept                       { return fills.load(); }
-    bool isLooping() const noexcept                          { return looping.load(); }
-    bool isLooperMode() const noexcept                       { return looperMode.load(); }
-    bool recEndsWithDub() const noexcept                     { return recEndsWithDubFlag.load(); }
-    int getDrumKit() const noexcept                          { return drumKit.load(); }
+    int getCountInBars() const noexcept                      { return model.countInBars.load(); }
+    int getCountInRemaining() const noexcept                 { return model.countInRemaining.load(); }
+    bool getDrumFills() const noexcept                       { return model.fills.load(); }
+    bool isLooping() const noexcept                          { return model.looping.load(); }
+    bool isLooperMode() const noexcept                       { return model.looperMode.load(); }
+    bool recEndsWithDub() const noexcept                     { return model.recEndsWithDubFlag.load(); }
+    int getDrumKit() const noexcept                          { return model.drumKit.load(); }
     float getDrumLevelDb() const noexcept;
     float getLoopLevelDb() const noexcept;
 
@@ -227,25 +235,25 @@ public:
     bool canUndoDub() const noexcept;
     bool hasUnsavedAudio() const noexcept;
     bool hasSomethingToPlay() const noexcept;
-    int getAudioGeneration() const noexcept                  { return audioGeneration.load(); }
-    bool isUnavailable() const noexcept                      { return unavailable.load(); }
+    int getAudioGeneration() const noexcept                  { return model.store.getGeneration(); }
+    bool isUnavailable() const noexcept                      { return commands.isUnavailable(); }
 
     float getLoopProgress (int part) const noexcept;
     float getRecordProgress (int part) const noexcept;
     float getPlayheadBars (int part) const noexcept;
     int barsUntilPending() const noexcept;
     int getNextPart (double& seconds) const noexcept;
-    int getBarIndex() const noexcept                         { return barIndex.load(); }
-    float getBarFraction() const noexcept                    { return barFraction.load(); }
+    int getBarIndex() const noexcept                         { return model.barIndex.load(); }
+    float getBarFraction() const noexcept                    { return model.barFraction.load(); }
 
     bool getOverview (int part, float* peaks, int count) const;
     bool getRecordingOverview (int part, float* peaks, int count) const;
     bool getWaveform (int part, float* peaks, int count) const;
 
-    double getSampleRate() const noexcept                    { return sampleRate.load(); }
-    int getCapacity() const noexcept                         { return capacity.load(); }
-    int getNumChannels() const noexcept                      { return numChannels.load(); }
-    double getBpm() const noexcept                           { return bpm.load(); }
+    double getSampleRate() const noexcept                    { return model.sampleRate.load(); }
+    int getCapacity() const noexcept                         { return model.capacity.load(); }
+    int getNumChannels() const noexcept                      { return model.numChannels.load(); }
+    double getBpm() const noexcept                           { return model.bpm.load(); }
 
     // The part's audio, for drawing and tests: capacity samples, valid up to
     // the recorded length. Message thread, while the part is not recorded.
@@ -262,171 +270,19 @@ public:
     int followingPart (int part) const noexcept;
 
 private:
-    friend class JamPartFiles;
-    friend class JamMixBounce;
-    friend class JamPartEdits;
-
-    struct PartAudio
-    {
-        juce::HeapBlock<float> left, right;
-        std::atomic<int> loopLength { 0 }, recordedLength { 0 }, bars { 4 }, style { 0 };
-        std::atomic<bool> armed { false };
-    };
-
-    // The suspension. Re-entrant on the message thread.
-    bool suspend (bool withoutLimit = false);
-    void resume();
-
-    class Suspension
-    {
-    public:
-        explicit Suspension (RiffRecorder& r, bool withoutLimit = false) : owner (r), held (r.suspend (withoutLimit)) {}
-        ~Suspension()                                        { if (held) owner.resume(); }
-        explicit operator bool() const noexcept              { return held; }
-    private:
-        RiffRecorder& owner;
-        bool held;
-        JUCE_DECLARE_NON_COPYABLE (Suspension)
-    };
-
-    // Runs a command's change as one unit (see the class comment).
-    bool runCommand (const std::function<bool()>& body);
+    bool runCommand (const std::function<bool()>& body)      { return commands.run (body); }
     // The same for a command refused while recording, counting in or dubbing.
     bool runIdleCommand (const std::function<bool()>& body);
-    void runHandedCommand() noexcept;
-
-    // Marks the running code as a command body, so nested commands run inline.
-    struct ScopedCommand
-    {
-        explicit ScopedCommand (RiffRecorder& r) : owner (r)   { ++owner.commandDepth; }
-        ~ScopedCommand()                                        { --owner.commandDepth; }
-        RiffRecorder& owner;
-    };
-
-    bool isBusyState() const noexcept;
-    static bool isValidPart (int part) noexcept              { return part == 0 || part == 1; }
-    bool partUsable (int part) const noexcept                { return part == 0 || (part == 1 && twoParts.load()); }
+    // The same for a command that reports the part it starts (-1 for none).
+    bool runStartingCommand (const std::function<bool (int&)>& body);
+    bool isBusyState() const noexcept                        { return model.isBusyState(); }
+    static bool isValidPart (int part) noexcept              { return JamLooperModel::isValidPart (part); }
     void callPartStart (int part);
 
-    // Model changes; callers hold the suspension or run on the audio thread.
-    void refreshPlayingPart() noexcept;
-    void updateLoopLength (int part) noexcept;
-    void resetPart (int part) noexcept;
-    void clearOverview (int part) noexcept;
-    // The right channel as the loops play it: the left one for a mono engine.
-    const float* partRight (int part) const noexcept;
-    void dropUndo() noexcept;
-    void saveUndoCopy (int part) noexcept;
-    void restoreUndoCopy (int part) noexcept;
-    void markPartsWithLoopsUnsaved() noexcept;
-    void setPartLength (int part, int length, bool rebar) noexcept;
-    void clearTransport() noexcept;
-    int playingPartAfterStop() const noexcept;
-    void stopLocked() noexcept;
-    void finishTakeEarly() noexcept;
-    void startCountIn() noexcept;
-    void cancelCountIn() noexcept;
-    bool cancelRecordNextLocked() noexcept;
-    void dropPendingDub() noexcept;
-
-    // Transitions (Part of the take and dub cycle; audio thread or a command).
-    void beginTake() noexcept;
-    void advanceTake() noexcept;
-    void finishTake() noexcept;
-    void startDubPass (int part) noexcept;
-    void closeDubPass() noexcept;
-    void finishDub() noexcept;
-    bool startQueuedRecord() noexcept;
-    bool startQueuedRecordAt (int offset) noexcept;
-
-    // Audio thread.
-    void countIn (Transport& transport, int numSamples);
-    void waitForSignal (const float* inL, const float* inR, int numSamples);
-    void writeTake (const float* inL, const float* inR, int numSamples);
-    void sumOverdub (const float* inL, const float* inR, int numSamples);
-    void presumPendingDub (const float* inL, const float* inR, int numSamples);
-    void renderLoops (float* const* channels, int numChannels, int numSamples);
-    void publishPosition (double ppq, int beatsPerBar) noexcept;
-    void updateDrumsOnlyPosition (double ppq, int beatsPerBar) noexcept;
-    void revertPresum() noexcept;
-    void fillDrumBlock (JamDrumSequencer::Block& block, double ppq) const noexcept;
-    void updateOverview (int part, int start, const float* inL, const float* inR, int n, int total) noexcept;
-    void overviewPeaks (int part, int used, float* peaks, int count) const;
-
-    //==============================================================================
-    // Format, set by prepare.
-    std::atomic<double> sampleRate { 48000.0 };
-    std::atomic<int> numChannels { 2 }, capacity { 0 };
-
-    std::array<PartAudio, 2> parts;
-    std::array<juce::HeapBlock<float>, 2> undoLeft, undoRight;
-    std::array<std::atomic<int>, 2> undoLength {};
-    std::atomic<bool> undoAvailable { false };
-    std::array<std::array<std::atomic<float>, overviewBins>, 2> overview {};
-
-    // A part's JSON beat, replaced only inside the suspension.
-    std::array<std::unique_ptr<const BeatProject>, 2> drumBeats;
-
-    std::atomic<int> unsavedBits { 0 }, audioGeneration { 0 };
-
-    // The file each part was loaded from or last saved to.
-    std::array<juce::File, 2> partSource;
-    juce::CriticalSection nameLock;
-    std::atomic<bool> importTruncated { false };
-
-    // Settings.
-    std::atomic<bool> twoParts { true }, fills { true }, looping { true }, looperMode { false }, recEndsWithDubFlag { false };
-    std::array<std::atomic<bool>, 2> drumsOn { { true, true } };
-    std::atomic<float> loopGain { 0.39810717f }, drumGain { 0.31622777f };   // -8 dB, -10 dB
-    std::atomic<int> countInBars { 0 }, playMode { 0 }, activePart { 0 }, drumKit { 1 };
-
-    // The tempo, copied from the Transport every block.
-    std::atomic<double> bpm { 120.0 };
-    std::atomic<int> quarterBeatsPerBar { 4 }, numerator { 4 }, denominator { 4 };
-
-    // The looper's own transport.
-    std::atomic<int> state { JamState::idle };
-    std::atomic<int> countInRemaining { 0 };
-    std::atomic<bool> countInDone { false }, countInAnchorPending { false }, takeLeadsToDub { false };
-    std::atomic<double> countInAnchor { 0.0 };
-    std::array<std::atomic<int>, 2> recOrder { { -1, -1 } };
-    std::atomic<int> recCount { 0 }, recIndex { 0 }, recPart { 0 }, takePos { 0 }, takeLength { 0 };
-    std::atomic<bool> recordNext { false }, recordNextFromPlaying { false }, queuedRecord { false };
-    std::atomic<int> playingPart { 0 }, playPos { 0 };
-    std::array<std::atomic<int>, 2> dubList { { -1, -1 } };
-    std::atomic<int> dubCount { 0 }, dubIndex { 0 }, dubRemaining { 0 }, pendingDubPart { -1 };
-    std::atomic<bool> dubPending { false };
-    std::atomic<bool> drumsOnly { false }, drumsOnlyAnchored { false }, resumeAnchor { false };
-    std::atomic<double> drumsOnlyAnchor { 0.0 };
-    std::atomic<int> barIndex { 0 };
-    std::atomic<float> barFraction { 0.0f };
-    std::atomic<bool> drumClockReset { false };
-
-    // Per block, audio thread only. The dub snapshot holds, for the block's
-    // samples scratchFrom to dubScratchCount, the part as it was before this
-    // block's input was summed into it. dubStartOffset: a pending dub whose
-    // pass starts in this block at that sample had its input summed ahead.
-    int inputOffset = 0, switchOffset = -1, dubScratchCount = 0, scratchFrom = 0, dubStartOffset = -1, presumPart = 0;
-    bool scratchBeforeSwitch = false;
-    int countInReportOffset = -1;
-    bool countInReportRestart = false;
-    juce::HeapBlock<float> dubScratchLeft, dubScratchRight;
-    int scratchSize = 0;
-
-    JamDrumSequencer drums;
-
-    // The hand-over of commands while the device runs.
-    enum { handoverIdle = 0, handoverPosted, handoverRunning, handoverDone };
-    std::atomic<bool> audioThreadRunning { false };
-    std::atomic<int> handoverState { handoverIdle }, commandDepth { 0 };
-    const std::function<bool()>* handover = nullptr;
-    bool handoverResult = false;
-
-    // The suspension, re-entrant on the message thread through lockDepth.
-    AudioSuspension handshake;
-    std::atomic<bool> unavailable { false };
-    juce::CriticalSection lock;
-    int lockDepth = 0;
+    JamCommandHandover commands;
+    JamLooperModel model;
+    JamDrumBlocks drumBlocks;
+    JamBlockProcessor processor { model, drumBlocks, commands };
 
     JUCE_DECLARE_NON_COPYABLE (RiffRecorder)
 };

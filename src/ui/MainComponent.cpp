@@ -27,7 +27,7 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
     : engine (audioEngine),
       pluginManager (plugins),
       sceneEngine (audioEngine.getGuitarChain()),
-      updateChecker ([] {}, "1.1.2"),
+      updateChecker ({}, ServiceAddresses::getVersionText()),
       mutePolicy (deferred),
       presetLibrary (ProfileStore::getActiveProfileFolder()),
       startup (context, mutePolicy, rigSession, presets, deferred),
@@ -136,6 +136,8 @@ void MainComponent::wireCollaborators()
     rigSession.isPresetWriteRunning = [this] { return presets.isPresetWriteRunning(); };
     rigSession.getSelectedPresetName = [this] { return presets.getSelectedLibraryPresetName(); };
     startup.onContinueScan = [this] { showPluginsWindow (true); };
+    startup.onTellUsWhatHappened = [this] (const juce::File&) { windows.showFeedback (UtilityWindows::crashFeedback); };
+    windows.setupDetails = [this] { return buildSetupDetails(); };
     chainPanelController.onScanRequested = [this] { showPluginsWindow (true); };
     chainPanelController.onViewsRefitted = [this] { updateSignalChainHeader(); };
 
@@ -452,7 +454,7 @@ void MainComponent::updateStatusBanner (bool force)
     }
 }
 
-void MainComponent::updateWatchdogContext()
+ReportContext::Session MainComponent::describeSessionForReports() const
 {
     ReportContext::Session s;
     s.mode = viewModes.getMode();
@@ -466,7 +468,19 @@ void MainComponent::updateWatchdogContext()
     s.outputMuted = engine.isOutputMuted();
     s.jamViewVisible = viewModes.isJamViewVisible();
     s.safeMode = LaunchGuard::getSafeModeReason() != 0;
+    return s;
+}
 
+juce::String MainComponent::buildSetupDetails()
+{
+    auto& devices = engine.getDeviceManager();
+    return ReportContext::describeSetupDetails (describeSessionForReports(), devices.getCurrentAudioDevice(),
+                                                devices.getAudioDeviceSetup(), engine.getGuitarChain(), engine.getKeysChain());
+}
+
+void MainComponent::updateWatchdogContext()
+{
+    const auto s = describeSessionForReports();
     auto& devices = engine.getDeviceManager();
     const auto audio = ReportContext::describeAudio (devices.getCurrentAudioDevice(), devices.getAudioDeviceSetup());
 

@@ -24,6 +24,7 @@
 #include "rig/SceneEngine.h"
 #include "rig/SetlistController.h"
 #include "rig/StartupCoordinator.h"
+#include "settings/ServiceAddresses.h"
 #include "settings/UpdateChecker.h"
 #include "tools/MetronomeComponent.h"
 #include "tools/RecorderComponent.h"
@@ -42,6 +43,7 @@
 #include "ui/PracticeViewHost.h"
 #include "ui/PresetBarView.h"
 #include "ui/SignalChainPanel.h"
+#include "ui/ReportContext.h"
 #include "ui/UtilityWindows.h"
 
 // The content of the main window and the hub of the UI. It owns the libraries,
@@ -134,6 +136,8 @@ public:
 
     // The secondary windows, one of each kind.
     UtilityWindows& getWindows() noexcept                { return windows; }
+    // The set-up description the feedback form offers to send.
+    juce::String buildSetupDetails();
 
     // The mode, the mini view and the tool panels; the buttons, the actions
     // and the window change them there, the main view follows.
@@ -180,6 +184,7 @@ public:
     void updateStatusBanner (bool force);
     // The session, audio and plug-in texts of crash and hang reports.
     void updateWatchdogContext();
+    ReportContext::Session describeSessionForReports() const;
     // The pin follows whether the main window stays on top.
     void updatePinButton();
     // The signal-chain header follows the shown chain and the two paths; the

@@ -1,4 +1,5 @@
 #include "ui/ReportContext.h"
+#include "settings/FeedbackPrompt.h"
 #include "audio/PluginChain.h"
 #include "ui/MainViewModes.h"
 
@@ -69,4 +70,56 @@ juce::String ReportContext::describeChainForReport (const PluginChain& chain, co
     }
 
     return text;
+}
+
+juce::String ReportContext::describeSetupDetails (const Session& s, juce::AudioIODevice* device,
+                                                  const juce::AudioDeviceManager::AudioDeviceSetup& setup,
+                                                  const PluginChain& guitar, const PluginChain& keys)
+{
+    static const char* const modes[] = { "Play", "Practice", "Jam" };
+    juce::StringArray lines;
+    lines.add (juce::String ("Mode: ") + modes[juce::jlimit (0, 2, s.mode)]);
+
+    if (device != nullptr)
+    {
+        lines.add ("Audio driver: " + device->getTypeName());
+        lines.add ("Output: " + stripOwnerFromDeviceName (setup.outputDeviceName));
+        lines.add ("Input: " + stripOwnerFromDeviceName (setup.inputDeviceName));
+        lines.add ("Sample rate: " + juce::String (juce::roundToInt (device->getCurrentSampleRate())) + " Hz");
+        lines.add ("Buffer: " + juce::String (device->getCurrentBufferSizeSamples()) + " samples");
+        lines.add ("Latency: in " + juce::String (device->getInputLatencyInSamples()) + ", out "
+                   + juce::String (device->getOutputLatencyInSamples()) + " samples");
+        lines.add ("Channels: " + juce::String (device->getActiveInputChannels().countNumberOfSetBits()) + " in, "
+                   + juce::String (device->getActiveOutputChannels().countNumberOfSetBits()) + " out");
+    }
+    else
+    {
+        lines.add ("Audio device: none open");
+    }
+
+    lines.add (juce::String ("Output muted: ") + (s.outputMuted ? "yes" : "no"));
+    lines.add (juce::String ("Safe mode: ") + (s.safeMode ? "yes" : "no"));
+
+    for (auto [chain, label] : { std::pair<const PluginChain*, const char*> { &guitar, "Guitar plugins" },
+                                 std::pair<const PluginChain*, const char*> { &keys, "Keys plugins" } })
+    {
+        const auto count = chain->getNumSlots();
+        lines.add (juce::String (label) + ": " + (count > 0 ? juce::String (count) : juce::String ("none")));
+
+        for (int i = 0; i < count; ++i)
+        {
+            juce::PluginDescription d;
+            chain->getSlotDescription (i, d);
+            auto line = "  " + juce::String (i + 1) + ". " + d.name + " - " + d.manufacturerName + " " + d.version
+                        + " (" + d.pluginFormatName + ")";
+
+            if (chain->isSlotUnavailable (i)) line << " [missing]";
+            if (chain->isSlotCrashed (i))     line << " [crashed]";
+            if (chain->isSlotBypassed (i))    line << " [bypassed]";
+
+            lines.add (line);
+        }
+    }
+
+    return sanitiseSetupDetails (lines.joinIntoString ("\n"));
 }

@@ -33,6 +33,13 @@ public:
     // gave it, its maker, version and format, its state marks and its file.
     static juce::String describeChainForReport (const PluginChain&, const juce::String& label);
 
+    // The set-up description the feedback form offers to send: mode, audio
+    // device (owners' names taken out of device names), mute and safe mode,
+    // and the plug-ins of both chains without their files or given names.
+    static juce::String describeSetupDetails (const Session&, juce::AudioIODevice* device,
+                                              const juce::AudioDeviceManager::AudioDeviceSetup&,
+                                              const PluginChain& guitar, const PluginChain& keys);
+
 private:
     ReportContext() = delete;
 };

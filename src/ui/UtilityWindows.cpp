@@ -1,4 +1,5 @@
 #include "ui/UtilityWindows.h"
+#include "settings/FeedbackComponent.h"
 #include "platform/WindowManager.h"
 #include "ui/AudioSettingsPanel.h"
 #include "ui/PluginListPanel.h"
@@ -212,7 +213,11 @@ void UtilityWindows::showFeedback (int formKind)
     }
 
     feedbackKind = formKind;
-    bringToFront (replace (feedback, "Feedback", emptyPage (560, 520)));
+    auto form = std::make_unique<FeedbackComponent> (formKind == crashFeedback ? FeedbackComponent::Opening::crashReport
+                                                                                : FeedbackComponent::Opening::settings,
+                                                     setupDetails);
+    form->onClose = [this] { removeLater (feedback); };
+    bringToFront (replace (feedback, "Feedback", std::move (form)));
 }
 
 void UtilityWindows::showWelcome()

@@ -42,6 +42,8 @@ public:
     // what it is told before each showing: the page asked for.
     std::function<std::unique_ptr<juce::Component>()> makeLibraryManager;
     std::function<void (juce::Component& content, bool setlistPage)> prepareLibraryManager;
+    // The set-up description the feedback form offers to send.
+    std::function<juce::String()> setupDetails;
 
     //==============================================================================
     // Each opens its window (created on first use), visible and in front

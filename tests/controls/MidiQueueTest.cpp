@@ -1,9 +1,13 @@
 // The lock-free queues to the chains: order, overflow with its panic, and the
-// keys panic's silencing messages.
+// keys panic's silencing messages, and a writer and a reader at once.
 
 #include "controls/MidiQueue.h"
 #include "MidiMessages.h"
 #include <gtest/gtest.h>
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
 
 using namespace midimsg;
 
@@ -80,4 +84,71 @@ TEST (MidiQueue, AKeysPanicSilencesEveryChannelBeforeTheQueuedNotes)
     queue.flush (false);
     EXPECT_FALSE (queue.take (buffer, true));
     EXPECT_TRUE (buffer.isEmpty());
+}
+
+// The writer and the reader at once, as the MIDI manager and the audio thread
+// run: every message arrives once, whole and in order. Message i carries i in
+// its bytes (three-byte controllers and two-byte program changes in turn), so
+// a lost, doubled, reordered or torn message shows as the wrong bytes.
+TEST (MidiQueue, AWriterAndAReaderAtOnceLoseAndTearNothing)
+{
+    constexpr int count = 200000;
+
+    auto messageFor = [] (int i)
+    {
+        if (i % 2 == 0)
+            return cc (1 + (i >> 14) % 16, (i >> 7) & 127, i & 127);
+
+        return program (1 + (i >> 7) % 16, i & 127);
+    };
+
+    MidiQueue queue;
+    std::atomic<bool> pushFailed { false };
+
+    std::thread writer ([&]
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            // Never more than the queue holds, so nothing is dropped on purpose.
+            while (queue.getNumWaiting() >= MidiQueue::capacity - 1)
+                std::this_thread::yield();
+
+            if (! queue.push (messageFor (i)))
+                pushFailed = true;
+        }
+    });
+
+    juce::MidiBuffer buffer;
+    buffer.ensureSize ((size_t) MidiQueue::capacity * 8);
+    int received = 0;
+    bool panicked = false;
+    std::string firstFault;
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 60000.0;
+
+    while (received < count && firstFault.empty() && juce::Time::getMillisecondCounterHiRes() < deadline)
+    {
+        buffer.clear();
+        panicked = queue.take (buffer, false) || panicked;
+
+        for (const auto meta : buffer)
+        {
+            const auto expected = messageFor (received);
+            const auto got = meta.getMessage();
+
+            if (got.getRawDataSize() != expected.getRawDataSize()
+                || std::memcmp (got.getRawData(), expected.getRawData(), (size_t) got.getRawDataSize()) != 0)
+            {
+                firstFault = "message " + std::to_string (received) + " arrived as " + got.getDescription().toStdString();
+                break;
+            }
+
+            ++received;
+        }
+    }
+
+    writer.join();
+    EXPECT_TRUE (firstFault.empty()) << firstFault;
+    EXPECT_FALSE (pushFailed.load());
+    EXPECT_FALSE (panicked);
+    EXPECT_EQ (received, count);
 }

@@ -271,7 +271,7 @@ TEST (FxEditorGui, MenusOfferWhatTheRigAllows)
     EXPECT_TRUE (settings.contains ("Show preset library in file manager"));
     EXPECT_TRUE (settings.contains ("-1 presets in your Tonmarr library"));
     EXPECT_TRUE (settings.contains ("-2 plugins found by Tonmarr's scan"));
-    EXPECT_TRUE (settings.contains ("-Tonmarr FX 1.1.2"));
+    EXPECT_TRUE (settings.contains (juce::String ("-Tonmarr FX ") + TonmarrFxProcessor::versionText));
 
     // Removing asks first, naming the plug-in.
     e.getMenus().chooseSlotItem (1, 3);

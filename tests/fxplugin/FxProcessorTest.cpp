@@ -284,6 +284,6 @@ TEST (FxProcessor, InstancesShareOneLibraryViewAndNumberTheirLogLines)
     EXPECT_EQ (b.getInstanceNumber(), a.fx->getInstanceNumber() + 1);
 
     const auto log = a.profile.log().loadFileAsString();
-    EXPECT_TRUE (log.contains ("Tonmarr FX 1.1.2 instantiated (#" + juce::String (b.getInstanceNumber()) + ") in "));
+    EXPECT_TRUE (log.contains (juce::String ("Tonmarr FX ") + TonmarrFxProcessor::versionText + " instantiated (#" + juce::String (b.getInstanceNumber()) + ") in "));
     EXPECT_EQ (b.getStatusText(), "Choose a preset from your Tonmarr library.");
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 using namespace fxtest;
@@ -55,7 +56,7 @@ TEST (FxProjectState, ANewInstanceSavesTheRootAlone)
     EXPECT_TRUE (xml->hasTagName ("TONMARR_FX"));
     EXPECT_EQ (xml->getIntAttribute ("stateVersion"), 1);
     EXPECT_EQ (xml->getIntAttribute ("minReaderVersion"), 1);
-    EXPECT_EQ (xml->getStringAttribute ("version"), "1.1.2");
+    EXPECT_EQ (xml->getStringAttribute ("version"), TonmarrFxProcessor::versionText);
     EXPECT_EQ (xml->getNumChildElements(), 0);
 }
 
@@ -211,4 +212,50 @@ TEST (FxProjectState, HandsOutTheBlockJustSetFromAnyThread)
         std::thread ([&] { h.fx->getStateInformation (cached); }).join();
         return xmlOf (cached)->toString().contains ("displayName=\"Lead\"");
     }, 5000));
+}
+
+TEST (FxProjectState, GivesEveryChangeOffTheMessageThreadWhileItIsBusy)
+{
+    FxHarness h;
+    h.profile.writeLibrary ({ scenesRig() });
+    ASSERT_TRUE (h.fx->loadPresetFromLibrary ("Song"));
+
+    // The message thread stays busy here (it waits for each request), so
+    // every answer is the block built right after the change.
+    const auto offThread = [&]
+    {
+        juce::MemoryBlock block;
+        std::thread ([&] { h.fx->getStateInformation (block); }).join();
+        return FxProjectState::read (block.getData(), block.getSize()).preset;
+    };
+
+    h.fx->renameSlot (0, "Lead");
+    EXPECT_EQ (offThread().guitarSlots[0].displayName, "Lead");
+
+    h.fx->setSlotBypassed (0, true);
+    EXPECT_TRUE (offThread().guitarSlots[0].bypassed);
+
+    h.fx->moveSlot (0, 1);
+    EXPECT_EQ (offThread().guitarSlots[1].displayName, "Lead");
+
+    h.fx->switchScene (1);
+    EXPECT_EQ (offThread().activeScene, 1);
+
+    ASSERT_EQ (h.fx->addPlugin (kit().get ("TonmarrTestGain"), 0), "");
+    EXPECT_EQ (offThread().guitarSlots.size(), 3);
+
+    h.fx->removePlugin (0);
+    EXPECT_EQ (offThread().guitarSlots.size(), 2);
+
+    // A plug-in that changes its own state, its window never open: the next
+    // request, answered while the message thread runs, holds it.
+    h.fx->getChain().getInstance (1)->getParameters()[0]->setValueNotifyingHost (0.25f);
+    pump (100);
+    std::atomic<bool> answered { false };
+    juce::MemoryBlock block;
+    std::thread asker ([&] { h.fx->getStateInformation (block); answered = true; });
+    const auto done = pumpUntil ([&] { return answered.load(); }, 10000);
+    asker.join();
+    ASSERT_TRUE (done);
+    EXPECT_EQ (gainInFixtureState (FxProjectState::read (block.getData(), block.getSize()).preset.guitarSlots[1].state), 0.5f);
 }

@@ -4,6 +4,7 @@
 #include "FxHarness.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace fxtest;
 
@@ -35,6 +36,62 @@ namespace
     juce::AudioProcessorParameter& sceneParameter (TonmarrFxProcessor& fx)
     {
         return *fx.getParameters()[0];
+    }
+
+    // A library rig of one gain plug-in at 0.25, 0.5, 1 and 1.5 in four named scenes, loaded.
+    void loadFourScenes (FxHarness& h)
+    {
+        auto rig = presetOf ("Set", { sceneGainSlot ({ 0.25f, 0.5f, 1.0f, 1.5f }) });
+        rig.sceneNames = { "VS", "CH", "SOL", "OUT" };
+        h.profile.writeLibrary ({ rig });
+        ASSERT_TRUE (h.fx->loadPresetFromLibrary ("Set"));
+    }
+
+    juce::StringArray sceneLinesIn (const juce::File& log)
+    {
+        juce::StringArray found;
+
+        for (const auto& line : juce::StringArray::fromLines (log.loadFileAsString()))
+            if (line.contains (" scene "))
+                found.add (line.fromFirstOccurrenceOf (" scene ", false, false));
+
+        return found;
+    }
+}
+
+TEST (FxScenes, SwitchesToEverySceneTheDawAsksForInOrder)
+{
+    FxHarness h;
+    loadFourScenes (h);
+
+    // Four moves from the DAW's thread before the message thread looks.
+    std::thread ([&]
+    {
+        for (const int scene : { 1, 2, 3, 1 })
+            sceneParameter (*h.fx).setValueNotifyingHost ((float) scene / 3.0f);
+    }).join();
+
+    ASSERT_TRUE (pumpUntil ([&] { return sceneLinesIn (h.profile.log()).size() >= 4; }, 5000));
+    pump (100);
+    EXPECT_EQ (sceneLinesIn (h.profile.log()), (juce::StringArray { "CH", "SOL", "OUT", "CH" }));
+    EXPECT_EQ (h.fx->getActiveScene(), 1);
+}
+
+TEST (FxScenes, SwitchesBeforeTheBlockThatCarriesTheChangeInAnOfflineRender)
+{
+    FxHarness h;
+    loadFourScenes (h);
+    h.fx->setNonRealtime (true);
+    h.processSteady();
+
+    // A host that renders on the message thread: the switch is made before the block.
+    for (const int scene : { 2, 3, 0, 1 })
+    {
+        sceneParameter (*h.fx).setValueNotifyingHost ((float) scene / 3.0f);
+        const auto out = h.processSteady();
+        const float gains[] = { 0.25f, 0.5f, 1.0f, 1.5f };
+        EXPECT_NEAR (out.getSample (0, 0), 0.5f * gains[scene], 1.0e-6f) << "scene " << scene;
+        EXPECT_EQ (h.fx->getActiveScene(), scene);
     }
 }
 

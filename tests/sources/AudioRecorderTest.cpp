@@ -276,6 +276,61 @@ TEST (AudioRecorder, TheBackingTrackIsCapturedBesideTheTakeButNotBesideDubs)
     EXPECT_EQ (deck.written (AudioRecorder::takeWithBackingTrack).getNumSamples(), 0);
 }
 
+// Saving a five-minute take while it plays: the audio thread never skips the
+// recorder for the copy, so no block of the playback goes silent.
+TEST (AudioRecorder, SavingATakeWhileItPlaysNeverStopsThePlayback)
+{
+    Deck deck;
+    deck.keepHeard = false;
+    ASSERT_TRUE (deck.recorder.startRecording (0, false, {}));
+    ASSERT_TRUE (deck.runUntil ([&] { return deck.recorder.getState() == AudioRecorder::idle; },
+                                14400000 + 8192, constant (0.25f, 0.25f), 4096));
+    ASSERT_TRUE (deck.recorder.finishPendingTake());
+    deck.recorder.setLoopPlayback (true);
+    ASSERT_TRUE (deck.recorder.play());
+
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 }, silentBlocks { 0 };
+
+    std::thread audio ([&]
+    {
+        while (running.load())
+        {
+            deck.run (128, silence, 128);
+
+            if (deck.out.getMagnitude (0, 0, 128) == 0.0f)
+                ++silentBlocks;
+
+            ++blocks;
+        }
+    });
+
+    auto waitForBlocks = [&] (int more)
+    {
+        const int until = blocks.load() + more;
+        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+        while (blocks.load() < until && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep (1);
+        return blocks.load() >= until;
+    };
+
+    EXPECT_TRUE (waitForBlocks (100));
+    const auto file = deck.folder / "long.wav";
+    EXPECT_TRUE (deck.recorder.writeTakeWav (file, AudioRecorder::takeWithLayer));
+    EXPECT_TRUE (waitForBlocks (100));
+    running = false;
+    audio.join();
+
+    EXPECT_EQ (silentBlocks.load(), 0) << "of " << blocks.load() << " blocks";
+    EXPECT_EQ (deck.recorder.getState(), AudioRecorder::playing);
+    EXPECT_FALSE (deck.recorder.hasUnsavedChanges());
+
+    juce::WavAudioFormat wav;
+    const std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, 14400000);
+}
+
 TEST (AudioRecorder, EditsWhileTheAudioThreadRunsKeepEveryTakeWhole)
 {
     Deck deck;

@@ -496,6 +496,64 @@ TEST (RiffRecorder, TakesStoppedEarlyOrAtCapacityKeepWhatWasPlayed)
     }
 }
 
+// A take stopped early does no work past its end on the audio thread (that
+// would grow with the loop's length): what an earlier take left there stays
+// in the buffer, and the loop, a dub over it and its file treat it as silence.
+TEST (RiffRecorder, ATakeStoppedEarlyLeavesThePartPastItUntouchedAndSilent)
+{
+    Rig rig (48000.0, 128);
+    plainLoops (rig);
+    recordA (rig, 2);
+    ASSERT_EQ (rig.jam.getPartLoopLength (0), 192000);
+    ASSERT_TRUE (rig.jam.stop());
+    const auto earlier = copyOf (rig.jam.getPartSamples (0, 0), 192000);
+    ASSERT_TRUE (rig.jam.clearPart (0));
+
+    ASSERT_TRUE (rig.jam.record());
+    ASSERT_TRUE (rig.runUntilState (JamState::recording, 1.0));
+    rig.run (50000);
+    ASSERT_TRUE (rig.jam.stop());
+    const int taken = rig.jam.getPartRecordedLength (0);
+    ASSERT_GT (taken, 49000);
+    ASSERT_EQ (rig.jam.getPartLoopLength (0), 192000);
+
+    for (int k = taken; k < 192000; ++k)
+        ASSERT_EQ (rig.jam.getPartSamples (0, 0)[k], earlier[(size_t) k]) << k;
+
+    const auto tempFolder = juce::File::createTempFile ("early");
+    ASSERT_TRUE (tempFolder.createDirectory());
+    const auto file = tempFolder.getChildFile ("A.wav");
+    ASSERT_TRUE (rig.jam.writePartWav (0, file, false));
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->lengthInSamples, taken);
+    }
+    tempFolder.deleteRecursively();
+
+    // The loop: the take, then silence to the end of its bars.
+    const auto take = copyOf (rig.jam.getPartSamples (0, 0), taken);
+    const auto takeRight = copyOf (rig.jam.getPartSamples (0, 1), taken);
+    ASSERT_TRUE (rig.jam.play());
+    const auto playStart = rig.now;
+    rig.run (192000);
+    EXPECT_TRUE (outputPlays (rig, playStart, take.data(), takeRight.data(), taken));
+    EXPECT_TRUE (outputSilent (rig, playStart + taken, playStart + 192000));
+
+    // A dub over it sums into silence past the take.
+    ASSERT_TRUE (rig.jam.stop());
+    ASSERT_TRUE (rig.jam.play());
+    ASSERT_TRUE (rig.jam.dub());
+    ASSERT_EQ (rig.jam.getState(), JamState::overdubbing);
+    const auto passStart = rig.now;
+    ASSERT_TRUE (rig.runUntilState (JamState::playing, 5.0));
+
+    for (int k = taken; k < 192000; ++k)
+        ASSERT_EQ (rig.jam.getPartSamples (0, 0)[k], signalAt (passStart + k, 0)) << k;
+}
+
 TEST (RiffRecorder, SeekCuesThePartAtItsBar)
 {
     Rig rig (48000.0, 128);

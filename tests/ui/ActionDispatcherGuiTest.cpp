@@ -10,7 +10,9 @@
 #include "controls/ShortcutManager.h"
 #include "practice/PracticeComponent.h"
 #include "ui/Palette.h"
+#include "settings/UserGuide.h"
 #include "support/BeatJson.h"
+#include "support/StubOpeners.h"
 #include "support/WebLoopSamples.h"
 
 class ActionDispatcherInspector
@@ -85,6 +87,7 @@ namespace
 TEST_F (ActionDispatcherGui, EveryActionRunsByItsKeyInEachMode)
 {
     SM::resetToDefaults (true);
+    testsupport::StubOpeners openers;
     Rig rig;
     auto& m = *rig;
     auto& modes = m.getViewModes();
@@ -194,7 +197,10 @@ TEST_F (ActionDispatcherGui, EveryActionRunsByItsKeyInEachMode)
                     EXPECT_TRUE (m.keyPressed (typed (key)));
                     EXPECT_FALSE (settingsShown (m));
                     break;
-                case SM::openUserGuide:    EXPECT_TRUE (loggedNotBuilt (action, "user guide")); break;
+                case SM::openUserGuide:
+                    EXPECT_TRUE (UserGuide::getPageFile().existsAsFile());
+                    EXPECT_TRUE (pumpUntil ([&] { return openers.recorded().contains (UserGuide::getPageFile().getFullPathName()); }, 10000));
+                    break;
                 case SM::toggleKeyHints:   EXPECT_NE (SM::areKeyHintsShown(), hints); break;
 
                 case SM::nextScene:
