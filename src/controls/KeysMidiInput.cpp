@@ -117,7 +117,7 @@ juce::PopupMenu KeysMidiInput::buildMenu (const juce::StringArray& identifiers, 
         const auto* d = findDevice (devices, identifiers[i]);
         const auto name = d == nullptr ? juce::String ("Disconnected input")
                                        : d->name + (d->connected ? "" : " (not connected)");
-        menu.addItem (100 + i, name, true, identifiers[i] == deviceId);
+        menu.addItem (firstInputItem + i, name, true, identifiers[i] == deviceId);
     }
 
     menu.addSeparator();
@@ -125,7 +125,7 @@ juce::PopupMenu KeysMidiInput::buildMenu (const juce::StringArray& identifiers, 
     juce::PopupMenu channels;
 
     for (int c = 0; c <= 16; ++c)
-        channels.addItem (200 + c, channelItemText (c), true, c == channel);
+        channels.addItem (firstChannelItem + c, channelItemText (c), true, c == channel);
 
     menu.addSubMenu (channelItemText (channel), channels);
     return menu;
@@ -153,10 +153,10 @@ void KeysMidiInput::menuChosen (int result, const juce::StringArray& identifiers
 
     if (result == 1)
         choose ({}, channel);
-    else if (result >= 100 && result < 100 + identifiers.size())
-        choose (identifiers[result - 100], channel);
-    else if (result >= 200 && result <= 216)
-        choose (device, result - 200);
+    else if (result >= firstChannelItem && result <= firstChannelItem + 16)
+        choose (device, result - firstChannelItem);
+    else if (result >= firstInputItem && result < firstInputItem + identifiers.size())
+        choose (identifiers[result - firstInputItem], channel);
 }
 
 void KeysMidiInput::choose (const juce::String& deviceId, int channel)

@@ -58,7 +58,10 @@ public:
     // The identifiers the menu lists: the devices' in list order without
     // repeats, then the chosen one when it is not among them.
     static juce::StringArray menuIdentifiers (const juce::String& deviceId, const std::vector<MidiControl::Device>&);
-    // Items: 1 every input, 100 + i the identifier at i, 200 + n channel n (0 every channel).
+    // Items: 1 every input, firstChannelItem + n channel n (0 every channel),
+    // firstInputItem + i the identifier at i (inputs come last: any number fits).
+    static constexpr int firstChannelItem = 100;
+    static constexpr int firstInputItem = 1000;
     static juce::PopupMenu buildMenu (const juce::StringArray& identifiers, const juce::String& deviceId, int channel,
                                       const std::vector<MidiControl::Device>&);
 

@@ -76,7 +76,11 @@ void MidiManager::start()
     if (running)
         return;
 
-    loadSettings();
+    // Only the first start reads the file: a later one (the audio device
+    // reopened) keeps what the run learned and set, saved or not.
+    if (! std::exchange (settingsRead, true))
+        loadSettings();
+
     running = true;
     worker->startThread();
     startTimer (timerIntervalMs);

@@ -54,14 +54,14 @@ public:
 
     //==============================================================================
     // Lifecycle (message thread)
-    // Loads the settings file, starts the worker and the timer; nothing when running.
+    // Starts the worker and the timer; nothing when running. The first start
+    // loads the settings file; later ones keep the lists in memory.
     void start();
     // Stops the worker (abandoning it after stopTimeoutMs when it is stuck in
     // the driver), drops undelivered commands, ends a learn and flushes the
     // keys queue with a panic. The lists stay.
     void stop();
-    // After the whole profile was reloaded: stop, flush the plug-in queue,
-    // start again from the file, onChange.
+    // Stop, flush the plug-in queue, start again (the lists stay), onChange.
     void restart();
     bool isRunning() const noexcept   { return running; }
 
@@ -157,6 +157,7 @@ private:
     bool settingsDirty = false, notifyPending = false;
     std::atomic<bool> devicesChangedPending { false };
     bool running = false;
+    bool settingsRead = false;
     std::atomic<bool> savesAllowed { true };
 
     juce::String keysDevice;

@@ -1,5 +1,6 @@
 #include "practice/WebLoop.h"
 #include "practice/LaunchRequest.h"
+#include "platform/Base64Url.h"
 #include "practice/SearchLinks.h"
 #include "platform/PosixIo.h"
 
@@ -428,74 +429,6 @@ namespace
     }
 
     //==============================================================================
-    const char* const base64Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-
-    int base64UrlValue (char c) noexcept
-    {
-        if (c >= 'A' && c <= 'Z') return c - 'A';
-        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-        if (c >= '0' && c <= '9') return c - '0' + 52;
-        if (c == '-') return 62;
-        if (c == '_') return 63;
-        return -1;
-    }
-
-    std::string encodeBase64Url (const std::string& bytes)
-    {
-        std::string text;
-        uint32_t bits = 0;
-        int numBits = 0;
-
-        for (auto b : bytes)
-        {
-            bits = (bits << 8) | (unsigned char) b;
-            numBits += 8;
-
-            while (numBits >= 6)
-            {
-                numBits -= 6;
-                text += base64Alphabet[(bits >> numBits) & 0x3f];
-            }
-        }
-
-        if (numBits > 0)
-            text += base64Alphabet[(bits << (6 - numBits)) & 0x3f];
-
-        return text;
-    }
-
-    // Unpadded base64url; false for a character outside the alphabet or a
-    // length that no byte count gives.
-    bool decodeBase64Url (std::string_view text, std::string& bytes)
-    {
-        if (text.size() % 4 == 1)
-            return false;
-
-        bytes.clear();
-        bytes.reserve (text.size() * 3 / 4);
-        uint32_t bits = 0;
-        int numBits = 0;
-
-        for (auto c : text)
-        {
-            const auto value = base64UrlValue (c);
-
-            if (value < 0)
-                return false;
-
-            bits = (bits << 6) | (uint32_t) value;
-            numBits += 6;
-
-            if (numBits >= 8)
-            {
-                numBits -= 8;
-                bytes += (char) ((bits >> numBits) & 0xff);
-            }
-        }
-
-        return true;
-    }
-
     juce::String fragmentPageUrl (const juce::StringArray& names, const juce::StringArray& values)
     {
         if (names.isEmpty())
@@ -654,8 +587,8 @@ bool decodeWebLoopLink (const juce::String& link, WebLoop& out, juce::String& er
     const auto payload = std::string_view (utf8).substr (prefix.size());
     std::string bytes;
 
-    if (payload.empty() || ! decodeBase64Url (payload, bytes) || bytes.size() > WebLoopLimits::maxJsonBytes
-         || encodeBase64Url (bytes) != payload
+    if (payload.empty() || Base64Url::decodedSize (payload.size()) > WebLoopLimits::maxJsonBytes
+         || ! Base64Url::decode (payload, bytes)
          || ! isValidUtf8 (bytes.data(), bytes.size()) || bytes.find ('\0') != std::string::npos)
         return false;
 

@@ -136,21 +136,3 @@ WebLoopImport::Result WebLoopImport::commit (PracticeLibrary& library, const Web
 
     return { {}, id };
 }
-
-WebLoopImport::Result WebLoopImport::importIntoLibraryFile (const juce::File& practiceFile, const juce::String& linkOrPath)
-{
-    WebLoop loop;
-    juce::String error;
-
-    if (! decode (linkOrPath, loop, error))
-        return { error, {} };
-
-    // The same record an import dialog would work on.
-    WebLoop reRead;
-
-    if (! reReadWebLoop (loop, reRead, error))
-        return { error, {} };
-
-    PracticeLibrary library (practiceFile);
-    return commit (library, reRead, preselectedSongId (library, reRead), true);
-}

@@ -4,8 +4,7 @@
 
 // Filing a web loop under a practice song: the parts of an import that need
 // no window. The import dialog asks which song it preselects and commits the
-// player's choice; a loop handed to the program while no dialog can be shown
-// is filed under the preselected song at once (importIntoLibraryFile).
+// player's choice.
 //
 // Stateless; message thread, like the library it changes.
 class WebLoopImport
@@ -35,10 +34,6 @@ public:
     // A section name that no saved loop of the song uses: the name itself,
     // else the name shortened to fit 128 characters with " (2)", " (3)"...
     static juce::String freeLoopName (const PracticeSong& song, const juce::String& name);
-
-    // Decodes the link or file and files the loop in the library file under
-    // its preselected song, updating a matching saved loop.
-    static Result importIntoLibraryFile (const juce::File& practiceFile, const juce::String& linkOrPath);
 
     static constexpr const char* entryGoneMessage = "The selected entry no longer exists.";
     static constexpr const char* saveFailedMessage = "Could not save the practice library. Nothing was imported.";

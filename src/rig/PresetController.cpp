@@ -597,9 +597,8 @@ void PresetController::onRenamePresetNamed (int result, int index, const juce::S
         return;
 
     const auto name = newName.trim();
-    const auto other = library.indexOfPreset (name);
 
-    if (name.isEmpty() || (other >= 0 && other != index))
+    if (! library.canNamePreset (name, index))
     {
         context.dialogs.warn ("Could not rename preset", "Enter a unique non-empty name.");
         return;
@@ -633,6 +632,9 @@ void PresetController::followPresetRename (const juce::String& oldName, const ju
 
 void PresetController::renamePresetInSongLinks (const juce::String& oldName, const juce::String& newName)
 {
+    if (renameInPracticeView != nullptr && renameInPracticeView (oldName, newName))
+        return;
+
     // No Practice view holds the library: its file follows the rename.
     PracticeLibrary library (PracticeLibrary::getActiveFile());
 

@@ -235,6 +235,15 @@ void PresetLibrary::load()
 }
 
 //==============================================================================
+const Preset* PresetLibrary::Merge::findReplaced (const juce::String& name) const
+{
+    for (const auto& p : replaced)
+        if (p.name == name)
+            return &p;
+
+    return nullptr;
+}
+
 PresetLibrary::Merge PresetLibrary::readMergeFromDisk() const
 {
     Merge merge;
@@ -250,16 +259,20 @@ PresetLibrary::Merge PresetLibrary::readMergeFromDisk() const
         const auto name = e->getStringAttribute ("name").trim();
         onDisk.add (name);
 
-        if (presets.size() + merge.added.size() >= maxPresets
-             || indexOfPreset (name) >= 0 || deletedNames.contains (name))
+        // A preset this library changed keeps its own copy; one it only
+        // read takes the file's, which the other process may have replaced.
+        const bool held = indexOfPreset (name) >= 0;
+
+        if (deletedNames.contains (name) || (held && touchedNames.contains (name))
+             || (! held && presets.size() + merge.added.size() >= maxPresets))
             continue;
 
         Preset p;
 
-        if (! readPresetElement (*e, p) || p.name.isEmpty())
+        if (! readPresetElement (*e, p) || p.name.isEmpty() || p.name != name)
             continue;
 
-        merge.added.add (std::move (p));
+        (held ? merge.replaced : merge.added).add (std::move (p));
     }
 
     for (const auto& p : presets)
@@ -319,15 +332,19 @@ bool PresetLibrary::saveLocked()
 
     for (const auto& p : presets)
         if (! merge.removed.contains (p.name))
-            written.push_back (&p);
+            if (const auto* replaced = merge.findReplaced (p.name); replaced != nullptr)
+                written.push_back (replaced);
+            else
+                written.push_back (&p);
 
     for (const auto& p : merge.added)
         written.push_back (&p);
 
     auto writtenGroups = groups;
 
-    for (const auto& p : merge.added)
-        addUnique (writtenGroups, p.group.trim());
+    for (const auto* list : { &merge.added, &merge.replaced })
+        for (const auto& p : *list)
+            addUnique (writtenGroups, p.group.trim());
 
     auto keep = [&merge] (juce::StringArray names)
     {
@@ -412,6 +429,10 @@ bool PresetLibrary::saveLocked()
 
     for (const auto& n : merge.removed)
         presets.removeIf ([&n] (const Preset& p) { return p.name == n; });
+
+    for (auto& p : merge.replaced)
+        if (const auto index = indexOfPreset (p.name); index >= 0)
+            presets.getReference (index) = std::move (p);
 
     for (auto& p : merge.added)
         presets.add (std::move (p));
@@ -663,15 +684,32 @@ bool PresetLibrary::removePreset (int index)
     return false;
 }
 
+bool PresetLibrary::canNamePreset (const juce::String& name, int index) const
+{
+    const auto trimmed = name.trim();
+    const auto other = indexOfPreset (trimmed);
+    return trimmed.isNotEmpty() && (other < 0 || other == index);
+}
+
+bool PresetLibrary::canNameGroup (const juce::String& name, int index) const
+{
+    const auto trimmed = name.trim();
+    const auto other = groups.indexOf (trimmed);
+
+    if (trimmed.isEmpty() || (other >= 0 && other != index))
+        return false;
+
+    return index == ungroupedGroup || trimmed != ungroupedLabel;
+}
+
 int PresetLibrary::renamePreset (int index, const juce::String& newName)
 {
     if (! juce::isPositiveAndBelow (index, presets.size()))
         return -1;
 
     const auto name = newName.trim();
-    const auto other = indexOfPreset (name);
 
-    if (name.isEmpty() || (other >= 0 && other != index))
+    if (! canNamePreset (name, index))
         return -1;
 
     auto& p = presets.getReference (index);
@@ -746,7 +784,7 @@ int PresetLibrary::addGroup (const juce::String& name)
 {
     const auto g = name.trim();
 
-    if (g.isEmpty() || groups.contains (g) || g == ungroupedLabel)
+    if (! canNameGroup (g, -1))
         return -1;
 
     const auto undo = makeUndo();
@@ -765,9 +803,8 @@ int PresetLibrary::renameGroup (int index, const juce::String& name)
         return -1;
 
     const auto g = name.trim();
-    const auto other = groups.indexOf (g);
 
-    if (g.isEmpty() || g == ungroupedLabel || (other >= 0 && other != index))
+    if (! canNameGroup (g, index))
         return -1;
 
     const auto undo = makeUndo();
@@ -801,7 +838,7 @@ bool PresetLibrary::setUngroupedLabel (const juce::String& label)
 {
     const auto l = label.trim();
 
-    if (l.isEmpty() || groups.contains (l))
+    if (! canNameGroup (l, ungroupedGroup))
         return false;
 
     if (l == ungroupedLabel)

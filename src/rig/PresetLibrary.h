@@ -85,6 +85,15 @@ public:
     // there are no groups at all, or some preset has none.
     bool hasUngroupedPresets() const;
 
+    // Whether the trimmed name may name the preset at index (-1: a new one):
+    // not empty and no other preset's.
+    bool canNamePreset (const juce::String& name, int index) const;
+    // Whether the trimmed name may name the group at index, a new group (-1)
+    // or the ungrouped presets (ungroupedGroup): not empty and no other
+    // group's, the ungrouped label counted among them.
+    static constexpr int ungroupedGroup = -2;
+    bool canNameGroup (const juce::String& name, int index) const;
+
     // Edits. Each one that changes content saves the library; when that save
     // fails the edit is undone and the call reports failure.
     int savePreset (Preset preset);
@@ -143,10 +152,15 @@ private:
     // What another process changed since this side last read or wrote the
     // file: presets it added, and names it removed that this side has not
     // touched since.
+    // What another process changed in the file: presets it added, the
+    // newer copies of presets this library has not changed since it read
+    // them, and presets it removed.
     struct Merge
     {
-        juce::Array<Preset> added;
+        juce::Array<Preset> added, replaced;
         juce::StringArray removed;
+
+        const Preset* findReplaced (const juce::String& name) const;
     };
 
     Merge readMergeFromDisk() const;

@@ -9,9 +9,12 @@ bool UpdateLink::isAcceptable (const juce::String& address, const juce::String& 
         return false;
 
     const auto rest = address.substring (scheme.length());
-    const auto end = rest.indexOfAnyOf ("/:");
+    const auto end = rest.indexOfAnyOf ("/?#:");
     const auto addressHost = (end < 0 ? rest : rest.substring (0, end)).toLowerCase();
     const auto wanted = host.toLowerCase();
+
+    if (! addressHost.containsOnly ("abcdefghijklmnopqrstuvwxyz0123456789-."))
+        return false;
 
     return addressHost == wanted || addressHost.endsWith ("." + wanted);
 }

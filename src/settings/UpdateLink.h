@@ -14,8 +14,8 @@ public:
 
     // True for an address that starts with "https://" (exactly), holds no
     // "@", backslash, blank, tab, CR or LF, and whose host (up to the first
-    // "/" or ":" after the scheme), in lower case, is host or ends with "."
-    // and host.
+    // "/", "?", "#" or ":" after the scheme), in lower case, holds only
+    // letters, digits, "-" and "." and is host or ends with "." and host.
     static bool isAcceptable (const juce::String& address, const juce::String& host = websiteHostName);
 
     // Opens an acceptable address in the default browser. The error text

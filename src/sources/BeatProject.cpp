@@ -1,4 +1,5 @@
 #include "sources/BeatProject.h"
+#include "platform/Base64Url.h"
 #include "platform/Utf8.h"
 #include <nlohmann/json.hpp>
 #include <cmath>
@@ -15,7 +16,6 @@ namespace
     constexpr int maxLinkBytes = 12000;
     constexpr size_t maxLinkBeatBytes = 8192;
     constexpr const char* linkPrefix = "tonmarr://beats/import?data=";
-    constexpr const char* base64UrlAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
     // Arrays and objects nested deeper than the limit, counted outside
     // strings. Malformed text is left to the parser.
@@ -180,65 +180,6 @@ namespace
         return true;
     }
 
-    int base64UrlValue (char c)
-    {
-        if (c >= 'A' && c <= 'Z') return c - 'A';
-        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-        if (c >= '0' && c <= '9') return c - '0' + 52;
-        if (c == '-') return 62;
-        if (c == '_') return 63;
-        return -1;
-    }
-
-    // Standard base64 after the base64url characters are mapped back; the
-    // caller has checked the alphabet and that the length is not 1 mod 4.
-    std::string decodeBase64Url (const std::string& data)
-    {
-        std::string bytes;
-        bytes.reserve (data.size() * 3 / 4 + 2);
-        uint32_t accumulator = 0;
-        int bits = 0;
-
-        for (const char c : data)
-        {
-            accumulator = (accumulator << 6) | (uint32_t) base64UrlValue (c);
-            bits += 6;
-
-            if (bits >= 8)
-            {
-                bits -= 8;
-                bytes.push_back ((char) ((accumulator >> bits) & 0xff));
-            }
-        }
-
-        return bytes;
-    }
-
-    std::string encodeBase64Url (const std::string& bytes)
-    {
-        std::string text;
-        text.reserve ((bytes.size() + 2) / 3 * 4);
-        uint32_t accumulator = 0;
-        int bits = 0;
-
-        for (const char c : bytes)
-        {
-            accumulator = (accumulator << 8) | (unsigned char) c;
-            bits += 8;
-
-            while (bits >= 6)
-            {
-                bits -= 6;
-                text.push_back (base64UrlAlphabet[(accumulator >> bits) & 0x3f]);
-            }
-        }
-
-        if (bits > 0)
-            text.push_back (base64UrlAlphabet[(accumulator << (6 - bits)) & 0x3f]);
-
-        return text;
-    }
-
     // RFC 3629: no overlong forms, no surrogates, nothing above U+10FFFF;
     // and no NUL byte.
     bool isWellFormedUtf8WithoutNul (const std::string& bytes)
@@ -297,21 +238,10 @@ bool readBeatImportLink (const juce::String& link, BeatProject& out)
 
         const auto data = text.substr (prefixLength);
 
-        if (data.empty() || data.size() % 4 == 1)
-            return false;
+        std::string bytes;
 
-        for (const char c : data)
-            if (base64UrlValue (c) < 0)
-                return false;
-
-        const size_t decodedSize = data.size() / 4 * 3 + (data.size() % 4 == 3 ? 2 : data.size() % 4 == 2 ? 1 : 0);
-
-        if (decodedSize > maxLinkBeatBytes)
-            return false;
-
-        const auto bytes = decodeBase64Url (data);
-
-        if (! isWellFormedUtf8WithoutNul (bytes) || encodeBase64Url (bytes) != data)
+        if (data.empty() || Base64Url::decodedSize (data.size()) > maxLinkBeatBytes
+             || ! Base64Url::decode (data, bytes) || ! isWellFormedUtf8WithoutNul (bytes))
             return false;
 
         return readBeatProject (juce::String::fromUTF8 (bytes.data(), (int) bytes.size()), out).isEmpty();

@@ -939,7 +939,30 @@ void RecorderComponent::saveToFile (const juce::File& chosen, int kind)
     if (! recorder.hasTake() || isCapturing())
         return;
 
-    const auto file = chosen.withFileExtension (".wav");
+    // The chooser asked about the name as typed; a file the added ".wav"
+    // reaches is asked about here.
+    const auto file = chosen.hasFileExtension ("wav") ? chosen : chosen.getSiblingFile (chosen.getFileName() + ".wav");
+
+    if (file == chosen || ! file.exists())
+    {
+        writeChosenFile (file, kind);
+        return;
+    }
+
+    dialogs.confirm (juce::MessageBoxIconType::WarningIcon, "Replace File",
+                     "\"" + file.getFileName() + "\" already exists. Replace it?",
+                     [this, file, kind] (int result)
+                     {
+                         if (result == 1)
+                             writeChosenFile (file, kind);
+                     });
+}
+
+void RecorderComponent::writeChosenFile (const juce::File& file, int kind)
+{
+    if (! recorder.hasTake() || isCapturing())
+        return;
+
     const auto result = recorder.writeTakeWav (file, kind);
 
     if (result.failed())

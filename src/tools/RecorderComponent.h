@@ -109,7 +109,10 @@ private:
     void askChoice (const juce::String& title, const juce::String& message, const juce::String& first,
                     const juce::String& second, std::function<void()> onFirst, std::function<void()> onSecond);
     void chooseSaveFile (int kind);
+    // The chosen file with ".wav" added unless it has it; asks before
+    // replacing a file the added extension reaches.
     void saveToFile (const juce::File& file, int kind);
+    void writeChosenFile (const juce::File& file, int kind);
     void trashReplacedFile (const juce::File& previous);
     void deleteTakes (const juce::Array<juce::File>& files);
     void showRenameDialog (const juce::File& file);

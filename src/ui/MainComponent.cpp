@@ -7,7 +7,6 @@
 #include "controls/KeyHints.h"
 #include "platform/WindowManager.h"
 #include "practice/PracticeComponent.h"
-#include "practice/WebLoopImport.h"
 #include "settings/UpdateLink.h"
 #include "ui/ControlStyles.h"
 #include "ui/MainWindow.h"
@@ -195,7 +194,8 @@ void MainComponent::wireViews()
     metronomePanel.playStateChanged = [this] { updateMetronomeButton(); };
 
     // The recorder: its expanded state lives in the UI settings; new takes
-    // belong to the setlist song on stage.
+    // belong to the Practice song in PRACTICE (or while it plays), else to
+    // the setlist song on stage.
     recorderPanel.layoutChanged = [this]
     {
         UiSettings::setRecorderExpanded (recorderPanel.isExpanded());
@@ -208,6 +208,14 @@ void MainComponent::wireViews()
     };
     recorderPanel.currentSongName = [this]
     {
+        if (auto* practice = practiceHost.getPracticeComponent();
+            practice != nullptr && (viewModes.getMode() == MainViewModes::practice || engine.practicePlayer.isPlaying()))
+        {
+            const auto& songs = practice->getLibrary().songs;
+            const auto index = practice->getSelectedSong();
+            return juce::isPositiveAndBelow (index, (int) songs.size()) ? songs[(size_t) index].title : juce::String();
+        }
+
         if (setlists.isSetlistMode())
             if (const auto* song = setlists.getCurrentSetlistSong())
                 return SetlistManager::getSongDisplayName (*song);
@@ -602,21 +610,39 @@ void MainComponent::handleExternalLink (const juce::String& text)
         return;
     }
 
+    // The Practice window with its song editor, whose import dialog lets the
+    // player choose the song and whether a matching saved section is updated;
+    // the view files the loop in its own library and shows what went wrong.
     viewModes.setMode (MainViewModes::practice);
+    practiceHost.showPracticeWindow (true);
+    auto& view = practiceHost.ensurePracticeComponent();
 
-    // Without a Practice view to choose the song in, the loop is filed under
-    // the song its import dialog would preselect.
-    const auto result = practiceHost.importWebLoop (link.text);
-
-    if (result.error.isNotEmpty())
-    {
-        Diagnostics::log ("Web loop not imported: " + result.error);
-        return;
-    }
-
-    Diagnostics::log (WebLoopImport::savedMessage);
-    DialogHost::logNotBuilt ("Choosing the practice song of a web loop", "Practice view");
+    if (link.kind == ExternalLink::Kind::practiceFile)
+        view.importWebLoopFile (juce::File (link.text));
+    else
+        view.importWebLoopLink (link.text);
 }
+
+//==============================================================================
+// Drops where no control of the main window takes them: the Practice view's while PRACTICE shows.
+bool MainComponent::isInterestedInFileDrag (const juce::StringArray& f)
+{
+    auto* view = practiceHost.getDropTarget();
+    return view != nullptr && view->isInterestedInFileDrag (f);
+}
+
+bool MainComponent::isInterestedInTextDrag (const juce::String& t)
+{
+    auto* view = practiceHost.getDropTarget();
+    return view != nullptr && view->isInterestedInTextDrag (t);
+}
+
+void MainComponent::fileDragEnter (const juce::StringArray& f, int x, int y) { if (auto* v = practiceHost.getDropTarget()) v->fileDragEnter (f, x, y); }
+void MainComponent::fileDragExit (const juce::StringArray& f)               { if (auto* v = practiceHost.getDropTarget()) v->fileDragExit (f); }
+void MainComponent::filesDropped (const juce::StringArray& f, int x, int y)  { if (auto* v = practiceHost.getDropTarget()) v->filesDropped (f, x, y); }
+void MainComponent::textDragEnter (const juce::String& t, int x, int y)      { if (auto* v = practiceHost.getDropTarget()) v->textDragEnter (t, x, y); }
+void MainComponent::textDragExit (const juce::String& t)                     { if (auto* v = practiceHost.getDropTarget()) v->textDragExit (t); }
+void MainComponent::textDropped (const juce::String& t, int x, int y)        { if (auto* v = practiceHost.getDropTarget()) v->textDropped (t, x, y); }
 
 void MainComponent::showJamWindowAtStartup()
 {
@@ -700,6 +726,15 @@ void MainComponent::wireMenusAndDuties()
     auto learnMidi = [this] (int action) { learning.learnMidi (action); };
     contextMenus.learnKey = sceneCommands.learnKey = presets.learnKey = learnKey;
     contextMenus.learnMidi = sceneCommands.learnMidi = presets.learnMidi = learnMidi;
+    presets.renameInPracticeView = [this] (const juce::String& oldName, const juce::String& newName)
+    {
+        auto* view = practiceHost.getPracticeComponent();
+
+        if (view != nullptr)
+            view->renameLinkedPreset (oldName, newName);
+
+        return view != nullptr;
+    };
 
     contextMenus.showLibraryManager = [this] (bool setlistPage) { windows.showLibraryManager (setlistPage); };
     contextMenus.showPracticeManager = [this] { practiceHost.showPracticeWindow (true); };

@@ -60,6 +60,8 @@
 // order, after the destructor has waited for a preset write and written the
 // last session. Message thread only.
 class MainComponent : public juce::Component,
+                      public juce::FileDragAndDropTarget,
+                      public juce::TextDragAndDropTarget,
                       private juce::Timer,
                       private juce::ChangeListener,
                       private RigListener
@@ -104,6 +106,17 @@ public:
 
     // A link or file handed over at start or by a second start.
     void handleExternalLink (const juce::String& text);
+
+    // Files and text dropped on the main window where no control takes
+    // them go to the Practice view while PRACTICE shows it.
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+    bool isInterestedInTextDrag (const juce::String& text) override;
+    void textDragEnter (const juce::String& text, int x, int y) override;
+    void textDragExit (const juce::String& text) override;
+    void textDropped (const juce::String& text, int x, int y) override;
 
     //==============================================================================
     // Windows. The Plugins window opens, or comes to the front; a true

@@ -131,6 +131,11 @@ void PracticeViewHost::installHooks (PracticeComponent& view)
 }
 
 //==============================================================================
+PracticeComponent* PracticeViewHost::getDropTarget() const
+{
+    return services.modes.getMode() == MainViewModes::practice ? practiceComponent.get() : nullptr;
+}
+
 void PracticeViewHost::modeChanged (int previousMode)
 {
     const auto mode = services.modes.getMode();
@@ -272,24 +277,4 @@ void PracticeViewHost::layoutCompactPanel (juce::Rectangle<int> panelArea)
 
     practiceComponent->setBounds (panelArea.getX() + 16, panelArea.getY() + 16, juce::jmax (0, panelArea.getWidth() - 32),
                                   juce::jmax (0, panelArea.getHeight() - 28));
-}
-
-//==============================================================================
-WebLoopImport::Result PracticeViewHost::importWebLoop (const juce::String& linkOrPath)
-{
-    auto* view = practiceComponent.get();
-
-    if (view == nullptr)
-        return WebLoopImport::importIntoLibraryFile (PracticeLibrary::getActiveFile(), linkOrPath);
-
-    view->saveChanges();
-    auto result = WebLoopImport::importIntoLibraryFile (view->getLibrary().file, linkOrPath);
-
-    if (result.error.isEmpty())
-    {
-        view->getLibrary().load();
-        view->restoreSavedState();
-    }
-
-    return result;
 }

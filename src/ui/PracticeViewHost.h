@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "practice/PracticeComponent.h"
-#include "practice/WebLoopImport.h"
 #include "ui/DetachedWindows.h"
 
 class AudioEngine;
@@ -80,10 +79,9 @@ public:
 
     const juce::String& getRememberedPreset() const noexcept  { return rememberedPracticePreset; }
 
-    // Files a web loop into the practice library on disk. A Practice view
-    // saves its library first and reads it again after, so neither the loop
-    // nor the view's own changes are lost.
-    WebLoopImport::Result importWebLoop (const juce::String& linkOrPath);
+    // The view while the mode is PRACTICE, else null: what is dropped on the
+    // main window goes there.
+    PracticeComponent* getDropTarget() const;
 
 private:
     void installHooks (PracticeComponent&);

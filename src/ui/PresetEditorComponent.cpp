@@ -387,7 +387,7 @@ void PresetEditorComponent::addGroup()
 
         if (k < 0)
         {
-            refuse ("Could not add group", uniqueNameText);
+            refuse ("Could not add group", library.canNameGroup (name, -1) ? notSavedText : uniqueNameText);
             return;
         }
 
@@ -415,7 +415,8 @@ void PresetEditorComponent::renameGroup()
 
         if (! renamed)
         {
-            refuse ("Could not rename group", uniqueNameText);
+            const auto nameFits = library.canNameGroup (name, bucket ? PresetLibrary::ungroupedGroup : id - 1);
+            refuse ("Could not rename group", nameFits ? notSavedText : uniqueNameText);
             return;
         }
 
@@ -478,7 +479,7 @@ void PresetEditorComponent::renamePreset()
 
         if (renamed < 0)
         {
-            refuse ("Could not rename preset", uniqueNameText);
+            refuse ("Could not rename preset", library.canNamePreset (name, index) ? notSavedText : uniqueNameText);
             return;
         }
 

@@ -6,6 +6,7 @@
 #include "practice/PracticeLibrary.h"
 #include "support/TestSupport.h"
 #include "support/WebLoopSamples.h"
+#include "support/Xdotool.h"
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -71,6 +72,25 @@ protected:
     XWindow waitForNamedWindow (const char* title, pid_t pid)
     {
         return apptest::waitForNamedWindow (display, title, pid);
+    }
+
+    // Answers the program's dialog of that title with Return, which its
+    // first button takes (it holds the keyboard focus): pressed again until
+    // the dialog is gone, as the key may come before the focus. True once
+    // the dialog came and went.
+    bool answerDialog (const char* title, pid_t pid)
+    {
+        const auto dialog = apptest::waitForNamedWindow (display, title, pid, 30000);
+        if (dialog == 0)
+            return false;
+
+        for (int tries = 0; tries < 20; ++tries)
+        {
+            xdotool::run ({ "key", "--window", juce::String ((juce::int64) dialog), "Return" });
+            if (pumpUntil ([&] { return findWindow (display, title, pid) == 0; }, 3000))
+                return true;
+        }
+        return false;
     }
 
     XDisplay* display = nullptr;
@@ -208,16 +228,19 @@ TEST_F (AppLaunchGui, ASecondStartHandsItsCommandLineToTheFirst)
         return names;
     };
 
-    // A web-loop link from the browser lands in the running program's library.
+    // A web-loop link from the browser opens the running program's import
+    // dialog; saved there, the loop lands in its library.
     auto riff = sampleLoop();
     {
         AppRun second (home.get(), { "--practice-url", linkFor (riff).toStdString() });
         ASSERT_TRUE (second.waitForExit());
         EXPECT_TRUE (second.exitedCleanly());
     }
+    ASSERT_NE (apptest::waitForNamedWindow (display, "Import YouTube Loop", first.pid, 30000), 0u) << first.logText();
+    EXPECT_TRUE (loopNames().isEmpty()) << "filed before the player answered";
+    ASSERT_TRUE (answerDialog ("Import YouTube Loop", first.pid));
     ASSERT_TRUE (pumpUntil ([&] { return loopNames().size() == 1; }, 20000)) << first.logText();
     EXPECT_EQ (loopNames()[0], "Black Dog: Main riff");
-    EXPECT_TRUE (pumpUntil ([&] { return first.logText().contains ("YouTube loop saved."); }, 20000));
 
     // Refused lines change nothing; a broken link is named in the log.
     {
@@ -264,6 +287,7 @@ TEST_F (AppLaunchGui, ASecondStartHandsItsCommandLineToTheFirst)
         const auto output = launch.readAllProcessOutput();
         ASSERT_TRUE (launch.waitForProcessToFinish (60000));
         EXPECT_EQ (launch.getExitCode(), 0u) << output;
+        EXPECT_TRUE (answerDialog ("Import YouTube Loop", first.pid));
         EXPECT_TRUE (pumpUntil ([&] { return loopNames().size() == 2; }, 20000)) << first.logText();
         EXPECT_TRUE (loopNames().contains ("Black Dog: Solo")) << loopNames().joinIntoString (", ");
     }

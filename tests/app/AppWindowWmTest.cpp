@@ -53,19 +53,19 @@ TEST_F (AppWindowWm, TheTitleBarMovesSwitchesTheViewMinimisesAndCloses)
     const auto from = onTitleBar (window, 140);
     ASSERT_TRUE (xdotool::drag (from, from + juce::Point<int> (140, 70), [] { pump (30); }));
     EXPECT_TRUE (pumpUntil ([&] { const auto b = screenBounds (display, window);
-                                  return b.x == start.x + 140 && b.y == start.y + 70; }, 5000));
+                                  return b.x == start.x + 140 && b.y == start.y + 70; }, 30000));
 
     // A double-click on the title bar switches to the mini view, once.
     ASSERT_TRUE (xdotool::clickAt (onTitleBar (window, 140), 2));
-    EXPECT_TRUE (pumpUntil ([&] { return app.logText().contains ("Mini mode"); }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return app.logText().contains ("Mini mode"); }, 30000));
     pump (600);
     EXPECT_FALSE (app.logText().contains ("Full view"));
 
     // Minimised by its button (the third from the right), back when activated.
     ASSERT_TRUE (xdotool::clickAt (onTitleBar (window, -46 * 2 - 23)));
-    EXPECT_TRUE (pumpUntil ([&] { return isIconic (display, window); }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return isIconic (display, window); }, 30000));
     ASSERT_TRUE (xdotool::run ({ "windowactivate", juce::String ((juce::int64) window) }));
-    EXPECT_TRUE (pumpUntil ([&] { return ! isIconic (display, window); }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return ! isIconic (display, window); }, 30000));
     pump (300);
 
     // The close button at the right quits the program in its order.

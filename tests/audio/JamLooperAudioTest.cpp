@@ -9,7 +9,10 @@
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
 #include <jack/jack.h>
+#include <sys/resource.h>
+#include <time.h>
 #include <atomic>
+#include <functional>
 #include <cmath>
 #include <vector>
 
@@ -118,6 +121,85 @@ private:
     std::atomic<int> xrunCount { 0 };
 };
 
+// Stands in the device manager for the engine and calls it, watching each
+// callback's own thread: a callback that waited (a voluntary switch of the
+// thread, as a lock or a file does) or that used more CPU time than half a
+// block's duration is a stall of the engine. A busy machine only takes the
+// thread away from it (involuntary switches), which is not counted.
+class StallWatch : public juce::AudioIODeviceCallback
+{
+public:
+    explicit StallWatch (AudioEngine& e) : engine (e)
+    {
+        auto& devices = engine.getDeviceManager();
+        devices.removeAudioCallback (&engine);
+        devices.addAudioCallback (this);
+    }
+
+    ~StallWatch() override
+    {
+        auto& devices = engine.getDeviceManager();
+        devices.removeAudioCallback (this);
+        devices.addAudioCallback (&engine);
+    }
+
+    // Callbacks that stalled since the last reset, and the most CPU time one took.
+    int stalls() const                 { return stalled.load(); }
+    double longestCpuMs() const        { return longestCpuMicros.load() / 1000.0; }
+    juce::String describe() const
+    {
+        return juce::String (stalls()) + " stalled engine callbacks (" + juce::String (waited.load()) + " waited; longest "
+             + juce::String (longestCpuMs(), 2) + " ms of CPU)";
+    }
+    void reset()                       { stalled = 0; waited = 0; longestCpuMicros = 0; }
+
+    void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
+                                           int numSamples, const juce::AudioIODeviceCallbackContext& context) override
+    {
+        rusage before {}, after {};
+        timespec cpuBefore {}, cpuAfter {};
+        getrusage (RUSAGE_THREAD, &before);
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &cpuBefore);
+
+        static_cast<juce::AudioIODeviceCallback&> (engine).audioDeviceIOCallbackWithContext (inputs, numInputs, outputs, numOutputs,
+                                                                                              numSamples, context);
+
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &cpuAfter);
+        getrusage (RUSAGE_THREAD, &after);
+
+        const auto cpuMicros = (cpuAfter.tv_sec - cpuBefore.tv_sec) * 1000000L + (cpuAfter.tv_nsec - cpuBefore.tv_nsec) / 1000L;
+        const bool blocked = after.ru_nvcsw > before.ru_nvcsw;
+        const auto blockMicros = (long) (numSamples * 1000000.0 / sampleRate.load());
+
+        if (cpuMicros > longestCpuMicros.load())
+            longestCpuMicros = cpuMicros;
+
+        if (blocked)
+            ++waited;
+
+        if (blocked || cpuMicros > blockMicros / 2)
+            ++stalled;
+    }
+
+    void audioDeviceAboutToStart (juce::AudioIODevice* device) override
+    {
+        sampleRate = juce::jmax (1.0, device->getCurrentSampleRate());
+        static_cast<juce::AudioIODeviceCallback&> (engine).audioDeviceAboutToStart (device);
+    }
+
+    void audioDeviceStopped() override          { static_cast<juce::AudioIODeviceCallback&> (engine).audioDeviceStopped(); }
+    void audioDeviceError (const juce::String& message) override
+    {
+        static_cast<juce::AudioIODeviceCallback&> (engine).audioDeviceError (message);
+    }
+
+private:
+    AudioEngine& engine;
+    std::atomic<double> sampleRate { 48000.0 };
+    std::atomic<int> stalled { 0 }, waited { 0 };
+    std::atomic<long> longestCpuMicros { 0 };
+};
+
 // One run of the whole song at a tempo; returns what went wrong, or nothing.
 // The output carries the rig (the input, through the empty chain) and the
 // looper's sound added to it.
@@ -217,8 +299,10 @@ struct SongRun
             return "the rig is not heard";
 
         // Clients joining the graph make the server report xruns: only the
-        // ones from here on count.
+        // ones from here on count, and only the engine's stalls from here.
         xrunsBefore = probe.xruns();
+        if (onMeasuring)
+            onMeasuring();
 
         engine.getTransport().setBpm (bpm);
         jam.setLoopLevelDb (0.0f);
@@ -333,20 +417,24 @@ struct SongRun
     FrameProbe& probe;
     juce::int64 roundTrip = 0;
     int xrunsBefore = 0;
+    std::function<void()> onMeasuring;
 };
 }
 
 TEST (JamLooperAudio, RecordsOverdubsUndoesRecordsNextAndPlaysTheSongOnTheBarGrid)
 {
+    juce::StringArray unproven;
+
     for (const double bpm : { 180.0, 137.0 })
     {
         SCOPED_TRACE (juce::String (bpm) + " BPM");
         bool passed = false;
         juce::StringArray spoiled;
 
-        // A busy server can drop a cycle (it reports an xrun): that attempt
-        // proves nothing and the song is run again.
-        for (int attempt = 0; attempt < 3 && ! passed; ++attempt)
+        // A busy server can drop a cycle (it reports an xrun): an attempt
+        // that failed with xruns while the engine never stalled proves
+        // nothing, and the song is run again. A stall of the engine fails.
+        for (int attempt = 0; attempt < 5 && ! passed; ++attempt)
         {
             TempFolder profile;
             AudioEngine engine (profile.get());
@@ -354,24 +442,35 @@ TEST (JamLooperAudio, RecordsOverdubsUndoesRecordsNextAndPlaysTheSongOnTheBarGri
             ASSERT_TRUE (pumpUntil ([&] { return engine.isRunning(); }, 10000));
             ASSERT_EQ (engine.getDeviceManager().getCurrentAudioDeviceType(), "JACK");
             engine.setOutputMuted (false);
+            StallWatch watch (engine);
+            ASSERT_TRUE (pumpUntil ([&] { return engine.isRunning(); }, 10000));
 
             FrameProbe probe (60.0);
             ASSERT_TRUE (probe.isOpen());
             ASSERT_TRUE (probe.connect());
 
             SongRun song (engine, probe);
+            song.onMeasuring = [&watch] { watch.reset(); };
             const auto error = song.run (bpm);
 
             if (error.isEmpty())
                 passed = true;
+            else if (watch.stalls() > 0)
+                ADD_FAILURE() << error << "; the engine stalled: " << watch.describe();
             else if (probe.xruns() > song.xrunsBefore)
-                spoiled.add (error + " (" + juce::String (probe.xruns() - song.xrunsBefore) + " xruns)");
+                spoiled.add (error + " (" + juce::String (probe.xruns() - song.xrunsBefore) + " xruns, no stall)");
             else
-                FAIL() << error;
+                ADD_FAILURE() << error;
+
+            if (! passed && spoiled.size() <= attempt)
+                break;   // failed for a reason of its own
         }
 
-        if (! passed)
-            GTEST_SKIP() << "every run at " << bpm << " BPM saw the JACK server drop cycles: "
-                         << spoiled.joinIntoString ("; ");
+        if (! passed && spoiled.size() == 5)
+            unproven.add (juce::String (bpm) + " BPM: " + spoiled.joinIntoString ("; "));
     }
+
+    // Every tempo ran; one that only ever met a busy server is reported, not failed.
+    if (! unproven.isEmpty() && ! HasFailure())
+        GTEST_SKIP() << "every run saw the JACK server drop cycles without an engine stall: " << unproven.joinIntoString (" | ");
 }

@@ -4,6 +4,9 @@
 #include "controls/KeysMidiInput.h"
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
+
 namespace
 {
     MidiControl::Device device (const char* id, const char* name, bool connected)
@@ -68,11 +71,44 @@ TEST (KeysMidiInput, TheMenuListsEveryInputAndTheChosenOneThatIsGone)
     EXPECT_EQ (KeysMidiInput::menuIdentifiers ("", devices).size(), 2);
 
     const auto menu = describeMenu (KeysMidiInput::buildMenu (ids, "alsa:Gone:0", 3, devices));
-    EXPECT_TRUE (menu.startsWith ("#MIDI INPUT|1 All MIDI inputs|100 Keystation|101 Pad (not connected)|102 Disconnected input*|-|"
-                                  "[Channel 3: 200 All channels|201 Channel 1|202 Channel 2|203 Channel 3*|204 Channel 4"))
+    EXPECT_TRUE (menu.startsWith ("#MIDI INPUT|1 All MIDI inputs|1000 Keystation|1001 Pad (not connected)|1002 Disconnected input*|-|"
+                                  "[Channel 3: 100 All channels|101 Channel 1|102 Channel 2|103 Channel 3*|104 Channel 4"))
         << menu;
-    EXPECT_TRUE (menu.endsWith ("216 Channel 16]")) << menu;
+    EXPECT_TRUE (menu.endsWith ("116 Channel 16]")) << menu;
 
     EXPECT_TRUE (describeMenu (KeysMidiInput::buildMenu (ids, "", 0, devices))
-                     .contains ("1 All MIDI inputs*|100 Keystation|101 Pad (not connected)|102 Disconnected input|-|[All channels: 200 All channels*"));
+                     .contains ("1 All MIDI inputs*|1000 Keystation|1001 Pad (not connected)|1002 Disconnected input|-|[All channels: 100 All channels*"));
+}
+
+TEST (KeysMidiInput, EveryItemHasItsOwnNumberWhateverTheNumberOfInputs)
+{
+    std::vector<MidiControl::Device> many;
+
+    for (int i = 0; i < 300; ++i)
+    {
+        const auto id = "alsa:In" + juce::String (i) + ":0";
+        many.push_back (device (id.toRawUTF8(), ("In " + juce::String (i)).toRawUTF8(), true));
+    }
+
+    std::set<int> seen;
+    int items = 0;
+
+    const std::function<void (const juce::PopupMenu&)> collect = [&] (const juce::PopupMenu& menu)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            const auto& item = it.getItem();
+
+            if (item.subMenu != nullptr)
+                collect (*item.subMenu);
+            else if (item.itemID != 0)
+            {
+                ++items;
+                EXPECT_TRUE (seen.insert (item.itemID).second) << item.itemID << " " << item.text;
+            }
+        }
+    };
+
+    collect (KeysMidiInput::buildMenu (KeysMidiInput::menuIdentifiers ({}, many), {}, 0, many));
+    EXPECT_EQ (items, 1 + 300 + 17);
 }

@@ -308,7 +308,7 @@ TEST (MidiManager, APortThatComesBackKeepsItsRolesAndMappings)
     rig.send (pedal, cc (1, 22, 127));
     ASSERT_TRUE (rig.waitForCommands (2));
 
-    // After a restart the device and mappings come from the file, also one
+    // After a restart the device and mappings are still there, also one
     // learned just before whose save had not run yet.
     rig.midi.beginLearn (shortcut (SM::sceneD), MC::press, false, 0);
     rig.send (pedal, cc (1, 23, 127));
@@ -341,6 +341,36 @@ TEST (MidiManager, AFileThatFailedToLoadIsNeverWrittenOver)
 
         EXPECT_EQ (rig.settingsFile().loadFileAsString(), text);
     }
+}
+
+TEST (MidiManager, AnotherStartKeepsWhatTheRunLearned)
+{
+    // Saving is blocked by a newer file: a learned mapping lives in memory only.
+    Rig rig;
+    const juce::String newer ("<MIDI_SETTINGS version=\"5\"/>");
+    ASSERT_TRUE (rig.settingsFile().replaceWithText (newer));
+    rig.connect (pedal, true, false);
+    rig.learn (shortcut (SM::sceneB), MC::press, { cc (1, 21, 127) });
+
+    // The audio device reopened (stop, start), then a restart.
+    rig.midi.stop();
+    rig.midi.start();
+    rig.midi.restart();
+    ASSERT_TRUE (pumpUntil ([&] { return rig.ports->isOpen (pedal); }, waitMs));
+    ASSERT_EQ (rig.midi.getMappings().size(), 1u);
+    ASSERT_NE (rig.device (pedal), nullptr);
+    EXPECT_TRUE (rig.device (pedal)->host);
+    EXPECT_FALSE (rig.midi.areSavesAllowed());
+    rig.send (pedal, cc (1, 21, 127));
+    ASSERT_TRUE (rig.waitForCommands (1));
+    EXPECT_EQ (rig.commands[0].action, SM::sceneB);
+
+    // A file changed by hand meanwhile is not read into the run either.
+    ASSERT_TRUE (rig.settingsFile().replaceWithText ("<MIDI_SETTINGS version=\"4\"/>"));
+    rig.midi.restart();
+    EXPECT_EQ (rig.midi.getMappings().size(), 1u);
+    rig.midi.stop();
+    EXPECT_EQ (rig.settingsFile().loadFileAsString(), "<MIDI_SETTINGS version=\"4\"/>");
 }
 
 TEST (MidiManager, AFloodOfCommandsKeepsTheNewestAndSaysSoOnce)

@@ -150,31 +150,3 @@ TEST_F (WebLoopImportTest, AFailedImportChangesNothing)
     library.readError = PracticeLibrary::invalidValuesMessage;
     EXPECT_EQ (WebLoopImport::commit (library, loopNamed ("Verse"), "a", true).error, PracticeLibrary::invalidValuesMessage);
 }
-
-TEST_F (WebLoopImportTest, AHandedOverLinkOrFileLandsInTheLibraryFile)
-{
-    library.songs = { song ("a", "Black Dog", "Led Zeppelin") };
-    ASSERT_TRUE (library.save());
-
-    const auto link = testsupport::linkFor (testsupport::sampleLoop());
-    EXPECT_EQ (WebLoopImport::importIntoLibraryFile (library.file, link).error, "");
-    EXPECT_EQ (WebLoopImport::importIntoLibraryFile (library.file, link).error, "") << "the same loop again updates it";
-
-    auto other = testsupport::sampleLoop();
-    other.title = "Tush";
-    other.artist = "ZZ Top";
-    const auto file = temp / "Tush.tonmarr-practice";
-    ASSERT_TRUE (file.replaceWithText (webLoopToJsonText (other, true)));
-    EXPECT_EQ (WebLoopImport::importIntoLibraryFile (library.file, file.getFullPathName()).error, "");
-
-    EXPECT_EQ (WebLoopImport::importIntoLibraryFile (library.file, link + "=").error, WebLoopMessages::invalidLink);
-    EXPECT_EQ (WebLoopImport::importIntoLibraryFile (library.file, (temp / "missing.tonmarr-practice").getFullPathName()).error,
-               WebLoopMessages::invalidFile);
-
-    PracticeLibrary saved (library.file);
-    ASSERT_EQ (saved.songs.size(), 2u);
-    ASSERT_EQ (saved.songs[0].webLoops.size(), 1u);
-    EXPECT_EQ (saved.songs[0].webLoops[0].entryId, "a");
-    EXPECT_EQ (saved.songs[1].title, "Tush");
-    EXPECT_EQ (saved.songs[1].webLoops.size(), 1u);
-}

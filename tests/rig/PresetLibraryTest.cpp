@@ -373,6 +373,34 @@ TEST_F (LibraryTest, MergeKeepsTheOtherSidesPresetsAndNeverRevivesADeletedOne)
     EXPECT_FALSE (presetNames (check).contains ("Doomed"));
 }
 
+TEST_F (LibraryTest, APresetTheOtherSideReplacedIsNotWrittenBackUnlessThisSideChangedIt)
+{
+    PresetLibrary app (folder);
+    ASSERT_GE (app.savePreset (makePreset ("Lead", "Amps", 1)), 0);
+    ASSERT_GE (app.savePreset (makePreset ("Rhythm", "Amps", 1)), 0);
+
+    // The plug-in replaces both while the application holds its older copies.
+    PresetLibrary fx (folder);
+    ASSERT_GE (fx.savePreset (makePreset ("Lead", "Amps", 7)), 0);
+    ASSERT_GE (fx.savePreset (makePreset ("Rhythm", "Amps", 7)), 0);
+
+    // The application changes Rhythm only: Lead is the plug-in's on disk and in memory.
+    ASSERT_GE (app.savePreset (makePreset ("Rhythm", "Amps", 3)), 0);
+    ASSERT_GE (app.savePreset (makePreset ("Clean", {}, 2)), 0);
+
+    PresetLibrary check (folder);
+    ASSERT_EQ (presetNames (check), juce::StringArray ({ "Lead", "Rhythm", "Clean" }));
+    EXPECT_FLOAT_EQ (check.getPreset (check.indexOfPreset ("Lead"))->inputGainDb, 3.5f);
+    EXPECT_FLOAT_EQ (check.getPreset (check.indexOfPreset ("Rhythm"))->inputGainDb, 1.5f);
+    EXPECT_FLOAT_EQ (app.getPreset (app.indexOfPreset ("Lead"))->inputGainDb, 3.5f);
+    EXPECT_EQ (app.getPreset (app.indexOfPreset ("Lead"))->guitarSlots[0].state, stateBytes (307, 7));
+
+    // A later save of the application keeps the plug-in's Lead too.
+    ASSERT_TRUE (app.toggleFavourite (app.indexOfPreset ("Clean")));
+    check.reload();
+    EXPECT_FLOAT_EQ (check.getPreset (check.indexOfPreset ("Lead"))->inputGainDb, 3.5f);
+}
+
 TEST_F (LibraryTest, SameSizeRewriteWithinOneSecondIsSeen)
 {
     PresetLibrary a (folder);

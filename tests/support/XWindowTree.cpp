@@ -1,5 +1,6 @@
 #include "support/XWindowTree.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace
@@ -50,5 +51,29 @@ namespace xwindows
         XSync (d, False);
         XWindowAttributes attributes;
         return XGetWindowAttributes (d, (Window) window, &attributes) != 0;
+    }
+
+    unsigned long activeWindow()
+    {
+        auto* d = display();
+        if (d == nullptr)
+            return 0;
+
+        XSync (d, False);
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        unsigned long active = 0;
+
+        if (XGetWindowProperty (d, DefaultRootWindow (d), XInternAtom (d, "_NET_ACTIVE_WINDOW", False), 0, 1, False,
+                                XA_WINDOW, &type, &format, &count, &after, &data) == Success
+            && data != nullptr && format == 32 && count == 1)
+            active = (unsigned long) *reinterpret_cast<const long*> (data);
+
+        if (data != nullptr)
+            XFree (data);
+
+        return active;
     }
 }

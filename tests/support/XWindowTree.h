@@ -13,4 +13,8 @@ namespace xwindows
     std::vector<unsigned long> descendantsOf (unsigned long window);
 
     bool exists (unsigned long window);
+
+    // The window the window manager reports active (the root window's
+    // _NET_ACTIVE_WINDOW); 0 when it reports none.
+    unsigned long activeWindow();
 }

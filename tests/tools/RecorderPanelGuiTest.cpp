@@ -41,6 +41,129 @@ namespace
         Metronome metronome;
         RecorderComponent panel { deck.recorder, deck.transport, metronome };
     };
+
+    // A WAV file of a sine at the rate and length given.
+    void writeWav (const juce::File& file, double sampleRate, double seconds, int channels = 1)
+    {
+        file.deleteFile();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), sampleRate,
+                                                                              (unsigned int) channels, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        juce::AudioBuffer<float> block (channels, 4096);
+        const auto total = (juce::int64) (sampleRate * seconds);
+
+        for (juce::int64 done = 0; done < total; done += block.getNumSamples())
+        {
+            const auto n = (int) juce::jmin ((juce::int64) block.getNumSamples(), total - done);
+            for (int c = 0; c < channels; ++c)
+                for (int i = 0; i < n; ++i)
+                    block.setSample (c, i, 0.25f * std::sin ((float) (done + i) * 0.05f));
+            ASSERT_TRUE (writer->writeFromAudioSampleBuffer (block, 0, n));
+        }
+    }
+
+    template <typename Type>
+    Type* findChild (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* found = dynamic_cast<Type*> (child))
+                return found;
+            if (auto* deeper = findChild<Type> (*child))
+                return deeper;
+        }
+        return nullptr;
+    }
+
+    juce::TextButton* findButton (juce::Component& parent, const juce::String& text)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* b = dynamic_cast<juce::TextButton*> (child); b != nullptr && b->getButtonText() == text)
+                return b;
+            if (auto* deeper = findButton (*child, text))
+                return deeper;
+        }
+        return nullptr;
+    }
+}
+
+TEST (RecorderPanelGui, TheLoadChooserAndDropsLoadATakeAskBeforeReplacingItAndSayWhatWentWrong)
+{
+    // The automatic file cannot be written: the recorded take stays unsaved.
+    Panel p ("Broken");
+    auto& panel = p.panel;
+    ASSERT_TRUE (p.folders.recordings().createDirectory());
+    ASSERT_TRUE (p.folders.recordings ("Broken").replaceWithText ("in the way"));
+    const auto riff = p.folders.temp / "Riff.wav";
+    writeWav (riff, 48000.0, 2.0, 2);
+
+    // A take with unsaved audio is replaced only when the player agrees.
+    p.recordTake();
+    auto* failed = waitForAlert ("Could not save take");
+    ASSERT_NE (failed, nullptr);
+    answer (*failed, "OK");
+    ASSERT_TRUE (p.deck.recorder.hasUnsavedChanges());
+    const auto recorded = p.deck.recorder.getTakeSeconds();
+    panel.stop();
+
+    // The load button's chooser starts in Recordings; the chosen file is offered as the take.
+    P::click (P::loadButton (panel));
+    juce::FileChooserDialogBox* box = nullptr;
+    ASSERT_TRUE (pumpUntil ([&] { return (box = dynamic_cast<juce::FileChooserDialogBox*> (
+                                              juce::ModalComponentManager::getInstance()->getModalComponent (0))) != nullptr; }, 5000));
+    EXPECT_EQ (box->getName(), "Load audio file");
+    auto* browser = findChild<juce::FileBrowserComponent> (*box);
+    ASSERT_NE (browser, nullptr);
+    EXPECT_EQ (browser->getRoot(), p.folders.recordings());
+    browser->setRoot (riff.getParentDirectory());
+    auto* list = browser->getDisplayComponent();
+    ASSERT_NE (list, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { list->setSelectedFile (riff);
+                                  return browser->getNumSelectedFiles() == 1 && browser->getSelectedFile (0) == riff; }, 10000));
+    auto* open = findButton (*box, "Open");
+    ASSERT_NE (open, nullptr);
+    open->triggerClick();
+    auto* ask = waitForAlert ("Replace Take");
+    ASSERT_NE (ask, nullptr);
+    EXPECT_TRUE (ask->getDescription().contains ("The current take isn't saved. Replace it with Riff.wav?")) << ask->getDescription();
+    answer (*ask, "Cancel");
+    EXPECT_TRUE (p.deck.recorder.hasUnsavedChanges());
+    EXPECT_DOUBLE_EQ (p.deck.recorder.getTakeSeconds(), recorded);
+
+    // Dropped, and replaced: the file becomes the take and plays.
+    EXPECT_FALSE (panel.isInterestedInFileDrag ({ (p.folders.temp / "notes.txt").getFullPathName() }));
+    panel.filesDropped ({ (p.folders.temp / "notes.txt").getFullPathName(), riff.getFullPathName() }, 10, 10);
+    ask = waitForAlert ("Replace Take");
+    ASSERT_NE (ask, nullptr);
+    answer (*ask, "Replace");
+    EXPECT_FALSE (p.deck.recorder.hasUnsavedChanges());
+    EXPECT_NEAR (p.deck.recorder.getTakeSeconds(), 2.0, 0.01);
+    EXPECT_EQ (p.deck.recorder.getState(), AudioRecorder::playing);
+    EXPECT_EQ (panel.getCurrentTakeFile(), juce::File());   // outside Recordings
+    panel.stop();
+
+    // Seven minutes: the first five are loaded, and the panel says so.
+    const auto long7 = p.folders.temp / "Long jam.wav";
+    writeWav (long7, 8000.0, 7 * 60.0);
+    panel.filesDropped ({ long7.getFullPathName() }, 10, 10);
+    auto* shortened = waitForAlert ("Audio shortened");
+    ASSERT_NE (shortened, nullptr);
+    EXPECT_TRUE (shortened->getDescription().contains ("Only the first 5 minutes were loaded, the Recorder's limit.")) << shortened->getDescription();
+    answer (*shortened, "OK");
+    EXPECT_NEAR (p.deck.recorder.getTakeSeconds(), 300.0, 0.01);
+    panel.stop();
+
+    // An unreadable file keeps the take.
+    const auto broken = p.folders.temp / "Broken.wav";
+    ASSERT_TRUE (broken.replaceWithText ("RIFF but not a wave file"));
+    panel.filesDropped ({ broken.getFullPathName() }, 10, 10);
+    auto* unreadable = waitForAlert ("Could not open audio");
+    ASSERT_NE (unreadable, nullptr);
+    EXPECT_TRUE (unreadable->getDescription().contains ("That file could not be read. The current take was kept.")) << unreadable->getDescription();
+    answer (*unreadable, "OK");
+    EXPECT_NEAR (p.deck.recorder.getTakeSeconds(), 300.0, 0.01);
 }
 
 TEST (RecorderPanelGui, ATakeAfterACountInIsFiledListedPlayedRenamedAndTrashed)
@@ -191,6 +314,45 @@ TEST (RecorderPanelGui, SavingUnderANewNameAsksBeforeTrashingTheEarlierFile)
     EXPECT_EQ (topAlert(), nullptr);
     EXPECT_TRUE (outside.existsAsFile());
     EXPECT_EQ (panel.getCurrentTakeFile(), final);
+}
+
+TEST (RecorderPanelGui, ANameWithoutTheWavEndingGetsItAndAFileItReachesIsAskedAbout)
+{
+    Panel p;
+    p.recordTake();
+    p.panel.stop();
+    const auto size = [] (const juce::File& f) { return f.getSize(); };
+
+    // "Solo 1.5" is saved as "Solo 1.5.wav", not as "Solo 1.wav".
+    const auto dotted = p.folders.temp / "Solo 1.5";
+    const auto cutAt = p.folders.temp / "Solo 1.wav";
+    P::saveToFile (p.panel, dotted, AudioRecorder::takeWithLayer);
+    pump (100);
+    EXPECT_EQ (topAlert(), nullptr);
+    EXPECT_TRUE ((p.folders.temp / "Solo 1.5.wav").existsAsFile());
+    EXPECT_FALSE (cutAt.exists());
+
+    // "Solo" reaches "Solo.wav", which exists: kept when the player says no, replaced when they agree.
+    const auto existing = p.folders.temp / "Solo.wav";
+    ASSERT_TRUE (existing.replaceWithText ("an earlier solo"));
+    P::saveToFile (p.panel, p.folders.temp / "Solo", AudioRecorder::takeWithLayer);
+    auto* ask = waitForAlert ("Replace File");
+    ASSERT_NE (ask, nullptr);
+    EXPECT_TRUE (ask->getDescription().contains ("\"Solo.wav\" already exists. Replace it?")) << ask->getDescription();
+    answer (*ask, "Cancel");
+    EXPECT_EQ (existing.loadFileAsString(), "an earlier solo");
+
+    P::saveToFile (p.panel, p.folders.temp / "Solo", AudioRecorder::takeWithLayer);
+    ask = waitForAlert ("Replace File");
+    ASSERT_NE (ask, nullptr);
+    answer (*ask, "Replace");
+    EXPECT_GT (size (existing), 1000);
+    EXPECT_FALSE ((p.folders.temp / "Solo").exists());
+
+    // A name the chooser already asked about is written without a second question.
+    P::saveToFile (p.panel, existing, AudioRecorder::takeWithLayer);
+    pump (100);
+    EXPECT_EQ (topAlert(), nullptr);
 }
 
 TEST (RecorderPanelGui, AWriteThatFailsIsShownAndTheTakeStaysUnsaved)

@@ -20,6 +20,7 @@ public:
     static juce::TextButton& playButton (R& r)        { return r.playButton; }
     static juce::TextButton& countInButton (R& r)     { return r.countInButton; }
     static juce::TextButton& trashButton (R& r)       { return r.trashButton; }
+    static juce::TextButton& loadButton (R& r)        { return r.loadButton; }
     static juce::ListBox& takeList (R& r)             { return r.takeList; }
     static void tick (R& r)                           { r.timerCallback(); }
     static void saveToFile (R& r, const juce::File& f, int kind) { r.saveToFile (f, kind); }

@@ -8,6 +8,7 @@
 #include "app/Diagnostics.h"
 #include "controls/KeyHints.h"
 #include "controls/ShortcutManager.h"
+#include "practice/PracticeComponent.h"
 #include "ui/Palette.h"
 #include "settings/UserGuide.h"
 #include "support/BeatJson.h"
@@ -344,4 +345,13 @@ TEST_F (ActionDispatcherGui, LinksFromOutsideAreCheckedBeforeTheModeChanges)
             EXPECT_TRUE (lastLogLine().contains ("Link ignored: ") || lastLogLine().contains ("Web loop not imported: "))
                 << lastLogLine();
     }
+
+    // The practice link went to the Practice view's import dialog, where the
+    // player picks its song; nothing is filed before they answer.
+    EXPECT_TRUE (pumpUntil ([] { auto* modal = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+                                 return modal != nullptr && modal->getName() == "Import YouTube Loop"; }, 5000));
+    auto* view = m.getPracticeHost().getPracticeComponent();
+    ASSERT_NE (view, nullptr);
+    for (const auto& song : view->getLibrary().songs)
+        EXPECT_TRUE (song.webLoops.empty()) << song.title;
 }

@@ -4,6 +4,9 @@
 #include "ui/StrumhallLookAndFeel.h"
 #include "support/BareDisplay.h"
 #include "support/TestSupport.h"
+#include "support/XWindowTree.h"
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -36,10 +39,50 @@ protected:
     static void shown (juce::TopLevelWindow& window)
     {
         window.setVisible (true);
-        window.toFront (true);
-        ASSERT_TRUE (testsupport::pumpUntil ([&] { return WindowManager::isManaged (window) && ! WindowManager::isMarkedHidden (window)
-                                                          && window.isActiveWindow(); }, 10000));
+        ASSERT_TRUE (activated (window, [&window] { window.toFront (true); }));
         testsupport::pump (200);
+    }
+
+    // Makes the request (to bring the window to the front) and waits on what
+    // the window manager reports: until it manages the window, shows it and
+    // names it the active window, and JUCE has seen the focus arrive. While
+    // that has not happened the request is made again every 2 s: the window
+    // manager can lose one that meets a window it is still minimising or
+    // focusing. isDone adds what the window itself must have
+    // seen. The deadline only ends a test whose window manager never acts.
+    static ::testing::AssertionResult activated (juce::TopLevelWindow& window, const std::function<void()>& request,
+                                                  const std::function<bool()>& isDone = [] { return true; })
+    {
+        const auto start = juce::Time::getMillisecondCounter();
+        auto requested = start;
+        int requests = 1;
+        bool shownByIt = false, activeByIt = false;
+        request();
+
+        while (juce::Time::getMillisecondCounter() - start < 120000)
+        {
+            testsupport::pump (20);
+            auto* peer = window.getPeer();
+            const auto native = peer != nullptr ? (unsigned long) peer->getNativeHandle() : 0ul;
+            shownByIt = native != 0 && WindowManager::isManaged (window) && ! WindowManager::isMarkedHidden (window);
+            activeByIt = shownByIt && xwindows::activeWindow() == native;
+
+            if (activeByIt && window.isActiveWindow() && isDone())
+                return ::testing::AssertionSuccess();
+
+            const auto now = juce::Time::getMillisecondCounter();
+
+            if (now - requested > 2000)
+            {
+                request();
+                requested = now;
+                ++requests;
+            }
+        }
+
+        return ::testing::AssertionFailure() << "after " << requests << " requests: shown by the window manager " << shownByIt
+                                             << ", active by it " << activeByIt << ", active for JUCE " << window.isActiveWindow()
+                                             << ", done " << isDone();
     }
 
     static void between()   { testsupport::pump (25); }

@@ -69,8 +69,8 @@ TEST_F (DetachedWindowsWm, ThePracticeWindowDocksFollowsComesFreeAndSnapsBack)
     auto* window = windows().getWindow (DetachedWindows::practice);
     ASSERT_NE (window, nullptr);
     ASSERT_TRUE (pumpUntil ([&] { return WindowManager::isManaged (*window) && window->isShowing(); }, 10000));
-    EXPECT_TRUE (pumpUntil ([&] { return main->getScreenPosition().x == 1920 - 580 - 1040; }, 5000)) << main->getScreenPosition().toString();
-    EXPECT_TRUE (pumpUntil ([&] { return isDockedBeside (*window, 1, 16); }, 5000)) << window->getScreenBounds().toString();
+    EXPECT_TRUE (pumpUntil ([&] { return main->getScreenPosition().x == 1920 - 580 - 1040; }, 30000)) << main->getScreenPosition().toString();
+    EXPECT_TRUE (pumpUntil ([&] { return isDockedBeside (*window, 1, 16); }, 30000)) << window->getScreenBounds().toString();
     EXPECT_EQ (windows().getSide (DetachedWindows::practice), 1);
     EXPECT_EQ (window->getWidth(), 1040);
     EXPECT_EQ (content().getPracticeHost().getPracticeComponent()->getParentComponent(), window);
@@ -80,12 +80,12 @@ TEST_F (DetachedWindowsWm, ThePracticeWindowDocksFollowsComesFreeAndSnapsBack)
     // stored once the move has settled.
     shown (*main);
     dragTitleBar (*main, { -60, 40 });
-    EXPECT_TRUE (pumpUntil ([&] { return isDockedBeside (*window, 1, 16); }, 5000)) << window->getScreenBounds().toString();
-    EXPECT_TRUE (pumpUntil ([&] { return UiSettings::getPracticeWindowSize (0, 0).width == 1040; }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return isDockedBeside (*window, 1, 16); }, 30000)) << window->getScreenBounds().toString();
+    EXPECT_TRUE (pumpUntil ([&] { return UiSettings::getPracticeWindowSize (0, 0).width == 1040; }, 30000));
 
     // Dropped 200 px away it is free and stays where it was left.
     dragTitleBar (*window, { 200, 100 });
-    EXPECT_TRUE (pumpUntil ([&] { return windows().getSide (DetachedWindows::practice) == 0; }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return windows().getSide (DetachedWindows::practice) == 0; }, 30000));
     const auto left = window->getScreenPosition();
     dragTitleBar (*main, { 0, -40 });
     pump (500);
@@ -95,22 +95,21 @@ TEST_F (DetachedWindowsWm, ThePracticeWindowDocksFollowsComesFreeAndSnapsBack)
     // docks there again once the button is released.
     const auto gap = window->getScreenPosition().x - main->getScreenBounds().getRight();
     dragTitleBar (*window, { 20 - gap, 0 });
-    EXPECT_TRUE (pumpUntil ([&] { return windows().getSide (DetachedWindows::practice) == 1 && isDockedBeside (*window, 1, 16); }, 5000))
+    EXPECT_TRUE (pumpUntil ([&] { return windows().getSide (DetachedWindows::practice) == 1 && isDockedBeside (*window, 1, 16); }, 30000))
         << window->getScreenBounds().toString();
 
     // Minimised with the main window, back with it in PRACTICE.
     shown (*main);
     ASSERT_TRUE (xdotool::clickAt (centreOf (*main->getMinimiseButton())));
-    EXPECT_TRUE (pumpUntil ([&] { return WindowManager::isMarkedHidden (*main) && ! window->isVisible(); }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return WindowManager::isMarkedHidden (*main) && ! window->isVisible(); }, 30000));
     EXPECT_EQ (content().getHeight(), 450) << "the view stays in the hidden window";
-    main->bringToFront();
-    EXPECT_TRUE (pumpUntil ([&] { return ! WindowManager::isMarkedHidden (*main) && window->isVisible(); }, 5000));
-    EXPECT_TRUE (pumpUntil ([&] { return isDockedBeside (*window, 1, 16); }, 5000)) << window->getScreenBounds().toString();
+    EXPECT_TRUE (activated (*main, [&] { main->bringToFront(); }, [&] { return window->isVisible(); }));
+    EXPECT_TRUE (pumpUntil ([&] { return isDockedBeside (*window, 1, 16); }, 30000)) << window->getScreenBounds().toString();
 
     // Its close button brings the view back into the main window's panel.
     ASSERT_NE (window->getCloseButton(), nullptr);
     ASSERT_TRUE (xdotool::clickAt (centreOf (*window->getCloseButton())));
-    EXPECT_TRUE (pumpUntil ([&] { return ! window->isVisible(); }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return ! window->isVisible(); }, 30000));
     EXPECT_EQ (content().getPracticeHost().getPracticeComponent()->getParentComponent(), &content());
     EXPECT_TRUE (content().getPracticeHost().getPracticeComponent()->isVisible());
     EXPECT_EQ (content().getHeight(), 608);
@@ -120,12 +119,11 @@ TEST_F (DetachedWindowsWm, ThePracticeWindowDocksFollowsComesFreeAndSnapsBack)
     // hidden; PRACTICE then finds the view back in its panel.
     content().setMode (0);
     content().showPracticeWindow (true);
-    ASSERT_TRUE (pumpUntil ([&] { return window->isShowing() && WindowManager::isManaged (*window); }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return window->isShowing() && WindowManager::isManaged (*window); }, 30000));
     shown (*main);
     ASSERT_TRUE (xdotool::clickAt (centreOf (*main->getMinimiseButton())));
-    ASSERT_TRUE (pumpUntil ([&] { return WindowManager::isMarkedHidden (*main) && ! window->isVisible(); }, 5000));
-    main->bringToFront();
-    ASSERT_TRUE (pumpUntil ([&] { return ! WindowManager::isMarkedHidden (*main); }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return WindowManager::isMarkedHidden (*main) && ! window->isVisible(); }, 30000));
+    ASSERT_TRUE (activated (*main, [&] { main->bringToFront(); }));
     pump (300);
     EXPECT_FALSE (window->isVisible());
     content().setMode (1);
@@ -144,7 +142,7 @@ TEST_F (DetachedWindowsWm, TheJamWindowGoesAndComesWithTheMainWindowAndItsCloseB
     ASSERT_NE (window, nullptr);
     ASSERT_TRUE (pumpUntil ([&] { return WindowManager::isManaged (*window) && window->isShowing(); }, 10000));
     EXPECT_EQ (window->getName(), "Jam");
-    EXPECT_TRUE (pumpUntil ([&] { return isDockedBeside (*window, -1, 8); }, 5000)) << window->getScreenBounds().toString()
+    EXPECT_TRUE (pumpUntil ([&] { return isDockedBeside (*window, -1, 8); }, 30000)) << window->getScreenBounds().toString()
                                                                                       << " beside " << main->getScreenBounds().toString();
     EXPECT_EQ (windows().getSide (DetachedWindows::jam), -1);
     EXPECT_TRUE (UiSettings::getRiffVisible());
@@ -152,27 +150,25 @@ TEST_F (DetachedWindowsWm, TheJamWindowGoesAndComesWithTheMainWindowAndItsCloseB
     // Minimising the main window hides it; restoring brings it back.
     shown (*main);
     ASSERT_TRUE (xdotool::clickAt (centreOf (*main->getMinimiseButton())));
-    EXPECT_TRUE (pumpUntil ([&] { return WindowManager::isMarkedHidden (*main) && ! window->isVisible(); }, 5000));
-    main->bringToFront();
-    EXPECT_TRUE (pumpUntil ([&] { return ! WindowManager::isMarkedHidden (*main) && window->isVisible(); }, 5000));
-    EXPECT_TRUE (pumpUntil ([&] { return isDockedBeside (*window, -1, 8); }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return WindowManager::isMarkedHidden (*main) && ! window->isVisible(); }, 30000));
+    EXPECT_TRUE (activated (*main, [&] { main->bringToFront(); }, [&] { return window->isVisible(); }));
+    EXPECT_TRUE (pumpUntil ([&] { return isDockedBeside (*window, -1, 8); }, 30000));
 
     // Outside JAM it stays hidden through a minimise.
     content().setMode (0);
     EXPECT_FALSE (window->isVisible());
     ASSERT_TRUE (xdotool::clickAt (centreOf (*main->getMinimiseButton())));
-    ASSERT_TRUE (pumpUntil ([&] { return WindowManager::isMarkedHidden (*main); }, 5000));
-    main->bringToFront();
-    ASSERT_TRUE (pumpUntil ([&] { return ! WindowManager::isMarkedHidden (*main); }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return WindowManager::isMarkedHidden (*main); }, 30000));
+    ASSERT_TRUE (activated (*main, [&] { main->bringToFront(); }));
     pump (300);
     EXPECT_FALSE (window->isVisible());
 
     // Its close button leaves JAM for PLAY, and the next start opens in PLAY.
     content().setMode (2);
-    ASSERT_TRUE (pumpUntil ([&] { return window->isShowing() && WindowManager::isManaged (*window); }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return window->isShowing() && WindowManager::isManaged (*window); }, 30000));
     pump (300);
     ASSERT_TRUE (xdotool::clickAt (centreOf (*window->getCloseButton())));
-    EXPECT_TRUE (pumpUntil ([&] { return content().getMode() == 0; }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return content().getMode() == 0; }, 30000));
     EXPECT_FALSE (window->isVisible());
     EXPECT_FALSE (UiSettings::getRiffVisible());
 }

@@ -20,6 +20,8 @@
 #include "support/SetlistSongs.h"
 #include "support/TestSupport.h"
 #include "ui/MainViewHarness.h"
+#include "practice/PracticeComponent.h"
+#include "practice/PracticeLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +88,7 @@ public:
     }
 
     static SetlistManager& setlists (MainComponent& m)   { return m.setlistManager; }
+    static juce::String takeSongName (MainComponent& m)  { return m.recorderPanel.currentSongName(); }
     static void metronomePlayStateChanged (MainComponent& m)   { m.metronomePanel.playStateChanged(); }
 
     // A control's bounds in the main component's coordinates.
@@ -528,6 +531,88 @@ TEST (MainComponentGui, RecorderKeysFollowTheModeAndTheMetronomeButtonGlowsWithT
     w.engine.getMetronome().setPlaying (false, false);
     MainComponentInspector::metronomePlayStateChanged (m);
     EXPECT_FALSE ((bool) metronomeButton->getProperties()["glow"]);
+}
+
+TEST (MainComponentGui, NewTakesBelongToThePracticeSongInPractice)
+{
+    const auto practiceFile = PracticeLibrary::getActiveFile();
+    Window w (false, [&practiceFile]
+    {
+        PracticeLibrary practice (practiceFile);
+        practice.songs.resize (2);
+        practice.songs[0].title = "Blue Moon";
+        practice.songs[1].title = "Autumn Leaves";
+        EXPECT_TRUE (practice.save());
+    });
+    auto& m = *w.component;
+    ASSERT_TRUE (practiceFile.existsAsFile());
+    EXPECT_EQ (MainComponentInspector::takeSongName (m), "");
+
+    m.setMode (MainViewModes::practice);
+    auto* view = m.getPracticeHost().getPracticeComponent();
+    ASSERT_NE (view, nullptr);
+    view->selectSong (1);
+    EXPECT_EQ (MainComponentInspector::takeSongName (m), "Autumn Leaves");
+    view->selectSong (0);
+    EXPECT_EQ (MainComponentInspector::takeSongName (m), "Blue Moon");
+
+    // Back in PLAY with the Practice player stopped: no Practice song.
+    m.setMode (MainViewModes::play);
+    EXPECT_EQ (MainComponentInspector::takeSongName (m), "");
+
+    w.component.reset();
+    practiceFile.deleteFile();
+}
+
+TEST (MainComponentGui, WhatIsDroppedOnTheMainWindowReachesThePracticeViewInPractice)
+{
+    const auto practiceFile = PracticeLibrary::getActiveFile();
+    Window w (false, [&practiceFile]
+    {
+        PracticeLibrary practice (practiceFile);
+        practice.songs.resize (1);
+        practice.songs[0].title = "Blue Moon";
+        EXPECT_TRUE (practice.save());
+    });
+    auto& m = *w.component;
+    m.setVisible (true);
+    m.addToDesktop (0);
+    auto* peer = m.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    m.setMode (MainViewModes::practice);
+    auto* view = m.getPracticeHost().getPracticeComponent();
+    ASSERT_NE (view, nullptr);
+    view->selectSong (0);
+    testsupport::pump (50);
+
+    // On the header, outside the view, as the window's XDND hands it over.
+    const auto header = MainComponentInspector::boundsOf (m, "logoLabel").getCentre();
+    ASSERT_FALSE (m.getLocalArea (view->getParentComponent(), view->getBounds()).contains (header));
+    juce::ComponentPeer::DragInfo drag;
+    drag.position = header;
+    drag.text = "https://www.youtube.com/watch?v=dQw4w9WgXcQ";
+    EXPECT_TRUE (peer->handleDragMove (drag));
+    EXPECT_TRUE (peer->handleDragDrop (drag));
+    EXPECT_TRUE (testsupport::pumpUntil ([&] { return view->getLibrary().songs[0].youtubeUrl == drag.text; }, 5000));
+
+    testsupport::TempFolder temp;
+    const auto pdf = temp / "Blue Moon.pdf";
+    ASSERT_TRUE (pdf.replaceWithText ("%PDF-1.4"));
+    drag.text = {};
+    drag.files = { pdf.getFullPathName() };
+    EXPECT_TRUE (peer->handleDragDrop (drag));
+    EXPECT_TRUE (testsupport::pumpUntil ([&] { return view->getLibrary().songs[0].pdf == pdf.getFullPathName(); }, 5000));
+
+    // In PLAY the main window takes nothing for the Practice view.
+    m.setMode (MainViewModes::play);
+    drag.files = {};
+    drag.text = "https://www.youtube.com/watch?v=other";
+    EXPECT_FALSE (peer->handleDragMove (drag));
+    peer->handleDragExit (drag);
+
+    w.component.reset();
+    practiceFile.deleteFile();
 }
 
 TEST (MainComponentGui, TheTunerCalibrationIsRestoredWithTheSessionAndSavedWithIt)

@@ -467,6 +467,43 @@ TEST_F (PresetCommandsGui, AnEditDuringABackgroundSaveLeavesTheRigModified)
     EXPECT_FLOAT_EQ (back.getPreset (0)->inputGainDb, 4.0f);
 }
 
+TEST_F (PresetCommandsGui, WithThePracticeViewOpenTheViewTakesARenameAndKeepsIt)
+{
+    const auto practiceFile = PracticeLibrary::getActiveFile();
+    {
+        PracticeLibrary practice (practiceFile);
+        practice.songs.resize (2);
+        practice.songs[0].preset = "Lead";
+        practice.songs[1].preset = "Other";
+        ASSERT_TRUE (practice.save());
+    }
+
+    Library w ({ makePreset ("Lead"), makePreset ("Other") });
+    auto& m = *w;
+    ASSERT_EQ (m.getPresets().getSelectedPresetName(), "Lead");
+    m.showPracticeWindow (false);
+    auto* view = m.getPracticeHost().getPracticeComponent();
+    ASSERT_NE (view, nullptr);
+    ASSERT_EQ (view->getLibrary().songs.size(), 2u);
+
+    m.getPresets().onRenamePresetNamed (1, m.getPresets().getSelectedPreset(), "Lead", "Solo");
+    EXPECT_EQ (m.getPresets().getSelectedPresetName(), "Solo");
+    EXPECT_EQ (view->getLibrary().songs[0].preset, "Solo");
+    EXPECT_EQ (view->getLibrary().songs[1].preset, "Other");
+
+    // The view's own save (it saves at every close) keeps the new name.
+    view->saveChanges();
+    {
+        PracticeLibrary practice (practiceFile);
+        ASSERT_EQ (practice.songs.size(), 2u);
+        EXPECT_EQ (practice.songs[0].preset, "Solo");
+        EXPECT_EQ (practice.songs[1].preset, "Other");
+    }
+
+    m.getPracticeHost().dockPracticeComponent();
+    practiceFile.deleteFile();
+}
+
 TEST_F (PresetCommandsGui, EditsOfALockedLibraryFailVisiblyAndChangeNothing)
 {
     Library w ({ makePreset ("Lead", "Amps", 2.0f), makePreset ("Other", "Amps") });

@@ -265,6 +265,63 @@ TEST_F (PresetManagerGui, PresetsAreRenamedAndDeleted)
     EXPECT_EQ (m.libraryChanges, 2);
 }
 
+TEST_F (PresetManagerGui, AFailedWriteIsToldApartFromATakenName)
+{
+    Manager m ({ named ("Deluxe", "Clean"), named ("Loose") }, { "Clean" });
+    auto& e = m.editor();
+
+    // A folder where presets.xml belongs: every write of the library fails.
+    struct Blocked
+    {
+        Blocked()    { file.deleteFile(); file.getChildFile ("in the way").create(); }
+        ~Blocked()   { file.deleteRecursively(); }
+        juce::File file = profile().getChildFile ("presets.xml");
+    } blocked;
+
+    const auto expectNotSaved = [] (const juce::String& title)
+    {
+        auto* alert = waitForAlert (title);
+        ASSERT_NE (alert, nullptr) << title;
+        EXPECT_EQ (messageOf (*alert), "The preset library could not be saved. Your saved file has been preserved.") << title;
+        clickButton (alert, "OK");
+    };
+
+    e.getAddGroupButton().triggerClick();
+    nameIn ("Add Group", "Metal", "Add");
+    expectNotSaved ("Could not add group");
+    e.getAddGroupButton().triggerClick();
+    nameIn ("Add Group", "Clean", "Add");
+    expectRefusal ("Could not add group");
+
+    e.getGroupList().selectRow (1);
+    ASSERT_EQ (e.getSelectedGroupId(), 1);
+    e.getRenameGroupButton().triggerClick();
+    nameIn ("Rename Group", "Sparkle", "Rename");
+    expectNotSaved ("Could not rename group");
+    e.getRenameGroupButton().triggerClick();
+    nameIn ("Rename Group", "Ungrouped", "Rename");
+    expectRefusal ("Could not rename group");
+
+    e.getGroupList().selectRow (0);
+    ASSERT_EQ (e.getSelectedGroupId(), 0);
+    e.getRenameGroupButton().triggerClick();
+    nameIn ("Rename Default Group", "Misc", "Rename");
+    expectNotSaved ("Could not rename group");
+
+    e.selectPreset (m.indexOf ("Loose"));
+    e.getRenamePresetButton().triggerClick();
+    nameIn ("Rename Preset", "Lead", "Rename");
+    expectNotSaved ("Could not rename preset");
+    e.getRenamePresetButton().triggerClick();
+    nameIn ("Rename Preset", " Deluxe ", "Rename");
+    expectRefusal ("Could not rename preset");
+
+    EXPECT_EQ (groupRows (e), juce::StringArray ({ "Ungrouped", "Clean" }));
+    EXPECT_GE (m.indexOf ("Loose"), 0);
+    EXPECT_TRUE (m.renames.isEmpty());
+    EXPECT_EQ (m.libraryChanges, 0);
+}
+
 TEST_F (PresetManagerGui, SceneNamesAreTrimmedCutAndKeptUnique)
 {
     Manager m ({ named ("Song", {}, { "A", "B", "", "" }), named ("Other") });

@@ -57,11 +57,12 @@ namespace
             add (label, drawInto (w, h, f, background));
         }
 
+        static constexpr int sheetWidth = 1800, maxSheetHeight = 8000, gap = 16, labelHeight = 16;
+
         // Rows of cells, each image at twice its size over its label.
         juce::Image render() const
         {
-            constexpr int sheetWidth = 1800, gap = 16, labelHeight = 16;
-            juce::Image sheet (juce::Image::RGB, sheetWidth, 8000, true);
+            juce::Image sheet (juce::Image::RGB, sheetWidth, maxSheetHeight, true);
             juce::Graphics g (sheet);
             g.fillAll (juce::Colour (0xff2a2f36));
             g.setFont (juce::Font (12.0f));
@@ -91,6 +92,7 @@ namespace
         }
 
         size_t size() const   { return entries.size(); }
+        const std::vector<Entry>& getEntries() const   { return entries; }
 
     private:
         juce::LookAndFeel& lf;
@@ -435,11 +437,28 @@ TEST_F (StyleContactSheetGui, EveryStyleLandsOnOneSheetInTheBuildFolder)
         ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
     }
 
-    // The sheet reads back whole, with every cell on it.
+    // Every style drew something: no cell is one flat colour.
+    EXPECT_GT (sheet.size(), 150u);
+    for (const auto& e : sheet.getEntries())
+    {
+        ASSERT_TRUE (e.image.isValid()) << e.label;
+        const auto first = e.image.getPixelAt (0, 0);
+        bool drawn = false;
+        for (int y = 0; y < e.image.getHeight() && ! drawn; ++y)
+            for (int x = 0; x < e.image.getWidth() && ! drawn; ++x)
+                drawn = e.image.getPixelAt (x, y) != first;
+        EXPECT_TRUE (drawn) << e.label << " is blank";
+    }
+
+    // The sheet holds the last row whole, and reads back as drawn.
+    EXPECT_LT (image.getHeight(), Sheet::maxSheetHeight);
     const auto back = juce::ImageFileFormat::loadFrom (file);
     ASSERT_TRUE (back.isValid());
-    EXPECT_EQ (back.getWidth(), image.getWidth());
-    EXPECT_GT (back.getHeight(), 600);
-    EXPECT_GT (sheet.size(), 150u);
+    ASSERT_EQ (back.getBounds(), image.getBounds());
+    int differing = 0;
+    for (int y = 0; y < image.getHeight(); y += 3)
+        for (int x = 0; x < image.getWidth(); x += 3)
+            differing += back.getPixelAt (x, y).getARGB() != image.getPixelAt (x, y).getARGB() ? 1 : 0;
+    EXPECT_EQ (differing, 0);
     std::cout << "contact sheet: " << file.getFullPathName() << "\n";
 }

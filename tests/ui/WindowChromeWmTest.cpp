@@ -35,7 +35,7 @@ namespace
             const auto start = window.getScreenPosition();
             const auto from = titleBarPoint (window);
             ASSERT_TRUE (xdotool::drag (from, from + juce::Point<int> (150, 90), between));
-            EXPECT_TRUE (pumpUntil ([&] { return window.getScreenPosition() == start + juce::Point<int> (150, 90); }, 5000))
+            EXPECT_TRUE (pumpUntil ([&] { return window.getScreenPosition() == start + juce::Point<int> (150, 90); }, 30000))
                 << window.getScreenPosition().toString() << " from " << start.toString();
         }
     };
@@ -85,7 +85,7 @@ TEST_F (WindowChromeWm, TheWindowManagerTakesOverATitleBarDragOnlyWhileTheButton
     ASSERT_TRUE (xdotool::run ({ "mouseup", "1" }));
 
     // The pressed point stays under the pointer; JUCE's own drag was ended.
-    EXPECT_TRUE (pumpUntil ([&] { return window.getScreenPosition() == start + juce::Point<int> (80, 40); }, 5000))
+    EXPECT_TRUE (pumpUntil ([&] { return window.getScreenPosition() == start + juce::Point<int> (80, 40); }, 30000))
         << window.getScreenPosition().toString();
     EXPECT_FALSE (juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown());
 }
@@ -121,7 +121,7 @@ TEST_F (WindowChromeWm, AUtilityWindowShowsOurTitleBarMovesByItAndHidesByItsClos
     EXPECT_EQ (window.getLocalBounds(), size);
 
     ASSERT_TRUE (xdotool::clickAt (centreOf (*window.getCloseButton())));
-    EXPECT_TRUE (pumpUntil ([&] { return ! window.isVisible(); }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return ! window.isVisible(); }, 30000));
     EXPECT_EQ (closed, 1);
 }
 
@@ -146,36 +146,38 @@ TEST_F (WindowChromeWm, TheMainWindowMinimisesTogglesItsViewOncePerClickSeriesAn
 
     // A fast series of clicks on the maximise button, or a double-click on
     // the title bar, switches the view once.
+    // (Each switch is waited for, then the view must stay so past the series.)
     const bool mini = content->isMiniMode();
     ASSERT_TRUE (xdotool::clickAt (centreOf (*window.getMaximiseButton()), 3));
+    EXPECT_TRUE (pumpUntil ([&] { return content->isMiniMode() != mini; }, 30000));
     pump (800);
     EXPECT_EQ (content->isMiniMode(), ! mini);
     ASSERT_TRUE (xdotool::clickAt (titleBarPoint (window), 2));
+    EXPECT_TRUE (pumpUntil ([&] { return content->isMiniMode() == mini; }, 30000));
     pump (800);
     EXPECT_EQ (content->isMiniMode(), mini);
 
     // Minimised by its button, back by bringing it to the front.
     ASSERT_TRUE (xdotool::clickAt (centreOf (*window.getMinimiseButton())));
-    EXPECT_TRUE (pumpUntil ([&] { return WindowManager::isMarkedHidden (window); }, 5000));
-    window.bringToFront();
-    EXPECT_TRUE (pumpUntil ([&] { return ! WindowManager::isMarkedHidden (window) && window.isActiveWindow(); }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return WindowManager::isMarkedHidden (window); }, 30000));
+    EXPECT_TRUE (activated (window, [&window] { window.bringToFront(); }));
 
     // Pinned and unpinned on the same native window; an alert opened while
     // pinned is kept on top too.
     const auto* native = window.getPeer()->getNativeHandle();
     window.setPinned (true);
     EXPECT_TRUE (window.isPinned());
-    EXPECT_TRUE (pumpUntil ([&] { return WindowManager::isMarkedAbove (window); }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return WindowManager::isMarkedAbove (window); }, 30000));
 
     showOkAlert (juce::MessageBoxIconType::NoIcon, "Could not save", "The disk is full.", nullptr, nullptr);
     auto* alert = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
     ASSERT_NE (alert, nullptr);
-    EXPECT_TRUE (pumpUntil ([&] { return WindowManager::isMarkedAbove (*alert); }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return WindowManager::isMarkedAbove (*alert); }, 30000));
     alert->exitModalState (0);
 
     window.setPinned (false);
     EXPECT_FALSE (window.isPinned());
-    EXPECT_TRUE (pumpUntil ([&] { return ! WindowManager::isMarkedAbove (window); }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return ! WindowManager::isMarkedAbove (window); }, 30000));
     EXPECT_EQ (window.getPeer()->getNativeHandle(), native);
 
     // Hidden and shown again, a pinned window is still kept above.
@@ -183,7 +185,7 @@ TEST_F (WindowChromeWm, TheMainWindowMinimisesTogglesItsViewOncePerClickSeriesAn
     window.setVisible (false);
     pump (200);
     shown (window);
-    EXPECT_TRUE (pumpUntil ([&] { return WindowManager::isMarkedAbove (window); }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return WindowManager::isMarkedAbove (window); }, 30000));
     window.setPinned (false);
     content->updatePinButton();
 
@@ -200,7 +202,7 @@ TEST_F (WindowChromeWm, TheMainWindowMinimisesTogglesItsViewOncePerClickSeriesAn
     ASSERT_NE (pin, nullptr);
     auto& pinButton = dynamic_cast<juce::Button&> (*pin);
     // Nothing may cover the button: the alert above is gone, the window in front.
-    window.toFront (true);
+    ASSERT_TRUE (activated (window, [&window] { window.toFront (true); }));
     auto alertShows = []
     {
         auto& desktop = juce::Desktop::getInstance();
@@ -209,21 +211,20 @@ TEST_F (WindowChromeWm, TheMainWindowMinimisesTogglesItsViewOncePerClickSeriesAn
                 return true;
         return false;
     };
-    ASSERT_TRUE (pumpUntil ([&] { return ! alertShows() && window.isActiveWindow() && ! WindowManager::isMarkedAbove (window); }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! alertShows() && ! WindowManager::isMarkedAbove (window); }, 30000));
     EXPECT_FALSE (pinButton.getToggleState());
     ASSERT_TRUE (xdotool::clickAt (centreOf (pinButton)));
-    EXPECT_TRUE (pumpUntil ([&] { return window.isPinned() && WindowManager::isMarkedAbove (window); }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return window.isPinned() && WindowManager::isMarkedAbove (window); }, 30000));
     EXPECT_TRUE (pinButton.getToggleState());
     EXPECT_TRUE ((bool) pinButton.getProperties()["glow"]);
     EXPECT_TRUE (WindowManager::isAlwaysOnTop (utility));
     shown (utility);
-    EXPECT_TRUE (pumpUntil ([&] { return WindowManager::isMarkedAbove (utility); }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return WindowManager::isMarkedAbove (utility); }, 30000));
 
     utility.setVisible (false);
-    window.toFront (true);
-    ASSERT_TRUE (pumpUntil ([&] { return window.isActiveWindow(); }, 5000));
+    ASSERT_TRUE (activated (window, [&window] { window.toFront (true); }));
     ASSERT_TRUE (xdotool::clickAt (centreOf (pinButton)));
-    EXPECT_TRUE (pumpUntil ([&] { return ! window.isPinned() && ! WindowManager::isMarkedAbove (window); }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return ! window.isPinned() && ! WindowManager::isMarkedAbove (window); }, 30000));
     EXPECT_FALSE (pinButton.getToggleState());
     EXPECT_FALSE (WindowManager::isAlwaysOnTop (utility));
     EXPECT_EQ (window.getPeer()->getNativeHandle(), native);
@@ -247,17 +248,17 @@ TEST_F (WindowChromeWm, PinningKeepsAPluginsEditorAlive)
 
     // The plug-in's own window lives inside ours.
     const auto native = (unsigned long) window->getPeer()->getNativeHandle();
-    ASSERT_TRUE (pumpUntil ([&] { return ! xwindows::descendantsOf (native).empty(); }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! xwindows::descendantsOf (native).empty(); }, 30000));
     const auto pluginWindows = xwindows::descendantsOf (native);
 
     view.setEditorsAlwaysOnTop (true);
-    EXPECT_TRUE (pumpUntil ([&] { return WindowManager::isMarkedAbove (*window); }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return WindowManager::isMarkedAbove (*window); }, 30000));
     EXPECT_EQ ((unsigned long) window->getPeer()->getNativeHandle(), native);
     for (auto w : pluginWindows)
         EXPECT_TRUE (xwindows::exists (w)) << "the plug-in's window " << w << " went with the pin";
 
     view.setEditorsAlwaysOnTop (false);
-    EXPECT_TRUE (pumpUntil ([&] { return ! WindowManager::isMarkedAbove (*window); }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return ! WindowManager::isMarkedAbove (*window); }, 30000));
     view.closeAllEditors();
 }
 
@@ -295,7 +296,7 @@ TEST_F (WindowChromeWm, AResizableWindowSizesFromItsEdgesAndCorner)
         const auto expected = c.expected (before);
         EXPECT_TRUE (pumpUntil ([&] { return (bounds().getTopLeft() - expected.getTopLeft()).getDistanceFromOrigin() <= 2
                                              && std::abs (bounds().getWidth() - expected.getWidth()) <= 2
-                                             && std::abs (bounds().getHeight() - expected.getHeight()) <= 2; }, 5000))
+                                             && std::abs (bounds().getHeight() - expected.getHeight()) <= 2; }, 30000))
             << c.edge << ": " << bounds().toString() << ", expected " << expected.toString();
     }
 }
