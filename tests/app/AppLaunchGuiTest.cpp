@@ -95,6 +95,10 @@ protected:
 
     XDisplay* display = nullptr;
 };
+
+// Runs alone: it answers the program's dialogs by keys sent on the shared
+// display, where other tests' windows come and go.
+class AppLaunchScreen : public AppLaunchGui {};
 }
 
 TEST_F (AppLaunchGui, WindowOpensAndClosingItQuitsInOrder)
@@ -210,7 +214,7 @@ TEST_F (AppLaunchGui, AScanChildWithoutItsParentEndsWithAnError)
     EXPECT_FALSE ((home / ".config/Tonmarr/launch.pending").exists());
 }
 
-TEST_F (AppLaunchGui, ASecondStartHandsItsCommandLineToTheFirst)
+TEST_F (AppLaunchScreen, ASecondStartHandsItsCommandLineToTheFirst)
 {
     TempFolder home;
     AppRun first (home.get(), {});
