@@ -138,6 +138,12 @@ void MainComponent::wireCollaborators()
     startup.onContinueScan = [this] { showPluginsWindow (true); };
     startup.onTellUsWhatHappened = [this] (const juce::File&) { windows.showFeedback (UtilityWindows::crashFeedback); };
     windows.setupDetails = [this] { return buildSetupDetails(); };
+    windows.controlServices = { &engine.getMidiManager(), &presetLibrary, &engine.getGuitarChain(), &engine.getKeysChain() };
+    windows.onMidiRoutingChanged = [this]
+    {
+        markRigModified();
+        rigSession.queueSessionSave();
+    };
     chainPanelController.onScanRequested = [this] { showPluginsWindow (true); };
     chainPanelController.onViewsRefitted = [this] { updateSignalChainHeader(); };
 
@@ -339,6 +345,12 @@ void MainComponent::presetSelectionChanged()
 {
     presetBar.showSetlistSwitch (setlists.isSetlistMode());
     updatePresetHeader();
+}
+
+void MainComponent::chainsChanged()
+{
+    chainPanelController.resetChainViews();
+    windows.rebuildMidiDevices();
 }
 
 void MainComponent::scenesChanged()
@@ -722,8 +734,8 @@ void MainComponent::wireMenusAndDuties()
                                        &presetBar.getSceneButton (3) });
 
     // Every learn item of the main view's menus.
-    auto learnKey = [this] (int action) { learning.learnKey (action); };
-    auto learnMidi = [this] (int action) { learning.learnMidi (action); };
+    auto learnKey = [this] (int action) { windows.learnKeyForAction (action); };
+    auto learnMidi = [this] (int action) { windows.showControlsPage (action); };
     contextMenus.learnKey = sceneCommands.learnKey = presets.learnKey = learnKey;
     contextMenus.learnMidi = sceneCommands.learnMidi = presets.learnMidi = learnMidi;
     presets.renameInPracticeView = [this] (const juce::String& oldName, const juce::String& newName)

@@ -7,7 +7,6 @@
 #include "audio/PluginManager.h"
 #include "controls/ActionDispatcher.h"
 #include "controls/ControllerWatch.h"
-#include "controls/LearnCommands.h"
 #include "controls/KeyHintRefresh.h"
 #include "controls/KeysMidiInput.h"
 #include "controls/MidiCommandHandler.h"
@@ -214,7 +213,7 @@ private:
     void rigLoadingChanged (bool loading) override       { chainPanel.setLoading (loading); }
     void outputMuteChanged() override;
     void chainsWillChange() override                     { chainPanelController.clearChainViews(); }
-    void chainsChanged() override                        { chainPanelController.resetChainViews(); }
+    void chainsChanged() override;
     void rigValuesChanged() override;
     void contentSizeChanged() override                   { updateWindowSize(); }
     void startupStatusChanged() override                 { repaint (presetBar.getBounds()); }
@@ -289,7 +288,6 @@ private:
     KeysMidiInput keysMidi { engine, rigSession, chainPanel.getKeysMidiButton() };
     MidiCommandHandler midiCommands { presetLibrary, presets, engine.getGuitarChain(), chainPanel.getGuitarChainView() };
     ControlSetNotice controlSetNotice { *this };
-    LearnCommands learning { engine.getMidiManager() };
     MainContextMenus contextMenus { dialogs };
     ControllerWatch controllerWatch { engine.getMidiManager(), dialogs };
     InterfaceReconnect reconnect { engine };

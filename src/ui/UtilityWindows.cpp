@@ -1,4 +1,9 @@
 #include "ui/UtilityWindows.h"
+#include "controls/ControllerSetupComponent.h"
+#include "controls/ControlsComponent.h"
+#include "controls/MidiManager.h"
+#include "controls/MidiSettingsComponent.h"
+#include "controls/ShortcutManager.h"
 #include "settings/FeedbackComponent.h"
 #include "platform/WindowManager.h"
 #include "ui/AudioSettingsPanel.h"
@@ -72,9 +77,10 @@ void UtilityWindows::bringToFront (UtilityWindow& window)
 
 void UtilityWindows::removeLater (Kind kind)
 {
-    juce::MessageManager::callAsync ([this, kind, alive = std::weak_ptr<bool> (alive)]
+    // Only the window that asked: a newer one of the kind may be open by then.
+    juce::MessageManager::callAsync ([this, kind, window = windows[kind].get(), alive = std::weak_ptr<bool> (alive)]
     {
-        if (auto stillAlive = alive.lock(); stillAlive != nullptr && *stillAlive)
+        if (auto stillAlive = alive.lock(); stillAlive != nullptr && *stillAlive && windows[kind].get() == window)
             windows[kind].reset();
     });
 }
@@ -120,20 +126,100 @@ void UtilityWindows::showPluginsWindow (bool startScan)
             panel->scanForPlugins();
 }
 
-void UtilityWindows::showControlsWindow()
+ControlsComponent& UtilityWindows::showControlsWindow()
 {
-    bringToFront (ensure (controls, "Controls", [] { return emptyPage (620, 720); }));
+    auto& window = ensure (controls, "Controls", [this]
+    {
+        auto page = std::make_unique<ControlsComponent> (controlServices.midi, controlServices.presets, controlServices.guitarChain);
+        page->onOpenMidiDevices = [this] { showMidiDevices(); };
+        page->setSize (620, 720);
+        return std::unique_ptr<juce::Component> (std::move (page));
+    });
+
+    bringToFront (window);
+    auto& page = *static_cast<ControlsComponent*> (window.getContentComponent());
+
+    if (page.isShowing())
+        page.grabKeyboardFocus();
+
+    return page;
+}
+
+void UtilityWindows::learnKeyForAction (int action)
+{
+    showControlsWindow().learnKey (action);
+}
+
+void UtilityWindows::showControlsPage (int action)
+{
+    if (juce::isPositiveAndBelow (action, (int) ShortcutManager::numActions))
+        showControlsWindow().learnMidi (action);
+    else
+        showMidiDevices();
 }
 
 void UtilityWindows::showMidiDevices()
 {
-    bringToFront (ensure (midiDevices, "MIDI Devices", [] { return emptyPage (640, 580); }));
+    bringToFront (ensure (midiDevices, "MIDI Devices", [this]
+    {
+        if (controlServices.midi == nullptr || controlServices.guitarChain == nullptr)
+            return emptyPage (640, 580);
+
+        auto page = std::make_unique<MidiSettingsComponent> (*controlServices.midi, *controlServices.guitarChain,
+                                                             controlServices.keysChain);
+        page->onRoutingChanged = [this]
+        {
+            if (onMidiRoutingChanged != nullptr)
+                onMidiRoutingChanged();
+        };
+        page->onOpenKeyboardAndMidi = [this] { showControlsWindow(); };
+        page->onSetUpDevice = [this] (const juce::String& id, const juce::String& name) { showControllerSetup (id, name); };
+        page->setSize (640, 580);
+        return std::unique_ptr<juce::Component> (std::move (page));
+    }));
 }
 
 void UtilityWindows::showControllerSetup (const juce::String& deviceId, const juce::String& deviceName)
 {
-    juce::ignoreUnused (deviceId, deviceName);
-    bringToFront (replace (controllerSetup, "Set Up Controller", emptyPage (520, 420)));
+    if (controlServices.midi == nullptr)
+    {
+        bringToFront (replace (controllerSetup, "Set Up Controller", emptyPage (460, 656)));
+        return;
+    }
+
+    controlServices.midi->markSetupOffered (deviceId);
+
+    // The old wizard puts back what it changed before the new one looks.
+    windows[controllerSetup].reset();
+
+    auto wizard = std::make_unique<ControllerSetupComponent> (*controlServices.midi, deviceId, deviceName);
+    wizard->onDone = [this, alive = std::weak_ptr<bool> (alive)]
+    {
+        juce::MessageManager::callAsync ([this, alive]
+        {
+            if (auto stillAlive = alive.lock(); stillAlive != nullptr && *stillAlive)
+                finishControllerSetup();
+        });
+    };
+
+    auto& window = replace (controllerSetup, "Set Up Controller", std::move (wizard));
+    window.onClose = [this] { removeLater (controllerSetup); };
+    bringToFront (window);
+}
+
+void UtilityWindows::finishControllerSetup()
+{
+    if (auto* window = get (controllerSetup))
+        window->setVisible (false);
+
+    rebuildMidiDevices();
+}
+
+void UtilityWindows::rebuildMidiDevices()
+{
+    if (auto* window = get (midiDevices))
+        if (auto* page = dynamic_cast<MidiSettingsComponent*> (window->getContentComponent()))
+            page->rebuildRows();
 }
 
 UtilityWindow& UtilityWindows::showLibraryManager (bool setlistPage)

@@ -5,7 +5,11 @@
 #include <functional>
 #include <memory>
 
+class ControlsComponent;
+class MidiManager;
+class PluginChain;
 class PluginManager;
+class PresetLibrary;
 
 // The main component's secondary windows: Settings, Audio Settings, Plugins,
 // MIDI Devices, Controls, Set Up Controller, Preset / Setlist Manager, About,
@@ -45,6 +49,20 @@ public:
     // The set-up description the feedback form offers to send.
     std::function<juce::String()> setupDetails;
 
+    // What the Controls, MIDI Devices and Set Up Controller pages show and
+    // change; without a MIDI manager the Controls page shows keys only and
+    // the others open empty. The keys chain may be null.
+    struct ControlServices
+    {
+        MidiManager* midi = nullptr;
+        PresetLibrary* presets = nullptr;
+        PluginChain* guitarChain = nullptr;
+        PluginChain* keysChain = nullptr;
+    };
+    ControlServices controlServices;
+    // A plug-in slot's MIDI routing was changed on the MIDI DEVICES page.
+    std::function<void()> onMidiRoutingChanged;
+
     //==============================================================================
     // Each opens its window (created on first use), visible and in front
     // with the keyboard focus.
@@ -52,9 +70,21 @@ public:
     void showAudioSettings();
     // A true startScan starts a scan of the plug-in folders once it shows.
     void showPluginsWindow (bool startScan);
-    void showControlsWindow();
+    // The KEYBOARD & MIDI page, returned.
+    ControlsComponent& showControlsWindow();
+    // The page learning the key of an action 0-38; for other numbers it only
+    // takes the keyboard focus.
+    void learnKeyForAction (int action);
+    // The page learning the MIDI control of an action 0-38; 39 opens the MIDI Devices window.
+    void showControlsPage (int action);
     void showMidiDevices();
+    // The footswitch wizard for a MIDI input, afresh: the device counts as
+    // offered set-up from now on. Closed without DONE, the wizard goes.
     void showControllerSetup (const juce::String& deviceId, const juce::String& deviceName);
+    // After the wizard's DONE: its window hides, the MIDI DEVICES page shows the roles it left.
+    void finishControllerSetup();
+    // The chains changed: the MIDI DEVICES page lists their slots again.
+    void rebuildMidiDevices();
     // The Preset Manager, or with setlistPage the Setlist Manager.
     UtilityWindow& showLibraryManager (bool setlistPage);
     // A visible Settings window hides; a hidden one shows inside the display.
