@@ -3,9 +3,9 @@
 #include "controls/MidiManager.h"
 #include "controls/ShortcutManager.h"
 #include "ui/ControlStyles.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
-#include "ui/UiFonts.h"
+#include "look/UiFonts.h"
 
 namespace
 {

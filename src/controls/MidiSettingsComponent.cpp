@@ -4,9 +4,9 @@
 #include "controls/MidiDeviceWorker.h"
 #include "controls/MidiManager.h"
 #include "ui/ControlStyles.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
-#include "ui/UiFonts.h"
+#include "look/UiFonts.h"
 
 namespace
 {
