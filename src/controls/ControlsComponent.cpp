@@ -145,9 +145,13 @@ ControlsComponent::ControlsComponent (MidiManager* manager, PresetLibrary* prese
             onOpenMidiDevices();
     };
 
+    // Keys stay with the page, which learns them: Return on a focused
+    // button would click it instead.
     for (auto* b : { &resetKeysButton, &keyHintsButton, &midiDevicesButton, &setButtons[0], &setButtons[1] })
     {
         ControlStyles::headerButton (*b);
+        b->setWantsKeyboardFocus (false);
+        b->setMouseClickGrabsKeyboardFocus (false);
         addChildComponent (*b);
     }
 
