@@ -49,7 +49,7 @@ void SettingsWiring::install (SettingsComponent& panel, MainComponent& main)
     panel.setAudioPerformanceSource ([&engine] { return describePerformance (engine.getDeviceManager()); });
     panel.onJamManager = [&main] { main.showJamManager(); };
     panel.onPracticeManager = [&main] { main.showPracticeWindow (false); };
-    panel.onCheckForUpdates = [safe, &main] { checkForUpdates (safe, main); };
+    panel.onCheckForUpdates = [safe, &main] { checkForUpdates (safe, main.getUpdateChecker()); };
     panel.onSaveAll = [&main] { saveAll (main); };
     panel.onProfileRestored = [&main] { reloadProfile (main); };
 
@@ -82,18 +82,18 @@ void SettingsWiring::install (SettingsComponent& panel, MainComponent& main)
     };
 }
 
-void SettingsWiring::checkForUpdates (juce::Component::SafePointer<SettingsComponent> panel, MainComponent& main)
+void SettingsWiring::checkForUpdates (juce::Component::SafePointer<SettingsComponent> panel, UpdateChecker& checker)
 {
     if (panel == nullptr)
         return;
 
     panel->setUpdateStatus ("Checking...", true);
-    auto& checker = main.getUpdateChecker();
 
-    // The daily check may be running: this one starts when it has ended.
+    // The daily check may be running: this one starts when it has ended. The
+    // checker lives as long as the panel's owner, so it outlives the panel.
     if (checker.isBusy())
     {
-        juce::Timer::callAfterDelay (500, [panel, &main] { checkForUpdates (panel, main); });
+        juce::Timer::callAfterDelay (500, [panel, &checker] { checkForUpdates (panel, checker); });
         return;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/SettingsComponent.h"
+#include "settings/UpdateChecker.h"
 #include <juce_audio_devices/juce_audio_devices.h>
 
 class MainComponent;
@@ -22,8 +23,12 @@ public:
     // place under the new one; any other folder as it was.
     static juce::String moveFolderSetting (const juce::String& folder, const juce::File& oldRoot, const juce::File& newRoot);
 
+    // CHECK NOW: "Checking..." in the panel, then the checker's answer. A
+    // check already running (the daily one) is waited for, then this one
+    // starts, so the panel is never left waiting for an answer that won't come.
+    static void checkForUpdates (juce::Component::SafePointer<SettingsComponent> panel, UpdateChecker& checker);
+
 private:
-    static void checkForUpdates (juce::Component::SafePointer<SettingsComponent> panel, MainComponent& main);
     static void saveAll (MainComponent& main);
     static void reloadProfile (MainComponent& main);
 

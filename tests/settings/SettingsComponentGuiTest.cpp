@@ -8,6 +8,9 @@
 #include "settings/SettingsInspector.h"
 #include "support/BareDisplay.h"
 #include "support/TestSupport.h"
+#include "ui/SettingsWiring.h"
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -213,4 +216,35 @@ TEST_F (SettingsComponentGui, TheSwitchesTellTheirStateAndTheShortcutHides)
     EXPECT_TRUE (panel.keyPressed (juce::KeyPress (juce::KeyPress::F5Key)));
     EXPECT_FALSE (panel.keyPressed (juce::KeyPress (juce::KeyPress::F6Key)));
     EXPECT_EQ (hidden, 1);
+}
+
+TEST_F (SettingsComponentGui, CheckNowWaitsForTheDailyCheckThenAnswers)
+{
+    UiSettings::setLastUpdateCheck (0);
+    UpdateChecker::setAutoCheckEnabled (true);
+    std::atomic<bool> release { false };
+    std::atomic<int> fetches { 0 };
+    UpdateChecker checker ([&]
+    {
+        ++fetches;
+        for (int i = 0; i < 2000 && ! release; ++i)
+            juce::Thread::sleep (5);
+        return UpdateChecker::FetchResult { true, 200, "{\"version\":\"1.1.2\",\"url\":\"https://tonmarr.app/download\",\"notes\":\"\"}" };
+    }, "1.1.2");
+
+    SettingsComponent panel;
+    SettingsComponentInspector in (panel);
+    juce::Component::SafePointer<SettingsComponent> safe (&panel);
+
+    // The daily check runs when the player asks.
+    checker.checkIfDue (juce::Time::getCurrentTime());
+    ASSERT_TRUE (checker.isBusy());
+    SettingsWiring::checkForUpdates (safe, checker);
+    EXPECT_EQ (in.updates(), "UPDATES   Checking...");
+    EXPECT_FALSE (in.checkNow().isEnabled());
+
+    release = true;
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return in.checkNow().isEnabled(); }, 20000)) << in.updates();
+    EXPECT_EQ (fetches.load(), 2);
+    EXPECT_NE (in.updates(), "UPDATES   Checking...");
 }
