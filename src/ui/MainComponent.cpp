@@ -12,7 +12,7 @@
 #include "ui/SettingsWiring.h"
 #include "ui/ControlStyles.h"
 #include "ui/MainWindow.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include "ui/ReportContext.h"
 #include "ui/StrumhallLookAndFeel.h"
 
