@@ -2,8 +2,8 @@
 #include "platform/Launcher.h"
 #include "settings/ServiceAddresses.h"
 #include "ui/LogoAndBadges.h"
-#include "ui/Palette.h"
-#include "ui/UiFonts.h"
+#include "look/Palette.h"
+#include "look/UiFonts.h"
 #include "TonmarrBinaryData.h"
 
 namespace

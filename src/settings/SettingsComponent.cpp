@@ -9,8 +9,8 @@
 #include "settings/UpdateChecker.h"
 #include "settings/UserGuide.h"
 #include "ui/DialogHelpers.h"
-#include "ui/Palette.h"
-#include "ui/UiFonts.h"
+#include "look/Palette.h"
+#include "look/UiFonts.h"
 
 namespace
 {

@@ -7,9 +7,9 @@
 #include "settings/ServiceAddresses.h"
 #include "settings/UserGuide.h"
 #include "ui/LogoAndBadges.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
-#include "ui/UiFonts.h"
+#include "look/UiFonts.h"
 #include <mutex>
 
 using namespace AudioSetupHelpers;

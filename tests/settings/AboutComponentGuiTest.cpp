@@ -5,7 +5,7 @@
 #include "support/BareDisplay.h"
 #include "support/StubOpeners.h"
 #include "support/TestSupport.h"
-#include "ui/UiFonts.h"
+#include "look/UiFonts.h"
 
 #include <gtest/gtest.h>
 
