@@ -358,12 +358,6 @@ void MainComponent::presetSelectionChanged()
     updatePresetHeader();
 }
 
-void MainComponent::chainsChanged()
-{
-    chainPanelController.resetChainViews();
-    windows.rebuildMidiDevices();
-}
-
 void MainComponent::scenesChanged()
 {
     refreshSceneBar();
@@ -547,6 +541,7 @@ void MainComponent::chainsChanged()
 {
     chainPanelController.resetChainViews();
     applyKeysRigEnabled();
+    windows.rebuildMidiDevices();
 }
 
 void MainComponent::showStartupPrompts()
