@@ -45,6 +45,8 @@ namespace
             auto shown = std::make_unique<Shown<ControllerSetupComponent>> (std::move (wizard));
             EXPECT_TRUE (pumpUntil ([&] { return shown->page.isShowing(); }, waitMs));
             EXPECT_TRUE (rig.midi.isLearning());
+            // The wizard gave the controller's ports Host: they open on the worker's thread.
+            EXPECT_TRUE (pumpUntil ([&] { return rig.ports->isOpen (fbv) && rig.ports->isOpen (fbvPort2); }, waitMs));
             return shown;
         }
 
