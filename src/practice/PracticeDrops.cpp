@@ -16,7 +16,7 @@ namespace
     }
 }
 
-PracticeComponent::Drops::Drops (PracticeComponent& o) : owner (o) {}
+PracticeComponent::Drops::Drops (PracticeComponent& o, PracticeViewModel& m) : owner (o), model (m) {}
 
 //==============================================================================
 bool PracticeComponent::Drops::isInterestedInFiles (const juce::StringArray& entries) const
@@ -40,8 +40,7 @@ bool PracticeComponent::Drops::isInterestedInText (const juce::String& text) con
 
 void PracticeComponent::Drops::setHover (bool hover)
 {
-    owner.dragHover = hover;
-    owner.repaint();
+    model.setDropHover (hover);
 }
 
 //==============================================================================
@@ -93,7 +92,7 @@ void PracticeComponent::Drops::filesDropped (const juce::StringArray& entries)
 
     if (audio.size() == 1)
     {
-        if (owner.getSelectedSongPtr() != nullptr || hasRoomFor (1))
+        if (model.getSelectedSong() != nullptr || hasRoomFor (1))
             owner.setBackingTrackFromFile (audio.getFirst());
     }
     else if (audio.size() > 1)
@@ -103,7 +102,7 @@ void PracticeComponent::Drops::filesDropped (const juce::StringArray& entries)
         if (! hasRoomFor (count))
             return;
 
-        auto& songs = owner.library.songs;
+        auto& songs = model.getLibrary().songs;
         const auto first = (int) songs.size();
 
         for (int i = 0; i < count; ++i)
@@ -117,10 +116,10 @@ void PracticeComponent::Drops::filesDropped (const juce::StringArray& entries)
         owner.searchEditor.setText ({}, juce::dontSendNotification);
         owner.songFilterBox.setSelectedItemIndex (0, juce::dontSendNotification);
         owner.selectSong (first);
-        owner.dirty = true;
+        model.markChanged();
 
         if (audio.size() > count)
-            owner.setStatus ("Added the first " + juce::String (count) + " audio files as songs; drop the others separately.");
+            model.showStatus ("Added the first " + juce::String (count) + " audio files as songs; drop the others separately.");
     }
 }
 
@@ -165,12 +164,12 @@ void PracticeComponent::Drops::attachPdf (const juce::File& file)
 void PracticeComponent::Drops::attachToSelectedOrNewSong (const juce::String& newTitle,
                                                           const std::function<void (PracticeSong&)>& attach)
 {
-    if (auto* song = owner.getSelectedSongPtr())
+    if (auto* song = model.getSelectedSong())
     {
         attach (*song);
         owner.refreshEditor();
         owner.resized();
-        owner.dirty = true;
+        model.markChanged();
         return;
     }
 
@@ -180,21 +179,21 @@ void PracticeComponent::Drops::attachToSelectedOrNewSong (const juce::String& ne
     PracticeSong song;
     song.title = newTitle;
     attach (song);
-    owner.library.songs.push_back (song);
+    model.getLibrary().songs.push_back (song);
     owner.searchEditor.setText ({}, juce::dontSendNotification);
     owner.songFilterBox.setSelectedId (SongList::allSongsId, juce::dontSendNotification);
-    owner.selectSong ((int) owner.library.songs.size() - 1);
+    owner.selectSong ((int) model.getLibrary().songs.size() - 1);
     owner.setManagerVisible (true);
-    owner.dirty = true;
+    model.markChanged();
 }
 
 //==============================================================================
 bool PracticeComponent::Drops::hasRoomFor (int count)
 {
-    if ((int) owner.library.songs.size() + count <= PracticeLibrary::maxSongs)
+    if ((int) model.getLibrary().songs.size() + count <= PracticeLibrary::maxSongs)
         return true;
 
-    owner.setStatus ("The practice library is full (" + juce::String (PracticeLibrary::maxSongs)
+    model.showStatus ("The practice library is full (" + juce::String (PracticeLibrary::maxSongs)
                      + " songs). Nothing was added.");
     return false;
 }

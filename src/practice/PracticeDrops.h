@@ -14,7 +14,7 @@
 class PracticeComponent::Drops
 {
 public:
-    explicit Drops (PracticeComponent& owner);
+    Drops (PracticeComponent& owner, PracticeViewModel& model);
 
     bool isInterestedInFiles (const juce::StringArray& entries) const;
     bool isInterestedInText (const juce::String& text) const;
@@ -37,4 +37,6 @@ private:
     void attachToSelectedOrNewSong (const juce::String& newTitle, const std::function<void (PracticeSong&)>& attach);
 
     PracticeComponent& owner;
+
+    PracticeViewModel& model;
 };

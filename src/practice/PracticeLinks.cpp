@@ -49,7 +49,7 @@ namespace
     }
 }
 
-PracticeComponent::Links::Links (PracticeComponent& o) : owner (o) {}
+PracticeComponent::Links::Links (PracticeComponent& o, PracticeViewModel& m) : owner (o), model (m) {}
 
 //==============================================================================
 bool PracticeComponent::Links::isOpenablePdf (const juce::File& file)
@@ -83,7 +83,7 @@ bool PracticeComponent::Links::isOpenablePdf (const juce::File& file)
 
 bool PracticeComponent::Links::openLocalPdf()
 {
-    const auto* song = owner.getSelectedSongPtr();
+    const auto* song = model.getSelectedSong();
 
     if (song == nullptr)
         return false;
@@ -92,7 +92,7 @@ bool PracticeComponent::Links::openLocalPdf()
 
     if (song->pdf.isEmpty() || ! isOpenablePdf (file) || owner.openFile == nullptr || ! owner.openFile (file))
     {
-        owner.setStatus (pdfFailedText);
+        model.showStatus (pdfFailedText);
         return false;
     }
 
@@ -104,13 +104,13 @@ bool PracticeComponent::Links::openLink (const juce::String& link, const juce::S
 {
     if (! owner.openWebLink (link))
     {
-        owner.setStatus (name + " could not be opened.");
+        model.showStatus (name + " could not be opened.");
         return false;
     }
 
     if (isLessonSearch && owner.openUrlInNewWindow != nullptr)
     {
-        const auto* song = owner.getSelectedSongPtr();
+        const auto* song = model.getSelectedSong();
         const auto page = webLooperPageUrl (juce::URL().withParameter ("title", song->title).withParameter ("artist", song->artist));
         owner.openUrlInNewWindow (juce::URL::createWithoutParsing (page));
     }
@@ -121,7 +121,7 @@ bool PracticeComponent::Links::openLink (const juce::String& link, const juce::S
 
 void PracticeComponent::Links::openSongLink (bool isLesson)
 {
-    const auto* song = owner.getSelectedSongPtr();
+    const auto* song = model.getSelectedSong();
 
     if (song == nullptr)
         return;
@@ -139,11 +139,11 @@ void PracticeComponent::Links::openSongLink (bool isLesson)
         juce::WeakReference<PracticeComponent> weakOwner (&owner);
         const auto songId = song->id;
 
-        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (target), [weakOwner, songId, link] (int result)
+        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (target), [weakOwner, &viewModel = model, songId, link] (int result)
         {
             auto* v = weakOwner.get();
 
-            if (v == nullptr || v->getSelectedSongPtr() == nullptr || v->getSelectedSongPtr()->id != songId)
+            if (v == nullptr || viewModel.getSelectedSong() == nullptr || viewModel.getSelectedSong()->id != songId)
                 return;
 
             if (result == 2)
@@ -173,7 +173,7 @@ void PracticeComponent::Links::openSongLink (bool isLesson)
     {
         if (! link.startsWithIgnoreCase ("https://") && ! link.startsWithIgnoreCase ("http://"))
         {
-            owner.setStatus (name + " must start with http:// or https://");
+            model.showStatus (name + " must start with http:// or https://");
             return;
         }
 
@@ -190,7 +190,7 @@ void PracticeComponent::Links::openSongLink (bool isLesson)
 juce::PopupMenu PracticeComponent::Links::buildLinkMenu (int kind) const
 {
     juce::PopupMenu menu;
-    const auto* song = owner.getSelectedSongPtr();
+    const auto* song = model.getSelectedSong();
 
     if (song == nullptr)
         return menu;
@@ -206,7 +206,7 @@ juce::PopupMenu PracticeComponent::Links::buildLinkMenu (int kind) const
     {
         menu.addItem (2, "Remove tab link", song->tabUrl.isNotEmpty());
 
-        if (! owner.managerVisible)
+        if (! model.isManagerVisible())
             menu.addItem (3, "Remove tab / PDF file", song->pdf.isNotEmpty());
     }
     else
@@ -219,7 +219,7 @@ juce::PopupMenu PracticeComponent::Links::buildLinkMenu (int kind) const
 
 void PracticeComponent::Links::showLinkMenu (int kind, juce::Component& target)
 {
-    const auto* song = owner.getSelectedSongPtr();
+    const auto* song = model.getSelectedSong();
 
     if (song == nullptr)
         return;
@@ -227,11 +227,11 @@ void PracticeComponent::Links::showLinkMenu (int kind, juce::Component& target)
     juce::WeakReference<PracticeComponent> weakOwner (&owner);
     const auto songId = song->id;
 
-    buildLinkMenu (kind).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target), [weakOwner, songId] (int result)
+    buildLinkMenu (kind).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target), [weakOwner, &viewModel = model, songId] (int result)
     {
         auto* v = weakOwner.get();
 
-        if (v == nullptr || v->getSelectedSongPtr() == nullptr || v->getSelectedSongPtr()->id != songId)
+        if (v == nullptr || viewModel.getSelectedSong() == nullptr || viewModel.getSelectedSong()->id != songId)
             return;
 
         if (result == 1)

@@ -12,7 +12,7 @@
 class PracticeComponent::Links
 {
 public:
-    explicit Links (PracticeComponent& owner);
+    Links (PracticeComponent& owner, PracticeViewModel& model);
 
     void openSongLink (bool isLesson);
     bool openLocalPdf();
@@ -31,4 +31,6 @@ private:
     bool openLink (const juce::String& link, const juce::String& name, bool isLessonSearch);
 
     PracticeComponent& owner;
+
+    PracticeViewModel& model;
 };

@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-PracticeComponent::SongList::SongList (PracticeComponent& o) : owner (o) {}
+PracticeComponent::SongList::SongList (PracticeComponent& o, PracticeViewModel& m) : owner (o), model (m) {}
 
 //==============================================================================
 void PracticeComponent::SongList::rebuildSongFilterBox()
@@ -36,7 +36,7 @@ void PracticeComponent::SongList::rebuildSongFilterBox()
     }
     else
     {
-        for (const auto& song : v.library.songs)
+        for (const auto& song : model.getLibrary().songs)
             if (song.setlist.isNotEmpty())
                 names.addIfNotAlreadyThere (song.setlist);
     }
@@ -73,13 +73,13 @@ void PracticeComponent::SongList::rebuildVisibleSongs()
         return search.isEmpty() || (song.title + " " + song.artist).containsIgnoreCase (search);
     };
 
-    auto& songs = v.library.songs;
+    auto& songs = model.getLibrary().songs;
     v.visibleSongs.clear();
     const auto filter = v.songFilterBox.getSelectedId();
 
     if (filter == recentSongsId)
     {
-        for (const auto& id : v.library.recent)
+        for (const auto& id : model.getLibrary().recent)
             for (size_t i = 0; i < songs.size(); ++i)
                 if (songs[i].id == id)
                 {
@@ -129,7 +129,7 @@ void PracticeComponent::SongList::rebuildVisibleSongs()
     v.songList.updateContent();
     v.songList.deselectAllRows();
 
-    const auto row = std::find (v.visibleSongs.begin(), v.visibleSongs.end(), v.selectedSong);
+    const auto row = std::find (v.visibleSongs.begin(), v.visibleSongs.end(), model.getSelectedIndex());
 
     if (row != v.visibleSongs.end())
         v.songList.selectRow ((int) (row - v.visibleSongs.begin()));
@@ -142,35 +142,35 @@ void PracticeComponent::SongList::selectSong (int index)
 {
     auto& v = owner;
 
-    if (v.getSelectedSongPtr() != nullptr)
+    if (model.getSelectedSong() != nullptr)
         v.saveChanges();
 
     v.player.setPlaying (false);
-    v.selectedSong = juce::isPositiveAndBelow (index, (int) v.library.songs.size()) ? index : -1;
+    model.setSelectedIndex (juce::isPositiveAndBelow (index, (int) model.getLibrary().songs.size()) ? index : -1);
     v.selectedSection = -1;
     v.transport->currentSection = -2;
 
-    auto* song = v.getSelectedSongPtr();
-    v.library.selected = song != nullptr ? song->id : juce::String();
-    v.setStatus ({});
+    auto* song = model.getSelectedSong();
+    model.getLibrary().selected = song != nullptr ? song->id : juce::String();
+    model.showStatus ({});
     v.presetMissing = false;
 
     if (song != nullptr)
     {
-        const auto recentBefore = v.library.recent;
-        v.library.markRecent (*song);
+        const auto recentBefore = model.getLibrary().recent;
+        model.getLibrary().markRecent (*song);
 
         const bool startAdded = v.sections->ensureStartMarker();
 
-        if (v.library.recent != recentBefore || startAdded)
-            v.dirty = true;
+        if (model.getLibrary().recent != recentBefore || startAdded)
+            model.markChanged();
     }
 
     v.refreshEditor();
     rebuildSongFilterBox();
     rebuildVisibleSongs();
 
-    if (v.managerVisible)
+    if (model.isManagerVisible())
     {
         v.pendingPresetSongId.clear();
         v.pendingPresetName.clear();
@@ -181,7 +181,7 @@ void PracticeComponent::SongList::selectSong (int index)
         v.scheduleLinkedPresetApply();
     }
 
-    v.dirty = true;
+    model.markChanged();
     v.resized();
     v.repaint();
 }
@@ -190,20 +190,20 @@ void PracticeComponent::SongList::restoreSavedState()
 {
     auto& v = owner;
     syncWithSetlists();
-    v.songListCollapsed = v.library.listCollapsed;
-    v.sidebarScale = (float) juce::jlimit (0.85, 1.5, v.library.sidebarScale);
+    model.setSongListCollapsed (model.getLibrary().listCollapsed);
+    model.setSidebarScale ((float) juce::jlimit (0.85, 1.5, model.getLibrary().sidebarScale));
     rebuildSongFilterBox();
 
-    int index = v.library.songs.empty() ? -1 : 0;
+    int index = model.getLibrary().songs.empty() ? -1 : 0;
 
-    for (size_t i = 0; i < v.library.songs.size(); ++i)
-        if (v.library.songs[i].id == v.library.selected && v.library.selected.isNotEmpty())
+    for (size_t i = 0; i < model.getLibrary().songs.size(); ++i)
+        if (model.getLibrary().songs[i].id == model.getLibrary().selected && model.getLibrary().selected.isNotEmpty())
             index = (int) i;
 
     selectSong (index);
 
-    if (v.library.readError.isNotEmpty())
-        v.setStatus (v.library.readError);
+    if (model.getLibrary().readError.isNotEmpty())
+        model.showStatus (model.getLibrary().readError);
 
     v.updateSongListToggle();
 }
@@ -215,27 +215,27 @@ void PracticeComponent::SongList::syncWithSetlists()
     if (v.setlistManager == nullptr)
         return;
 
-    const auto* selected = v.getSelectedSongPtr();
-    const auto remembered = selected != nullptr ? selected->id : v.library.selected;
-    v.library.syncWithSetlists (*v.setlistManager);
+    const auto* selected = model.getSelectedSong();
+    const auto remembered = selected != nullptr ? selected->id : model.getLibrary().selected;
+    model.getLibrary().syncWithSetlists (*v.setlistManager);
 
-    v.selectedSong = -1;
+    model.setSelectedIndex (-1);
 
-    for (size_t i = 0; i < v.library.songs.size(); ++i)
-        if (v.library.songs[i].id == remembered || v.library.songs[i].id == v.library.selected)
-            v.selectedSong = (int) i;
+    for (size_t i = 0; i < model.getLibrary().songs.size(); ++i)
+        if (model.getLibrary().songs[i].id == remembered || model.getLibrary().songs[i].id == model.getLibrary().selected)
+            model.setSelectedIndex ((int) i);
 
     rebuildSongFilterBox();
     rebuildVisibleSongs();
     v.refreshEditor();
-    v.dirty = true;
+    model.markChanged();
     v.saveChanges();
 }
 
 //==============================================================================
 void PracticeComponent::SongList::confirmDeleteSong (const juce::String& songId)
 {
-    const auto* song = owner.library.findSong (songId);
+    const auto* song = model.getLibrary().findSong (songId);
 
     if (song == nullptr)
         return;
@@ -255,7 +255,7 @@ void PracticeComponent::SongList::confirmDeleteSong (const juce::String& songId)
 void PracticeComponent::SongList::deleteSong (const juce::String& songId)
 {
     auto& v = owner;
-    auto& songs = v.library.songs;
+    auto& songs = model.getLibrary().songs;
     const auto it = std::find_if (songs.begin(), songs.end(), [&songId] (const PracticeSong& s) { return s.id == songId; });
 
     if (it == songs.end())
@@ -268,11 +268,11 @@ void PracticeComponent::SongList::deleteSong (const juce::String& songId)
             v.setlistManager->removeSong (v.setlistManager->indexOfSetlist (name), songId);
 
     // The selection is by index: let go of it before the list shifts.
-    v.selectedSong = -1;
+    model.setSelectedIndex (-1);
     songs.erase (it);
-    v.library.recent.removeString (songId);
+    model.getLibrary().recent.removeString (songId);
     selectSong (-1);
-    v.dirty = true;
+    model.markChanged();
 }
 
 //==============================================================================
@@ -283,7 +283,7 @@ void PracticeComponent::SongList::paintRow (int row, juce::Graphics& g, int widt
     if (! juce::isPositiveAndBelow (row, (int) v.visibleSongs.size()))
         return;
 
-    const auto& song = v.library.songs[(size_t) v.visibleSongs[(size_t) row]];
+    const auto& song = model.getLibrary().songs[(size_t) v.visibleSongs[(size_t) row]];
     g.setColour (selected ? Palette::accent.withAlpha (0.18f) : Palette::panel);
     g.fillRoundedRectangle (3.0f, 2.0f, (float) width - 6.0f, (float) height - 4.0f, 6.0f);
 
@@ -328,7 +328,7 @@ juce::String PracticeComponent::SongList::nameForRow (int row) const
     if (! juce::isPositiveAndBelow (row, (int) v.visibleSongs.size()))
         return {};
 
-    const auto& song = v.library.songs[(size_t) v.visibleSongs[(size_t) row]];
+    const auto& song = model.getLibrary().songs[(size_t) v.visibleSongs[(size_t) row]];
     auto name = song.title.isNotEmpty() ? song.title : juce::String ("Untitled song");
 
     if (song.artist.isNotEmpty())

@@ -9,7 +9,7 @@
 class PracticeComponent::SongList
 {
 public:
-    explicit SongList (PracticeComponent& owner);
+    SongList (PracticeComponent& owner, PracticeViewModel& model);
 
     void rebuildSongFilterBox();
     void rebuildVisibleSongs();
@@ -26,4 +26,5 @@ public:
 
 private:
     PracticeComponent& owner;
+    PracticeViewModel& model;
 };

@@ -2,7 +2,7 @@
 #include "practice/PracticeSongMenus.h"
 #include "look/Palette.h"
 
-PracticeComponent::SongRow::SongRow (PracticeComponent& o) : owner (o)
+PracticeComponent::SongRow::SongRow (PracticeComponent& o, PracticeViewModel& m) : owner (o), model (m)
 {
     editButton.setComponentID ("toolSettings");
     editButton.setTooltip ("Edit this practice song");
@@ -21,7 +21,7 @@ const PracticeSong* PracticeComponent::SongRow::song() const
     if (! juce::isPositiveAndBelow (row, (int) owner.visibleSongs.size()))
         return nullptr;
 
-    return &owner.library.songs[(size_t) owner.visibleSongs[(size_t) row]];
+    return &model.getLibrary().songs[(size_t) owner.visibleSongs[(size_t) row]];
 }
 
 void PracticeComponent::SongRow::refresh (int newRow, bool selected)
@@ -80,8 +80,8 @@ void PracticeComponent::SongRow::selectThisRow()
     {
         const auto id = s->id;
 
-        for (size_t i = 0; i < owner.library.songs.size(); ++i)
-            if (owner.library.songs[i].id == id && (int) i != owner.selectedSong)
+        for (size_t i = 0; i < model.getLibrary().songs.size(); ++i)
+            if (model.getLibrary().songs[i].id == id && (int) i != model.getSelectedIndex())
                 owner.selectSong ((int) i);
     }
 }
@@ -104,7 +104,7 @@ void PracticeComponent::SongRow::mouseUp (const juce::MouseEvent& e)
     if (e.mods.isPopupMenu())
         return;
 
-    auto* selected = owner.getSelectedSongPtr();
+    auto* selected = model.getSelectedSong();
     const auto* s = song();
 
     if (s == nullptr)
@@ -118,14 +118,14 @@ void PracticeComponent::SongRow::mouseUp (const juce::MouseEvent& e)
         {
             selected->rating = star == selected->rating ? 0 : star;
             owner.ratingStars.setRating (selected->rating, false);
-            owner.dirty = true;
+            model.markChanged();
             repaint();
             owner.songList.repaintRow (row);
             return;
         }
     }
 
-    if (owner.journalVisible)
+    if (model.isJournalVisible())
         owner.setJournalVisible (false);
 
     selectThisRow();

@@ -15,7 +15,7 @@
 class PracticeComponent::WebLoops
 {
 public:
-    explicit WebLoops (PracticeComponent& owner);
+    WebLoops (PracticeComponent& owner, PracticeViewModel& model);
 
     void importFile (const juce::File& file);
     void importLink (const juce::String& link);
@@ -50,6 +50,8 @@ private:
     void removeSavedLoop (const juce::String& songId, int index);
 
     PracticeComponent& owner;
+
+    PracticeViewModel& model;
     juce::Component::SafePointer<juce::AlertWindow> openDialog;
 };
 
