@@ -73,7 +73,11 @@ PracticeComponent::PracticeComponent (PracticePlayer& p, const juce::File& libra
       songMenus (std::make_unique<SongMenus> (*this, model)),
       links (std::make_unique<Links> (*this, model)),
       webLoops (std::make_unique<WebLoops> (*this, model)),
-      drops (std::make_unique<Drops> (*this, model))
+      drops (std::make_unique<Drops> (model, Drops::Actions {
+          [this] (const juce::File& file) { importWebLoopFile (file); },
+          [this] (const juce::String& link) { importWebLoopLink (link); },
+          [this] (const juce::File& file) { setBackingTrackFromFile (file); },
+          [this] { setManagerVisible (true); } }))
 {
     model.addListener (this);
 
@@ -568,6 +572,12 @@ juce::String PracticeComponent::getLoadedSongId() const
     return transport->loadedSongId;
 }
 
+void PracticeComponent::selectedSongEdited()
+{
+    refreshEditor();
+    resized();
+}
+
 void PracticeComponent::statusShown (const juce::String& text)
 {
     statusLabel.setText (text, juce::dontSendNotification);
@@ -1060,8 +1070,8 @@ void PracticeComponent::addNewSong()
     if (songFilterBox.getSelectedId() >= SongList::firstSetlistId)
         song.setlist = songFilterBox.getText();
 
-    model.getLibrary().songs.push_back (song);
-    selectSong ((int) model.getLibrary().songs.size() - 1);
+    model.getSongs().push_back (song);
+    selectSong ((int) model.getSongs().size() - 1);
 
     if (setlistManager != nullptr && song.setlist.isNotEmpty())
     {
@@ -1096,8 +1106,8 @@ void PracticeComponent::moveSelectedSong (int delta)
         return;
 
     const auto n = visibleSongs[(size_t) (p + delta)];
-    auto& moved = model.getLibrary().songs[(size_t) model.getSelectedIndex()];
-    auto& other = model.getLibrary().songs[(size_t) n];
+    auto& moved = model.getSongs()[(size_t) model.getSelectedIndex()];
+    auto& other = model.getSongs()[(size_t) n];
 
     if (setlistManager != nullptr && songFilterBox.getSelectedId() >= SongList::firstSetlistId)
     {
@@ -1122,7 +1132,7 @@ void PracticeComponent::moveSelectedSong (int delta)
         }
     }
 
-    std::swap (model.getLibrary().songs[(size_t) model.getSelectedIndex()], model.getLibrary().songs[(size_t) n]);
+    std::swap (model.getSongs()[(size_t) model.getSelectedIndex()], model.getSongs()[(size_t) n]);
     model.setSelectedIndex (n);
     songs->rebuildVisibleSongs();
     model.markChanged();
@@ -1181,10 +1191,7 @@ void PracticeComponent::setBackingTrackFromFile (const juce::File& file)
         PracticeSong fresh;
         fresh.title = file.getFileNameWithoutExtension();
         fresh.audio = file.getFullPathName();
-        model.getLibrary().songs.push_back (fresh);
-        searchEditor.setText ({}, juce::dontSendNotification);
-        songFilterBox.setSelectedId (SongList::allSongsId, juce::dontSendNotification);
-        selectSong ((int) model.getLibrary().songs.size() - 1);
+        model.addSongs ({ fresh });
         model.markChanged();
         return;
     }
@@ -1501,7 +1508,7 @@ void PracticeComponent::refreshEditor()       { editor->refresh(); }
 void PracticeComponent::saveChanges()
 {
     if (transport->isLoadedSongSelected() && ! player.isLoading() && player.getDurationSeconds() > 0.0)
-        model.getLibrary().songs[(size_t) model.getSelectedIndex()].position = player.getPositionSeconds();
+        model.getSongs()[(size_t) model.getSelectedIndex()].position = player.getPositionSeconds();
 
     transport->storeViewIntoSong();
 
@@ -1522,7 +1529,7 @@ void PracticeComponent::saveChanges()
 
 void PracticeComponent::renameLinkedPreset (const juce::String& oldName, const juce::String& newName)
 {
-    for (auto& song : model.getLibrary().songs)
+    for (auto& song : model.getSongs())
         if (song.preset == oldName)
             song.preset = newName;
 
@@ -1619,7 +1626,7 @@ void PracticeComponent::openRoutineStep (const JournalRoutine::Step& step)
     }
     else
     {
-        const auto index = (int) (song - model.getLibrary().songs.data());
+        const auto index = (int) (song - model.getSongs().data());
         selectSong (index);
     }
 

@@ -261,6 +261,7 @@ private:
     //==============================================================================
     void timerCallback() override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void selectedSongEdited() override;
     void statusShown (const juce::String& text) override;
     void dropHoverChanged() override;
 

@@ -1,6 +1,5 @@
 #include "practice/PracticeDrops.h"
 #include "practice/DroppedLinks.h"
-#include "practice/PracticeSongList.h"
 
 namespace
 {
@@ -16,7 +15,7 @@ namespace
     }
 }
 
-PracticeComponent::Drops::Drops (PracticeComponent& o, PracticeViewModel& m) : owner (o), model (m) {}
+PracticeComponent::Drops::Drops (PracticeViewModel& m, Actions a) : model (m), actions (std::move (a)) {}
 
 //==============================================================================
 bool PracticeComponent::Drops::isInterestedInFiles (const juce::StringArray& entries) const
@@ -60,7 +59,9 @@ void PracticeComponent::Drops::filesDropped (const juce::StringArray& entries)
 
         if (hasExtensionIn (entry, "tonmarr-practice"))
         {
-            owner.importWebLoopFile (juce::File (entry));
+            if (actions.importWebLoopFile != nullptr)
+                actions.importWebLoopFile (juce::File (entry));
+
             continue;
         }
 
@@ -92,8 +93,8 @@ void PracticeComponent::Drops::filesDropped (const juce::StringArray& entries)
 
     if (audio.size() == 1)
     {
-        if (model.getSelectedSong() != nullptr || hasRoomFor (1))
-            owner.setBackingTrackFromFile (audio.getFirst());
+        if ((model.getSelectedSong() != nullptr || hasRoomFor (1)) && actions.setBackingTrack != nullptr)
+            actions.setBackingTrack (audio.getFirst());
     }
     else if (audio.size() > 1)
     {
@@ -102,20 +103,15 @@ void PracticeComponent::Drops::filesDropped (const juce::StringArray& entries)
         if (! hasRoomFor (count))
             return;
 
-        auto& songs = model.getLibrary().songs;
-        const auto first = (int) songs.size();
+        std::vector<PracticeSong> added ((size_t) count);
 
         for (int i = 0; i < count; ++i)
         {
-            PracticeSong song;
-            song.title = audio[i].getFileNameWithoutExtension();
-            song.audio = audio[i].getFullPathName();
-            songs.push_back (song);
+            added[(size_t) i].title = audio[i].getFileNameWithoutExtension();
+            added[(size_t) i].audio = audio[i].getFullPathName();
         }
 
-        owner.searchEditor.setText ({}, juce::dontSendNotification);
-        owner.songFilterBox.setSelectedItemIndex (0, juce::dontSendNotification);
-        owner.selectSong (first);
+        model.addSongs (std::move (added));
         model.markChanged();
 
         if (audio.size() > count)
@@ -134,7 +130,9 @@ void PracticeComponent::Drops::textDropped (const juce::String& text)
 
     if (trimmed.startsWith ("tonmarr://"))
     {
-        owner.importWebLoopLink (trimmed);
+        if (actions.importWebLoopLink != nullptr)
+            actions.importWebLoopLink (trimmed);
+
         return;
     }
 
@@ -167,9 +165,7 @@ void PracticeComponent::Drops::attachToSelectedOrNewSong (const juce::String& ne
     if (auto* song = model.getSelectedSong())
     {
         attach (*song);
-        owner.refreshEditor();
-        owner.resized();
-        model.markChanged();
+        model.noteSelectedSongEdited();
         return;
     }
 
@@ -179,18 +175,18 @@ void PracticeComponent::Drops::attachToSelectedOrNewSong (const juce::String& ne
     PracticeSong song;
     song.title = newTitle;
     attach (song);
-    model.getLibrary().songs.push_back (song);
-    owner.searchEditor.setText ({}, juce::dontSendNotification);
-    owner.songFilterBox.setSelectedId (SongList::allSongsId, juce::dontSendNotification);
-    owner.selectSong ((int) model.getLibrary().songs.size() - 1);
-    owner.setManagerVisible (true);
+    model.addSongs ({ song });
+
+    if (actions.openSongEditor != nullptr)
+        actions.openSongEditor();
+
     model.markChanged();
 }
 
 //==============================================================================
 bool PracticeComponent::Drops::hasRoomFor (int count)
 {
-    if ((int) model.getLibrary().songs.size() + count <= PracticeLibrary::maxSongs)
+    if (model.hasRoomFor (count))
         return true;
 
     model.showStatus ("The practice library is full (" + juce::String (PracticeLibrary::maxSongs)

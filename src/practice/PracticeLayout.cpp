@@ -577,7 +577,7 @@ void PracticeComponent::Layout::paint (juce::Graphics& g)
         drawResourceCaption (g, "BACKING TRACK", v.backingTrackLabel, 2);
     }
 
-    if (! model.isSongListCollapsed() && model.getLibrary().songs.empty())
+    if (! model.isSongListCollapsed() && model.getSongs().empty())
     {
         g.setFont (headingFont (14.0f, juce::Font::bold));
         g.setColour (Palette::textSecondary);

@@ -11,7 +11,22 @@
 
 #include <algorithm>
 
-PracticeComponent::SongList::SongList (PracticeComponent& o, PracticeViewModel& m) : owner (o), model (m) {}
+PracticeComponent::SongList::SongList (PracticeComponent& o, PracticeViewModel& m) : owner (o), model (m)
+{
+    model.addListener (this);
+}
+
+PracticeComponent::SongList::~SongList()
+{
+    model.removeListener (this);
+}
+
+void PracticeComponent::SongList::songsAdded (int firstIndex)
+{
+    owner.searchEditor.setText ({}, juce::dontSendNotification);
+    owner.songFilterBox.setSelectedId (allSongsId, juce::dontSendNotification);
+    selectSong (firstIndex);
+}
 
 //==============================================================================
 void PracticeComponent::SongList::rebuildSongFilterBox()
@@ -36,7 +51,7 @@ void PracticeComponent::SongList::rebuildSongFilterBox()
     }
     else
     {
-        for (const auto& song : model.getLibrary().songs)
+        for (const auto& song : model.getSongs())
             if (song.setlist.isNotEmpty())
                 names.addIfNotAlreadyThere (song.setlist);
     }
@@ -73,7 +88,7 @@ void PracticeComponent::SongList::rebuildVisibleSongs()
         return search.isEmpty() || (song.title + " " + song.artist).containsIgnoreCase (search);
     };
 
-    auto& songs = model.getLibrary().songs;
+    auto& songs = model.getSongs();
     v.visibleSongs.clear();
     const auto filter = v.songFilterBox.getSelectedId();
 
@@ -146,7 +161,7 @@ void PracticeComponent::SongList::selectSong (int index)
         v.saveChanges();
 
     v.player.setPlaying (false);
-    model.setSelectedIndex (juce::isPositiveAndBelow (index, (int) model.getLibrary().songs.size()) ? index : -1);
+    model.setSelectedIndex (juce::isPositiveAndBelow (index, (int) model.getSongs().size()) ? index : -1);
     v.selectedSection = -1;
     v.transport->currentSection = -2;
 
@@ -194,10 +209,10 @@ void PracticeComponent::SongList::restoreSavedState()
     model.setSidebarScale ((float) juce::jlimit (0.85, 1.5, model.getLibrary().sidebarScale));
     rebuildSongFilterBox();
 
-    int index = model.getLibrary().songs.empty() ? -1 : 0;
+    int index = model.getSongs().empty() ? -1 : 0;
 
-    for (size_t i = 0; i < model.getLibrary().songs.size(); ++i)
-        if (model.getLibrary().songs[i].id == model.getLibrary().selected && model.getLibrary().selected.isNotEmpty())
+    for (size_t i = 0; i < model.getSongs().size(); ++i)
+        if (model.getSongs()[i].id == model.getLibrary().selected && model.getLibrary().selected.isNotEmpty())
             index = (int) i;
 
     selectSong (index);
@@ -221,8 +236,8 @@ void PracticeComponent::SongList::syncWithSetlists()
 
     model.setSelectedIndex (-1);
 
-    for (size_t i = 0; i < model.getLibrary().songs.size(); ++i)
-        if (model.getLibrary().songs[i].id == remembered || model.getLibrary().songs[i].id == model.getLibrary().selected)
+    for (size_t i = 0; i < model.getSongs().size(); ++i)
+        if (model.getSongs()[i].id == remembered || model.getSongs()[i].id == model.getLibrary().selected)
             model.setSelectedIndex ((int) i);
 
     rebuildSongFilterBox();
@@ -255,7 +270,7 @@ void PracticeComponent::SongList::confirmDeleteSong (const juce::String& songId)
 void PracticeComponent::SongList::deleteSong (const juce::String& songId)
 {
     auto& v = owner;
-    auto& songs = model.getLibrary().songs;
+    auto& songs = model.getSongs();
     const auto it = std::find_if (songs.begin(), songs.end(), [&songId] (const PracticeSong& s) { return s.id == songId; });
 
     if (it == songs.end())
@@ -283,7 +298,7 @@ void PracticeComponent::SongList::paintRow (int row, juce::Graphics& g, int widt
     if (! juce::isPositiveAndBelow (row, (int) v.visibleSongs.size()))
         return;
 
-    const auto& song = model.getLibrary().songs[(size_t) v.visibleSongs[(size_t) row]];
+    const auto& song = model.getSongs()[(size_t) v.visibleSongs[(size_t) row]];
     g.setColour (selected ? Palette::accent.withAlpha (0.18f) : Palette::panel);
     g.fillRoundedRectangle (3.0f, 2.0f, (float) width - 6.0f, (float) height - 4.0f, 6.0f);
 
@@ -328,7 +343,7 @@ juce::String PracticeComponent::SongList::nameForRow (int row) const
     if (! juce::isPositiveAndBelow (row, (int) v.visibleSongs.size()))
         return {};
 
-    const auto& song = model.getLibrary().songs[(size_t) v.visibleSongs[(size_t) row]];
+    const auto& song = model.getSongs()[(size_t) v.visibleSongs[(size_t) row]];
     auto name = song.title.isNotEmpty() ? song.title : juce::String ("Untitled song");
 
     if (song.artist.isNotEmpty())

@@ -6,10 +6,11 @@
 // filter box and the search text), selecting a song, the rows' painting, the
 // view's state restored from the library, the setlist store followed, and
 // deleting a song. Message thread only.
-class PracticeComponent::SongList
+class PracticeComponent::SongList : private PracticeViewModel::Listener
 {
 public:
     SongList (PracticeComponent& owner, PracticeViewModel& model);
+    ~SongList() override;
 
     void rebuildSongFilterBox();
     void rebuildVisibleSongs();
@@ -25,6 +26,9 @@ public:
     static constexpr int allSongsId = 1, recentSongsId = 2, favouriteSongsId = 3, firstSetlistId = 10;
 
 private:
+    // Songs added elsewhere show among all songs, the first selected.
+    void songsAdded (int firstIndex) override;
+
     PracticeComponent& owner;
     PracticeViewModel& model;
 };

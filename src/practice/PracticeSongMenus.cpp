@@ -261,12 +261,12 @@ void PracticeComponent::SongMenus::addSongToSetlist (const juce::String& songId,
 
     if (song == nullptr && owner.pendingCatalogSong.has_value() && owner.pendingCatalogSong->id == songId)
     {
-        if ((int) model.getLibrary().songs.size() >= PracticeLibrary::maxSongs)
+        if ((int) model.getSongs().size() >= PracticeLibrary::maxSongs)
             return;
 
-        model.getLibrary().songs.push_back (*owner.pendingCatalogSong);
+        model.getSongs().push_back (*owner.pendingCatalogSong);
         owner.pendingCatalogSong.reset();
-        song = &model.getLibrary().songs.back();
+        song = &model.getSongs().back();
     }
 
     if (song == nullptr)
@@ -399,7 +399,7 @@ void PracticeComponent::SongMenus::openSetlistSong (const juce::String& setlistN
         title = entry.preset.isNotEmpty() ? entry.preset : juce::String ("Untitled song");
 
     const auto key = setlistSourceKey (setlistName, title, entry.band);
-    auto& songs = model.getLibrary().songs;
+    auto& songs = model.getSongs();
     int index = -1;
 
     if (entry.id.isNotEmpty())
@@ -452,7 +452,7 @@ void PracticeComponent::SongMenus::addCatalogSongToSetlist (const LearningSong& 
 {
     const PracticeSong* found = nullptr;
 
-    for (const auto& song : model.getLibrary().songs)
+    for (const auto& song : model.getSongs())
     {
         if ((entry.id.isNotEmpty() && song.catalogId == entry.id)
              || (song.title.equalsIgnoreCase (entry.title) && song.artist.equalsIgnoreCase (entry.artist)
@@ -488,7 +488,7 @@ void PracticeComponent::SongMenus::addCatalogSongToSetlist (const LearningSong& 
 juce::String PracticeComponent::SongMenus::addSongFromJam (const juce::File& file, const juce::String& title,
                                                           const juce::String& presetName)
 {
-    if (! file.existsAsFile() || (int) model.getLibrary().songs.size() >= PracticeLibrary::maxSongs)
+    if (! file.existsAsFile() || (int) model.getSongs().size() >= PracticeLibrary::maxSongs)
         return {};
 
     PracticeSong song;
@@ -496,7 +496,7 @@ juce::String PracticeComponent::SongMenus::addSongFromJam (const juce::File& fil
     song.artist = "Jam";
     song.audio = file.getFullPathName();
     song.preset = presetName;
-    model.getLibrary().songs.push_back (song);
+    model.getSongs().push_back (song);
 
     model.markChanged();
     owner.saveChanges();

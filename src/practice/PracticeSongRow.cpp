@@ -21,7 +21,7 @@ const PracticeSong* PracticeComponent::SongRow::song() const
     if (! juce::isPositiveAndBelow (row, (int) owner.visibleSongs.size()))
         return nullptr;
 
-    return &model.getLibrary().songs[(size_t) owner.visibleSongs[(size_t) row]];
+    return &model.getSongs()[(size_t) owner.visibleSongs[(size_t) row]];
 }
 
 void PracticeComponent::SongRow::refresh (int newRow, bool selected)
@@ -80,8 +80,8 @@ void PracticeComponent::SongRow::selectThisRow()
     {
         const auto id = s->id;
 
-        for (size_t i = 0; i < model.getLibrary().songs.size(); ++i)
-            if (model.getLibrary().songs[i].id == id && (int) i != model.getSelectedIndex())
+        for (size_t i = 0; i < model.getSongs().size(); ++i)
+            if (model.getSongs()[i].id == id && (int) i != model.getSelectedIndex())
                 owner.selectSong ((int) i);
     }
 }

@@ -48,6 +48,12 @@ int PracticeViewModel::addSongs (std::vector<PracticeSong> songs)
     return first;
 }
 
+void PracticeViewModel::noteSelectedSongEdited()
+{
+    markChanged();
+    notify ([] (Listener& l) { l.selectedSongEdited(); });
+}
+
 bool PracticeViewModel::save()
 {
     if (! library.save())

@@ -12,9 +12,10 @@
 // song list, the sidebar's scale, a drag over the view).
 //
 // The parts read it and change it through these operations only. Songs
-// added for the list to show, a new status line and a change of the drag
-// hover are announced to the listeners at once, before the call returns; the
-// view and the song list act on them. Setting a mode flag announces nothing:
+// added for the list to show, an edit of the selected song from outside the
+// song editor, a new status line and a change of the drag hover are
+// announced to the listeners at once, before the call returns; the view and
+// the song list act on them. Setting a mode flag announces nothing:
 // the view's own mode setters do what a mode change shows. Message thread only.
 class PracticeViewModel
 {
@@ -40,6 +41,9 @@ public:
     // Appends the songs and has the song list show them among all songs with
     // the first selected; the first one's index.
     int addSongs (std::vector<PracticeSong> songs);
+    // The selected song was changed from outside the song editor (a drop, a
+    // menu): waits to be saved, and the view shows it again.
+    void noteSelectedSongEdited();
 
     //==============================================================================
     // Saving.
@@ -74,6 +78,7 @@ public:
     {
         virtual ~Listener() = default;
         virtual void songsAdded (int firstIndex)            { juce::ignoreUnused (firstIndex); }
+        virtual void selectedSongEdited()                   {}
         virtual void statusShown (const juce::String& text) { juce::ignoreUnused (text); }
         virtual void dropHoverChanged()                     {}
     };

@@ -85,8 +85,8 @@ int PracticeComponent::WebLoops::preselectedDestination (const WebLoop& loop) co
     const auto id = WebLoopImport::preselectedSongId (model.getLibrary(), loop);
 
     if (id.isNotEmpty())
-        for (size_t i = 0; i < model.getLibrary().songs.size(); ++i)
-            if (model.getLibrary().songs[i].id == id)
+        for (size_t i = 0; i < model.getSongs().size(); ++i)
+            if (model.getSongs()[i].id == id)
                 return (int) i + 1;
 
     return 0;
@@ -135,7 +135,7 @@ void PracticeComponent::WebLoops::showImportDialog (const WebLoop& given)
     juce::StringArray destinations { "Create a new " + loop.contentType + " entry" };
     choice.songIds.add ({});
 
-    for (const auto& song : model.getLibrary().songs)
+    for (const auto& song : model.getSongs())
     {
         destinations.add (songLabel (song.title, song.artist));
         choice.songIds.add (song.id);
@@ -177,8 +177,8 @@ void PracticeComponent::WebLoops::commitImport (int result, juce::AlertWindow& d
     // The song vector may have been rebuilt: find the selection again by id.
     model.setSelectedIndex (-1);
 
-    for (size_t i = 0; i < model.getLibrary().songs.size(); ++i)
-        if (model.getLibrary().songs[i].id == selectedId)
+    for (size_t i = 0; i < model.getSongs().size(); ++i)
+        if (model.getSongs()[i].id == selectedId)
             model.setSelectedIndex ((int) i);
 
     if (filed.error.isNotEmpty())
@@ -192,8 +192,8 @@ void PracticeComponent::WebLoops::commitImport (int result, juce::AlertWindow& d
     owner.searchEditor.setText ({}, juce::dontSendNotification);
     owner.songFilterBox.setSelectedId (SongList::allSongsId, juce::dontSendNotification);
 
-    for (size_t i = 0; i < model.getLibrary().songs.size(); ++i)
-        if (model.getLibrary().songs[i].id == filed.songId)
+    for (size_t i = 0; i < model.getSongs().size(); ++i)
+        if (model.getSongs()[i].id == filed.songId)
             owner.selectSong ((int) i);
 
     owner.setManagerVisible (true);
