@@ -72,7 +72,9 @@ PracticeComponent::PracticeComponent (PracticePlayer& p, const juce::File& libra
       editor (std::make_unique<SongEditor> (*this, model)),
       songMenus (std::make_unique<SongMenus> (*this, model)),
       links (std::make_unique<Links> (*this, model)),
-      webLoops (std::make_unique<WebLoops> (*this, model)),
+      webLoops (std::make_unique<WebLoops> (*this, model, WebLoops::Actions {
+          [this] { reloadIfChanged(); },
+          [this] { refreshEditor(); } })),
       drops (std::make_unique<Drops> (model, Drops::Actions {
           [this] (const juce::File& file) { importWebLoopFile (file); },
           [this] (const juce::String& link) { importWebLoopLink (link); },
@@ -576,6 +578,11 @@ void PracticeComponent::selectedSongEdited()
 {
     refreshEditor();
     resized();
+}
+
+void PracticeComponent::songsChanged()
+{
+    refreshEditor();
 }
 
 void PracticeComponent::statusShown (const juce::String& text)

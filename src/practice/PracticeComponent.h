@@ -262,6 +262,7 @@ private:
     void timerCallback() override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void selectedSongEdited() override;
+    void songsChanged() override;
     void statusShown (const juce::String& text) override;
     void dropHoverChanged() override;
 

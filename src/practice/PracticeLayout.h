@@ -60,6 +60,5 @@ private:
     void drawFieldCaption (juce::Graphics&, const juce::String& text, const juce::Component& field) const;
 
     PracticeComponent& owner;
-
     PracticeViewModel& model;
 };

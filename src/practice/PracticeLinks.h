@@ -31,6 +31,5 @@ private:
     bool openLink (const juce::String& link, const juce::String& name, bool isLessonSearch);
 
     PracticeComponent& owner;
-
     PracticeViewModel& model;
 };

@@ -54,7 +54,6 @@ private:
     void finishRenameDialog (juce::AlertWindow&, const juce::String& songId, double start);
 
     PracticeComponent& owner;
-
     PracticeViewModel& model;
     juce::Component::SafePointer<juce::AlertWindow> openDialog;
 };

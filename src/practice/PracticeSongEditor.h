@@ -22,6 +22,5 @@ private:
     void updateSetlistCopies (const PracticeSong& song);
 
     PracticeComponent& owner;
-
     PracticeViewModel& model;
 };

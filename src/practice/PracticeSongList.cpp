@@ -21,11 +21,18 @@ PracticeComponent::SongList::~SongList()
     model.removeListener (this);
 }
 
-void PracticeComponent::SongList::songsAdded (int firstIndex)
+void PracticeComponent::SongList::shownAmongAllSongs (int index)
 {
     owner.searchEditor.setText ({}, juce::dontSendNotification);
     owner.songFilterBox.setSelectedId (allSongsId, juce::dontSendNotification);
-    selectSong (firstIndex);
+
+    if (juce::isPositiveAndBelow (index, (int) model.getSongs().size()))
+        selectSong (index);
+}
+
+void PracticeComponent::SongList::songsChanged()
+{
+    rebuildVisibleSongs();
 }
 
 //==============================================================================

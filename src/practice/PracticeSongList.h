@@ -26,8 +26,8 @@ public:
     static constexpr int allSongsId = 1, recentSongsId = 2, favouriteSongsId = 3, firstSetlistId = 10;
 
 private:
-    // Songs added elsewhere show among all songs, the first selected.
-    void songsAdded (int firstIndex) override;
+    void shownAmongAllSongs (int index) override;
+    void songsChanged() override;
 
     PracticeComponent& owner;
     PracticeViewModel& model;

@@ -51,6 +51,5 @@ private:
     void toggleFavourite (const juce::String& songId);
 
     PracticeComponent& owner;
-
     PracticeViewModel& model;
 };

@@ -31,7 +31,6 @@ private:
     void selectThisRow();
 
     PracticeComponent& owner;
-
     PracticeViewModel& model;
     int row = -1;
     bool rowSelected = false, hovered = false;

@@ -73,6 +73,5 @@ private:
     bool isTimerPanelRunningRoutine() const;
 
     PracticeComponent& owner;
-
     PracticeViewModel& model;
 };

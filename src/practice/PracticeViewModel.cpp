@@ -44,8 +44,18 @@ int PracticeViewModel::addSongs (std::vector<PracticeSong> songs)
     for (auto& song : songs)
         library.songs.push_back (std::move (song));
 
-    notify ([first] (Listener& l) { l.songsAdded (first); });
+    showAmongAllSongs (first);
     return first;
+}
+
+void PracticeViewModel::showAmongAllSongs (int index)
+{
+    notify ([index] (Listener& l) { l.shownAmongAllSongs (index); });
+}
+
+void PracticeViewModel::noteSongsChanged()
+{
+    notify ([] (Listener& l) { l.songsChanged(); });
 }
 
 void PracticeViewModel::noteSelectedSongEdited()

@@ -11,11 +11,12 @@
 // panel, the song editor, the Journal and Song Explorer panes, the collapsed
 // song list, the sidebar's scale, a drag over the view).
 //
-// The parts read it and change it through these operations only. Songs
-// added for the list to show, an edit of the selected song from outside the
-// song editor, a new status line and a change of the drag hover are
-// announced to the listeners at once, before the call returns; the view and
-// the song list act on them. Setting a mode flag announces nothing:
+// The parts read it and change it through these operations only. A song for
+// the list to show, a changed song list, an edit of the selected song from
+// outside the song editor, a new status line and a change of the drag hover
+// are announced to the listeners at once, before the call returns, in the
+// order the listeners were added (the view's parts before the view); the
+// view and the song list act on them. Setting a mode flag announces nothing:
 // the view's own mode setters do what a mode change shows. Message thread only.
 class PracticeViewModel
 {
@@ -41,6 +42,12 @@ public:
     // Appends the songs and has the song list show them among all songs with
     // the first selected; the first one's index.
     int addSongs (std::vector<PracticeSong> songs);
+    // Has the song list show all songs (no search, no filter) with the song
+    // at that index selected; with an index outside the library the
+    // selection stays.
+    void showAmongAllSongs (int index);
+    // The songs were changed elsewhere: the list and the editor show them again.
+    void noteSongsChanged();
     // The selected song was changed from outside the song editor (a drop, a
     // menu): waits to be saved, and the view shows it again.
     void noteSelectedSongEdited();
@@ -77,13 +84,13 @@ public:
     struct Listener
     {
         virtual ~Listener() = default;
-        virtual void songsAdded (int firstIndex)            { juce::ignoreUnused (firstIndex); }
+        virtual void shownAmongAllSongs (int index)         { juce::ignoreUnused (index); }
+        virtual void songsChanged()                         {}
         virtual void selectedSongEdited()                   {}
         virtual void statusShown (const juce::String& text) { juce::ignoreUnused (text); }
         virtual void dropHoverChanged()                     {}
     };
 
-    // Listeners are told in the order they were added.
     void addListener (Listener* l);
     void removeListener (Listener* l);
 

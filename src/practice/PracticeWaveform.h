@@ -93,7 +93,6 @@ private:
     PracticeSong* song() const;
 
     PracticeComponent& owner;
-
     PracticeViewModel& model;
     ViewScrollBar viewScrollBar;
     double dragAnchorSeconds = 0.0;

@@ -30,7 +30,10 @@ namespace
     }
 }
 
-PracticeComponent::WebLoops::WebLoops (PracticeComponent& o, PracticeViewModel& m) : owner (o), model (m) {}
+PracticeComponent::WebLoops::WebLoops (PracticeComponent& o, PracticeViewModel& m, Actions a)
+    : owner (o), model (m), actions (std::move (a))
+{
+}
 
 //==============================================================================
 bool PracticeComponent::WebLoops::raiseOpenDialog()
@@ -112,8 +115,8 @@ void PracticeComponent::WebLoops::showImportDialog (const WebLoop& given)
         return;
     }
 
-    if (model.isManagerVisible())
-        owner.reloadIfChanged();
+    if (model.isManagerVisible() && actions.reloadIfChanged != nullptr)
+        actions.reloadIfChanged();
 
     owner.saveChanges();
     owner.setManagerVisible (true);
@@ -151,10 +154,11 @@ void PracticeComponent::WebLoops::showImportDialog (const WebLoop& given)
     openDialog = dialog;
 
     juce::WeakReference<PracticeComponent> weakOwner (&owner);
-    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([weakOwner, dialog, choice] (int result)
+    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([weakOwner, self = this, dialog, choice] (int result)
     {
+        // The view owns this part: it is there as long as the view is.
         if (weakOwner != nullptr)
-            weakOwner->webLoops->commitImport (result, *dialog, choice);
+            self->commitImport (result, *dialog, choice);
     }), true);
 }
 
@@ -183,18 +187,18 @@ void PracticeComponent::WebLoops::commitImport (int result, juce::AlertWindow& d
 
     if (filed.error.isNotEmpty())
     {
-        owner.songs->rebuildVisibleSongs();
-        owner.refreshEditor();
+        model.noteSongsChanged();
         showMessage (filed.error);
         return;
     }
 
-    owner.searchEditor.setText ({}, juce::dontSendNotification);
-    owner.songFilterBox.setSelectedId (SongList::allSongsId, juce::dontSendNotification);
+    int filedIndex = -1;
 
     for (size_t i = 0; i < model.getSongs().size(); ++i)
         if (model.getSongs()[i].id == filed.songId)
-            owner.selectSong ((int) i);
+            filedIndex = (int) i;
+
+    model.showAmongAllSongs (filedIndex);
 
     owner.setManagerVisible (true);
     model.showStatus (WebLoopImport::savedMessage);
@@ -274,9 +278,9 @@ void PracticeComponent::WebLoops::showPasteDialog()
 
 void PracticeComponent::WebLoops::showFileDialog()
 {
-    owner.fileChooser = std::make_unique<juce::FileChooser> ("Import YouTube web loop", juce::File(), "*.tonmarr-practice");
+    fileChooser = std::make_unique<juce::FileChooser> ("Import YouTube web loop", juce::File(), "*.tonmarr-practice");
     juce::WeakReference<PracticeComponent> weakOwner (&owner);
-    owner.fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+    fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                                     [weakOwner] (const juce::FileChooser& chooser)
     {
         const auto file = chooser.getResult();
@@ -387,5 +391,7 @@ void PracticeComponent::WebLoops::removeSavedLoop (const juce::String& songId, i
     song->webLoops.erase (song->webLoops.begin() + index);
     model.markChanged();
     owner.saveChanges();
-    owner.refreshEditor();
+
+    if (actions.refreshEditor != nullptr)
+        actions.refreshEditor();
 }
