@@ -406,8 +406,8 @@ void PracticeComponent::connectHandlers()
         if (auto* song = model.getSelectedSong())
             songs->confirmDeleteSong (song->id);
     };
-    moveUpButton.onClick = [this] { moveSelectedSong (-1); };
-    moveDownButton.onClick = [this] { moveSelectedSong (1); };
+    moveUpButton.onClick = [this] { songs->moveSelectedSong (-1); };
+    moveDownButton.onClick = [this] { songs->moveSelectedSong (1); };
 
     for (auto* field : { &titleEditor, &artistEditor, &setlistEditor, &lessonUrlEditor, &tabUrlEditor, &notesEditor })
         field->onTextChange = [this] { editor->commitEditorFields(); };
@@ -1100,51 +1100,6 @@ void PracticeComponent::addNewSong()
     model.markChanged();
 }
 
-void PracticeComponent::moveSelectedSong (int delta)
-{
-    const auto it = std::find (visibleSongs.begin(), visibleSongs.end(), model.getSelectedIndex());
-
-    if (it == visibleSongs.end())
-        return;
-
-    const auto p = (int) (it - visibleSongs.begin());
-
-    if (! juce::isPositiveAndBelow (p + delta, (int) visibleSongs.size()))
-        return;
-
-    const auto n = visibleSongs[(size_t) (p + delta)];
-    auto& moved = model.getSongs()[(size_t) model.getSelectedIndex()];
-    auto& other = model.getSongs()[(size_t) n];
-
-    if (setlistManager != nullptr && songFilterBox.getSelectedId() >= SongList::firstSetlistId)
-    {
-        const auto index = setlistManager->indexOfSetlist (songFilterBox.getText());
-
-        if (const auto* setlist = setlistManager->getSetlist (index))
-        {
-            auto entries = setlist->songs;
-            int a = -1, b = -1;
-
-            for (int i = 0; i < entries.size(); ++i)
-            {
-                if (a < 0 && entries[i].id == moved.id)   a = i;
-                if (b < 0 && entries[i].id == other.id)   b = i;
-            }
-
-            if (a >= 0 && b >= 0)
-            {
-                entries.swap (a, b);
-                setlistManager->setSongs (index, entries);
-            }
-        }
-    }
-
-    std::swap (model.getSongs()[(size_t) model.getSelectedIndex()], model.getSongs()[(size_t) n]);
-    model.setSelectedIndex (n);
-    songs->rebuildVisibleSongs();
-    model.markChanged();
-}
-
 void PracticeComponent::chooseFileForSong (bool forPdf)
 {
     auto* song = model.getSelectedSong();
@@ -1671,7 +1626,7 @@ void PracticeComponent::paintOverChildren (juce::Graphics& g)   { layout->paintO
 //==============================================================================
 // The song list
 
-int PracticeComponent::getNumRows()   { return (int) visibleSongs.size(); }
+int PracticeComponent::getNumRows()   { return songs->getNumVisible(); }
 
 void PracticeComponent::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
 {
@@ -1682,13 +1637,13 @@ juce::String PracticeComponent::getNameForRow (int row)   { return songs->nameFo
 
 void PracticeComponent::selectedRowsChanged (int row)
 {
-    if (updatingEditor || ! juce::isPositiveAndBelow (row, (int) visibleSongs.size()))
+    if (updatingEditor || ! juce::isPositiveAndBelow (row, songs->getNumVisible()))
         return;
 
     if (model.isJournalVisible())
         setJournalVisible (false);
 
-    selectSong (visibleSongs[(size_t) row]);
+    selectSong (songs->songAtRow (row));
 }
 
 juce::Component* PracticeComponent::refreshComponentForRow (int row, bool selected, juce::Component* existing)
@@ -1698,7 +1653,7 @@ juce::Component* PracticeComponent::refreshComponentForRow (int row, bool select
     if (songRow == nullptr)
     {
         delete existing;
-        songRow = new SongRow (*this, model);
+        songRow = new SongRow (*this, model, *songs);
     }
 
     songRow->refresh (row, selected);

@@ -276,7 +276,6 @@ private:
 
     // What the controls do.
     void addNewSong();
-    void moveSelectedSong (int delta);
     void chooseFileForSong (bool forPdf);
     void setBackingTrackFromFile (const juce::File& file);
     void removeBackingTrack();
@@ -344,7 +343,6 @@ private:
     //==============================================================================
     juce::Rectangle<int> resourcesArea;
     std::unique_ptr<juce::FileChooser> fileChooser;
-    std::vector<int> visibleSongs;
     int selectedSection = -1;
     juce::String pendingPresetSongId, pendingPresetName;
     juce::String missingPresetName;

@@ -96,7 +96,7 @@ void PracticeComponent::SongList::rebuildVisibleSongs()
     };
 
     auto& songs = model.getSongs();
-    v.visibleSongs.clear();
+    visibleSongs.clear();
     const auto filter = v.songFilterBox.getSelectedId();
 
     if (filter == recentSongsId)
@@ -106,7 +106,7 @@ void PracticeComponent::SongList::rebuildVisibleSongs()
                 if (songs[i].id == id)
                 {
                     if (matches (songs[i]))
-                        v.visibleSongs.push_back ((int) i);
+                        visibleSongs.push_back ((int) i);
 
                     break;
                 }
@@ -120,7 +120,7 @@ void PracticeComponent::SongList::rebuildVisibleSongs()
             const bool inList = v.setlistManager != nullptr ? songs[i].setlists.contains (name) : songs[i].setlist == name;
 
             if (inList && matches (songs[i]))
-                v.visibleSongs.push_back ((int) i);
+                visibleSongs.push_back ((int) i);
         }
 
         if (v.setlistManager != nullptr)
@@ -136,7 +136,7 @@ void PracticeComponent::SongList::rebuildVisibleSongs()
                     return std::numeric_limits<int>::max();
                 };
 
-                std::stable_sort (v.visibleSongs.begin(), v.visibleSongs.end(),
+                std::stable_sort (visibleSongs.begin(), visibleSongs.end(),
                                   [&] (int a, int b) { return position (songs[(size_t) a]) < position (songs[(size_t) b]); });
             }
         }
@@ -145,16 +145,16 @@ void PracticeComponent::SongList::rebuildVisibleSongs()
     {
         for (size_t i = 0; i < songs.size(); ++i)
             if ((filter != favouriteSongsId || songs[i].favorite) && matches (songs[i]))
-                v.visibleSongs.push_back ((int) i);
+                visibleSongs.push_back ((int) i);
     }
 
     v.songList.updateContent();
     v.songList.deselectAllRows();
 
-    const auto row = std::find (v.visibleSongs.begin(), v.visibleSongs.end(), model.getSelectedIndex());
+    const auto row = std::find (visibleSongs.begin(), visibleSongs.end(), model.getSelectedIndex());
 
-    if (row != v.visibleSongs.end())
-        v.songList.selectRow ((int) (row - v.visibleSongs.begin()));
+    if (row != visibleSongs.end())
+        v.songList.selectRow ((int) (row - visibleSongs.begin()));
 
     v.songList.repaint();
 }
@@ -254,6 +254,51 @@ void PracticeComponent::SongList::syncWithSetlists()
     v.saveChanges();
 }
 
+void PracticeComponent::SongList::moveSelectedSong (int delta)
+{
+    const auto it = std::find (visibleSongs.begin(), visibleSongs.end(), model.getSelectedIndex());
+
+    if (it == visibleSongs.end())
+        return;
+
+    const auto p = (int) (it - visibleSongs.begin());
+
+    if (! juce::isPositiveAndBelow (p + delta, (int) visibleSongs.size()))
+        return;
+
+    const auto n = visibleSongs[(size_t) (p + delta)];
+    auto& moved = model.getSongs()[(size_t) model.getSelectedIndex()];
+    auto& other = model.getSongs()[(size_t) n];
+
+    if (owner.setlistManager != nullptr && owner.songFilterBox.getSelectedId() >= firstSetlistId)
+    {
+        const auto index = owner.setlistManager->indexOfSetlist (owner.songFilterBox.getText());
+
+        if (const auto* setlist = owner.setlistManager->getSetlist (index))
+        {
+            auto entries = setlist->songs;
+            int a = -1, b = -1;
+
+            for (int i = 0; i < entries.size(); ++i)
+            {
+                if (a < 0 && entries[i].id == moved.id)   a = i;
+                if (b < 0 && entries[i].id == other.id)   b = i;
+            }
+
+            if (a >= 0 && b >= 0)
+            {
+                entries.swap (a, b);
+                owner.setlistManager->setSongs (index, entries);
+            }
+        }
+    }
+
+    std::swap (model.getSongs()[(size_t) model.getSelectedIndex()], model.getSongs()[(size_t) n]);
+    model.setSelectedIndex (n);
+    rebuildVisibleSongs();
+    model.markChanged();
+}
+
 //==============================================================================
 void PracticeComponent::SongList::confirmDeleteSong (const juce::String& songId)
 {
@@ -300,12 +345,10 @@ void PracticeComponent::SongList::deleteSong (const juce::String& songId)
 //==============================================================================
 void PracticeComponent::SongList::paintRow (int row, juce::Graphics& g, int width, int height, bool selected) const
 {
-    const auto& v = owner;
-
-    if (! juce::isPositiveAndBelow (row, (int) v.visibleSongs.size()))
+    if (! juce::isPositiveAndBelow (row, (int) visibleSongs.size()))
         return;
 
-    const auto& song = model.getSongs()[(size_t) v.visibleSongs[(size_t) row]];
+    const auto& song = model.getSongs()[(size_t) visibleSongs[(size_t) row]];
     g.setColour (selected ? Palette::accent.withAlpha (0.18f) : Palette::panel);
     g.fillRoundedRectangle (3.0f, 2.0f, (float) width - 6.0f, (float) height - 4.0f, 6.0f);
 
@@ -343,14 +386,17 @@ void PracticeComponent::SongList::paintRow (int row, juce::Graphics& g, int widt
     StarRating::drawStars (g, { (float) width - 104.0f, 24.0f, 64.0f, 14.0f }, song.rating);
 }
 
+int PracticeComponent::SongList::songAtRow (int row) const
+{
+    return juce::isPositiveAndBelow (row, (int) visibleSongs.size()) ? visibleSongs[(size_t) row] : -1;
+}
+
 juce::String PracticeComponent::SongList::nameForRow (int row) const
 {
-    const auto& v = owner;
-
-    if (! juce::isPositiveAndBelow (row, (int) v.visibleSongs.size()))
+    if (! juce::isPositiveAndBelow (row, (int) visibleSongs.size()))
         return {};
 
-    const auto& song = model.getSongs()[(size_t) v.visibleSongs[(size_t) row]];
+    const auto& song = model.getSongs()[(size_t) visibleSongs[(size_t) row]];
     auto name = song.title.isNotEmpty() ? song.title : juce::String ("Untitled song");
 
     if (song.artist.isNotEmpty())

@@ -1,8 +1,10 @@
 #include "practice/PracticeSongRow.h"
+#include "practice/PracticeSongList.h"
 #include "practice/PracticeSongMenus.h"
 #include "look/Palette.h"
 
-PracticeComponent::SongRow::SongRow (PracticeComponent& o, PracticeViewModel& m) : owner (o), model (m)
+PracticeComponent::SongRow::SongRow (PracticeComponent& o, PracticeViewModel& m, const SongList& l)
+    : owner (o), model (m), list (l)
 {
     editButton.setComponentID ("toolSettings");
     editButton.setTooltip ("Edit this practice song");
@@ -18,10 +20,8 @@ PracticeComponent::SongRow::SongRow (PracticeComponent& o, PracticeViewModel& m)
 
 const PracticeSong* PracticeComponent::SongRow::song() const
 {
-    if (! juce::isPositiveAndBelow (row, (int) owner.visibleSongs.size()))
-        return nullptr;
-
-    return &model.getSongs()[(size_t) owner.visibleSongs[(size_t) row]];
+    const auto index = list.songAtRow (row);
+    return index >= 0 ? &model.getSongs()[(size_t) index] : nullptr;
 }
 
 void PracticeComponent::SongRow::refresh (int newRow, bool selected)

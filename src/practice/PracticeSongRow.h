@@ -9,7 +9,7 @@
 class PracticeComponent::SongRow : public juce::Component
 {
 public:
-    SongRow (PracticeComponent& owner, PracticeViewModel& model);
+    SongRow (PracticeComponent& owner, PracticeViewModel& model, const SongList& list);
 
     void refresh (int row, bool selected);
 
@@ -32,6 +32,7 @@ private:
 
     PracticeComponent& owner;
     PracticeViewModel& model;
+    const SongList& list;
     int row = -1;
     bool rowSelected = false, hovered = false;
 };

@@ -92,7 +92,7 @@ public:
     bool managerOpenedFromCompact()  { return v.managerOpenedFromCompact; }
     float& sidebarScale()            { return v.model.sidebarScale; }
     bool& songListCollapsed()        { return v.model.songListCollapsed; }
-    std::vector<int>& visibleSongs() { return v.visibleSongs; }
+    std::vector<int>& visibleSongs() { return v.songs->visibleSongs; }
     juce::Rectangle<int> resourcesArea() { return v.resourcesArea; }
     PracticeSong* selected()         { return v.model.getSelectedSong(); }
 
