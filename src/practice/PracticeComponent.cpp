@@ -71,7 +71,12 @@ PracticeComponent::PracticeComponent (PracticePlayer& p, const juce::File& libra
       songs (std::make_unique<SongList> (*this, model)),
       editor (std::make_unique<SongEditor> (*this, model)),
       songMenus (std::make_unique<SongMenus> (*this, model)),
-      links (std::make_unique<Links> (*this, model)),
+      links (std::make_unique<Links> (*this, model, Links::Actions {
+          [this] (const juce::String& link) { return openWebLink (link); },
+          [this] { transport->startLinkTiming(); },
+          [this] (bool lesson) { removeWebLink (lesson); },
+          [this] { removeLocalPdf(); },
+          [this]() -> juce::Component* { return tabCard.isShowing() ? static_cast<juce::Component*> (&tabCard) : &openTabButton; } })),
       webLoops (std::make_unique<WebLoops> (*this, model, WebLoops::Actions {
           [this] { reloadIfChanged(); },
           [this] { refreshEditor(); } })),

@@ -49,7 +49,10 @@ namespace
     }
 }
 
-PracticeComponent::Links::Links (PracticeComponent& o, PracticeViewModel& m) : owner (o), model (m) {}
+PracticeComponent::Links::Links (PracticeComponent& o, PracticeViewModel& m, Actions a)
+    : owner (o), model (m), actions (std::move (a))
+{
+}
 
 //==============================================================================
 bool PracticeComponent::Links::isOpenablePdf (const juce::File& file)
@@ -102,7 +105,7 @@ bool PracticeComponent::Links::openLocalPdf()
 //==============================================================================
 bool PracticeComponent::Links::openLink (const juce::String& link, const juce::String& name, bool isLessonSearch)
 {
-    if (! owner.openWebLink (link))
+    if (actions.openWebLink == nullptr || ! actions.openWebLink (link))
     {
         model.showStatus (name + " could not be opened.");
         return false;
@@ -115,7 +118,7 @@ bool PracticeComponent::Links::openLink (const juce::String& link, const juce::S
         owner.openUrlInNewWindow (juce::URL::createWithoutParsing (page));
     }
 
-    owner.transport->startLinkTiming();
+    startLinkTiming();
     return true;
 }
 
@@ -135,11 +138,11 @@ void PracticeComponent::Links::openSongLink (bool isLesson)
         menu.addItem (1, "Open tab link");
         menu.addItem (2, "Open " + juce::File (song->pdf).getFileName());
 
-        juce::Component* target = owner.tabCard.isShowing() ? static_cast<juce::Component*> (&owner.tabCard) : &owner.openTabButton;
+        juce::Component* target = actions.tabMenuTarget != nullptr ? actions.tabMenuTarget() : nullptr;
         juce::WeakReference<PracticeComponent> weakOwner (&owner);
         const auto songId = song->id;
 
-        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (target), [weakOwner, &viewModel = model, songId, link] (int result)
+        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (target), [weakOwner, self = this, &viewModel = model, songId, link] (int result)
         {
             auto* v = weakOwner.get();
 
@@ -148,12 +151,12 @@ void PracticeComponent::Links::openSongLink (bool isLesson)
 
             if (result == 2)
             {
-                if (v->links->openLocalPdf())
-                    v->transport->startLinkTiming();
+                if (self->openLocalPdf())
+                    self->startLinkTiming();
             }
             else if (result == 1)
             {
-                v->links->openLink (link, "Tab / Sheet URL", false);
+                self->openLink (link, "Tab / Sheet URL", false);
             }
         });
         return;
@@ -162,7 +165,7 @@ void PracticeComponent::Links::openSongLink (bool isLesson)
     if (! isLesson && link.isEmpty() && hasPdf)
     {
         if (openLocalPdf())
-            owner.transport->startLinkTiming();
+            startLinkTiming();
 
         return;
     }
@@ -227,20 +230,26 @@ void PracticeComponent::Links::showLinkMenu (int kind, juce::Component& target)
     juce::WeakReference<PracticeComponent> weakOwner (&owner);
     const auto songId = song->id;
 
-    buildLinkMenu (kind).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target), [weakOwner, &viewModel = model, songId] (int result)
+    buildLinkMenu (kind).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target), [weakOwner, self = this, &viewModel = model, songId] (int result)
     {
         auto* v = weakOwner.get();
 
         if (v == nullptr || viewModel.getSelectedSong() == nullptr || viewModel.getSelectedSong()->id != songId)
             return;
 
-        if (result == 1)
-            v->removeWebLink (true);
-        else if (result == 2)
-            v->removeWebLink (false);
-        else if (result == 3)
-            v->removeLocalPdf();
+        const auto& actions = self->actions;
+
+        if ((result == 1 || result == 2) && actions.removeWebLink != nullptr)
+            actions.removeWebLink (result == 1);
+        else if (result == 3 && actions.removeLocalPdf != nullptr)
+            actions.removeLocalPdf();
         else if (result > 5000)
             v->handleWebLoopMenuResult (result, songId);
     });
+}
+
+void PracticeComponent::Links::startLinkTiming()
+{
+    if (actions.startLinkTiming != nullptr)
+        actions.startLinkTiming();
 }
