@@ -85,6 +85,7 @@ public:
     KeysMidiInput& getKeysMidiInput() noexcept           { return keysMidi; }
     KeyHintRefresh& getKeyHintRefresh() noexcept         { return keyHintRefresh; }
     SceneEngine& getSceneEngine() noexcept               { return sceneEngine; }
+    RiffRecorderComponent& getJamView() noexcept         { return jamView; }
     PresetLibrary& getPresetLibrary() noexcept           { return presetLibrary; }
     SignalChainPanel& getChainPanel() noexcept           { return chainPanel; }
 
@@ -279,7 +280,7 @@ private:
     MetronomeComponent metronomePanel { engine.getTransport(), engine.getMetronome() };
     TunerComponent tunerPanel { engine };
     RecorderComponent recorderPanel { engine.getRecorder(), engine.getTransport(), engine.getMetronome() };
-    RiffRecorderComponent jamView;
+    RiffRecorderComponent jamView { engine.getRiffRecorder(), engine.getTransport(), engine.getMetronome() };
     PresetBarView presetBar { setlists.getSongListModel() };
     SignalChainPanel chainPanel;
     ChainPanelController chainPanelController;
