@@ -1,5 +1,6 @@
 #include "jam/JamViewFiles.h"
 #include "jam/DrumPatternBox.h"
+#include "jam/JamLoopsBrowser.h"
 #include "jam/RiffRecorderComponent.h"
 #include "sources/BeatMenu.h"
 #include "sources/JamMediaFolders.h"
@@ -44,6 +45,8 @@ JamViewFiles::JamViewFiles (RiffRecorderComponent& v, RiffRecorder& jam, Transpo
 
     installBeatBox (0);
     installBeatBox (1);
+    installLoopsBrowser();
+    exports.refreshSidebar = [this] { if (loopsBrowser->isShowing()) loopsBrowser->rebuild(); };
 }
 
 JamViewFiles::~JamViewFiles()
@@ -52,6 +55,48 @@ JamViewFiles::~JamViewFiles()
     view.showFileMenu = nullptr;
     view.exportLoops = nullptr;
     view.getActions().onJamStateReset = nullptr;
+    view.getSidebar().onChooseLoopFolder = nullptr;
+}
+
+void JamViewFiles::installLoopsBrowser()
+{
+    auto browser = std::make_unique<JamLoopsBrowser>();
+    auto& sidebar = view.getSidebar();
+
+    browser->getSearch = [this]
+    {
+        auto& bar = view.getSidebar();
+        return bar.showsLoops() ? bar.search.getText().trim() : juce::String();
+    };
+    browser->getJamsRoot = [this] { return view.getRiffManager() != nullptr ? view.getRiffManager()->jamsMediaRoot() : juce::File(); };
+    browser->getJams = [this]
+    {
+        std::vector<LoopFolderScan::Jam> jams;
+
+        if (auto* library = view.getRiffManager())
+            for (int i = 0; i < library->getNumJams(); ++i)
+                if (const auto jam = library->getJam (i))
+                    jams.push_back ({ jam->name, library->jamFolder (jam->name), { jam->partNames[0], jam->partNames[1] } });
+
+        return jams;
+    };
+    browser->setFolderTooltip = [this] (const juce::String& tip) { view.getSidebar().folderButton.setTooltip (tip); };
+    browser->layoutChanged = [this] { if (view.layoutChanged != nullptr) view.layoutChanged(); };
+
+    sidebar.onChooseLoopFolder = [this] { loopsBrowser->askForLoopFolder(); };
+
+    // The sessions list reads the search box too.
+    sidebar.onSearchChanged = [this, previous = sidebar.onSearchChanged]
+    {
+        if (previous != nullptr)
+            previous();
+
+        if (loopsBrowser->isShowing())
+            loopsBrowser->rebuild();
+    };
+
+    loopsBrowser = browser.get();
+    sidebar.setLoopsBrowser (std::move (browser));
 }
 
 void JamViewFiles::installBeatBox (int part)

@@ -8,6 +8,7 @@
 #include "jam/MyBeatsFlows.h"
 
 class DrumPatternBox;
+class JamLoopsBrowser;
 class RiffRecorder;
 class RiffRecorderComponent;
 class Transport;
@@ -29,9 +30,11 @@ public:
     MyBeatsFlows& getBeats() noexcept                   { return beats; }
     JamPartDrops& getDrops() noexcept                   { return drops; }
     DrumPatternBox& getBeatBox (int part) noexcept      { return *beatBoxes[part == 1 ? 1 : 0]; }
+    JamLoopsBrowser& getLoopsBrowser() noexcept         { return *loopsBrowser; }
 
 private:
     void installBeatBox (int part);
+    void installLoopsBrowser();
 
     RiffRecorderComponent& view;
     RiffRecorder& engine;
@@ -39,6 +42,7 @@ private:
     MyBeatsFlows beats;
     JamPartDrops drops;
     DrumPatternBox* beatBoxes[2] {};
+    JamLoopsBrowser* loopsBrowser = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (JamViewFiles)
 };
