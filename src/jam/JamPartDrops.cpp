@@ -157,8 +157,9 @@ bool JamPartDrops::loadAudioIntoPart (const juce::File& file, int part)
     return true;
 }
 
-void JamPartDrops::addAudioToPart (int part, const juce::File& loopFolder)
+void JamPartDrops::addAudioToPart (int part)
 {
+    const auto loopFolder = getLoopFolder != nullptr ? getLoopFolder() : juce::File();
     const auto start = loopFolder.isDirectory() ? loopFolder : juce::File::getSpecialLocation (juce::File::userMusicDirectory);
 
     chooseAudioFile ("Add audio to the " + partDisplayName (part), start, [this, part] (const juce::File& file)

@@ -29,6 +29,7 @@ public:
     std::function<void (const juce::String& text, juce::Colour colour)> showStatus;
     std::function<void()> refreshControls;
     std::function<void (juce::Rectangle<int> area)> repaintArea;
+    std::function<juce::File()> getLoopFolder;           // where "Add audio..." starts
     // The chooser of "Add audio...": title, start folder, and the choice
     // (an empty File when cancelled). The native chooser unless replaced.
     std::function<void (const juce::String& title, const juce::File& start, std::function<void (const juce::File&)> chosen)> chooseAudioFile;
@@ -50,7 +51,8 @@ public:
     juce::String partDisplayName (int part) const;
 
     bool loadAudioIntoPart (const juce::File& file, int part);
-    void addAudioToPart (int part, const juce::File& loopFolder);
+    // "Add audio...": the chooser starts in the loop folder, else the music folder.
+    void addAudioToPart (int part);
 
     static const juce::Colour accentColour, failureColour, addFailureColour;
 

@@ -41,6 +41,7 @@ JamViewFiles::JamViewFiles (RiffRecorderComponent& v, RiffRecorder& jam, Transpo
     drops.showStatus = [this] (const juce::String& text, juce::Colour colour) { view.showStatus (text, colour); };
     drops.refreshControls = [this] { view.refreshControls(); view.refreshWaveforms(); };
     drops.repaintArea = [this] (juce::Rectangle<int> area) { view.repaint (area); };
+    drops.getLoopFolder = [] { return JamLoopsBrowser::chooseLoopFolder(); };
     view.setPartDrops (&drops);
 
     installBeatBox (0);

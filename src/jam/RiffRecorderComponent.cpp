@@ -1086,6 +1086,8 @@ void RiffRecorderComponent::showLoopMenu (int part)
                                 safe->actions.copyPart (part, 1 - part);
                             else if (id == 2)
                                 safe->actions.confirmClearPart (part);
+                            else if (id == 3 && safe->partDrops != nullptr)
+                                safe->partDrops->addAudioToPart (part);
                         });
 }
 

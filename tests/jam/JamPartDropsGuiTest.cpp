@@ -143,3 +143,42 @@ TEST_F (JamPartDropsGui, ADropBesideThePartsOrOntoAMissingBOnlyTellsWhereToDrop)
     EXPECT_FALSE (JamPartDrops::isLoopDescription ("Loop.wav"));
     EXPECT_FALSE (JamPartDrops::isLoopDescription ((temp / "missing.wav").getFullPathName()));
 }
+
+TEST_F (JamPartDropsGui, AddAudioLoadsTheChosenFileAndTellsAFailureInYellow)
+{
+    JamPartDrops drops (jam);
+    juce::StringArray statuses;
+    juce::Array<juce::Colour> colours;
+    juce::File answer;
+    juce::String title;
+    drops.showStatus = [&] (const juce::String& text, juce::Colour colour) { statuses.add (text); colours.add (colour); };
+    drops.getPartName = [] (int part) { return part == 0 ? juce::String ("Intro") : juce::String(); };
+    drops.getLoopFolder = [&] { return temp.get(); };
+    drops.chooseAudioFile = [&] (const juce::String& t, const juce::File& start, std::function<void (const juce::File&)> chosen)
+    {
+        title = t;
+        EXPECT_EQ (start, temp.get());
+        chosen (answer);
+    };
+
+    answer = writeLoop ("Chosen.wav", 2.0);
+    drops.addAudioToPart (0);
+    EXPECT_EQ (title, "Add audio to the Intro");
+    EXPECT_TRUE (jam.partHasLoop (0));
+    EXPECT_EQ (statuses, juce::StringArray ({ juce::String::fromUTF8 ("Imported  Chosen  \xe2\x86\x92  Intro") }));
+    EXPECT_EQ (colours[0], JamPartDrops::accentColour);
+
+    // Not audio: ignored without a word. Unreadable audio: "Import failed" in yellow.
+    answer = temp / "notes.txt";
+    ASSERT_TRUE (answer.replaceWithText ("x"));
+    drops.addAudioToPart (1);
+    EXPECT_EQ (title, "Add audio to the Chorus");
+    EXPECT_EQ (statuses.size(), 1);
+
+    answer = temp / "broken.wav";
+    ASSERT_TRUE (answer.replaceWithText ("not a wave file"));
+    drops.addAudioToPart (1);
+    EXPECT_EQ (statuses[1], "Import failed");
+    EXPECT_EQ (colours[1], JamPartDrops::addFailureColour);
+    EXPECT_FALSE (jam.partHasLoop (1));
+}
