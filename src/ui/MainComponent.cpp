@@ -9,6 +9,8 @@
 #include "platform/WindowManager.h"
 #include "practice/PracticeComponent.h"
 #include "settings/UpdateLink.h"
+#include "settings/WelcomeComponent.h"
+#include "ui/SettingsWiring.h"
 #include "ui/ControlStyles.h"
 #include "ui/MainWindow.h"
 #include "look/Palette.h"
@@ -330,7 +332,16 @@ void MainComponent::wireViews()
         auto* window = findParentComponentOfClass<MainWindow>();
         return window != nullptr && window->isPinned();
     };
-    windows.onWelcomeCompleted = [] { UiSettings::setWelcomeCompleted (true); };
+    windows.onWelcomeCompleted = [] { markWelcomeCompleted(); };
+    windows.onWelcomeFinished = [this]
+    {
+        viewModes.setMiniMode (false);
+        viewModes.setMode (MainViewModes::play);
+        chainPanelController.resetChainViews();
+    };
+    windows.inputLevel = [this] { return juce::jmax (engine.getInputLevel (0), engine.getInputLevel (1)); };
+    windows.isKeysRigEnabled = [this] { return chainPanel.isKeysRigEnabled(); };
+    windows.prepareSettings = [this] (SettingsComponent& panel) { SettingsWiring::install (panel, *this); };
     wireLibraryManager();
 }
 
@@ -516,10 +527,32 @@ void MainComponent::updateSignalChainHeader()
 
 void MainComponent::applyKeysRigEnabled()
 {
+    // Until the player chooses, the keys rig follows whether the rig has keys.
     const auto shown = UiSettings::getKeysRigEnabled (engine.getKeysChain().getNumSlots() > 0);
+    const auto changed = shown != chainPanel.isKeysRigEnabled();
     chainPanel.setKeysRigEnabled (shown);
     rigSession.setKeysRigShown (shown);
     keysMidi.apply();
+
+    if (changed)
+    {
+        updateSignalChainHeader();
+        updateWindowSize();
+    }
+}
+
+void MainComponent::chainsChanged()
+{
+    chainPanelController.resetChainViews();
+    applyKeysRigEnabled();
+}
+
+void MainComponent::showStartupPrompts()
+{
+    startup.showStartupNotices();
+
+    if (shouldShowWelcome())
+        windows.showWelcome();
 }
 
 void MainComponent::showChainTab (int tab)

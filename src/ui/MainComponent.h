@@ -103,8 +103,9 @@ public:
     bool isDeferredStartPending() const noexcept         { return startup.isStarting(); }
     const juce::String& getStartupStatusText() const noexcept { return startup.getStatusText(); }
     void showJamWindowAtStartup();
-    // After the window has shown: the start-up notices.
-    void showStartupPrompts()                            { startup.showStartupNotices(); }
+    // After the window has shown: the start-up notices, and the Welcome
+    // while it is due.
+    void showStartupPrompts();
 
     // The Jam view's exports, beat pickers, My Beats and drops.
     JamViewFiles& getJamFiles() noexcept                 { return jamFiles; }
@@ -193,7 +194,7 @@ public:
     void updatePinButton();
     // The signal-chain header follows the shown chain and the two paths; the
     // keys rig's tabs show, and its keys play, only while it is enabled in
-    // the settings.
+    // the settings, and the KEYS RIG switch turns it on and off at once.
     void updateSignalChainHeader();
     void applyKeysRigEnabled();
 
@@ -218,7 +219,7 @@ private:
     void rigLoadingChanged (bool loading) override       { chainPanel.setLoading (loading); }
     void outputMuteChanged() override;
     void chainsWillChange() override                     { chainPanelController.clearChainViews(); }
-    void chainsChanged() override                        { chainPanelController.resetChainViews(); }
+    void chainsChanged() override;
     void rigValuesChanged() override;
     void contentSizeChanged() override                   { updateWindowSize(); }
     void startupStatusChanged() override                 { repaint (presetBar.getBounds()); }
@@ -318,6 +319,7 @@ private:
     bool draggingWindow = false;   // a left drag on the background moves the window
     bool batchingPanelChanges = false;   // one window sizing after several panel changes
 
+    friend class SettingsWiring;           // the Settings panel's hooks reach the stores
     friend class MainComponentInspector;   // tests look at the members in place
     friend class SceneCommandsInspector;
     friend class PresetCommandsInspector;

@@ -1,5 +1,8 @@
 #include "ui/UtilityWindows.h"
+#include "settings/AboutComponent.h"
 #include "settings/FeedbackComponent.h"
+#include "settings/SettingsComponent.h"
+#include "settings/WelcomeComponent.h"
 #include "platform/WindowManager.h"
 #include "ui/AudioSettingsPanel.h"
 #include "ui/PluginListPanel.h"
@@ -14,7 +17,7 @@ namespace
         return page;
     }
 
-    constexpr int settingsWidth = 480, settingsHeight = 600;
+    constexpr int settingsWidth = 480;
 }
 
 UtilityWindows::UtilityWindows (juce::AudioDeviceManager& devices, PluginManager& plugins)
@@ -89,7 +92,12 @@ void UtilityWindows::setPinned (bool pinned)
 //==============================================================================
 void UtilityWindows::showAbout()
 {
-    bringToFront (ensure (about, "About Tonmarr", [] { return emptyPage (520, 560); }));
+    bringToFront (ensure (about, "About Tonmarr", [this]
+    {
+        auto page = std::make_unique<AboutComponent>();
+        page->onSendFeedback = [this] { showFeedback (generalFeedback); };
+        return std::unique_ptr<juce::Component> (std::move (page));
+    }));
 }
 
 void UtilityWindows::showAudioSettings()
@@ -165,16 +173,42 @@ void UtilityWindows::toggleSettingsWindow()
         return;
     }
 
-    auto& window = ensure (settings, "Settings", [] { return emptyPage (settingsWidth, settingsHeight); });
+    auto& window = ensure (settings, "Settings", [this] { return makeSettings(); });
 
-    if (auto* content = window.getContentComponent())
-        fitSettingsIntoDisplay (window, content->getHeight());
+    if (auto* panel = dynamic_cast<SettingsComponent*> (window.getContentComponent()))
+    {
+        if (isKeysRigEnabled != nullptr)
+            panel->setKeysRigEnabled (isKeysRigEnabled());
+
+        fitSettingsIntoDisplay (window, panel->getHeightForWidth());
+    }
 
     bringToFront (window);
 
     if (auto* content = window.getContentComponent())
         if (content->getWantsKeyboardFocus())
             content->grabKeyboardFocus();
+}
+
+std::unique_ptr<juce::Component> UtilityWindows::makeSettings()
+{
+    auto panel = std::make_unique<SettingsComponent>();
+    panel->onAudioSettings = [this] { showAudioSettings(); };
+    panel->onKeyboardAndMidi = [this] { showControlsWindow(); };
+    panel->onMidiDevices = [this] { showMidiDevices(); };
+    panel->onPresetManager = [this] { showLibraryManager (false); };
+    panel->onSetlistManager = [this] { showLibraryManager (true); };
+    panel->onPluginManager = [this] { showPluginsWindow (false); };
+    panel->onAbout = [this] { showAbout(); };
+    panel->onSendFeedback = [this] { showFeedback (generalFeedback); };
+    panel->onGettingStarted = [this] { showWelcome(); };
+    panel->onSettingsShortcut = [this] { toggleSettingsWindow(); };
+
+    if (prepareSettings != nullptr)
+        prepareSettings (*panel);
+
+    panel->setSize (settingsWidth, panel->getHeightForWidth());
+    return panel;
 }
 
 void UtilityWindows::fitSettingsIntoDisplay (UtilityWindow& window, int contentHeight)
@@ -228,16 +262,31 @@ void UtilityWindows::showWelcome()
         return;
     }
 
-    auto& window = replace (welcome, "Welcome to Tonmarr", emptyPage (640, 480));
+    auto page = std::make_unique<WelcomeComponent> (deviceManager, pluginManager, [this]
+    {
+        return inputLevel != nullptr ? inputLevel() : 0.0f;
+    });
+    page->onAudioSettings = [this] { showAudioSettings(); };
+    page->onPluginManager = [this] { showPluginsWindow (false); };
+    page->onSkip = [this] { endWelcome (false); };
+    page->onFinish = [this] { endWelcome (true); };
+    auto& window = replace (welcome, "Welcome to Tonmarr", std::move (page));
 
     // Closed by its title bar, the Welcome counts as done; the next showing builds a fresh one.
-    window.onClose = [this]
-    {
-        if (onWelcomeCompleted != nullptr)
-            onWelcomeCompleted();
-
-        removeLater (welcome);
-    };
-
+    window.onClose = [this] { endWelcome (false); };
     bringToFront (window);
+}
+
+void UtilityWindows::endWelcome (bool finished)
+{
+    if (auto* window = get (welcome))
+        window->setVisible (false);
+
+    if (onWelcomeCompleted != nullptr)
+        onWelcomeCompleted();
+
+    if (finished && onWelcomeFinished != nullptr)
+        onWelcomeFinished();
+
+    removeLater (welcome);
 }

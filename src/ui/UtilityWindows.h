@@ -6,6 +6,7 @@
 #include <memory>
 
 class PluginManager;
+class SettingsComponent;
 
 // The main component's secondary windows: Settings, Audio Settings, Plugins,
 // MIDI Devices, Controls, Set Up Controller, Preset / Setlist Manager, About,
@@ -16,8 +17,9 @@ class PluginManager;
 // their openers say.
 //
 // The main component owns this and fills the hooks; its commands call the
-// openers. Windows whose content this version does not have yet open with an
-// empty page of their size. Message thread only.
+// openers. The Settings panel's buttons that open windows are wired here.
+// Windows whose content this version does not have yet open with an empty
+// page of their size. Message thread only.
 class UtilityWindows
 {
 public:
@@ -36,8 +38,15 @@ public:
     //==============================================================================
     // Whether the main window stays on top: windows created from now on do too.
     std::function<bool()> isMainWindowPinned;
-    // The Welcome ended, by its buttons or its close button.
-    std::function<void()> onWelcomeCompleted;
+    // The Welcome ended, by its buttons or its close button; and, after that,
+    // its START PLAYING.
+    std::function<void()> onWelcomeCompleted, onWelcomeFinished;
+    // The input peak the Welcome's meter shows.
+    std::function<float()> inputLevel;
+    // The Settings panel once it is built, for the hooks that reach beyond
+    // these windows, and the keys rig's state it shows at each showing.
+    std::function<void (SettingsComponent&)> prepareSettings;
+    std::function<bool()> isKeysRigEnabled;
     // The Preset / Setlist Manager's content (an empty page while unset), and
     // what it is told before each showing: the page asked for.
     std::function<std::unique_ptr<juce::Component>()> makeLibraryManager;
@@ -81,6 +90,9 @@ private:
     // Deleted on the next message loop pass: the window may be running the call that asked.
     void removeLater (Kind);
     void fitSettingsIntoDisplay (UtilityWindow&, int contentHeight);
+    std::unique_ptr<juce::Component> makeSettings();
+    // The Welcome is done: its window goes on the next message loop pass.
+    void endWelcome (bool finished);
 
     juce::AudioDeviceManager& deviceManager;
     PluginManager& pluginManager;
