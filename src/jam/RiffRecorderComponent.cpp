@@ -27,6 +27,18 @@ namespace
     }
 
     juce::uint32 now()                                      { return juce::Time::getMillisecondCounter(); }
+
+    // Buttons drawn as icons are named for screen readers by their tooltips.
+    void titleIconButtons (juce::Component& parent)
+    {
+        for (auto* c : parent.getChildren())
+        {
+            if (auto* b = dynamic_cast<juce::Button*> (c); b != nullptr && b->getTitle().isEmpty() && b->getButtonText().isEmpty())
+                b->setTitle (b->getTooltip());
+
+            titleIconButtons (*c);
+        }
+    }
 }
 
 //==============================================================================
@@ -133,9 +145,7 @@ RiffRecorderComponent::RiffRecorderComponent (RiffRecorder& e, Transport& t, Met
     refreshControls();
     refreshWaveforms();
 
-    for (auto* c : getChildren())
-        if (auto* b = dynamic_cast<juce::Button*> (c); b != nullptr && b->getTitle().isEmpty() && b->getButtonText().isEmpty())
-            b->setTitle (b->getTooltip());
+    titleIconButtons (*this);
 
     lastBpm = transport.getBpm();
 
@@ -408,6 +418,7 @@ void RiffRecorderComponent::setRiffManager (RiffManager& library)
         onLibraryAttached (library);
 
     updateControlVisibility();
+    titleIconButtons (*this);
     resized();
 }
 
@@ -421,6 +432,7 @@ void RiffRecorderComponent::setJamManagerVisible (bool show)
     jamManager->setVisible (show);
     doneButton.setVisible (show);
 
+    // Closing shows the surface again, then hides what its rules hide.
     for (auto* c : getChildren())
         if (c != jamManager.get() && c != &doneButton && c != &sidebar && c != resizer.get())
             c->setVisible (! show);
@@ -755,6 +767,7 @@ juce::String RiffRecorderComponent::linkedPresetNotice() const
 
 void RiffRecorderComponent::refreshControls()
 {
+    actions.alignArmsWithSelectedLoop();
     actions.trackCapture();
 
     JamControlState::Inputs in;
