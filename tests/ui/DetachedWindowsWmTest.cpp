@@ -37,15 +37,13 @@ namespace
         DetachedWindows& windows()           { return content().getDetachedWindows(); }
 
         // Docked: its left or right edge on the main window's, its top 16 px
-        // (the Practice window) or 8 px (the Jam window) of its own scale
-        // above the header's (a window fitted beside the main window is
-        // smaller than 1).
-        bool isDockedBeside (JamWindow& window, int side, int inset)
+        // (the Practice window) or 8 px (the Jam window) above the header's.
+        bool isDockedBeside (juce::Component& window, int side, int inset)
         {
             const auto m = main->getScreenBounds();
             const auto headerTop = content().localPointToGlobal (juce::Point<int> (0, 6)).y;
             const auto w = window.getScreenBounds();
-            return w.getY() == headerTop - juce::roundToInt ((float) inset * window.getUiScale()) && (side > 0 ? w.getX() == m.getRight() : w.getRight() == m.getX());
+            return w.getY() == headerTop - inset && (side > 0 ? w.getX() == m.getRight() : w.getRight() == m.getX());
         }
 
         // Drags a window by its title bar, as the player does.
