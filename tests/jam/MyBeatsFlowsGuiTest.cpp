@@ -7,22 +7,15 @@
 #include "jam/MyBeatsStore.h"
 #include "sources/RiffRecorder.h"
 #include "support/BeatJson.h"
+#include "support/ModalAlert.h"
 #include "support/TestSupport.h"
 #include "ui/BareDisplay.h"
 
+using testsupport::modalAlert;
 using testsupport::TempFolder;
 
 namespace
 {
-juce::AlertWindow* modalAlert()
-{
-    auto& modal = *juce::ModalComponentManager::getInstance();
-    for (int i = 0; i < modal.getNumModalComponents(); ++i)
-        if (auto* alert = dynamic_cast<juce::AlertWindow*> (modal.getModalComponent (i)))
-            return alert;
-    return nullptr;
-}
-
 // Waits for an alert of that title, types the name (when given) and presses the button.
 ::testing::AssertionResult answer (const juce::String& title, const juce::String& button, const juce::String& name = {})
 {

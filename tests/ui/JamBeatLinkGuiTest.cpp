@@ -6,23 +6,16 @@
 #include "jam/DrumPatternBox.h"
 #include "jam/MyBeatsStore.h"
 #include "support/BeatJson.h"
+#include "support/ModalAlert.h"
 #include "support/TestSupport.h"
 #include "support/WebLoopSamples.h"
 #include <gtest/gtest.h>
 
+using testsupport::modalAlert;
 using testsupport::pumpUntil;
 
 namespace
 {
-juce::AlertWindow* modalAlert()
-{
-    auto& modal = *juce::ModalComponentManager::getInstance();
-    for (int i = 0; i < modal.getNumModalComponents(); ++i)
-        if (auto* alert = dynamic_cast<juce::AlertWindow*> (modal.getModalComponent (i)))
-            return alert;
-    return nullptr;
-}
-
 const juce::PopupMenu::Item* findItem (const juce::PopupMenu& menu, const juce::String& text)
 {
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
