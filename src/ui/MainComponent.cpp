@@ -189,6 +189,12 @@ void MainComponent::wireViews()
     JamViewWiring::wire ({ jamView, jamHost, actions, metronomePanel, sceneCommands, sceneEngine, presets, presetLibrary,
                            jamLibrary, [this] { updateMetronomeButton(); }, [this] { showJamManager(); } });
 
+    // A jam's mix sent to Practice becomes a song there.
+    jamView.sendToPractice = [this] (const juce::File& file, const juce::String& title, const juce::String& preset)
+    {
+        return practiceHost.ensurePracticeComponent().addSongFromJam (file, title, preset).isNotEmpty();
+    };
+
     // The metronome's expanded state, sound, level and tempo live in the UI settings.
     metronomePanel.layoutChanged = [this]
     {
@@ -649,8 +655,14 @@ void MainComponent::handleExternalLink (const juce::String& text)
 
     if (link.kind == ExternalLink::Kind::beat)
     {
+        BeatProject beat;
+
+        if (! readBeatImportLink (link.text, beat))
+            return;
+
         viewModes.setMode (MainViewModes::jam);
-        DialogHost::logNotBuilt ("Offering a beat for My Beats", "Jam window");
+        jamHost.showJamWindow (true);
+        jamFiles.saveBeatToMyBeats (beat);
         return;
     }
 
