@@ -80,12 +80,12 @@ namespace JamEditorFields
 
     void fillKitBox (juce::ComboBox& box)
     {
-        struct Kit { const char* name; int kit; };
+        struct Kit { const char* name; int id; };
         static const Kit kits[] = { { "Acoustic Kit", 3 }, { "Rock Kit", 2 }, { "Hard Rock Kit", 7 },
                                     { "Metal Kit", 4 }, { "Modern Kit", 6 }, { "Synth Kit", 1 } };
 
         for (const auto& k : kits)
-            box.addItem (k.name, k.kit + 1);
+            box.addItem (k.name, k.id);
     }
 
     int kitItemId (int kit)
