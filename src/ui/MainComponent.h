@@ -15,15 +15,15 @@
 #include "jam/RiffRecorderComponent.h"
 #include "rig/InterfaceReconnect.h"
 #include "rig/OutputMutePolicy.h"
-#include "rig/PresetController.h"
+#include "ui/main/PresetController.h"
 #include "rig/PresetLibrary.h"
 #include "rig/RigContext.h"
 #include "rig/RigListener.h"
-#include "rig/RigSession.h"
-#include "rig/SceneCommands.h"
+#include "ui/main/RigSession.h"
+#include "ui/main/SceneCommands.h"
 #include "rig/SceneEngine.h"
-#include "rig/SetlistController.h"
-#include "rig/StartupCoordinator.h"
+#include "ui/main/SetlistController.h"
+#include "ui/main/StartupCoordinator.h"
 #include "settings/ServiceAddresses.h"
 #include "settings/UpdateChecker.h"
 #include "tools/MetronomeComponent.h"
@@ -86,6 +86,7 @@ public:
     KeysMidiInput& getKeysMidiInput() noexcept           { return keysMidi; }
     KeyHintRefresh& getKeyHintRefresh() noexcept         { return keyHintRefresh; }
     SceneEngine& getSceneEngine() noexcept               { return sceneEngine; }
+    RiffRecorderComponent& getJamView() noexcept         { return jamView; }
     PresetLibrary& getPresetLibrary() noexcept           { return presetLibrary; }
     SignalChainPanel& getChainPanel() noexcept           { return chainPanel; }
 
