@@ -1,6 +1,6 @@
 #include "jam/JamEditorFields.h"
 
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
 
 void fillBarsComboBox (juce::ComboBox& box)

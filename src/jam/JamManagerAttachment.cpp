@@ -6,7 +6,7 @@
 #include "sources/JamRecorderExchange.h"
 #include "sources/RiffRecorder.h"
 #include "ui/DialogHelpers.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 
 namespace
 {

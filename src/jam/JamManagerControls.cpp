@@ -2,8 +2,8 @@
 
 #include "jam/JamEditorFields.h"
 #include "sources/BeatMenu.h"
-#include "ui/Palette.h"
-#include "ui/UiFonts.h"
+#include "look/Palette.h"
+#include "look/UiFonts.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #include "jam/JamManagerLayout.h"
 
 #include "ui/LogoAndBadges.h"
-#include "ui/Palette.h"
-#include "ui/UiFonts.h"
+#include "look/Palette.h"
+#include "look/UiFonts.h"
 
 namespace
 {

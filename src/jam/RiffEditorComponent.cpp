@@ -8,8 +8,8 @@
 #include "sources/JamLoopAssignment.h"
 #include "sources/JamMediaFolders.h"
 #include "sources/RiffRecorder.h"
-#include "ui/Palette.h"
-#include "ui/UiFonts.h"
+#include "look/Palette.h"
+#include "look/UiFonts.h"
 
 namespace
 {

@@ -24,6 +24,7 @@ namespace
             EXPECT_EQ (library.addJam ("Blues", ""), 0);
             EXPECT_EQ (library.addJam ("Funk", "Groove"), 1);
             rig.view->onLibraryAttached = [this] (RiffManager& l) { JamManagerAttachment::attach (*rig.view, l, rig.engine); };
+            rig.engine.prepare (48000.0, 128, 2);
             rig.view->setRiffManager (library);
             panel = JamManagerAttachment::find (*rig.view);
         }
@@ -87,7 +88,6 @@ TEST_F (JamManagerAttachmentGui, TheTakeIsKeptBeforeALoadReplacesIt)
 {
     const auto take = temp / "take.wav";
     ASSERT_TRUE (sourcestest::writeWav (take, sourcestest::sine (2, 24000, 220.0, 48000.0), 48000.0));
-    rig.engine.prepare (48000.0, 128, 2);
 
     panel->selectAndLoadJam (0);
     ASSERT_TRUE (rig.engine.loadPartFromFile (0, take, true));
@@ -104,6 +104,7 @@ TEST_F (JamManagerAttachmentGui, TheTakeIsKeptBeforeALoadReplacesIt)
 TEST_F (JamManagerAttachmentGui, DeletingAsksFirstAndGroupsChangeThroughTheViewsDialogs)
 {
     rig.view->getSidebar().onGear();
+    panel->selectJam (0);
     auto& controls = panel->getControls();
 
     // "New group...": a reserved name is refused, a free one moves the jam.

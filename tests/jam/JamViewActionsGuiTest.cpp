@@ -7,7 +7,7 @@
 #include "JamViewRig.h"
 #include "controls/ShortcutManager.h"
 #include "sources/JamState.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include <gtest/gtest.h>
 
 using namespace jamtest;

@@ -4,7 +4,7 @@
 // controls each page shows.
 
 #include "JamViewRig.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include <gtest/gtest.h>
 
 using namespace jamtest;
