@@ -66,6 +66,18 @@ TEST_F (JamManagerAttachmentGui, OpensFromTheViewShowsItsOutcomesAndClosesAfterA
     EXPECT_TRUE (panel->isVisible());
     EXPECT_FALSE (panel->getBounds().isEmpty());
 
+    panel->selectJam (1);
+
+    {
+        const auto image = rig.view->createComponentSnapshot (rig.view->getLocalBounds());
+        const auto folder = juce::File (TONMARR_FIXTURES_DIR).getParentDirectory().getChildFile ("screenshots");
+        folder.createDirectory();
+        juce::FileOutputStream out (folder.getChildFile ("jam-manager.png"));
+        out.setPosition (0);
+        out.truncate();
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+
     panel->selectAndLoadJam (1);
     EXPECT_EQ (statusLine(), "Loaded settings  Funk");
     EXPECT_FALSE (rig.view->isJamManagerOpen());
