@@ -6,9 +6,11 @@
 
 #include "jam/JamEditorFields.h"
 #include "jam/RiffEditorComponent.h"
+#include "sources/BeatProject.h"
 #include "sources/JamTestFiles.h"
 #include "sources/RiffRecorder.h"
 #include "sources/SourcesTestAudio.h"
+#include "support/BeatJson.h"
 #include "support/TestSupport.h"
 #include "ui/BareDisplay.h"
 
@@ -384,4 +386,37 @@ TEST_F (RiffEditorComponentGui, AnImportForAJamThatIsNotPlayingLeavesTheLoopersT
     EXPECT_EQ (looper.getPartRecordedLength (0), held);
     EXPECT_TRUE (looper.hasUnsavedAudio()) << "the playing jam's own take is still unsaved";
     EXPECT_EQ (p.findLoadedJam(), 1);
+}
+
+TEST_F (RiffEditorComponentGui, ABeatGoesOnlyOnASongJamInFourFourAndShowsItsTitle)
+{
+    BeatProject beat;
+    ASSERT_TRUE (readBeatProject (testsupport::beatJson (testsupport::silentGrid(), testsupport::silentGrid(), 0.0, 4,
+                                                         "Shuffle"), beat).isEmpty());
+    auto jam = *library.getJam (0);
+    jam.numerator = 3;
+    jam.drumKit = 0;
+    ASSERT_TRUE (library.updateJam (0, jam));
+
+    auto& p = makePanel();
+    p.applyBeat (true, beat);
+    EXPECT_EQ (p.getStatusText(), "Choose SONG mode and 4/4 before using this beat.");
+    EXPECT_TRUE (reread (0).beatA.isEmpty());
+
+    jam.numerator = 4;
+    ASSERT_TRUE (library.updateJam (0, jam));
+    p.refreshEditor();
+    p.applyBeat (true, beat);
+
+    const auto stored = reread (0);
+    EXPECT_EQ (stored.beatA, beat.json);
+    EXPECT_TRUE (stored.drums);
+    EXPECT_EQ (stored.drumKit, 2) << "a JSON beat never plays on the synthesised drums";
+    EXPECT_EQ (controls().patternBoxA.getText(), "Shuffle");
+    EXPECT_EQ (controls().patternBoxA.getSelectedId(), 0);
+
+    // A built-in pattern chosen for the loop clears the beat.
+    controls().patternBoxA.setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_TRUE (reread (0).beatA.isEmpty());
+    EXPECT_EQ (reread (0).styleA, 2);
 }
