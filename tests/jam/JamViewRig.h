@@ -5,6 +5,7 @@
 // does: the input is a signal the test chooses, the output (the input with
 // the drums and loops added) is kept block by block for the test to read.
 
+#include "app/UiSettings.h"
 #include "audio/Transport.h"
 #include "jam/RiffRecorderComponent.h"
 #include "sources/Metronome.h"
@@ -109,6 +110,11 @@ namespace jamtest
     {
         JamViewRig()
         {
+            // Each test starts from one loop with drums, whatever earlier tests left.
+            UiSettings::setJamSectionBEnabled (false);
+            UiSettings::setJamDrumsA (true);
+            UiSettings::setJamDrumsB (true);
+            UiSettings::setJamDrumFills (true);
             juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
             view = std::make_unique<RiffRecorderComponent> (engine, transport, metronome);
             view->setSize (view->getPreferredWidth(), view->getBaseHeight());
