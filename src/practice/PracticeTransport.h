@@ -19,7 +19,7 @@
 class PracticeComponent::Transport
 {
 public:
-    explicit Transport (PracticeComponent& owner);
+    Transport (PracticeComponent& owner, PracticeViewModel& model);
 
     void togglePlayPause();
     void stopPlayback();
@@ -73,4 +73,5 @@ private:
     bool isTimerPanelRunningRoutine() const;
 
     PracticeComponent& owner;
+    PracticeViewModel& model;
 };

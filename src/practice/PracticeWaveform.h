@@ -36,7 +36,7 @@ class PracticeComponent::Waveform : public juce::Component,
                                     private juce::ScrollBar::Listener
 {
 public:
-    explicit Waveform (PracticeComponent& owner);
+    Waveform (PracticeComponent& owner, PracticeViewModel& model);
     ~Waveform() override;
 
     // The horizontal scroll bar of the zoomed view.
@@ -93,6 +93,7 @@ private:
     PracticeSong* song() const;
 
     PracticeComponent& owner;
+    PracticeViewModel& model;
     ViewScrollBar viewScrollBar;
     double dragAnchorSeconds = 0.0;
     juce::Image envelopeCache;
