@@ -1,5 +1,7 @@
 #include "ui/MainComponent.h"
 #include "ui/JamViewWiring.h"
+#include "jam/JamManagerAttachment.h"
+#include "jam/RiffEditorComponent.h"
 #include "app/Diagnostics.h"
 #include "app/LaunchGuard.h"
 #include "app/ProfileStore.h"
@@ -186,6 +188,10 @@ void MainComponent::wireCollaborators()
 
 void MainComponent::wireViews()
 {
+    jamView.onLibraryAttached = [this] (RiffManager& library)
+    {
+        JamManagerAttachment::attach (jamView, library, engine.getRiffRecorder());
+    };
     JamViewWiring::wire ({ jamView, jamHost, actions, metronomePanel, sceneCommands, sceneEngine, presets, presetLibrary,
                            jamLibrary, [this] { updateMetronomeButton(); }, [this] { showJamManager(); } });
 
@@ -817,7 +823,11 @@ void MainComponent::showJamManager()
     if (viewModes.getMode() != MainViewModes::jam)
         viewModes.setMode (MainViewModes::jam);
 
-    DialogHost::logNotBuilt ("The Jam Manager", "Jam window");
+    if (auto* manager = JamManagerAttachment::find (jamView))
+    {
+        manager->reloadFromLibrary();
+        jamView.setJamManagerVisible (true);
+    }
 }
 
 void MainComponent::mouseDown (const juce::MouseEvent& e)
