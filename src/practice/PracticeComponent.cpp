@@ -22,6 +22,7 @@
 #include "ui/LogoAndBadges.h"
 #include "ui/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
+#include "app/TimerRate.h"
 #include "ui/ToolIcons.h"
 #include "ui/UiFonts.h"
 #include "ui/WidgetStyles.h"
@@ -194,7 +195,7 @@ void PracticeComponent::build()
 
     setManagerVisible (false);
     transport->lastTickMs = transport->millisecondCounter();
-    startTimerHz (25);
+    startTimerHz (Transport::busyHz);
 }
 
 void PracticeComponent::setUpTextFields()
@@ -1472,6 +1473,7 @@ void PracticeComponent::toggleLoop()        { transport->toggleLoop(); }
 void PracticeComponent::timerCallback()
 {
     transport->tick();
+    keepTimerAt (*this, transport->isIdle() ? Transport::idleHz : Transport::busyHz);
 }
 
 //==============================================================================
@@ -1517,7 +1519,7 @@ void PracticeComponent::saveChanges()
         setStatus (libraryNotSavedText);
     }
 
-    transport->librarySaveTicks = 0;
+    transport->librarySaveElapsedMs = 0;
 
     if ((journal.editsDirty || journal.logDirty) && ! journal.save() && journal.readError.isEmpty())
         setStatus (journalNotSavedText);

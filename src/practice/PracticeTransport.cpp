@@ -1,6 +1,7 @@
 #include "practice/PracticeTransport.h"
 #include "practice/PracticeWaveform.h"
 #include "sources/PracticePlayer.h"
+#include "app/TimerRate.h"
 
 namespace
 {
@@ -33,6 +34,14 @@ void PracticeComponent::Transport::seekTo (double seconds)
 {
     owner.player.seek (juce::jmax (seconds, 0.0));
     currentSection = -2;
+    wake();
+}
+
+void PracticeComponent::Transport::wake()
+{
+    // A stopped timer stays stopped (the tests tick the view themselves).
+    if (juce::Timer& timer = owner; timer.isTimerRunning())
+        keepTimerAt (timer, busyHz);
 }
 
 //==============================================================================
@@ -48,6 +57,7 @@ void PracticeComponent::Transport::togglePlayPause()
 
     owner.player.setPlaying (! owner.player.isPlaying());
     currentSection = -2;
+    wake();
 }
 
 void PracticeComponent::Transport::stopPlayback()
@@ -68,6 +78,7 @@ void PracticeComponent::Transport::toggleLoop()
 
     song->looping = ! song->looping;
     applyLoopToPlayer();
+    wake();
 }
 
 void PracticeComponent::Transport::applyLoopToPlayer()
@@ -91,6 +102,7 @@ void PracticeComponent::Transport::loadSelectedSong (bool keepViewIfUnchanged)
     const auto previousId = loadedSongId;
     const auto previousPath = loadedAudioPath;
     auto* song = owner.getSelectedSongPtr();
+    wake();
 
     loadedSongId = song != nullptr ? song->id : juce::String();
 
@@ -287,7 +299,8 @@ void PracticeComponent::Transport::tick()
         }
     }
 
-    const auto dt = juce::jmin (1.0, (double) (juce::uint32) (now - lastTickMs) / 1000.0);
+    const auto elapsedMs = (juce::uint32) (now - lastTickMs);
+    const auto dt = juce::jmin (1.0, (double) elapsedMs / 1000.0);
     lastTickMs = now;
 
     auto* song = v.getSelectedSongPtr();
@@ -350,17 +363,17 @@ void PracticeComponent::Transport::tick()
 
     wasPlaying = active;
 
-    if (++librarySaveTicks >= librarySavePeriodTicks)
+    if ((librarySaveElapsedMs += elapsedMs) >= librarySavePeriodMs)
     {
-        librarySaveTicks = 0;
+        librarySaveElapsedMs = 0;
 
         if (practiceTimeDirty || v.journal.logDirty)
             v.saveChanges();
     }
 
-    if (++journalSaveTicks >= journalSavePeriodTicks)
+    if ((journalSaveElapsedMs += elapsedMs) >= journalSavePeriodMs)
     {
-        journalSaveTicks = 0;
+        journalSaveElapsedMs = 0;
 
         if (v.dirty || v.journal.editsDirty)
             v.saveChanges();
@@ -376,6 +389,14 @@ void PracticeComponent::Transport::tick()
         const auto* top = v.getTopLevelComponent();
 
         if (top == nullptr || ! (bool) top->getProperties()["nativeWindowInteraction"])
-            v.waveform->repaint();
+            v.waveform->repaintIfChanged();
     }
+}
+
+bool PracticeComponent::Transport::isIdle() const
+{
+    const auto& v = owner;
+    return ! v.player.isPlaying() && ! v.player.isLoading() && ! v.waveformSource.isOpening()
+        && v.pendingPresetName.isEmpty() && tempoKeyApplyDueMs == 0 && linkTimeSongId.isEmpty()
+        && ! isTimerPanelRunningRoutine() && ! playWhenLoaded;
 }
