@@ -62,18 +62,38 @@ namespace
         midi.swapWith (scratch);
     }
 
+    // A NaN or infinity has every exponent bit set. The test runs over whole
+    // groups of eight without a branch, which the compiler turns into vector
+    // code: it runs after every slot of every block.
     bool hasNonFinite (const juce::AudioBuffer<float>& buffer) noexcept
     {
+        constexpr juce::uint32 exponent = 0x7f800000u;
+        const int n = buffer.getNumSamples();
+        const int whole = n & ~7;
+
         for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
         {
             const auto* data = buffer.getReadPointer (ch);
 
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            for (int start = 0; start < whole; start += 8)
+            {
+                juce::uint32 bits[8];
+                std::memcpy (bits, data + start, sizeof (bits));
+                juce::uint32 any = 0;
+
+                for (int k = 0; k < 8; ++k)
+                    any |= (juce::uint32) ((bits[k] & exponent) == exponent);
+
+                if (any != 0)
+                    return true;
+            }
+
+            for (int i = whole; i < n; ++i)
             {
                 juce::uint32 bits;
                 std::memcpy (&bits, data + i, sizeof (bits));
 
-                if ((bits & 0x7f800000u) == 0x7f800000u)
+                if ((bits & exponent) == exponent)
                     return true;
             }
         }
