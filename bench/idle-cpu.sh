@@ -183,7 +183,7 @@ run_view() {
         xdotool windowfocus --sync "$window" 2>/dev/null || true
         sleep 0.5
         xdotool key --clearmodifiers "$key"
-        wait_for_log "Mode: PRACTICE" 10000 || true
+        wait_for_log "Mode: Practice" 10000 || true
     fi
 
     # Settled: the start-up's own work done.
