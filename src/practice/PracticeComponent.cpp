@@ -22,7 +22,6 @@
 #include "ui/LogoAndBadges.h"
 #include "look/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
-#include "app/TimerRate.h"
 #include "look/ToolIcons.h"
 #include "look/UiFonts.h"
 #include "ui/WidgetStyles.h"
@@ -195,7 +194,7 @@ void PracticeComponent::build()
 
     setManagerVisible (false);
     transport->lastTickMs = transport->millisecondCounter();
-    startTimerHz (Transport::busyHz);
+    startTimerHz (25);
 }
 
 void PracticeComponent::setUpTextFields()
@@ -1473,7 +1472,6 @@ void PracticeComponent::toggleLoop()        { transport->toggleLoop(); }
 void PracticeComponent::timerCallback()
 {
     transport->tick();
-    keepTimerAt (*this, transport->isIdle() ? Transport::idleHz : Transport::busyHz);
 }
 
 //==============================================================================
@@ -1519,7 +1517,7 @@ void PracticeComponent::saveChanges()
         setStatus (libraryNotSavedText);
     }
 
-    transport->librarySaveElapsedMs = 0;
+    transport->librarySaveTicks = 0;
 
     if ((journal.editsDirty || journal.logDirty) && ! journal.save() && journal.readError.isEmpty())
         setStatus (journalNotSavedText);

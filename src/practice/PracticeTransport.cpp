@@ -1,7 +1,6 @@
 #include "practice/PracticeTransport.h"
 #include "practice/PracticeWaveform.h"
 #include "sources/PracticePlayer.h"
-#include "app/TimerRate.h"
 
 namespace
 {
@@ -34,14 +33,6 @@ void PracticeComponent::Transport::seekTo (double seconds)
 {
     owner.player.seek (juce::jmax (seconds, 0.0));
     currentSection = -2;
-    wake();
-}
-
-void PracticeComponent::Transport::wake()
-{
-    // A stopped timer stays stopped (the tests tick the view themselves).
-    if (juce::Timer& timer = owner; timer.isTimerRunning())
-        keepTimerAt (timer, busyHz);
 }
 
 //==============================================================================
@@ -57,7 +48,6 @@ void PracticeComponent::Transport::togglePlayPause()
 
     owner.player.setPlaying (! owner.player.isPlaying());
     currentSection = -2;
-    wake();
 }
 
 void PracticeComponent::Transport::stopPlayback()
@@ -78,7 +68,6 @@ void PracticeComponent::Transport::toggleLoop()
 
     song->looping = ! song->looping;
     applyLoopToPlayer();
-    wake();
 }
 
 void PracticeComponent::Transport::applyLoopToPlayer()
@@ -102,7 +91,6 @@ void PracticeComponent::Transport::loadSelectedSong (bool keepViewIfUnchanged)
     const auto previousId = loadedSongId;
     const auto previousPath = loadedAudioPath;
     auto* song = owner.getSelectedSongPtr();
-    wake();
 
     loadedSongId = song != nullptr ? song->id : juce::String();
 
@@ -299,8 +287,7 @@ void PracticeComponent::Transport::tick()
         }
     }
 
-    const auto elapsedMs = (juce::uint32) (now - lastTickMs);
-    const auto dt = juce::jmin (1.0, (double) elapsedMs / 1000.0);
+    const auto dt = juce::jmin (1.0, (double) (juce::uint32) (now - lastTickMs) / 1000.0);
     lastTickMs = now;
 
     auto* song = v.getSelectedSongPtr();
@@ -363,17 +350,17 @@ void PracticeComponent::Transport::tick()
 
     wasPlaying = active;
 
-    if ((librarySaveElapsedMs += elapsedMs) >= librarySavePeriodMs)
+    if (++librarySaveTicks >= librarySavePeriodTicks)
     {
-        librarySaveElapsedMs = 0;
+        librarySaveTicks = 0;
 
         if (practiceTimeDirty || v.journal.logDirty)
             v.saveChanges();
     }
 
-    if ((journalSaveElapsedMs += elapsedMs) >= journalSavePeriodMs)
+    if (++journalSaveTicks >= journalSavePeriodTicks)
     {
-        journalSaveElapsedMs = 0;
+        journalSaveTicks = 0;
 
         if (v.dirty || v.journal.editsDirty)
             v.saveChanges();
@@ -391,12 +378,4 @@ void PracticeComponent::Transport::tick()
         if (top == nullptr || ! (bool) top->getProperties()["nativeWindowInteraction"])
             v.waveform->repaintIfChanged();
     }
-}
-
-bool PracticeComponent::Transport::isIdle() const
-{
-    const auto& v = owner;
-    return ! v.player.isPlaying() && ! v.player.isLoading() && ! v.waveformSource.isOpening()
-        && v.pendingPresetName.isEmpty() && tempoKeyApplyDueMs == 0 && linkTimeSongId.isEmpty()
-        && ! isTimerPanelRunningRoutine() && ! playWhenLoaded;
 }

@@ -5,14 +5,13 @@
 // The player side of the Practice view: the play, stop and loop actions that
 // keys, MIDI, the main window and the view's buttons share, handing the
 // selected song's loop to the backing-track player, loading the selected
-// song's track with its tempo and key, and the view's timer.
+// song's track with its tempo and key, and the view's 25 Hz timer.
 //
 // Each tick finishes loads, applies delayed TEMPO and KEY changes and the
 // linked preset, counts practice time into the song and the journal, switches
 // scenes as the playhead crosses sections, keeps the transport buttons
 // current and paces the saving of the library. The waveform is painted again
-// only when what it shows has changed, and with the song stopped and nothing
-// pending the timer runs at 5 Hz.
+// only when what it shows has changed.
 //
 // The player is reached only through its message-thread calls (load, pollLoad,
 // setLoop, unload) and single atomic stores of the playing flag and the seek
@@ -35,11 +34,6 @@ public:
     // Asks the player to seek and starts the section tracking afresh.
     void seekTo (double seconds);
     void tick();
-    // Nothing plays, loads, counts or waits to be applied: the view has
-    // nothing to follow and its timer can run slowly.
-    bool isIdle() const;
-    // Back to the busy rate at once, after a command that starts something.
-    void wake();
 
     // The loaded song is the selected one.
     bool isLoadedSongSelected() const;
@@ -49,8 +43,8 @@ public:
     //==============================================================================
     juce::String loadedSongId, loadedAudioPath;
     int currentSection = -2;          // -2: not yet known
-    juce::uint32 journalSaveElapsedMs = 0;
-    juce::uint32 librarySaveElapsedMs = 0;
+    int journalSaveTicks = 0;
+    int librarySaveTicks = 0;
     double pendingSeekSeconds = 0.0;
     double lastPlayheadSeconds = 0.0;
     juce::uint32 lastTickMs = 0;
@@ -66,10 +60,8 @@ public:
     std::function<juce::uint32()> millisecondCounter = [] { return juce::Time::getMillisecondCounter(); };
     std::function<juce::Time()> wallClock = [] { return juce::Time::getCurrentTime(); };
 
-    static constexpr juce::uint32 librarySavePeriodMs = 60000;
-    static constexpr juce::uint32 journalSavePeriodMs = 5000;
-    // The timer's rate while something moves, and while all stands still.
-    static constexpr int busyHz = 25, idleHz = 5;
+    static constexpr int librarySavePeriodTicks = 1500;
+    static constexpr int journalSavePeriodTicks = 125;
     static constexpr double maxLinkSeconds = 1800.0;
 
     // A due time has come: the signed difference survives the counter's wrap.
