@@ -376,6 +376,6 @@ void PracticeComponent::Transport::tick()
         const auto* top = v.getTopLevelComponent();
 
         if (top == nullptr || ! (bool) top->getProperties()["nativeWindowInteraction"])
-            v.waveform->repaint();
+            v.waveform->repaintIfChanged();
     }
 }

@@ -7,6 +7,7 @@
 #include "look/UiFonts.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -137,6 +138,59 @@ void PracticeComponent::Waveform::updateScrollBar()
     if (viewScrollBar.isVisible() != wanted)
     {
         viewScrollBar.setVisible (wanted);
+        repaint();
+    }
+}
+
+juce::uint64 PracticeComponent::Waveform::shownState() const
+{
+    // Everything paint() reads, mixed into one number.
+    juce::uint64 h = 1469598103934665603ull;
+    auto mix = [&h] (juce::uint64 v) { h = (h ^ v) * 1099511628211ull; };
+    auto mixDouble = [&mix] (double d) { juce::uint64 bits; std::memcpy (&bits, &d, sizeof (bits)); mix (bits); };
+    auto mixString = [&mix] (const juce::String& text) { mix ((juce::uint64) text.hashCode64()); };
+
+    const auto& v = owner;
+    const auto* s = song();
+    mix ((juce::uint64) (juce::pointer_sized_uint) s);
+    mix ((juce::uint64) ((v.player.isPlaying() ? 1 : 0) | (v.player.isLoading() ? 2 : 0) | (v.waveformSource.isOpening() ? 4 : 0)
+                         | (v.compactMode ? 8 : 0) | (v.dragHover ? 16 : 0) | (v.managerVisible ? 32 : 0)
+                         | (v.explorerVisible ? 64 : 0) | (v.journalVisible ? 128 : 0)
+                         | (viewScrollBar.isVisible() ? 256 : 0)));
+    mix ((juce::uint64) (juce::int64) v.selectedSection);
+    mix ((juce::uint64) (juce::int64) (v.getActiveScene != nullptr ? v.getActiveScene() : -1));
+    mixDouble (v.player.getPositionSeconds());
+    mixDouble (v.player.getDurationSeconds());
+    mixDouble (length());
+    mix ((juce::uint64) v.thumbnail.getNumSamplesFinished());
+    mixDouble (viewStart);
+    mixDouble (zoom);
+    mixDouble (cursorSeconds);
+
+    if (s != nullptr)
+    {
+        mixString (s->audio);
+        mixDouble (s->loopA);
+        mixDouble (s->loopB);
+        mix (s->looping ? 1u : 0u);
+        mix ((juce::uint64) s->sections.size());
+
+        for (const auto& section : s->sections)
+        {
+            mixDouble (section.start);
+            mix ((juce::uint64) (juce::int64) section.scene);
+            mixString (section.name);
+        }
+    }
+
+    return h;
+}
+
+void PracticeComponent::Waveform::repaintIfChanged()
+{
+    if (const auto state = shownState(); state != paintedState)
+    {
+        paintedState = state;
         repaint();
     }
 }
