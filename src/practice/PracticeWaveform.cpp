@@ -154,8 +154,8 @@ juce::uint64 PracticeComponent::Waveform::shownState() const
     const auto* s = song();
     mix ((juce::uint64) (juce::pointer_sized_uint) s);
     mix ((juce::uint64) ((v.player.isPlaying() ? 1 : 0) | (v.player.isLoading() ? 2 : 0) | (v.waveformSource.isOpening() ? 4 : 0)
-                         | (v.compactMode ? 8 : 0) | (v.dragHover ? 16 : 0) | (v.managerVisible ? 32 : 0)
-                         | (v.explorerVisible ? 64 : 0) | (v.journalVisible ? 128 : 0)
+                         | (model.isCompact() ? 8 : 0) | (model.isDropHovering() ? 16 : 0) | (model.isManagerVisible() ? 32 : 0)
+                         | (model.isExplorerVisible() ? 64 : 0) | (model.isJournalVisible() ? 128 : 0)
                          | (viewScrollBar.isVisible() ? 256 : 0)));
     mix ((juce::uint64) (juce::int64) v.selectedSection);
     mix ((juce::uint64) (juce::int64) (v.getActiveScene != nullptr ? v.getActiveScene() : -1));
