@@ -36,6 +36,37 @@ int RiffRecorder::followingPart (int part) const noexcept         { return model
 // Device start and the audio thread
 void RiffRecorder::prepare (double rate, int blockSize, int channels)
 {
+    preparedRate = rate;
+    preparedBlockSize = blockSize;
+    preparedChannels = channels;
+
+    // Nobody has jammed yet: the buffers and the kits wait for the first use.
+    if (allocateOnDemand && ! activated)
+    {
+        JamCommandHandover::Suspension suspension (commands, true);
+        dormant = true;
+        commands.setUnavailable (true);
+        return;
+    }
+
+    allocate (rate, blockSize, channels);
+}
+
+bool RiffRecorder::activate()
+{
+    activated = true;
+
+    if (dormant)
+    {
+        dormant = false;
+        allocate (preparedRate, preparedBlockSize, preparedChannels);
+    }
+
+    return ! commands.isUnavailable();
+}
+
+void RiffRecorder::allocate (double rate, int blockSize, int channels)
+{
     JamCommandHandover::Suspension suspension (commands, true);
     const JamCommandHandover::ScopedCommand command (commands);
 
@@ -558,12 +589,14 @@ bool RiffRecorder::setLooperMode (bool on, double newBpm)
 // Part audio files and the mix bounce
 bool RiffRecorder::loadPartFromFile (int part, const juce::File& file, bool setUnsaved, juce::AudioFormatManager* formats)
 {
+    activate();
     return JamPartFiles::loadPartFromFile (model, commands, part, file, setUnsaved, formats);
 }
 
 bool RiffRecorder::loadJamAudio (const juce::File& fileA, const juce::File& fileB, bool hasA, bool hasB,
                                  double newBpm, int newNumerator, int newDenominator)
 {
+    activate();
     return JamPartFiles::loadJamAudio (model, commands, fileA, fileB, hasA, hasB, newBpm, newNumerator, newDenominator);
 }
 
@@ -614,6 +647,7 @@ bool RiffRecorder::copyPartAudio (int part, juce::HeapBlock<float>& left, juce::
 
 bool RiffRecorder::replacePartAudio (int part, const float* left, const float* right, int length, int bars)
 {
+    activate();
     return JamPartEdits::replacePartAudio (model, commands, part, left, right, length, bars);
 }
 
