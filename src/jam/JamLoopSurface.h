@@ -18,10 +18,10 @@ class Transport;
 // Painting reads the looper's getters and the caches refresh() fills; it
 // never changes the looper. The view calls refresh() from its 30 Hz timer
 // and after its own actions. Message thread.
-class JamLoopDisplay : public juce::Component
+class JamLoopSurface : public juce::Component
 {
 public:
-    JamLoopDisplay (const RiffRecorder& looper, const Transport& transport);
+    JamLoopSurface (const RiffRecorder& looper, const Transport& transport);
 
     // Rectangles of the view's layout, in this component's coordinates; an
     // empty one is not drawn.
@@ -91,5 +91,5 @@ private:
     std::array<bool, 2> waveformPresent {}, livePresent {};
     JamWaveformScale scale;
 
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JamLoopDisplay)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JamLoopSurface)
 };

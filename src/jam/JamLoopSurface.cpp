@@ -1,4 +1,4 @@
-#include "jam/JamLoopDisplay.h"
+#include "jam/JamLoopSurface.h"
 #include "audio/Transport.h"
 #include "jam/JamPartDisplay.h"
 #include "sources/RiffRecorder.h"
@@ -11,7 +11,7 @@ namespace
 {
     const juce::Colour waveTop { 0xff29d3fb }, waveBottom { 0xff02b2fb };
 
-    float largest (const std::array<float, JamLoopDisplay::bins>& peaks)
+    float largest (const std::array<float, JamLoopSurface::bins>& peaks)
     {
         float m = 0.0f;
         for (auto v : peaks)
@@ -32,38 +32,38 @@ namespace
     }
 }
 
-JamLoopDisplay::JamLoopDisplay (const RiffRecorder& r, const Transport& t)
+JamLoopSurface::JamLoopSurface (const RiffRecorder& r, const Transport& t)
     : looper (r), transport (t)
 {
     setInterceptsMouseClicks (false, false);
     setOpaque (false);
 }
 
-void JamLoopDisplay::setLayout (const Layout& newLayout)
+void JamLoopSurface::setLayout (const Layout& newLayout)
 {
     layout = newLayout;
     repaint();
 }
 
-void JamLoopDisplay::setParts (const Parts& newParts)
+void JamLoopSurface::setParts (const Parts& newParts)
 {
     parts = newParts;
     repaint();
 }
 
-juce::String JamLoopDisplay::partDisplayName (int part) const
+juce::String JamLoopSurface::partDisplayName (int part) const
 {
     const auto& name = parts.names[(size_t) (part != 0 ? 1 : 0)];
     return name.isNotEmpty() ? name : juce::String (part != 0 ? "Chorus" : "Verse");
 }
 
-juce::Colour JamLoopDisplay::partColour (int part) const
+juce::Colour JamLoopSurface::partColour (int part) const
 {
     const int scene = parts.scene[(size_t) (part != 0 ? 1 : 0)];
     return parts.scenesShown && juce::isPositiveAndBelow (scene, 4) ? sceneColour (scene) : Palette::accent;
 }
 
-void JamLoopDisplay::refresh (juce::uint32 now)
+void JamLoopSurface::refresh (juce::uint32 now)
 {
     std::array<JamWaveformScale::PartInput, 2> inputs;
     const int state = looper.getState();
@@ -88,7 +88,7 @@ void JamLoopDisplay::refresh (juce::uint32 now)
 }
 
 //==============================================================================
-float JamLoopDisplay::drawnFraction (float fillFraction)
+float JamLoopSurface::drawnFraction (float fillFraction)
 {
     if (fillFraction >= 0.999f)
         return 1.0f;
@@ -96,7 +96,7 @@ float JamLoopDisplay::drawnFraction (float fillFraction)
     return juce::jmax (0.05f, fillFraction);
 }
 
-int JamLoopDisplay::countInNumber (int beatsPerBar, int countInBars, int beatsRemaining)
+int JamLoopSurface::countInNumber (int beatsPerBar, int countInBars, int beatsRemaining)
 {
     const int beats = juce::jmax (1, beatsPerBar);
     const int length = beats * juce::jmax (countInBars, 1);
@@ -104,7 +104,7 @@ int JamLoopDisplay::countInNumber (int beatsPerBar, int countInBars, int beatsRe
     return ((elapsed - 1) % beats) + 1;
 }
 
-juce::String JamLoopDisplay::hintLine (int part) const
+juce::String JamLoopSurface::hintLine (int part) const
 {
     juce::String text ("Press REC");
     const auto& key = parts.recordKeys[(size_t) (part != 0 ? 1 : 0)];
@@ -123,7 +123,7 @@ juce::String JamLoopDisplay::hintLine (int part) const
     return text;
 }
 
-juce::String JamLoopDisplay::dropText (int part) const
+juce::String JamLoopSurface::dropText (int part) const
 {
     juce::String text (looper.partHasLoop (part) ? "DROP TO REPLACE " : "DROP TO USE AS ");
 
@@ -134,7 +134,7 @@ juce::String JamLoopDisplay::dropText (int part) const
 }
 
 //==============================================================================
-void JamLoopDisplay::drawWaveform (juce::Graphics& g, juce::Rectangle<float> area, const float* peaks, int count,
+void JamLoopSurface::drawWaveform (juce::Graphics& g, juce::Rectangle<float> area, const float* peaks, int count,
                                    juce::Colour top, float normaliser, juce::Colour bottom)
 {
     if (peaks == nullptr || count <= 0 || area.getWidth() <= 1.0f)
@@ -179,7 +179,7 @@ void JamLoopDisplay::drawWaveform (juce::Graphics& g, juce::Rectangle<float> are
     g.fillPath (path);
 }
 
-void JamLoopDisplay::paintBarGrid (juce::Graphics& g, juce::Rectangle<int> area, int bars, int beatsPerBar, float playhead,
+void JamLoopSurface::paintBarGrid (juce::Graphics& g, juce::Rectangle<int> area, int bars, int beatsPerBar, float playhead,
                                    bool active, bool roundLeft, bool roundRight, juce::uint32 ms)
 {
     if (area.getWidth() < 8)
@@ -255,7 +255,7 @@ void JamLoopDisplay::paintBarGrid (juce::Graphics& g, juce::Rectangle<int> area,
 }
 
 //==============================================================================
-void JamLoopDisplay::paint (juce::Graphics& g)
+void JamLoopSurface::paint (juce::Graphics& g)
 {
     const auto now = juce::Time::getMillisecondCounter();
     const bool sync = ! looper.isLooperMode();
@@ -329,7 +329,7 @@ void JamLoopDisplay::paint (juce::Graphics& g)
     paintStatusDot (g, now);
 }
 
-void JamLoopDisplay::paintStrip (juce::Graphics& g, int p, juce::uint32 now)
+void JamLoopSurface::paintStrip (juce::Graphics& g, int p, juce::uint32 now)
 {
     const auto i = (size_t) p;
     const auto row = layout.row[i];
@@ -497,7 +497,7 @@ void JamLoopDisplay::paintStrip (juce::Graphics& g, int p, juce::uint32 now)
     }
 }
 
-void JamLoopDisplay::paintFrames (juce::Graphics& g)
+void JamLoopSurface::paintFrames (juce::Graphics& g)
 {
     const auto& card = layout.waveformCard;
 
@@ -519,7 +519,7 @@ void JamLoopDisplay::paintFrames (juce::Graphics& g)
     }
 }
 
-void JamLoopDisplay::paintCountIn (juce::Graphics& g)
+void JamLoopSurface::paintCountIn (juce::Graphics& g)
 {
     const auto strip = layout.strip[looper.getRecordTargetPart() == 1 ? 1 : 0];
 
@@ -532,7 +532,7 @@ void JamLoopDisplay::paintCountIn (juce::Graphics& g)
     g.drawText (juce::String (number), strip.reduced (4), juce::Justification::centred, false);
 }
 
-void JamLoopDisplay::paintStatusDot (juce::Graphics& g, juce::uint32 ms)
+void JamLoopSurface::paintStatusDot (juce::Graphics& g, juce::uint32 ms)
 {
     const auto& label = layout.statusLabel;
 

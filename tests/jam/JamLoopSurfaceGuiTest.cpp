@@ -2,7 +2,7 @@
 // state each part shows through a take, its hints, the count-in number, the
 // waveform and bar grid as painted, and the waveform's scale across a take.
 
-#include "jam/JamLoopDisplay.h"
+#include "jam/JamLoopSurface.h"
 #include "jam/JamPartDisplay.h"
 #include "sources/JamRig.h"
 #include "support/BareDisplay.h"
@@ -37,7 +37,7 @@ namespace
     }
 }
 
-TEST (JamLoopDisplayGui, EachPartShowsTheLoopersStateThroughATake)
+TEST (JamLoopSurfaceGui, EachPartShowsTheLoopersStateThroughATake)
 {
     jamtest::Rig rig (rate, 128);
     auto& jam = rig.jam;
@@ -86,10 +86,10 @@ TEST (JamLoopDisplayGui, EachPartShowsTheLoopersStateThroughATake)
     EXPECT_EQ (shown (jam, 0).colour, Palette::green);
 }
 
-TEST (JamLoopDisplayGui, HintsCountInAndDropTextsFollowTheParts)
+TEST (JamLoopSurfaceGui, HintsCountInAndDropTextsFollowTheParts)
 {
     jamtest::Rig rig (rate, 128);
-    JamLoopDisplay display (rig.jam, rig.transport);
+    JamLoopSurface display (rig.jam, rig.transport);
     auto parts = display.getParts();
     parts.recordKeys = { "Q", "" };
     display.setParts (parts);
@@ -113,18 +113,18 @@ TEST (JamLoopDisplayGui, HintsCountInAndDropTextsFollowTheParts)
     // beats remaining after the one that sounds).
     juce::StringArray one, two;
     for (int remaining = 2; remaining >= 0; --remaining)
-        one.add (juce::String (JamLoopDisplay::countInNumber (3, 1, remaining)));
+        one.add (juce::String (JamLoopSurface::countInNumber (3, 1, remaining)));
     for (int remaining = 5; remaining >= 0; --remaining)
-        two.add (juce::String (JamLoopDisplay::countInNumber (3, 2, remaining)));
+        two.add (juce::String (JamLoopSurface::countInNumber (3, 2, remaining)));
     EXPECT_EQ (one.joinIntoString (","), "1,2,3");
     EXPECT_EQ (two.joinIntoString (","), "1,2,3,1,2,3");
 
-    EXPECT_FLOAT_EQ (JamLoopDisplay::drawnFraction (0.03f), 0.05f);
-    EXPECT_FLOAT_EQ (JamLoopDisplay::drawnFraction (0.5f), 0.5f);
-    EXPECT_FLOAT_EQ (JamLoopDisplay::drawnFraction (0.9995f), 1.0f);
+    EXPECT_FLOAT_EQ (JamLoopSurface::drawnFraction (0.03f), 0.05f);
+    EXPECT_FLOAT_EQ (JamLoopSurface::drawnFraction (0.5f), 0.5f);
+    EXPECT_FLOAT_EQ (JamLoopSurface::drawnFraction (0.9995f), 1.0f);
 }
 
-TEST (JamLoopDisplayGui, AShortLoopIsDrawnFromTheLeftOverItsShareOfTheStrip)
+TEST (JamLoopSurfaceGui, AShortLoopIsDrawnFromTheLeftOverItsShareOfTheStrip)
 {
     prepareBareDisplay();
     jamtest::Rig rig (rate, 128);
@@ -133,9 +133,9 @@ TEST (JamLoopDisplayGui, AShortLoopIsDrawnFromTheLeftOverItsShareOfTheStrip)
     ASSERT_GT (fill, 0.3f);
     ASSERT_LT (fill, 0.7f);
 
-    JamLoopDisplay display (rig.jam, rig.transport);
+    JamLoopSurface display (rig.jam, rig.transport);
     display.setBounds (0, 0, 600, 200);
-    JamLoopDisplay::Layout layout;
+    JamLoopSurface::Layout layout;
     layout.row[0] = { 20, 20, 560, 160 };
     layout.strip[0] = { 20, 50, 560, 100 };
     layout.grid[0] = { 20, 155, 560, 24 };
@@ -167,14 +167,14 @@ TEST (JamLoopDisplayGui, AShortLoopIsDrawnFromTheLeftOverItsShareOfTheStrip)
     juce::Image narrow (juce::Image::ARGB, 40, 40, true);
     {
         juce::Graphics g (narrow);
-        JamLoopDisplay::paintBarGrid (g, { 2, 2, 7, 30 }, 4, 4, 1.0f, true, true, true, 0);
+        JamLoopSurface::paintBarGrid (g, { 2, 2, 7, 30 }, 4, 4, 1.0f, true, true, true, 0);
     }
     for (int x = 0; x < 40; ++x)
         for (int y = 0; y < 40; ++y)
             ASSERT_EQ (narrow.getPixelAt (x, y).getAlpha(), 0) << x << "," << y;
 }
 
-TEST (JamLoopDisplayGui, ATakeWithinThreeDecibelsKeepsItsScaleOtherwiseItEases)
+TEST (JamLoopSurfaceGui, ATakeWithinThreeDecibelsKeepsItsScaleOtherwiseItEases)
 {
     struct Case { float finalPeak; bool held; };
     const Case cases[] = { { 0.7f, true }, { 0.9f, true }, { 0.3f, false }, { 0.45f, false } };
