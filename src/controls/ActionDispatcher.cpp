@@ -163,7 +163,7 @@ bool ActionDispatcher::performTransport (int action)
     const auto mode = viewModes.getMode();
 
     if (mode == MainViewModes::jam)
-        return notBuilt (action, jamWindow);
+        return jamAction != nullptr ? jamAction (action) : notBuilt (action, jamWindow);
 
     // Recording is the recorder's in PRACTICE too.
     if (mode == MainViewModes::practice && action != SM::record)
@@ -188,7 +188,7 @@ bool ActionDispatcher::performTransport (int action)
 bool ActionDispatcher::performLooper (int action)
 {
     if (viewModes.getMode() == MainViewModes::jam)
-        return notBuilt (action, jamWindow);
+        return jamAction != nullptr ? jamAction (action) : notBuilt (action, jamWindow);
 
     // Outside JAM only the recorder undoes and saves; without it the key goes on.
     if ((action == SM::undoLoop || action == SM::saveTake) && viewModes.isToolShown (MainViewModes::recorder))
@@ -223,6 +223,9 @@ void ActionDispatcher::toggleToolPanel (int tool)
 
 void ActionDispatcher::toggleMetronomeClick()
 {
+    if (jamRunning != nullptr && jamRunning())
+        return;
+
     auto& metronome = context.engine.getMetronome();
     const auto on = ! metronome.isPlaying();
     metronome.setPlaying (on, on);

@@ -22,8 +22,8 @@ class StartupCoordinator;
 // or a view asked for it. perform() runs an action as the current mode (PLAY,
 // PRACTICE or JAM) has it; an action that does nothing in the current state
 // answers false, so that the caller can pass the key on. Actions whose
-// windows are not built yet (the Practice and Jam views' transport, the user
-// guide) say so in the log.
+// windows are not built yet (the Practice view's transport without the view)
+// say so in the log.
 //
 // The main component owns one, hands it its key presses and fills the hooks
 // for the views it owns. Message thread only.
@@ -55,6 +55,12 @@ public:
     // PRACTICE's play, stop and loop for the Practice view; false while the
     // view does not exist.
     std::function<bool (int action)> practiceTransport;
+
+    // JAM's transport (play, stop, record, loop) and looper actions (undoLoop
+    // to loopBPlay, saveTake) for the Jam view; the answer is the action's.
+    std::function<bool (int action)> jamAction;
+    // The Jam runs (counts in, records, plays or dubs): the click is the Jam's then.
+    std::function<bool()> jamRunning;
 
     //==============================================================================
     // A key pressed in the main window; true when it was used. While the

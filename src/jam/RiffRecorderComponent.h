@@ -1,13 +1,114 @@
 #pragma once
 
+#include "jam/JamDrumControls.h"
+#include "jam/JamHeaderControls.h"
+#include "jam/JamLoopDisplay.h"
+#include "jam/JamLooperActions.h"
+#include "jam/JamPartControls.h"
+#include "jam/JamSceneFollow.h"
+#include "jam/JamSidebar.h"
+#include "jam/JamSizeRules.h"
+#include "jam/JamTransportControls.h"
+#include "jam/JamViewLayout.h"
+#include "sources/RiffManager.h"
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
+#include <memory>
 
-// The Jam view: looper, drums and the riff library. Until the view is built
-// it is an empty stand-in that the Jam window can already show and dock.
-class RiffRecorderComponent : public juce::Component
+class Metronome;
+class RiffRecorder;
+class Transport;
+
+// The JAM view: a looper with drums over the jam engine. Two pages (SONG:
+// bar-length parts over drums with count-in and tempo; LOOPER: free-length
+// loops like a pedal), one or two loops, the header, the part area, the
+// transport bar, the DRUMS popover and, once a jam library is attached, the
+// sidebar. It talks to the engine only through the engine's commands and
+// getters; its parts own their controls and state: the header, the
+// transport bar, the two parts, the drum controls, the sidebar, the layout,
+// the looper actions (with the undo history) and the scene follow.
+//
+// Slots for the pieces built beside it: the loop display (setLoopDisplay),
+// the sessions list and the LOOPS tree (getSidebar()), the beat chooser of
+// each part (getPart (p).setBeatBox), the Jam Manager (setJamManager), and
+// the hooks below for the FILE menu, exports, saving and the Jam Manager.
+//
+// The owner sets the callbacks once after construction, then attaches the
+// library. Refreshes its controls from the engine 30 times a second.
+// Message thread only.
+class RiffRecorderComponent : public juce::Component,
+                              private juce::Timer
 {
 public:
-    RiffRecorderComponent() = default;
+    RiffRecorderComponent (RiffRecorder& engine, Transport& transport, Metronome& metronome);
+    ~RiffRecorderComponent() override;
+
+    //==============================================================================
+    // Callbacks the owner sets (an unset one is skipped or gives its default).
+    std::function<void()> openJamManager;
+    std::function<bool (const juce::File&, const juce::String& title, const juce::String& presetName)> sendToPractice;
+    std::function<void()> metronomeChanged;
+    std::function<void()> layoutChanged;
+    std::function<void()> tempoChanged;
+    std::function<juce::StringArray()> getSceneLabels;
+    std::function<int()> getActiveScene;
+    std::function<juce::StringArray (const juce::String& presetName)> sceneNamesOfPreset;
+    std::function<void (int scene)> switchScene;
+    std::function<juce::StringArray()> getPresetNames;
+    std::function<bool (const juce::String& presetName)> loadPresetByName;
+    std::function<juce::String()> currentPresetName;
+    std::function<bool (int action)> performAction;
+
+    //==============================================================================
+    // Hooks of the pieces that live in the view (sessions, exports, Jam Manager).
+    // The FILE button; unset, a menu with "Clear all loops..." alone opens.
+    std::function<void (juce::Component& fileButton)> showFileMenu;
+    // The Export loops flow (saveTake).
+    std::function<void()> exportLoops;
+    // The view's 30 Hz tick, with the millisecond counter (the autosave).
+    std::function<void (juce::uint32 nowMs)> onTick;
+    // The tempo, time signature or part names changed; the bars changed.
+    std::function<void()> writeTempoToSavedJam;
+    std::function<void()> writeBarsToSavedJam;
+    // The name of the saved jam the view works on, empty for a New jam.
+    std::function<juce::String()> currentJamName;
+    // DONE of the open Jam Manager, before it closes.
+    std::function<void()> onJamManagerDone;
+    // "+" of the sidebar, with the group the filter shows (empty for none).
+    std::function<void (const juce::String& group)> onAddJam;
+    // setRiffManager attached the library.
+    std::function<void (RiffManager&)> onLibraryAttached;
+
+    //==============================================================================
+    // Slots.
+    void setLoopDisplay (std::unique_ptr<JamLoopDisplay> display);
+    JamLoopDisplay& getLoopDisplay() noexcept               { return *loopDisplay; }
+    JamSidebar& getSidebar() noexcept                       { return sidebar; }
+    JamPartControls& getPart (int part) noexcept            { return part == 1 ? partB : partA; }
+    void setJamManager (std::unique_ptr<juce::Component> manager);
+    juce::Component* getJamManager() noexcept               { return jamManager.get(); }
+    const JamPartGeometry& getGeometry() const noexcept     { return geometry; }
+    JamLooperActions& getActions() noexcept                 { return actions; }
+    JamHeaderControls& getHeader() noexcept                 { return header; }
+    JamTransportControls& getTransportBar() noexcept        { return transportBar; }
+    JamDrumControls& getDrumControls() noexcept             { return drumControls; }
+
+    //==============================================================================
+    // The main component's calls.
+    void setRiffManager (RiffManager& library);
+    RiffManager* getRiffManager() noexcept                  { return jamLibrary; }
+    void setJamManagerVisible (bool show);
+    bool isJamManagerOpen() const noexcept                  { return jamManagerOpen; }
+    void setTopInset (std::optional<int> inset);
+    // The older form the Jam window host calls: the docked inset, or 4 px when free.
+    void setTopInset (int inset, bool docked)               { setTopInset (docked ? std::optional<int> (inset) : std::nullopt); }
+    int getTopInset() const noexcept                        { return topInset; }
+
+    int getBaseHeight() const                               { return sizeRules().getBaseHeight(); }
+    int getPreferredWidth() const                           { return sizeRules().getPreferredWidth(); }
+    int getMinimumWidth() const                             { return sizeRules().getMinimumWidth(); }
+    int getMaximumHeight() const                            { return sizeRules().getMaximumHeight(); }
+    bool needsExtraHeight() const                           { return sizeRules().needsExtraHeight(); }
 
     // The content limits the Jam window takes (unscaled pixels).
     struct SizeLimits
@@ -17,16 +118,109 @@ public:
         int maximumHeight = 0, preferredWidth = 0;
     };
 
-    SizeLimits getSizeLimits() const                     { return {}; }
-    int getWantedWidth() const                           { return getSizeLimits().minimumWidth; }
-    int getWantedHeight() const                          { return getSizeLimits().minimumHeight; }
+    SizeLimits getSizeLimits() const;
+    int getWantedWidth() const                              { return getPreferredWidth(); }
+    int getWantedHeight() const                             { return getBaseHeight(); }
 
-    // The content's top edge: the docked inset, or 4 px when free.
-    void setTopInset (int inset, bool docked)            { topInset = docked ? inset : 4; }
-    int getTopInset() const noexcept                     { return topInset; }
+    //==============================================================================
+    // Transport and looper actions (buttons, keys, dispatcher).
+    void playPause()                                        { actions.playPause(); }
+    void stop()                                             { actions.stop(); }
+    void record()                                           { actions.record(); }
+    void toggleLoop()                                       { actions.toggleLoop(); }
+    bool performLooperAction (int action)                   { return actions.performLooperAction (action); }
+    bool undo()                                             { return actions.undo(); }
+    void confirmClearAllLoops()                             { actions.confirmClearAllLoops(); }
+    bool isCapturing() const                                { return actions.isCapturing(); }
+    bool isJamRunning() const                               { return actions.isJamRunning(); }
+
+    //==============================================================================
+    // Pages, loops and setup.
+    void setLoopMode (bool looper);
+    void setTwoLoops (bool two);
+    void updatePageTabs();
+    void updateControlVisibility();
+    void updateKeyHints();
+    void refreshControls();
+    void refreshWaveforms();
+    void followPartScene()                                  { if (scenesShown) sceneFollow.follow(); }
+    void applyPartScene (int part)                          { sceneFollow.applyPartScene (part); }
+    void captureSetup (RiffManager::Jam& jam) const;
+    void applySetup (const RiffManager::Jam& jam);
+    // The scene row shows (scene captions exist); the boxes are filled by the sessions side.
+    void setScenesShown (bool shown);
+    bool areScenesShown() const noexcept                    { return scenesShown; }
+    int getSceneForPart (int part) const noexcept           { return sceneForPart[part == 1 ? 1 : 0]; }
+    void setSceneForPart (int part, int scene);
+
+    juce::String getPartLabel (int part) const;
+    juce::String partDisplayName (int part) const;
+    const juce::StringArray& getPartNames() const noexcept  { return partNames; }
+    void setPartNames (const juce::StringArray& names);
+    static juce::String kitName (int bankKit);
+    // A message of an action in the status line (colour optional).
+    void showStatus (const juce::String& text, std::optional<juce::Colour> colour = std::nullopt);
+    bool seekAt (juce::Point<int> point);
+    void showLoopMenu (int part);
+
+    //==============================================================================
+    void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
+    void resized() override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void mouseDown (const juce::MouseEvent&) override;
 
 private:
+    class SidebarResizer;
+
+    void timerCallback() override;
+    void wireControls();
+    void wirePart (JamPartControls&);
+    void wireActions();
+    void showPartNameMenu (int part);
+    void showKitMenu();
+    void toggleDrumsPopover();
+    void beatChosen (int part, int id);
+    void sceneChosen (int part);
+    void updateBarLayout();
+    void repaintRunningAreas();
+    JamSizeRules sizeRules() const;
+    juce::String linkedPresetNotice() const;
+
+    RiffRecorder& engine;
+    Transport& transport;
+    Metronome& metronome;
+
+    JamHeaderControls header;
+    JamTransportControls transportBar { *this };
+    JamPartControls partA { 0 }, partB { 1 };
+    JamDrumControls drumControls { *this };
+    JamSidebar sidebar;
+    std::unique_ptr<SidebarResizer> resizer;
+    JamViewLayout layout { header, transportBar, partA, partB };
+    JamLooperActions actions;
+    JamSceneFollow sceneFollow;
+    std::unique_ptr<JamLoopDisplay> loopDisplay;
+    std::unique_ptr<juce::Component> jamManager;
+    juce::TextButton doneButton;
+
+    juce::StringArray partNames { "Verse", "Chorus" };
+    bool leadIn = true;
+    int sceneForPart[2] { -1, -1 };
+    bool scenesShown = false;
+    bool drumsPopoverOpen = false;
+    juce::Component::SafePointer<juce::CallOutBox> drumsCallOut;
+    RiffManager* jamLibrary = nullptr;
+    bool jamManagerOpen = false;
     int topInset = 4;
+    double lastBpm = 120.0;
+    juce::uint32 tempoWriteBackDue = 0;
+    int layoutBars[2] { -1, -1 };
+    bool reportedRunning = false;
+    bool keyHintsWereOn = false;
+    int lastState = -1;
+    juce::String lastNotice;
+    JamPartGeometry geometry;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RiffRecorderComponent)
 };

@@ -10,9 +10,14 @@
 class TapTempo
 {
 public:
+    // How many of the newest taps count (the Jam window keeps eight).
+    explicit TapTempo (int tapsKept = maxTaps) : limit (tapsKept) {}
+
     // Records a tap; the tempo of the series in BPM when it lies within
     // 40..300, else 0 (a first tap alone, or taps too fast or slow).
     double tap (double nowMs);
+    // Records a tap; the mean interval of the series in ms, 0 for a first tap.
+    double tapInterval (double nowMs);
 
     int getNumTaps() const noexcept    { return (int) taps.size(); }
 
@@ -21,4 +26,5 @@ public:
 
 private:
     std::vector<double> taps;   // newest first
+    int limit;
 };

@@ -1,4 +1,5 @@
 #include "ui/MainComponent.h"
+#include "ui/JamViewWiring.h"
 #include "app/Diagnostics.h"
 #include "app/LaunchGuard.h"
 #include "app/ProfileStore.h"
@@ -177,6 +178,9 @@ void MainComponent::wireCollaborators()
 
 void MainComponent::wireViews()
 {
+    JamViewWiring::wire ({ jamView, jamHost, actions, metronomePanel, sceneCommands, sceneEngine, presets, presetLibrary,
+                           jamLibrary, [this] { updateMetronomeButton(); }, [this] { showJamManager(); } });
+
     // The metronome's expanded state, sound, level and tempo live in the UI settings.
     metronomePanel.layoutChanged = [this]
     {

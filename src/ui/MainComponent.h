@@ -279,7 +279,7 @@ private:
     MetronomeComponent metronomePanel { engine.getTransport(), engine.getMetronome() };
     TunerComponent tunerPanel { engine };
     RecorderComponent recorderPanel { engine.getRecorder(), engine.getTransport(), engine.getMetronome() };
-    RiffRecorderComponent jamView;
+    RiffRecorderComponent jamView { engine.getRiffRecorder(), engine.getTransport(), engine.getMetronome() };
     PresetBarView presetBar { setlists.getSongListModel() };
     SignalChainPanel chainPanel;
     ChainPanelController chainPanelController;

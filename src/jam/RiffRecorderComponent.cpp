@@ -1,0 +1,1309 @@
+#include "jam/RiffRecorderComponent.h"
+#include "app/UiSettings.h"
+#include "audio/Transport.h"
+#include "controls/KeyHints.h"
+#include "controls/ShortcutManager.h"
+#include "jam/JamControlLook.h"
+#include "jam/JamDrumsPopover.h"
+#include "sources/JamState.h"
+#include "sources/Metronome.h"
+#include "sources/RiffRecorder.h"
+#include "tools/ToolPanelLook.h"
+#include "ui/ControlStyles.h"
+#include "ui/DialogHelpers.h"
+#include "ui/Palette.h"
+#include "ui/StrumhallLookAndFeel.h"
+#include "ui/UiFonts.h"
+
+using SM = ShortcutManager;
+
+namespace
+{
+    // The section names a part can take, in menu order (ids 1 to 9).
+    const juce::StringArray& sectionNames()
+    {
+        static const juce::StringArray names { "A", "B", "Intro", "Verse", "Pre-chorus", "Chorus", "Bridge", "Solo", "Outro" };
+        return names;
+    }
+
+    juce::uint32 now()                                      { return juce::Time::getMillisecondCounter(); }
+}
+
+//==============================================================================
+// The square at the sidebar's bottom-right corner that scales the sidebar.
+class RiffRecorderComponent::SidebarResizer : public juce::Component
+{
+public:
+    explicit SidebarResizer (RiffRecorderComponent& o) : owner (o)
+    {
+        setMouseCursor (juce::MouseCursor::BottomRightCornerResizeCursor);
+    }
+
+    void mouseDown (const juce::MouseEvent&) override
+    {
+        startScale = owner.sidebar.getScale();
+        dragging = true;
+    }
+
+    void mouseDrag (const juce::MouseEvent& e) override
+    {
+        if (! dragging)
+            return;
+
+        const auto moved = (float) (e.getDistanceFromDragStartX() + e.getDistanceFromDragStartY());
+        auto scale = startScale + moved / 360.0f;
+        const auto widest = juce::jmax (0.85f, juce::jmin (1.5f, (float) juce::jmax (1, owner.getWidth() - 600) / 224.0f));
+        scale = scale < 0.85f ? 0.85f : juce::jmin (scale, widest);
+        owner.sidebar.setScale (scale);
+    }
+
+    void mouseUp (const juce::MouseEvent&) override
+    {
+        dragging = false;
+        UiSettings::setJamSidebarScale (owner.sidebar.getScale());
+    }
+
+    void mouseDoubleClick (const juce::MouseEvent&) override
+    {
+        owner.sidebar.setScale (1.0f);
+        UiSettings::setJamSidebarScale (1.0f);
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.setColour (Palette::textSecondary.withAlpha (0.6f));
+        const auto b = getLocalBounds().toFloat().reduced (3.0f);
+
+        for (int i = 1; i <= 3; ++i)
+        {
+            const auto d = b.getWidth() * (float) i / 3.0f;
+            g.drawLine (b.getRight() - d, b.getBottom(), b.getRight(), b.getBottom() - d, 1.0f);
+        }
+    }
+
+private:
+    RiffRecorderComponent& owner;
+    float startScale = 1.0f;
+    bool dragging = false;
+};
+
+//==============================================================================
+RiffRecorderComponent::RiffRecorderComponent (RiffRecorder& e, Transport& t, Metronome& m)
+    : engine (e), transport (t), metronome (m), actions (e, m), sceneFollow (e)
+{
+    setOpaque (true);
+    getProperties().set ("keyHintRoot", true);
+    setWantsKeyboardFocus (true);
+
+    // slot: loop display
+    loopDisplay = std::make_unique<JamLoopDisplay>();
+    addAndMakeVisible (*loopDisplay);
+
+    header.addTo (*this);
+    transportBar.addTo (*this);
+    partA.addTo (*this);
+    partB.addTo (*this);
+    drumControls.addTo (*this);
+
+    // The sidebar waits for the library.
+    addChildComponent (sidebar);
+    resizer = std::make_unique<SidebarResizer> (*this);
+    addChildComponent (*resizer);
+
+    JamControlLook::panelButton (doneButton, "DONE", {});
+    doneButton.setTooltip ("Load this jam and return to the player");
+    addChildComponent (doneButton);
+
+    wireControls();
+    wireActions();
+
+    // The engine as the settings left it.
+    engine.setTwoParts (UiSettings::getJamSectionBEnabled());
+    engine.setPartDrums (0, UiSettings::getJamDrumsA());
+    engine.setPartDrums (1, UiSettings::getJamDrumsB());
+    engine.setDrumFills (UiSettings::getJamDrumFills());
+
+    transportBar.loopSwitch.setToggleState (engine.isLooping(), juce::dontSendNotification);
+    transportBar.loopLevel.setValue (engine.getLoopLevelDb(), juce::dontSendNotification);
+    drumControls.kitLevel.setValue (engine.getDrumLevelDb(), juce::dontSendNotification);
+    transportBar.tempo.setValue (transport.getBpm(), juce::dontSendNotification);
+
+    updatePageTabs();
+    updateControlVisibility();
+    refreshControls();
+    refreshWaveforms();
+
+    for (auto* c : getChildren())
+        if (auto* b = dynamic_cast<juce::Button*> (c); b != nullptr && b->getTitle().isEmpty() && b->getButtonText().isEmpty())
+            b->setTitle (b->getTooltip());
+
+    lastBpm = transport.getBpm();
+
+    engine.partStartCallback = [safe = juce::Component::SafePointer<RiffRecorderComponent> (this)] (int part)
+    {
+        if (safe != nullptr && safe->scenesShown)
+            safe->applyPartScene (safe->engine.hasTwoParts() ? part : 0);
+    };
+
+    startTimerHz (30);
+}
+
+RiffRecorderComponent::~RiffRecorderComponent()
+{
+    engine.partStartCallback = nullptr;
+    stopTimer();
+
+    if (drumsCallOut != nullptr)
+    {
+        if (auto* popover = dynamic_cast<JamDrumsPopover*> (drumsCallOut->getChildComponent (0)))
+        {
+            popover->giveBack();
+            popover->ownerGone();
+        }
+
+        drumsCallOut->exitModalState (0);
+        delete drumsCallOut.getComponent();
+    }
+}
+
+//==============================================================================
+void RiffRecorderComponent::wireControls()
+{
+    auto& h = header;
+    h.songTab.onClick = [this]
+    {
+        if (engine.isLooperMode())
+            setLoopMode (false);
+
+        updatePageTabs();
+    };
+    h.looperTab.onClick = [this] { setLoopMode (true); updatePageTabs(); };
+    h.oneLoop.onClick = [this] { setTwoLoops (false); };
+    h.twoLoops.onClick = [this] { setTwoLoops (true); };
+    h.recEnds.onClick = [this]
+    {
+        engine.setRecEndsWithDub (! engine.recEndsWithDub());
+
+        if (writeTempoToSavedJam != nullptr)
+            writeTempoToSavedJam();
+
+        updateControlVisibility();
+        refreshControls();
+    };
+
+    auto& t = transportBar;
+    t.undo.onClick = [this] { actions.undo(); };
+    t.play.onClick = [this] { actions.playPause(); };
+    t.stop.onClick = [this] { actions.stop(); };
+    t.loopSwitch.onClick = [this]
+    {
+        engine.setLooping (transportBar.loopSwitch.getToggleState());
+        refreshControls();
+    };
+    t.loopLevel.onValueChange = [this] { engine.setLoopLevelDb ((float) transportBar.loopLevel.getValue()); };
+    t.file.onClick = [this]
+    {
+        if (showFileMenu != nullptr)
+        {
+            showFileMenu (transportBar.file);
+            return;
+        }
+
+        juce::PopupMenu menu;
+        menu.addItem (1, "Clear all loops...", (engine.partHasLoop (0) || engine.partHasLoop (1)) && ! isCapturing());
+        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&transportBar.file),
+                            [safe = juce::Component::SafePointer<RiffRecorderComponent> (this)] (int id)
+                            {
+                                if (safe != nullptr && id == 1)
+                                    safe->actions.confirmClearAllLoops();
+                            });
+    };
+    t.songRec.onClick = [this] { actions.songRecord(); };
+    t.countIn.onClick = [this]
+    {
+        metronome.setCountInBars ((metronome.getCountInBars() + 1) % 3);
+
+        if (tempoChanged != nullptr)
+            tempoChanged();
+
+        refreshControls();
+    };
+    t.drums.onClick = [this] { toggleDrumsPopover(); };
+    t.tempo.onValueChange = [this] { transport.setBpm (transportBar.tempo.getValue()); };
+    t.tapButton.onClick = [this]
+    {
+        const auto bpm = transportBar.tap (juce::Time::getMillisecondCounterHiRes());
+
+        if (bpm > 0.0)
+            transportBar.tempo.setValue (bpm, juce::sendNotificationSync);
+    };
+    t.timeSignature.onChange = [this]
+    {
+        const auto id = transportBar.timeSignature.getSelectedId();
+
+        if (id <= 0)
+            return;
+
+        int numerator = 4, denominator = 4;
+        JamTransportControls::timeSignatureOfId (id, numerator, denominator);
+        transport.setTimeSignature (numerator, denominator);
+        transportBar.timeSignatureChosen (id);
+
+        if (writeTempoToSavedJam != nullptr)
+            writeTempoToSavedJam();
+
+        if (tempoChanged != nullptr)
+            tempoChanged();
+
+        refreshControls();
+    };
+
+    drumControls.kitChooser.onClick = [this] { showKitMenu(); };
+    drumControls.kitLevel.onValueChange = [this] { engine.setDrumLevelDb ((float) drumControls.kitLevel.getValue()); };
+    drumControls.fills.onClick = [this]
+    {
+        engine.setDrumFills (drumControls.fills.getToggleState());
+        UiSettings::setJamDrumFills (engine.getDrumFills());
+        drumControls.showFills (engine.getDrumFills());
+    };
+
+    wirePart (partA);
+    wirePart (partB);
+
+    sidebar.onLayoutChanged = [this]
+    {
+        sidebar.updateVisibility (jamManagerOpen);
+
+        if (layoutChanged != nullptr)
+            layoutChanged();
+
+        resized();
+        repaint();
+    };
+    sidebar.onGear = [this]
+    {
+        if (jamManager != nullptr)
+            setJamManagerVisible (! jamManagerOpen);
+        else if (openJamManager != nullptr)
+            openJamManager();
+    };
+    sidebar.onAdd = [this]
+    {
+        if (onAddJam == nullptr)
+            return;
+
+        const auto id = sidebar.groupFilter.getSelectedId();
+        onAddJam (id >= 3 ? sidebar.groupFilter.getText() : juce::String());
+    };
+
+    doneButton.onClick = [this]
+    {
+        if (onJamManagerDone != nullptr)
+            onJamManagerDone();
+
+        setJamManagerVisible (false);
+    };
+}
+
+void RiffRecorderComponent::wirePart (JamPartControls& p)
+{
+    const auto part = p.part;
+    p.partName.onClick = [this, part] { showPartNameMenu (part); };
+    p.bars.onChange = [this, part]
+    {
+        const auto id = getPart (part).bars.getSelectedId();
+
+        if (id < 1)
+            return;
+
+        engine.setPartBars (part, id);
+
+        if (writeBarsToSavedJam != nullptr)
+            writeBarsToSavedJam();
+
+        refreshControls();
+    };
+    p.onBeatChosen = [this, part] (int id) { beatChosen (part, id); };
+    p.scene.onChange = [this, part] { sceneChosen (part); };
+    p.loopRec.onClick = [this, part] { actions.loopRecordDub (part); };
+    p.loopPlay.onClick = [this, part] { actions.loopPlayStop (part); };
+}
+
+void RiffRecorderComponent::wireActions()
+{
+    actions.leadIn = leadIn;
+    actions.status = [this] (const juce::String& text, std::optional<juce::Colour> colour) { showStatus (text, colour); };
+    actions.refreshControls = [this] { refreshControls(); };
+    actions.refresh = [this]
+    {
+        refreshControls();
+        refreshWaveforms();
+        repaint();
+
+        if (isShowing())
+            grabKeyboardFocus();
+    };
+    actions.updateBarLayout = [this] { updateBarLayout(); };
+    actions.metronomeChanged = [this] { if (metronomeChanged != nullptr) metronomeChanged(); };
+    actions.partLabel = [this] (int part) { return getPartLabel (part); };
+    actions.setTwoLoops = [this] (bool two) { setTwoLoops (two); return engine.hasTwoParts() == two; };
+    actions.exportLoops = [this] { if (exportLoops != nullptr) exportLoops(); };
+    actions.confirm = [this] (const juce::String& title, const juce::String& message, std::function<void()> proceed)
+    {
+        showConfirmation (title, message, this,
+                          [safe = juce::Component::SafePointer<RiffRecorderComponent> (this), proceed] (int result)
+                          {
+                              if (safe != nullptr && result == 1)
+                                  proceed();
+                          });
+    };
+
+    sceneFollow.sceneOfPart = [this] (int part)
+    {
+        const auto scene = sceneForPart[part == 1 ? 1 : 0];
+        return scene >= 0 && getPart (part).scene.getSelectedId() == scene + 1 ? scene : -1;
+    };
+    sceneFollow.getActiveScene = [this] { return getActiveScene != nullptr ? getActiveScene() : 0; };
+    sceneFollow.switchScene = [this] (int scene) { if (switchScene != nullptr) switchScene (scene); };
+}
+
+//==============================================================================
+void RiffRecorderComponent::setLoopDisplay (std::unique_ptr<JamLoopDisplay> display)
+{
+    if (display == nullptr)
+        return;
+
+    removeChildComponent (loopDisplay.get());
+    loopDisplay = std::move (display);
+    addAndMakeVisible (*loopDisplay);
+    loopDisplay->toBack();
+    resized();
+}
+
+void RiffRecorderComponent::setJamManager (std::unique_ptr<juce::Component> manager)
+{
+    if (jamManager != nullptr)
+        removeChildComponent (jamManager.get());
+
+    jamManager = std::move (manager);
+
+    if (jamManager != nullptr)
+        addChildComponent (*jamManager);
+
+    resized();
+}
+
+void RiffRecorderComponent::setRiffManager (RiffManager& library)
+{
+    if (jamLibrary != nullptr)
+        return;
+
+    jamLibrary = &library;
+    sidebar.setVisible (true);
+    sidebar.updateVisibility (jamManagerOpen);
+    resizer->setVisible (! sidebar.isCollapsed());
+    resizer->toFront (false);
+
+    if (onLibraryAttached != nullptr)
+        onLibraryAttached (library);
+
+    updateControlVisibility();
+    resized();
+}
+
+void RiffRecorderComponent::setJamManagerVisible (bool show)
+{
+    if (jamManager == nullptr)
+        return;
+
+    jamManagerOpen = show;
+    actions.setJamManagerOpen (show);
+    jamManager->setVisible (show);
+    doneButton.setVisible (show);
+
+    for (auto* c : getChildren())
+        if (c != jamManager.get() && c != &doneButton && c != &sidebar && c != resizer.get())
+            c->setVisible (! show);
+
+    if (! show)
+        updateControlVisibility();
+
+    sidebar.updateVisibility (jamManagerOpen);
+
+    if (layoutChanged != nullptr)
+        layoutChanged();
+
+    resized();
+    repaint();
+}
+
+void RiffRecorderComponent::setTopInset (std::optional<int> inset)
+{
+    const auto value = inset.value_or (4);
+
+    if (value == topInset)
+        return;
+
+    topInset = value;
+    resized();
+    repaint();
+}
+
+JamSizeRules RiffRecorderComponent::sizeRules() const
+{
+    JamSizeRules r;
+    r.looper = engine.isLooperMode();
+    r.two = engine.hasTwoParts();
+    r.barsA = engine.getPartBars (0);
+    r.barsB = engine.getPartBars (1);
+    r.library = jamLibrary != nullptr;
+    r.sidebarCollapsed = sidebar.isCollapsed();
+    r.sidebarScale = sidebar.getScale();
+    r.sidebarShowsLoops = sidebar.showsLoops();
+    r.jamManagerOpen = jamManagerOpen;
+    r.scenesShown = scenesShown;
+
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        r.displayUserWidth = display->userArea.getWidth();
+
+    return r;
+}
+
+RiffRecorderComponent::SizeLimits RiffRecorderComponent::getSizeLimits() const
+{
+    const auto rules = sizeRules();
+    SizeLimits limits;
+    limits.minimumWidth = rules.getMinimumWidth();
+    limits.minimumHeight = rules.getBaseHeight();
+    limits.flexibleHeight = rules.needsExtraHeight();
+    limits.maximumHeight = rules.getMaximumHeight();
+    limits.preferredWidth = rules.getPreferredWidth();
+    return limits;
+}
+
+//==============================================================================
+juce::String RiffRecorderComponent::partDisplayName (int part) const
+{
+    const auto name = partNames[part == 1 ? 1 : 0];
+    return name.isNotEmpty() ? name : juce::String (part == 1 ? "Chorus" : "Verse");
+}
+
+juce::String RiffRecorderComponent::getPartLabel (int part) const
+{
+    if (engine.isLooperMode())
+        return juce::String ("Loop ") + (part == 1 ? "B" : "A");
+
+    return partDisplayName (part);
+}
+
+void RiffRecorderComponent::setPartNames (const juce::StringArray& names)
+{
+    partNames.clear();
+    partNames.add (names[0]);
+    partNames.add (names[1]);
+    refreshControls();
+    resized();
+}
+
+juce::String RiffRecorderComponent::kitName (int bankKit)
+{
+    switch (bankKit)
+    {
+        case 1:  return "Acoustic Kit";
+        case 2:  return "Metal Kit";
+        case 3:  return "Modern Kit";
+        case 4:  return "Hard Rock Kit";
+        default: return "Rock Kit";
+    }
+}
+
+void RiffRecorderComponent::showStatus (const juce::String& text, std::optional<juce::Colour> colour)
+{
+    header.showMessage (text, colour, now());
+    layout.placeStatusLabel();
+}
+
+//==============================================================================
+void RiffRecorderComponent::updatePageTabs()
+{
+    header.setPage (engine.isLooperMode());
+}
+
+void RiffRecorderComponent::setLoopMode (bool looper)
+{
+    if (engine.isLooperMode() == looper)
+    {
+        updateControlVisibility();
+        return;
+    }
+
+    // A tempo from the loop's length, for a loop that becomes bars.
+    double tempo = 0.0;
+    int tempoBars = 0;
+    int tempoPart = 0;
+
+    if (! looper)
+    {
+        tempoPart = engine.partHasLoop (0) ? 0 : 1;
+        const auto seconds = engine.partHasLoop (tempoPart) ? engine.getPartRecordedSeconds (tempoPart) : 0.0;
+
+        if (seconds > 0.2)
+        {
+            const auto q = juce::jmax (1, transport.getQuarterNotesPerBar());
+            double bestCost = 0.0;
+
+            for (int n = 1; n <= 12; ++n)
+            {
+                const auto t = q * 60.0 * n / seconds;
+
+                if (t < 40.0 || t > 300.0)
+                    continue;
+
+                const auto cost = std::abs (t - 110.0) + (t < 70.0 || t > 170.0 ? 100.0 : 0.0);
+
+                if (tempoBars == 0 || cost < bestCost)
+                {
+                    bestCost = cost;
+                    tempo = t;
+                    tempoBars = n;
+                }
+            }
+        }
+    }
+
+    // The tempo changes only once the engine took the switch.
+    if (! engine.setLooperMode (looper, tempo))
+    {
+        showStatus ("Stop capture before changing loop mode", Palette::recordRed);
+        updatePageTabs();
+        return;
+    }
+
+    if (tempoBars > 0)
+    {
+        transport.setBpm (tempo);
+        showStatus ("Tempo " + juce::String (tempo, 1) + " BPM from loop " + (tempoPart == 1 ? "B" : "A") + " ("
+                    + juce::String (tempoBars) + (tempoBars == 1 ? " bar)" : " bars)"));
+    }
+
+    lastBpm = transport.getBpm();
+
+    if (writeTempoToSavedJam != nullptr)
+        writeTempoToSavedJam();
+
+    updatePageTabs();
+    updateControlVisibility();
+    refreshControls();
+    resized();
+    repaint();
+
+    if (layoutChanged != nullptr)
+        layoutChanged();
+}
+
+void RiffRecorderComponent::setTwoLoops (bool two)
+{
+    auto showCount = [this]
+    {
+        const auto isTwo = engine.hasTwoParts();
+        JamControlLook::setToggle (header.oneLoop, ! isTwo);
+        JamControlLook::setToggle (header.twoLoops, isTwo);
+        JamControlLook::setProperty (header.oneLoop, StyleProperty::glow, ! isTwo);
+        JamControlLook::setProperty (header.twoLoops, StyleProperty::glow, isTwo);
+    };
+
+    if (isCapturing() || engine.hasTwoParts() == two)
+    {
+        showCount();
+        return;
+    }
+
+    engine.setTwoParts (two);
+    UiSettings::setJamSectionBEnabled (engine.hasTwoParts());
+    showCount();
+    updateControlVisibility();
+    refreshControls();
+    updateBarLayout();
+    resized();
+    repaint();
+
+    if (layoutChanged != nullptr)
+        layoutChanged();
+}
+
+void RiffRecorderComponent::setScenesShown (bool shown)
+{
+    if (shown == scenesShown)
+        return;
+
+    scenesShown = shown;
+    updateControlVisibility();
+    resized();
+
+    if (layoutChanged != nullptr)
+        layoutChanged();
+}
+
+void RiffRecorderComponent::setSceneForPart (int part, int scene)
+{
+    sceneForPart[part == 1 ? 1 : 0] = juce::isPositiveAndBelow (scene, 4) ? scene : -1;
+}
+
+void RiffRecorderComponent::updateControlVisibility()
+{
+    sidebar.updateVisibility (jamManagerOpen);
+
+    if (jamLibrary != nullptr)
+        resizer->setVisible (! sidebar.isCollapsed());
+
+    if (jamManagerOpen)
+        return;
+
+    const auto song = ! engine.isLooperMode();
+    const auto two = engine.hasTwoParts();
+
+    transportBar.setPage (! song);
+    header.setRecEndsWithDub (engine.recEndsWithDub());
+    JamControlLook::setVisible (header.recEnds, ! song);
+    JamControlLook::setToggle (transportBar.drums, drumsPopoverOpen);
+    JamControlLook::setProperty (transportBar.drums, StyleProperty::glow, drumsPopoverOpen);
+
+    for (auto* c : drumControls.all())
+        JamControlLook::setVisible (*c, song && drumsPopoverOpen);
+
+    for (auto* p : { &partA, &partB })
+    {
+        const auto shown = p->part == 0 || two;
+        JamControlLook::setVisible (p->partName, song && shown);
+        JamControlLook::setVisible (p->bars, song && shown);
+        JamControlLook::setVisible (p->getBeatBox(), song && shown);
+        JamControlLook::setVisible (p->scene, scenesShown && shown);
+        JamControlLook::setVisible (p->loopRec, shown);
+        JamControlLook::setVisible (p->loopPlay, shown);
+    }
+
+    drumControls.showFills (engine.getDrumFills());
+    updateKeyHints();
+}
+
+void RiffRecorderComponent::updateKeyHints()
+{
+    const auto on = SM::areKeyHintsShown();
+    const auto looper = engine.isLooperMode();
+
+    auto keyOf = [on] (int action)
+    {
+        const auto key = SM::getKey (action);
+        return on && key.isValid() ? SM::describeKey (key) : juce::String();
+    };
+
+    JamControlLook::setProperty (partA.loopRec, StyleProperty::keyHint, keyOf (SM::loopARec));
+    JamControlLook::setProperty (partA.loopPlay, StyleProperty::keyHint, keyOf (SM::loopAPlay));
+    JamControlLook::setProperty (partB.loopRec, StyleProperty::keyHint, keyOf (SM::loopBRec));
+    JamControlLook::setProperty (partB.loopPlay, StyleProperty::keyHint, keyOf (SM::loopBPlay));
+    JamControlLook::setProperty (transportBar.play, StyleProperty::keyHint, looper ? keyOf (SM::play) : juce::String());
+    JamControlLook::setProperty (transportBar.stop, StyleProperty::keyHint, looper ? keyOf (SM::stop) : juce::String());
+    JamControlLook::setProperty (transportBar.songRec, StyleProperty::keyHint, keyOf (SM::record));
+
+    juce::String undoHint;
+
+    if (on && looper)
+    {
+        undoHint = keyOf (SM::undoLoop);
+
+        if (undoHint.isEmpty())
+            undoHint = "U";
+    }
+
+    JamControlLook::setProperty (transportBar.undo, StyleProperty::keyHint, undoHint);
+
+    if (on != keyHintsWereOn)
+    {
+        keyHintsWereOn = on;
+        resized();
+    }
+}
+
+//==============================================================================
+juce::String RiffRecorderComponent::linkedPresetNotice() const
+{
+    if (jamLibrary == nullptr || currentPresetName == nullptr || currentJamName == nullptr)
+        return {};
+
+    const auto jamName = currentJamName();
+
+    if (jamName.isEmpty())
+        return {};
+
+    for (int i = 0; i < jamLibrary->getNumJams(); ++i)
+    {
+        if (jamLibrary->getJamName (i) != jamName)
+            continue;
+
+        const auto jam = jamLibrary->getJam (i);
+        const auto linked = jam.has_value() ? jam->preset.trim() : juce::String();
+
+        if (linked.isEmpty() || linked == currentPresetName().trim())
+            return {};
+
+        return "This jam is linked to " + linked + ". Its parts use the scenes of the preset loaded now; choose " + linked
+             + " in the preset list to use its scenes.";
+    }
+
+    return {};
+}
+
+void RiffRecorderComponent::refreshControls()
+{
+    actions.trackCapture();
+
+    JamControlState::Inputs in;
+    in.displayName[0] = partDisplayName (0);
+    in.displayName[1] = partDisplayName (1);
+    in.canUndo = actions.canUndo();
+    const auto notice = linkedPresetNotice();
+    in.otherPreset = notice.isNotEmpty();
+
+    const auto s = JamControlState::read (engine, metronome, transport, in);
+
+    if (header.setJamTitle (currentJamName != nullptr ? currentJamName() : juce::String()))
+        resized();
+
+    // Controls of the set-up and the transport.
+    drumControls.showKit (s.kitName);
+
+    if (transportBar.drums.getButtonText() != s.kitName)
+    {
+        transportBar.drums.setButtonText (s.kitName);
+        transportBar.drums.repaint();
+    }
+
+    JamControlLook::apply (transportBar.songRec, s.songRec, true, true);
+
+    if (! transportBar.tempo.isMouseButtonDown() && ! transportBar.tempo.isMouseOverOrDragging()
+        && transportBar.tempo.getValue() != s.bpm)
+        transportBar.tempo.setValue (s.bpm, juce::dontSendNotification);
+
+    transportBar.showTimeSignature (s.timeSignatureId);
+    JamControlLook::apply (transportBar.countIn, s.countIn, true, false);
+    JamControlLook::apply (transportBar.loopSwitch, s.loopSwitch, false, false);
+    JamControlLook::setTooltip (transportBar.undo, s.undo.tooltip);
+
+    if (! transportBar.loopLevel.isMouseButtonDown() && transportBar.loopLevel.getValue() != s.loopLevelDb)
+        transportBar.loopLevel.setValue (s.loopLevelDb, juce::dontSendNotification);
+
+    if (! drumControls.kitLevel.isMouseButtonDown() && drumControls.kitLevel.getValue() != s.kitLevelDb)
+        drumControls.kitLevel.setValue (s.kitLevelDb, juce::dontSendNotification);
+
+    engine.setCountInBars (metronome.getCountInBars());
+
+    // The parts and the loop count.
+    partA.apply (s, s.setupLocked);
+    partB.apply (s, s.setupLocked);
+
+    if (partA.partName.getButtonText() != s.partName[0].text || partB.partName.getButtonText() != s.partName[1].text)
+        resized();
+
+    JamControlLook::apply (header.oneLoop, s.oneLoop, false, false);
+    JamControlLook::apply (header.twoLoops, s.twoLoops, false, false);
+    updateControlVisibility();
+
+    // Undo, PLAY and STOP.
+    JamControlLook::setEnabled (transportBar.undo, s.undo.enabled);
+    JamControlLook::setProperty (transportBar.undo, StyleProperty::glow, s.undo.glow);
+    JamControlLook::apply (transportBar.play, s.play, false, false);
+    JamControlLook::apply (transportBar.stop, s.stop, false, false);
+    JamControlLook::setProperty (transportBar.stop, StyleProperty::restartMode, s.restartMode);
+
+    // The click follows the Jam while it runs.
+    const auto running = isJamRunning();
+    const auto followChanged = metronome.isFollowingJam() != running;
+
+    if (followChanged)
+        metronome.setFollowingJam (running);
+
+    if ((followChanged || running != reportedRunning) && tempoChanged != nullptr)
+        tempoChanged();
+
+    reportedRunning = running;
+
+    // The status word and the linked-preset notice.
+    const auto state = engine.getState();
+
+    if (state != lastState)
+    {
+        if (lastState >= 0)
+            header.stateChanged();
+
+        lastState = state;
+    }
+
+    header.showState (s.status, s.statusColour, now());
+
+    if (notice != lastNotice)
+    {
+        lastNotice = notice;
+        header.statusLabel.setTooltip (notice);
+        partA.scene.setTooltip (notice.isNotEmpty() ? notice : "Host preset scene for jam A");
+        partB.scene.setTooltip (notice.isNotEmpty() ? notice : "Host preset scene for jam B");
+    }
+
+    header.statusLabel.setBorderSize ({ 0, 16, 0, 8 });
+    layout.placeStatusLabel();
+    updateBarLayout();
+}
+
+void RiffRecorderComponent::refreshWaveforms()
+{
+    if (loopDisplay != nullptr)
+        loopDisplay->refreshWaveforms();
+}
+
+void RiffRecorderComponent::updateBarLayout()
+{
+    const auto barsA = engine.getPartBars (0);
+    const auto barsB = engine.hasTwoParts() ? engine.getPartBars (1) : 0;
+
+    if (barsA == layoutBars[0] && barsB == layoutBars[1])
+        return;
+
+    layoutBars[0] = barsA;
+    layoutBars[1] = barsB;
+    resized();
+    repaint();
+
+    if (layoutChanged != nullptr)
+        layoutChanged();
+}
+
+//==============================================================================
+void RiffRecorderComponent::showPartNameMenu (int part)
+{
+    const auto current = partDisplayName (part);
+    juce::PopupMenu menu;
+
+    for (int i = 0; i < sectionNames().size(); ++i)
+        menu.addItem (i + 1, sectionNames()[i], true, sectionNames()[i] == current);
+
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&getPart (part).partName),
+                        [safe = juce::Component::SafePointer<RiffRecorderComponent> (this), part] (int id)
+                        {
+                            if (safe == nullptr || id <= 0)
+                                return;
+
+                            const auto chosen = sectionNames()[id - 1];
+
+                            if (chosen.isEmpty() || chosen == safe->partNames[part])
+                                return;
+
+                            safe->partNames.set (part, chosen);
+
+                            if (safe->writeTempoToSavedJam != nullptr)
+                                safe->writeTempoToSavedJam();
+
+                            safe->refreshControls();
+                            safe->repaint();
+                        });
+}
+
+void RiffRecorderComponent::showKitMenu()
+{
+    JamDrumControls::kitMenu (engine.getDrumKit())
+        .showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&drumControls.kitChooser),
+                        [safe = juce::Component::SafePointer<RiffRecorderComponent> (this)] (int id)
+                        {
+                            if (safe == nullptr || id < 1 || id > 7 || id == 5)
+                                return;
+
+                            const auto kit = id - 1;
+                            const auto changed = kit != safe->engine.getDrumKit();
+                            safe->engine.setDrumKit (kit);
+
+                            if (changed)
+                                safe->engine.markLoopsUnsaved();
+
+                            safe->refreshControls();
+                        });
+}
+
+void RiffRecorderComponent::toggleDrumsPopover()
+{
+    if (drumsCallOut != nullptr)
+    {
+        drumsCallOut->dismiss();
+        return;
+    }
+
+    drumsPopoverOpen = true;
+    updateControlVisibility();
+
+    auto popover = std::make_unique<JamDrumsPopover> (drumControls, *this,
+        [safe = juce::Component::SafePointer<RiffRecorderComponent> (this)]
+        {
+            if (safe == nullptr)
+                return;
+
+            safe->drumsPopoverOpen = false;
+            safe->updateControlVisibility();
+            safe->repaint();
+        });
+
+    auto* top = getTopLevelComponent();
+    const auto area = top->getLocalArea (this, transportBar.drums.getBounds());
+    drumsCallOut = &juce::CallOutBox::launchAsynchronously (std::move (popover), area, top);
+}
+
+void RiffRecorderComponent::beatChosen (int part, int id)
+{
+    if (id == 1000)
+        engine.setPartDrums (part, false);
+    else if (id >= 1 && id <= 181)
+    {
+        engine.setPartStyle (part, id - 1);
+        engine.setPartDrums (part, true);
+    }
+    else
+        return;
+
+    if (part == 0)
+        UiSettings::setJamDrumsA (engine.isPartDrumsOn (0));
+    else
+        UiSettings::setJamDrumsB (engine.isPartDrumsOn (1));
+
+    refreshControls();
+}
+
+void RiffRecorderComponent::sceneChosen (int part)
+{
+    auto& box = getPart (part).scene;
+    const auto id = box.getSelectedId() - 1;
+    setSceneForPart (part, id);
+    const auto scene = sceneForPart[part == 1 ? 1 : 0];
+    box.getProperties().set (StyleProperty::sceneIndex, scene);
+    box.setColour (juce::ComboBox::textColourId, scene >= 0 ? sceneColour (scene) : Palette::textPrimary);
+    box.setColour (juce::ComboBox::outlineColourId, Palette::outline);
+    box.setColour (juce::ComboBox::arrowColourId, Palette::textSecondary);
+    box.repaint();
+    sceneFollow.forget();
+    followPartScene();
+}
+
+//==============================================================================
+void RiffRecorderComponent::captureSetup (RiffManager::Jam& jam) const
+{
+    jam.hasSetup = true;
+    jam.bpm = transport.getBpm();
+    jam.numerator = transport.getNumerator();
+    jam.denominator = transport.getDenominator();
+    jam.fills = engine.getDrumFills();
+    jam.sceneA = sceneForPart[0];
+    jam.sceneB = sceneForPart[1];
+    jam.countIn = metronome.getCountInBars();
+    jam.loopFree = engine.isLooperMode();
+    jam.recEndsDub = engine.recEndsWithDub();
+    jam.partNames = { partNames[0], partNames[1] };
+    jam.leadIn = leadIn;
+}
+
+void RiffRecorderComponent::applySetup (const RiffManager::Jam& jam)
+{
+    engine.setLooperMode (jam.hasSetup && jam.loopFree, 0.0);
+    engine.setRecEndsWithDub (jam.hasSetup && jam.recEndsDub);
+    partNames.clear();
+    partNames.add (jam.partNames[0]);
+    partNames.add (jam.partNames[1]);
+    leadIn = true;
+    actions.leadIn = true;
+    engine.setDrumFills (jam.hasSetup ? jam.fills : UiSettings::getJamDrumFills());
+
+    const auto active = getActiveScene != nullptr ? getActiveScene() : 0;
+    sceneForPart[0] = jam.hasSetup && jam.sceneA >= 0 ? jam.sceneA : active;
+    sceneForPart[1] = jam.hasSetup && jam.sceneB >= 0 ? jam.sceneB : active;
+    sceneFollow.forget();
+    updatePageTabs();
+    updateControlVisibility();
+
+    if (! jam.hasSetup)
+        return;
+
+    if (tempoWriteBackDue != 0 && writeTempoToSavedJam != nullptr)
+    {
+        tempoWriteBackDue = 0;
+        writeTempoToSavedJam();
+    }
+
+    transport.setBpm (jam.bpm);
+    transport.setTimeSignature (jam.numerator, jam.denominator);
+    lastBpm = transport.getBpm();
+    metronome.setCountInBars (jam.countIn);
+
+    if (tempoChanged != nullptr)
+        tempoChanged();
+}
+
+//==============================================================================
+bool RiffRecorderComponent::seekAt (juce::Point<int> point)
+{
+    const auto two = engine.hasTwoParts();
+    const std::pair<juce::Rectangle<int>, int> areas[] { { geometry.strip[0], 0 }, { geometry.strip[1], 1 },
+                                                         { geometry.barGrid[0], 0 }, { geometry.barGrid[1], 1 } };
+
+    for (auto& [area, part] : areas)
+    {
+        if (part == 1 && ! two)
+            continue;
+
+        if (area.getWidth() > 0 && area.contains (point) && engine.partHasLoop (part))
+            return actions.seek (part, (double) (point.x - area.getX()) / (double) area.getWidth());
+    }
+
+    return false;
+}
+
+void RiffRecorderComponent::showLoopMenu (int part)
+{
+    const auto enabled = ! isCapturing();
+    juce::PopupMenu menu;
+
+    if (engine.partHasLoop (part))
+    {
+        menu.addItem (1, "Copy to " + getPartLabel (1 - part), enabled);
+        menu.addSeparator();
+        menu.addItem (2, "Clear " + getPartLabel (part) + "...", enabled);
+    }
+    else
+    {
+        menu.addItem (3, "Add audio...", enabled);
+    }
+
+    menu.showMenuAsync (juce::PopupMenu::Options(),
+                        [safe = juce::Component::SafePointer<RiffRecorderComponent> (this), part] (int id)
+                        {
+                            if (safe == nullptr)
+                                return;
+
+                            if (id == 1)
+                                safe->actions.copyPart (part, 1 - part);
+                            else if (id == 2)
+                                safe->actions.confirmClearPart (part);
+                        });
+}
+
+void RiffRecorderComponent::mouseDown (const juce::MouseEvent& e)
+{
+    const auto p = e.getPosition();
+
+    if (e.mods.isPopupMenu())
+    {
+        if (geometry.strip[0].contains (p))
+            showLoopMenu (0);
+        else if (engine.hasTwoParts() && geometry.strip[1].contains (p))
+            showLoopMenu (1);
+
+        return;
+    }
+
+    if (e.mods.isLeftButtonDown())
+        seekAt (p);
+}
+
+bool RiffRecorderComponent::keyPressed (const juce::KeyPress& key)
+{
+    if (SM::isTextEntryFocused())
+        return false;
+
+    const auto action = SM::actionForKey (key);
+
+    if (action == SM::noAction)
+        return false;
+
+    if (! jamManagerOpen)
+    {
+        switch (action)
+        {
+            case SM::play:   actions.playPause(); return true;
+            case SM::stop:   actions.stop(); return true;
+            case SM::record: actions.record(); return true;
+            default: break;
+        }
+    }
+
+    return performAction != nullptr && performAction (action);
+}
+
+//==============================================================================
+void RiffRecorderComponent::timerCallback()
+{
+    if (drumsCallOut != nullptr && ! isShowing())
+        drumsCallOut->dismiss();
+
+    if (ToolPanelLook::inNativeInteraction (*this))
+    {
+        if (! engine.isCountingIn())
+            actions.trackCapture();
+
+        followPartScene();
+        return;
+    }
+
+    const auto t = now();
+    refreshControls();
+    followPartScene();
+    refreshWaveforms();
+
+    if (loopDisplay != nullptr)
+        loopDisplay->tick (t);
+
+    if (onTick != nullptr)
+        onTick (t);
+
+    if (transport.getBpm() != lastBpm)
+    {
+        lastBpm = transport.getBpm();
+        tempoWriteBackDue = juce::jmax ((juce::uint32) 1, t + 800);
+    }
+
+    if (tempoWriteBackDue != 0 && (juce::int32) (t - tempoWriteBackDue) >= 0)
+    {
+        tempoWriteBackDue = 0;
+
+        if (isShowing() && writeTempoToSavedJam != nullptr)
+            writeTempoToSavedJam();
+    }
+
+    repaintRunningAreas();
+}
+
+void RiffRecorderComponent::repaintRunningAreas()
+{
+    const auto state = engine.getState();
+
+    if (state >= JamState::countingIn && state <= JamState::overdubbing)
+    {
+        auto area = geometry.strip[0].getUnion (geometry.strip[1]).getUnion (geometry.partRow[0])
+                        .getUnion (geometry.partRow[1]).getUnion (geometry.barGrid[0]).getUnion (geometry.barGrid[1]);
+        loopDisplay->repaint (area.expanded (2));
+    }
+
+    if (JamState::isAnyOf (state, { JamState::overdubbing, JamState::recording, JamState::countingIn,
+                                    JamState::waitingForSignal }))
+        repaint (header.statusLabel.getBounds().expanded (24, 4));
+}
+
+//==============================================================================
+void RiffRecorderComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (Palette::darkest);
+
+    if (jamManagerOpen)
+        return;
+
+    g.setColour (Palette::outline);
+
+    for (int i = 0; i < 2; ++i)
+        if (! layout.getDivider (i).isEmpty())
+            g.fillRect (layout.getDivider (i));
+
+    for (auto& card : { geometry.waveformCard, geometry.partCard[0], geometry.partCard[1] })
+        ControlStyles::paintPanel (g, card);
+
+    if (engine.isLooperMode())
+        for (int p = 0; p < 2; ++p)
+            if (! geometry.partRow[p].isEmpty())
+            {
+                ControlStyles::paintPanel (g, geometry.partRow[p]);
+                g.setColour (Palette::textSecondary);
+                g.setFont (headingFont (13.0f, juce::Font::bold));
+                g.drawText (p == 0 ? "LOOP A" : "LOOP B", geometry.partRow[p].reduced (10).withHeight (24),
+                            juce::Justification::centredLeft, false);
+            }
+
+    g.setColour (Palette::outline);
+
+    for (auto& s : geometry.separator)
+        if (! s.isEmpty())
+            g.fillRect (s);
+}
+
+void RiffRecorderComponent::paintOverChildren (juce::Graphics& g)
+{
+    KeyHints::paint (g, *this);
+}
+
+void RiffRecorderComponent::resized()
+{
+    const auto bounds = getLocalBounds();
+    auto reserved = 0;
+
+    if (jamLibrary == nullptr)
+    {
+        sidebar.setBounds ({});
+        resizer->setBounds ({});
+        sidebar.setTransform ({});
+    }
+    else
+    {
+        reserved = sidebar.reservedWidth();
+        const auto collapsed = sidebar.isCollapsed();
+        const auto scale = collapsed ? 1.0f : sidebar.getScale();
+        const auto panelWidth = collapsed ? 48 : 224;
+        const auto panelHeight = juce::jmax (1, juce::roundToInt ((float) (bounds.getHeight() - 8) / scale));
+        sidebar.setBounds (0, 0, panelWidth, panelHeight);
+        sidebar.setTransform (juce::AffineTransform::scale (scale).translated (16.0f, (float) topInset));
+
+        auto s = 1.0f;
+
+        for (auto* c = static_cast<juce::Component*> (this); c != nullptr; c = c->getParentComponent())
+            s *= juce::jmax (0.01f, c->getTransform().getDeterminant() > 0.0f ? std::sqrt (c->getTransform().getDeterminant()) : 1.0f);
+
+        const auto size = juce::jmax (16, juce::roundToInt (28.0f / s));
+        const auto covered = juce::roundToInt ((float) panelWidth * scale);
+        resizer->setBounds (16 + covered - size, topInset + bounds.getHeight() - 8 - size, size, size);
+        resizer->toFront (false);
+    }
+
+    const auto x0 = bounds.getX() + 32 + reserved;
+    const auto y0 = bounds.getY() + topInset + 4;
+    const auto w0 = juce::jmax (0, bounds.getWidth() - 64 - reserved);
+    const auto h0 = juce::jmax (0, juce::jmin (bounds.getHeight(), getBaseHeight()) - 28);
+    const juce::Rectangle<int> content (x0, y0, w0, h0);
+
+    loopDisplay->setBounds (getLocalBounds());
+
+    if (jamManagerOpen)
+    {
+        for (auto* c : header.all())
+            c->setBounds ({});
+
+        if (jamManager != nullptr)
+            jamManager->setBounds (content);
+
+        doneButton.setBounds (x0 + w0 - 96, y0, 96, 32);
+        doneButton.toFront (false);
+        return;
+    }
+
+    JamViewLayout::Options o;
+    o.looper = engine.isLooperMode();
+    o.two = engine.hasTwoParts();
+    o.scenesShown = scenesShown;
+    o.keyHintsOn = SM::areKeyHintsShown();
+
+    auto area = content;
+    layout.layoutHeader (area.removeFromTop (juce::jmin (h0, 26)), o);
+    area.removeFromTop (8);
+
+    const auto barsA = o.looper ? 1 : juce::jmax (1, engine.getPartBars (0));
+    const auto barsB = o.looper ? 1 : juce::jmax (1, engine.getPartBars (1));
+    const auto widthB = o.two ? barsB * area.getWidth() / (barsA + barsB) : 0;
+    const auto widthA = area.getWidth() - widthB;
+
+    const auto newGeometry = layout.layoutParts (area, widthA, widthB, o);
+    transportBar.tempo.setVisible (! o.looper);
+
+    if (newGeometry != geometry)
+    {
+        geometry = newGeometry;
+        loopDisplay->geometryChanged (geometry);
+    }
+}
