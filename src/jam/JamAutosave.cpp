@@ -68,6 +68,9 @@ bool JamAutosave::autosave (juce::uint32 now, bool force)
     if (capturing())
         return ! force;
 
+    if (isHeldBack != nullptr && isHeldBack())
+        return true;
+
     if (takeSave.findLoadedJam() < 0 && ! looper.partHasLoop (0) && ! looper.partHasLoop (1))
         return true;
 

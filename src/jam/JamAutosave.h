@@ -32,6 +32,9 @@ public:
     std::function<RiffManager::Jam()> captureJam;
     // The view is capturing: a take, a dub or its count-in, or a dub pending.
     std::function<bool()> isCapturing;
+    // While true nothing is saved (the loops were cleared and wait for a
+    // deliberate save or an undo; the saved files must stay as they are).
+    std::function<bool()> isHeldBack;
     // The name of the preset that plays, linked to a jam saved for the first time.
     std::function<juce::String()> currentPresetName;
     // A status for the view's status line; failure says it is a refusal or a failure.

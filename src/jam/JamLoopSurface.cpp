@@ -35,8 +35,31 @@ namespace
 JamLoopSurface::JamLoopSurface (const RiffRecorder& r, const Transport& t)
     : looper (r), transport (t)
 {
-    setInterceptsMouseClicks (false, false);
-    setOpaque (false);
+}
+
+void JamLoopSurface::geometryChanged (const JamPartGeometry& g)
+{
+    JamLoopDisplay::geometryChanged (g);
+
+    Layout l;
+
+    for (size_t p = 0; p < 2; ++p)
+    {
+        l.row[p] = g.partRow[p];
+        l.strip[p] = g.strip[p];
+        l.grid[p] = g.barGrid[p];
+        l.card[p] = g.partCard[p];
+    }
+
+    l.waveformCard = g.waveformCard;
+
+    for (size_t s = 0; s < 3; ++s)
+        l.separators[s] = g.separator[s];
+
+    if (completeLayout != nullptr)
+        completeLayout (l);
+
+    setLayout (l);
 }
 
 void JamLoopSurface::setLayout (const Layout& newLayout)
@@ -65,6 +88,9 @@ juce::Colour JamLoopSurface::partColour (int part) const
 
 void JamLoopSurface::refresh (juce::uint32 now)
 {
+    if (readParts != nullptr)
+        parts = readParts();
+
     std::array<JamWaveformScale::PartInput, 2> inputs;
     const int state = looper.getState();
 
@@ -84,7 +110,20 @@ void JamLoopSurface::refresh (juce::uint32 now)
     }
 
     scale.update (now, inputs);
-    repaint();
+
+    // Only what can change: the parts with their frames, the grids, the dot.
+    for (size_t p = 0; p < 2; ++p)
+    {
+        for (const auto& r : { layout.row[p], layout.card[p], layout.grid[p] })
+            if (! r.isEmpty())
+                repaint (r.expanded (2));
+    }
+
+    if (! layout.waveformCard.isEmpty())
+        repaint (layout.waveformCard.expanded (2));
+
+    if (! layout.statusLabel.isEmpty())
+        repaint (layout.statusLabel.withWidth (20).expanded (2));
 }
 
 //==============================================================================

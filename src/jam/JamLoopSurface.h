@@ -1,5 +1,6 @@
 #pragma once
 
+#include "jam/JamLoopDisplay.h"
 #include "jam/JamWaveformScale.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <array>
@@ -8,17 +9,16 @@
 class RiffRecorder;
 class Transport;
 
-// The Jam view's drawn surface over its part area: each part's status strip
-// (state pill, waveform, live take, playhead, hints, drop target), the bar
-// grids of SYNC mode with their beat cells, the part frames, the count-in
-// number, the transport separators and the status dot. It lies behind the
-// view's controls, covers the view, takes no mouse clicks and draws only
-// inside the rectangles the view's layout gives it.
+// The Jam view's loop display: each part's status strip (state pill,
+// waveform, live take, playhead, hints, drop target), the bar grids of SYNC
+// mode with their beat cells, the part frames, the count-in number, the
+// transport separators and the status dot, drawn inside the rectangles the
+// view's layout gives it (geometryChanged, completed by completeLayout).
 //
 // Painting reads the looper's getters and the caches refresh() fills; it
-// never changes the looper. The view calls refresh() from its 30 Hz timer
-// and after its own actions. Message thread.
-class JamLoopSurface : public juce::Component
+// never changes the looper. The view ticks it 30 times a second and after
+// its own actions. Message thread.
+class JamLoopSurface : public JamLoopDisplay
 {
 public:
     JamLoopSurface (const RiffRecorder& looper, const Transport& transport);
@@ -47,9 +47,20 @@ public:
     void setLayout (const Layout& newLayout);
     void setParts (const Parts& newParts);
     const Parts& getParts() const noexcept                   { return parts; }
+    const Layout& getLayout() const noexcept                 { return layout; }
+
+    // Adds what the view's geometry leaves out (header leads, status label).
+    std::function<void (Layout&)> completeLayout;
+    // What the view knows of the parts now; read at every refresh.
+    std::function<Parts()> readParts;
 
     // Reads the overviews and advances the waveform scale; repaints.
     void refresh (juce::uint32 now);
+
+    // The view's calls.
+    void geometryChanged (const JamPartGeometry& newGeometry) override;
+    void refreshWaveforms() override                         { refresh (juce::Time::getMillisecondCounter()); }
+    void tick (juce::uint32 nowMs) override                  { refresh (nowMs); }
 
     juce::String partDisplayName (int part) const;
     juce::Colour partColour (int part) const;

@@ -10,13 +10,10 @@ namespace
     const auto noIcon = juce::MessageBoxIconType::NoIcon;
 }
 
-JamSessionsList::JamSessionsList (RiffManager& l)
-    : library (l)
+JamSessionsList::JamSessionsList (RiffManager& l, juce::ComboBox& filter)
+    : library (l), groupFilter (filter)
 {
-    groupFilter.setTitle ("Group filter");
-    groupFilter.onChange = [this] { rebuild(); };
-    addAndMakeVisible (groupFilter);
-
+    setTitle ("Saved Jams");
     list.setRowHeight (rowHeight);
     list.setTitle ("Saved Jams");
     list.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
@@ -32,10 +29,7 @@ JamSessionsList::~JamSessionsList()
 
 void JamSessionsList::resized()
 {
-    auto area = getLocalBounds();
-    groupFilter.setBounds (area.removeFromTop (filterHeight));
-    area.removeFromTop (filterGap);
-    list.setBounds (area);
+    list.setBounds (getLocalBounds());
 }
 
 //==============================================================================

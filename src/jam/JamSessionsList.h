@@ -6,9 +6,10 @@
 #include <functional>
 #include <vector>
 
-// The SESSIONS tab of the Jam view's sidebar: the group filter over the list
-// of saved jams ("Saved Jams", rows of 44 px), with the unsaved New jam
-// first when it may show. The owner gives the search text; a click on a
+// The SESSIONS tab of the Jam view's sidebar: the list of saved jams ("Saved
+// Jams", rows of 44 px) under the sidebar's group filter, which it fills,
+// with the unsaved New jam first when it may show. The owner gives the
+// search text and calls rebuild() when the filter changes; a click on a
 // saved jam picks it, a right click opens the jam menu ("Rename...",
 // "Copy", "Move to group", "Delete..."), whose dialogs edit the library.
 // Every refused edit is answered by an alert; the library keeps its state.
@@ -19,7 +20,7 @@ class JamSessionsList : public juce::Component,
                         private juce::ListBoxModel
 {
 public:
-    explicit JamSessionsList (RiffManager& library);
+    JamSessionsList (RiffManager& library, juce::ComboBox& groupFilter);
     ~JamSessionsList() override;
 
     //==============================================================================
@@ -75,7 +76,7 @@ public:
     //==============================================================================
     void resized() override;
 
-    static constexpr int rowHeight = 44, filterHeight = 28, filterGap = 12;
+    static constexpr int rowHeight = 44;
 
 private:
     int getNumRows() override;
@@ -93,7 +94,7 @@ private:
 
     RiffManager& library;
     DialogHost dialogs { *this };
-    juce::ComboBox groupFilter;
+    juce::ComboBox& groupFilter;
     juce::ListBox list { "Saved Jams", this };
     juce::StringArray groupNames;
     std::vector<int> rows;

@@ -1,5 +1,6 @@
 #include "sources/JamTakeSave.h"
 #include "app/ProfileStore.h"
+#include "sources/JamRecorderExchange.h"
 #include "sources/JamSaveTransaction.h"
 #include "sources/RiffRecorder.h"
 
@@ -31,6 +32,27 @@ void JamTakeSave::rememberLoadedJam (int index)
     const auto jam = library.getJam (index);
     loaded = jam ? LoadedJam { jam->storageId, jam->name } : LoadedJam {};
     library.setLastLoadedJam (index);
+}
+
+bool JamTakeSave::load (int index)
+{
+    const auto jam = library.getJam (index);
+
+    if (! jam)
+        return false;
+
+    if (! looper.loadJamAudio (library.jamAudioFile (jam->name, 0), library.jamAudioFile (jam->name, 1), jam->hasA, jam->hasB,
+                               jam->hasSetup ? jam->bpm : 0.0, jam->hasSetup ? jam->numerator : 0, jam->hasSetup ? jam->denominator : 4))
+        return false;
+
+    looper.setPartStyle (0, jam->styleA);
+    looper.setPartStyle (1, jam->styleB);
+    looper.setPartBars (0, jam->barsA);
+    looper.setPartBars (1, jam->barsB);
+    applyJamToRecorder (looper, *jam);
+    rememberLoadedJam (index);
+    library.setSelectedJam (index);
+    return true;
 }
 
 juce::String JamTakeSave::firstFreeJamName (const RiffManager& library)

@@ -45,6 +45,12 @@ public:
     // library keeps it as its last loaded jam.
     void rememberLoadedJam (int index);
 
+    // Puts the saved jam into the looper: both loops with its tempo and
+    // metre (kept when it has no setup), then its other settings; the take
+    // is that jam's from then on and the library selects it. False, with
+    // the looper's take kept, when a loop cannot be loaded.
+    bool load (int index);
+
     //==============================================================================
     enum class Outcome { saved, capturing, noFreeName, failed };
 

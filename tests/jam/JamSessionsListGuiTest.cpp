@@ -39,6 +39,7 @@ namespace
         testsupport::TempFolder temp;
         juce::File root = temp / "library";
         std::unique_ptr<RiffManager> library;
+        juce::ComboBox groupFilter;   // the sidebar's
         std::unique_ptr<JamSessionsList> sessions;
         int current = -1, changes = 0, currentDeleted = 0;
 
@@ -62,7 +63,8 @@ namespace
             }
 
             library = std::make_unique<RiffManager> (root);
-            sessions = std::make_unique<JamSessionsList> (*library);
+            sessions = std::make_unique<JamSessionsList> (*library, groupFilter);
+            groupFilter.onChange = [this] { sessions->rebuild(); };
             sessions->currentJamIndex = [this] { return current; };
             sessions->onLibraryChanged = [this] { ++changes; };
             sessions->onCurrentJamDeleted = [this] { ++currentDeleted; current = -1; };
