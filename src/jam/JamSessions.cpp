@@ -1,6 +1,7 @@
 #include "jam/JamSessions.h"
 #include "app/Diagnostics.h"
 #include "app/UiSettings.h"
+#include "controls/ShortcutManager.h"
 #include "jam/JamLoopSurface.h"
 #include "jam/JamSessionsList.h"
 #include "jam/RiffRecorderComponent.h"
@@ -31,10 +32,12 @@ JamSessions::JamSessions (RiffRecorderComponent& v, RiffManager& l, RiffRecorder
 
     sessionsList->refreshRows();
     autosave.markSaved();
+    view.addKeyListener (this);
 }
 
 JamSessions::~JamSessions()
 {
+    view.removeKeyListener (this);
     view.onTick = nullptr;
     view.writeTempoToSavedJam = nullptr;
     view.writeBarsToSavedJam = nullptr;
@@ -107,6 +110,13 @@ void JamSessions::wireView()
         parts.names = { view.getPartNames()[0], view.getPartNames()[1] };
         parts.scene = { view.getSceneForPart (0), view.getSceneForPart (1) };
         parts.scenesShown = view.areScenesShown();
+
+        for (int p = 0; p < 2; ++p)
+        {
+            const auto key = ShortcutManager::getKey (p == 0 ? ShortcutManager::loopARec : ShortcutManager::loopBRec);
+            parts.recordKeys[(size_t) p] = key.isValid() ? ShortcutManager::describeKey (key) : juce::String();
+        }
+
         return parts;
     };
 }
@@ -151,6 +161,15 @@ void JamSessions::saveAtQuit()
         looper.stop();
 
     autosave.saveOrRescue (now(), juce::Time::getCurrentTime());
+}
+
+bool JamSessions::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    // Delete means the selected jam only where the sessions list shows.
+    if (key == juce::KeyPress (juce::KeyPress::deleteKey))
+        return sessionsList->deleteSelectedJam();
+
+    return false;
 }
 
 bool JamSessions::loadJam (int index)

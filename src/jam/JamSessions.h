@@ -1,7 +1,7 @@
 #pragma once
 
 #include "jam/JamAutosave.h"
-#include <juce_core/juce_core.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 class JamLoopSurface;
 class JamSessionsList;
@@ -13,12 +13,13 @@ class Transport;
 // into the view's slots, runs the automatic save on the view's tick, starts
 // a New jam when JAM opens (first entry, another preset), saves when JAM
 // closes and at quit (a rescue copy when that fails), and loads the jam a
-// row of the list picks. A hub: the saving is JamAutosave's and
+// row of the list picks; the view's Delete key deletes the selected jam
+// only while the SESSIONS list shows. A hub: the saving is JamAutosave's and
 // JamTakeSave's, the rows JamSessionsList's, the painting JamLoopSurface's.
 //
 // The owner (the main component) builds it after the view got the library
 // and destroys it before the view. Message thread only.
-class JamSessions
+class JamSessions : private juce::KeyListener
 {
 public:
     JamSessions (RiffRecorderComponent& view, RiffManager& library, RiffRecorder& looper,
@@ -45,6 +46,7 @@ private:
     void wireView();
     void startedNewJam();
     void status (const juce::String& text, bool failure);
+    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
 
     RiffRecorderComponent& view;
     RiffManager& library;
