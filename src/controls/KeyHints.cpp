@@ -1,7 +1,7 @@
 #include "controls/KeyHints.h"
 #include "controls/ShortcutManager.h"
-#include "ui/Palette.h"
-#include "ui/UiFonts.h"
+#include "look/Palette.h"
+#include "look/UiFonts.h"
 
 const juce::Identifier KeyHints::shortcutAction { "shortcutAction" };
 const juce::Identifier KeyHints::keyHint { "keyHint" };

@@ -1,6 +1,6 @@
 #include "controls/KeysMidiInput.h"
 #include "audio/AudioEngine.h"
-#include "rig/RigSession.h"
+#include "ui/main/RigSession.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "controls/MidiCommandHandler.h"
 #include "controls/ShortcutManager.h"
 #include "audio/PluginChain.h"
-#include "rig/PresetController.h"
+#include "ui/main/PresetController.h"
 #include "rig/PresetLibrary.h"
 #include "ui/PluginChainComponent.h"
 

@@ -1,7 +1,7 @@
 #include "fxplugin/FxChainList.h"
-#include "ui/Palette.h"
-#include "ui/ToolIcons.h"
-#include "ui/UiFonts.h"
+#include "look/Palette.h"
+#include "look/ToolIcons.h"
+#include "look/UiFonts.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 #include "fxplugin/FxLog.h"
 #include "fxplugin/FxPaths.h"
 #include "platform/Launcher.h"
-#include "ui/Palette.h"
-#include "ui/UiFonts.h"
+#include "look/Palette.h"
+#include "look/UiFonts.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "fxplugin/TonmarrFxLookAndFeel.h"
-#include "ui/Palette.h"
-#include "ui/UiFonts.h"
+#include "look/Palette.h"
+#include "look/UiFonts.h"
 
 #include <cmath>
 

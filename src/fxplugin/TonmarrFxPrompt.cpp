@@ -1,6 +1,6 @@
 #include "fxplugin/TonmarrFxPrompt.h"
-#include "ui/Palette.h"
-#include "ui/UiFonts.h"
+#include "look/Palette.h"
+#include "look/UiFonts.h"
 
 TonmarrFxPrompt::TonmarrFxPrompt (const juce::String& titleText, const juce::String& messageText,
                                   const juce::String& confirmText, const juce::String& cancelText)

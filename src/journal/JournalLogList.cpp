@@ -1,8 +1,8 @@
 #include "journal/JournalLogList.h"
 #include "practice/PracticeLibrary.h"
-#include "ui/Palette.h"
-#include "ui/ToolIcons.h"
-#include "ui/UiFonts.h"
+#include "look/Palette.h"
+#include "look/ToolIcons.h"
+#include "look/UiFonts.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
 #include "journal/JournalRoutineList.h"
 #include "journal/StackedRows.h"
 #include "journal/JournalRoutineDialogs.h"
-#include "ui/Palette.h"
-#include "ui/ToolIcons.h"
-#include "ui/UiFonts.h"
+#include "look/Palette.h"
+#include "look/ToolIcons.h"
+#include "look/UiFonts.h"
 
 namespace
 {

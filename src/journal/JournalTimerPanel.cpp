@@ -3,8 +3,8 @@
 #include "journal/JournalRoutineList.h"
 #include "practice/PracticeLibrary.h"
 #include "ui/ControlStyles.h"
-#include "ui/Palette.h"
-#include "ui/UiFonts.h"
+#include "look/Palette.h"
+#include "look/UiFonts.h"
 
 #include <cmath>
 

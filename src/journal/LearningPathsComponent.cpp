@@ -6,9 +6,9 @@
 #include "practice/WebLoop.h"
 #include "ui/ControlStyles.h"
 #include "ui/LogoAndBadges.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
-#include "ui/UiFonts.h"
+#include "look/UiFonts.h"
 
 namespace
 {

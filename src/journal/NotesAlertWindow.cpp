@@ -1,7 +1,7 @@
 #include "journal/NotesAlertWindow.h"
 #include "app/AlertLayout.h"
 #include "ui/DialogHelpers.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 
 NotesAlertWindow::NotesAlertWindow (const juce::String& title, const juce::String& message, juce::Component* associatedComponent)
     : juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon, associatedComponent)

@@ -5,8 +5,8 @@
 #include "journal/JournalTimerPanel.h"
 #include "practice/PracticeLibrary.h"
 #include "ui/ControlStyles.h"
-#include "ui/Palette.h"
-#include "ui/UiFonts.h"
+#include "look/Palette.h"
+#include "look/UiFonts.h"
 
 namespace
 {

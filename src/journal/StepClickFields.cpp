@@ -1,5 +1,5 @@
 #include "journal/StepClickFields.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 
 StepClickFields::StepClickFields (const JournalRoutine::Step& step)
 {

@@ -1,7 +1,7 @@
 #include "journal/StepSongFields.h"
 #include "practice/PracticeLibrary.h"
-#include "ui/Palette.h"
-#include "ui/UiFonts.h"
+#include "look/Palette.h"
+#include "look/UiFonts.h"
 
 #include <algorithm>
 

@@ -20,10 +20,10 @@
 #include "ui/ControlStyles.h"
 #include "ui/DialogHelpers.h"
 #include "ui/LogoAndBadges.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
-#include "ui/ToolIcons.h"
-#include "ui/UiFonts.h"
+#include "look/ToolIcons.h"
+#include "look/UiFonts.h"
 #include "ui/WidgetStyles.h"
 
 #include <cmath>

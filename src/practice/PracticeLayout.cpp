@@ -3,9 +3,9 @@
 #include "practice/PracticeTransport.h"
 #include "practice/PracticeWaveform.h"
 #include "ui/LogoAndBadges.h"
-#include "ui/Palette.h"
-#include "ui/ToolIcons.h"
-#include "ui/UiFonts.h"
+#include "look/Palette.h"
+#include "look/ToolIcons.h"
+#include "look/UiFonts.h"
 
 namespace
 {

@@ -5,9 +5,9 @@
 #include "sources/PracticePlayer.h"
 #include "ui/DialogHelpers.h"
 #include "ui/LogoAndBadges.h"
-#include "ui/Palette.h"
-#include "ui/ToolIcons.h"
-#include "ui/UiFonts.h"
+#include "look/Palette.h"
+#include "look/ToolIcons.h"
+#include "look/UiFonts.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "practice/PracticeSongRow.h"
 #include "practice/PracticeSongMenus.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 
 PracticeComponent::SongRow::SongRow (PracticeComponent& o) : owner (o)
 {

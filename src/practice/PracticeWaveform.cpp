@@ -2,9 +2,9 @@
 #include "practice/PracticeSections.h"
 #include "practice/PracticeTransport.h"
 #include "sources/PracticePlayer.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
-#include "ui/UiFonts.h"
+#include "look/UiFonts.h"
 
 #include <cmath>
 

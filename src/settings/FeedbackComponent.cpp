@@ -1,9 +1,9 @@
 #include "settings/FeedbackComponent.h"
 #include "settings/ServiceAddresses.h"
 #include "platform/Launcher.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
-#include "ui/UiFonts.h"
+#include "look/UiFonts.h"
 
 namespace
 {

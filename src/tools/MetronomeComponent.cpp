@@ -4,9 +4,9 @@
 #include "controls/ShortcutManager.h"
 #include "sources/Metronome.h"
 #include "ui/ControlStyles.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
-#include "ui/UiFonts.h"
+#include "look/UiFonts.h"
 #include <cmath>
 
 namespace

@@ -1,8 +1,8 @@
 #include "tools/SetlistEditorComponent.h"
 #include "ui/ControlStyles.h"
 #include "ui/DialogHelpers.h"
-#include "ui/Palette.h"
-#include "ui/UiFonts.h"
+#include "look/Palette.h"
+#include "look/UiFonts.h"
 
 namespace
 {

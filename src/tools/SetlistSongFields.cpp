@@ -1,9 +1,9 @@
 #include "tools/SetlistSongFields.h"
 #include "tools/SetlistEditorComponent.h"
 #include "ui/ControlStyles.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
-#include "ui/UiFonts.h"
+#include "look/UiFonts.h"
 
 SetlistSongFields::SetlistSongFields (SetlistManager& s, PresetLibrary& library)
     : store (s), presetBox (library)

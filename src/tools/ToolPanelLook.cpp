@@ -1,6 +1,6 @@
 #include "tools/ToolPanelLook.h"
-#include "ui/Palette.h"
-#include "ui/UiFonts.h"
+#include "look/Palette.h"
+#include "look/UiFonts.h"
 
 namespace ToolPanelLook
 {

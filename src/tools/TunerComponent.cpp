@@ -1,8 +1,8 @@
 #include "tools/TunerComponent.h"
 #include "audio/AudioEngine.h"
 #include "sources/TunerEngine.h"
-#include "ui/Palette.h"
-#include "ui/UiFonts.h"
+#include "look/Palette.h"
+#include "look/UiFonts.h"
 #include "ui/StrumhallLookAndFeel.h"
 
 namespace

@@ -1,8 +1,8 @@
 #include "ui/AudioSettingsPanel.h"
 #include "app/Diagnostics.h"
 #include "settings/AudioSetupHelpers.h"
-#include "ui/Palette.h"
-#include "ui/UiFonts.h"
+#include "look/Palette.h"
+#include "look/UiFonts.h"
 
 namespace
 {

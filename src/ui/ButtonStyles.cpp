@@ -1,9 +1,9 @@
 #include "ui/ButtonStyles.h"
 #include "ui/LogoAndBadges.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
 #include "ui/StyleDrawing.h"
-#include "ui/ToolIcons.h"
+#include "look/ToolIcons.h"
 #include "audio/PluginCategory.h"
 
 namespace

@@ -1,10 +1,10 @@
 #include "ui/ChainPanelController.h"
 #include "app/UiSettings.h"
 #include "audio/AudioEngine.h"
-#include "rig/PresetController.h"
+#include "ui/main/PresetController.h"
 #include "rig/RigListener.h"
-#include "rig/RigSession.h"
-#include "rig/SceneCommands.h"
+#include "ui/main/RigSession.h"
+#include "ui/main/SceneCommands.h"
 #include "rig/SceneEngine.h"
 #include "ui/PluginChainComponent.h"
 

@@ -1,6 +1,6 @@
 #include "ui/ControlSetNotice.h"
-#include "ui/Palette.h"
-#include "ui/UiFonts.h"
+#include "look/Palette.h"
+#include "look/UiFonts.h"
 
 ControlSetNotice::ControlSetNotice (juce::Component& p) : parent (p)
 {

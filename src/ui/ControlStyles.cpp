@@ -1,5 +1,5 @@
 #include "ui/ControlStyles.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 
 namespace ControlStyles
 {

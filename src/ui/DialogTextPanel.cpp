@@ -1,6 +1,6 @@
 #include "ui/DialogTextPanel.h"
 #include "app/AlertLayout.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
 
 namespace

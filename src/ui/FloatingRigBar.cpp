@@ -1,6 +1,6 @@
 #include "ui/FloatingRigBar.h"
 #include "ui/MainComponent.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
 
 namespace

@@ -2,10 +2,10 @@
 #include "app/UiSettings.h"
 #include "controls/KeyHints.h"
 #include "controls/ShortcutManager.h"
-#include "rig/RigSession.h"
+#include "ui/main/RigSession.h"
 #include "ui/ControlStyles.h"
 #include "ui/LogoAndBadges.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
 
 HeaderView::HeaderView (juce::Component& popupParent, AnalyserTap& tap)

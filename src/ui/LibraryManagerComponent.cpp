@@ -1,5 +1,5 @@
 #include "ui/LibraryManagerComponent.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "ui/LogoAndBadges.h"
 #include "ui/IconGlyphs.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
 #include "audio/PluginCategory.h"
 #include "TonmarrBinaryData.h"

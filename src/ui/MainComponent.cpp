@@ -11,7 +11,7 @@
 #include "settings/UpdateLink.h"
 #include "ui/ControlStyles.h"
 #include "ui/MainWindow.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include "ui/ReportContext.h"
 #include "ui/StrumhallLookAndFeel.h"
 

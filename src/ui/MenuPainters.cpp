@@ -1,5 +1,5 @@
 #include "ui/MenuPainters.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
 
 void drawMenuSectionHeader (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& text, bool accent)

@@ -6,7 +6,7 @@
 #include "app/Diagnostics.h"
 #include "platform/WindowManager.h"
 #include "ui/DialogHelpers.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include "ui/PluginParameterEditor.h"
 #include "ui/PopupMenuWindows.h"
 #include "ui/PluginSlotMenu.h"

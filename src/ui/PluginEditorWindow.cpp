@@ -1,5 +1,5 @@
 #include "ui/PluginEditorWindow.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include "ui/WindowChrome.h"
 
 PluginEditorWindow::PluginEditorWindow (const juce::String& title, juce::AudioProcessorEditor* editor,

@@ -1,5 +1,5 @@
 #include "ui/PluginListPanel.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
 
 PluginListPanel::PluginListPanel (PluginManager& m)

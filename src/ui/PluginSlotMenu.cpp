@@ -2,7 +2,7 @@
 #include "audio/PluginCategory.h"
 #include "audio/PluginChain.h"
 #include "audio/PluginManager.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 
 PluginSlotMenu::PluginSlotMenu (PluginChainComponent& owner, int slot)
     : view (&owner), ref (owner.refForSlot (slot))

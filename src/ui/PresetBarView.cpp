@@ -3,7 +3,7 @@
 #include "controls/ShortcutManager.h"
 #include "rig/Preset.h"
 #include "ui/ControlStyles.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
 
 namespace

@@ -1,7 +1,7 @@
 #include "ui/PresetEditorComponent.h"
 #include "rig/Preset.h"
 #include "ui/DialogHelpers.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
 
 namespace

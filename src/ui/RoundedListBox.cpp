@@ -1,5 +1,5 @@
 #include "ui/RoundedListBox.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 
 RoundedListBox::RoundedListBox (const juce::String& name, juce::ListBoxModel* model)
     : juce::ListBox (name, model)

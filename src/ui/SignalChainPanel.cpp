@@ -1,7 +1,7 @@
 #include "ui/SignalChainPanel.h"
-#include "rig/RigSession.h"
+#include "ui/main/RigSession.h"
 #include "ui/ControlStyles.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
 
 SignalChainPanel::SignalChainPanel (PluginChain& guitarChain, PluginChain& keysChain, PluginManager& plugins,

@@ -1,6 +1,6 @@
 #include "ui/SpectrumView.h"
 #include "audio/AnalyserTap.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "ui/StarMenuItem.h"
 #include "ui/MenuPainters.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include "ui/PresetBrowserMenu.h"
 
 StarMenuItem::StarMenuItem (const juce::String& rowTitle, bool isCurrentRow, std::function<void()> onToggled)

@@ -1,7 +1,7 @@
 #include "ui/StrumhallLookAndFeel.h"
 #include "ui/ButtonStyles.h"
 #include "ui/MenuPainters.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include "ui/PopupMenuWindows.h"
 #include "ui/TitleBarButton.h"
 #include "ui/WidgetStyles.h"

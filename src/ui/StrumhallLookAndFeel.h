@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/UiFonts.h"
+#include "look/UiFonts.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // 0..3 are scenes A..D; anything else is the secondary text colour.

@@ -1,6 +1,6 @@
 #include "ui/TitleBarButton.h"
 #include "ui/LogoAndBadges.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
 
 namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include "ui/WindowChrome.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>

@@ -1,10 +1,10 @@
 #include "ui/WidgetStyles.h"
 #include "app/AlertLayout.h"
 #include "ui/LogoAndBadges.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
 #include "ui/StyleDrawing.h"
-#include "ui/ToolIcons.h"
+#include "look/ToolIcons.h"
 
 namespace
 {

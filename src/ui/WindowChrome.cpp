@@ -1,6 +1,6 @@
 #include "ui/WindowChrome.h"
 #include "platform/WindowManager.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
 
 #include <vector>

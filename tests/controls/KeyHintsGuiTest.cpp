@@ -6,7 +6,7 @@
 #include "controls/KeyHintRefresh.h"
 #include "controls/KeyHints.h"
 #include "controls/ShortcutManager.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include <gtest/gtest.h>
 
 using SM = ShortcutManager;

@@ -7,7 +7,7 @@
 #include "journal/NotesAlertWindow.h"
 #include "practice/PracticeRig.h"
 #include "support/BareDisplay.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
 
 using namespace practicetest;

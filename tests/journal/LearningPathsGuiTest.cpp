@@ -8,7 +8,7 @@
 #include "support/StubOpeners.h"
 #include "support/TestSupport.h"
 #include "ui/BareDisplay.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "PracticeRig.h"
 #include "support/BareDisplay.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
 
 using namespace practicetest;

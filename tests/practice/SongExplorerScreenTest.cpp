@@ -6,7 +6,7 @@
 #include "PracticeRig.h"
 #include "journal/LearningPathsInspector.h"
 #include "support/ScreenInput.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include "ui/BareDisplay.h"
 
 using namespace practicetest;

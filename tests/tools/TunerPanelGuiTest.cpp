@@ -9,7 +9,7 @@
 #include "support/FakeAudioDevice.h"
 #include "support/TestSupport.h"
 #include "tools/TunerTestSupport.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include <gtest/gtest.h>
 
 using namespace testsupport;

@@ -9,7 +9,7 @@
 #include "controls/KeyHints.h"
 #include "controls/ShortcutManager.h"
 #include "practice/PracticeComponent.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include "settings/UserGuide.h"
 #include "support/BeatJson.h"
 #include "support/StubOpeners.h"

@@ -10,7 +10,7 @@
 #include "ui/BrowserMenuHeader.h"
 #include "ui/MenuPainters.h"
 #include "ui/MenuRows.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include "ui/PresetBrowserMenu.h"
 #include "ui/PresetStarMenuItem.h"
 #include "ui/SetlistSongMenuRow.h"

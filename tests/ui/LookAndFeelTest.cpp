@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include "ui/StrumhallLookAndFeel.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 
 using Style = StrumhallLookAndFeel::ButtonStyle;
 

@@ -13,7 +13,7 @@
 #include "platform/WindowManager.h"
 #include "ui/LogoAndBadges.h"
 #include "ui/MainWindow.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
 #include "controls/ShortcutManager.h"
 #include "support/BareDisplay.h"

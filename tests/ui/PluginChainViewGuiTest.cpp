@@ -8,7 +8,7 @@
 #include "ui/PluginParameterEditor.h"
 #include "ui/PluginEditorWindow.h"
 #include "ui/PluginStarMenuItem.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
 #include "app/ProfileStore.h"
 #include "audio/PluginCategory.h"

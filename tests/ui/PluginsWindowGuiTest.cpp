@@ -7,7 +7,7 @@
 #include "ui/MainComponent.h"
 #include "ui/PluginChainComponent.h"
 #include "audio/PluginChain.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
 #include "app/AlertLayout.h"
 #include "app/ProfileStore.h"

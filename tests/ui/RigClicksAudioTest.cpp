@@ -9,7 +9,7 @@
 #include "audio/JackProbe.h"
 #include "controls/ShortcutManager.h"
 #include "practice/PracticeLibrary.h"
-#include "rig/SceneCommands.h"
+#include "ui/main/SceneCommands.h"
 #include "rig/SceneEngine.h"
 #include "support/TestSupport.h"
 

@@ -8,7 +8,7 @@
 #include "ui/DialogHelpers.h"
 #include "ui/LogoAndBadges.h"
 #include "ui/MenuPainters.h"
-#include "ui/ToolIcons.h"
+#include "look/ToolIcons.h"
 #include "ui/WidgetStyles.h"
 #include "ui/StyleImages.h"
 

@@ -3,7 +3,7 @@
 // Rendering the look-and-feel's styles into images and reading them back at
 // a few pixels, for the style tests and the contact sheet.
 
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,7 +1,7 @@
 #include "ui/BareDisplay.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include "ui/StyleImages.h"
-#include "ui/ToolIcons.h"
+#include "look/ToolIcons.h"
 
 #include <map>
 

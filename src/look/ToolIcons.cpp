@@ -1,4 +1,4 @@
-#include "ui/ToolIcons.h"
+#include "look/ToolIcons.h"
 
 namespace
 {

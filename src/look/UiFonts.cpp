@@ -1,4 +1,4 @@
-#include "ui/UiFonts.h"
+#include "look/UiFonts.h"
 #include "TonmarrFonts.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "rig/RigSession.h"
+#include "ui/main/RigSession.h"
 #include "app/Diagnostics.h"
 #include "audio/AudioEngine.h"
 #include "audio/PluginManager.h"
