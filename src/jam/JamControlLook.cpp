@@ -1,7 +1,7 @@
 #include "jam/JamControlLook.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
-#include "ui/UiFonts.h"
+#include "look/UiFonts.h"
 
 namespace JamControlLook
 {

@@ -1,7 +1,7 @@
 #include "jam/JamDrumsPopover.h"
 #include "jam/JamControlLook.h"
-#include "ui/Palette.h"
-#include "ui/UiFonts.h"
+#include "look/Palette.h"
+#include "look/UiFonts.h"
 
 JamDrumsPopover::JamDrumsPopover (JamDrumControls& c, juce::Component& o, std::function<void()> closed)
     : controls (c), owner (o), onClosed (std::move (closed))

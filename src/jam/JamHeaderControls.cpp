@@ -1,8 +1,8 @@
 #include "jam/JamHeaderControls.h"
 #include "jam/JamControlLook.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
-#include "ui/UiFonts.h"
+#include "look/UiFonts.h"
 
 JamHeaderControls::JamHeaderControls()
 {

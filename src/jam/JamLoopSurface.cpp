@@ -2,9 +2,9 @@
 #include "audio/Transport.h"
 #include "jam/JamPartDisplay.h"
 #include "sources/RiffRecorder.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
-#include "ui/UiFonts.h"
+#include "look/UiFonts.h"
 #include <cmath>
 
 namespace

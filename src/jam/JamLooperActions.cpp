@@ -3,7 +3,7 @@
 #include "sources/JamState.h"
 #include "sources/Metronome.h"
 #include "sources/RiffRecorder.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 
 using SM = ShortcutManager;
 

@@ -1,6 +1,6 @@
 #include "jam/JamPartDisplay.h"
 #include "sources/RiffRecorder.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 
 namespace
 {

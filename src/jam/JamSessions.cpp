@@ -8,7 +8,7 @@
 #include "sources/JamRecorderExchange.h"
 #include "sources/Metronome.h"
 #include "sources/RiffRecorder.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 
 namespace
 {
@@ -31,6 +31,7 @@ JamSessions::JamSessions (RiffRecorderComponent& v, RiffManager& l, RiffRecorder
     wireView();
 
     sessionsList->refreshRows();
+    refreshSceneChoices();
     autosave.markSaved();
     view.addKeyListener (this);
 }
@@ -128,6 +129,7 @@ void JamSessions::startedNewJam()
     view.setPartNames ({ "Verse", "Chorus" });
     view.setSceneForPart (0, scene);
     view.setSceneForPart (1, scene);
+    refreshSceneChoices();
     view.setTwoLoops (false);
     metronome.setCountInBars (1);
     looper.setDrumFills (UiSettings::getJamDrumFills());
@@ -145,8 +147,52 @@ void JamSessions::startedNewJam()
     view.refreshWaveforms();
 }
 
+void JamSessions::refreshSceneChoices()
+{
+    auto captions = view.getSceneLabels != nullptr ? view.getSceneLabels() : juce::StringArray();
+    captions.removeRange (4, captions.size());
+
+    while (captions.size() < 4)
+        captions.add ({});
+
+    bool shown = false;
+
+    for (auto& c : captions)
+        shown = shown || c.trim().isNotEmpty();
+
+    // A rig without scene names still has its first scene.
+    if (! shown && view.getSceneLabels != nullptr)
+    {
+        captions.set (0, "Scene A");
+        shown = true;
+    }
+
+    for (int p = 0; p < 2; ++p)
+    {
+        auto& box = view.getPart (p).scene;
+        const int chosen = view.getSceneForPart (p);
+        box.clear (juce::dontSendNotification);
+
+        for (int scene = 0; scene < 4; ++scene)
+        {
+            if (captions[scene].trim().isNotEmpty())
+                box.addItem (captions[scene].trim(), scene + 1);
+            else if (scene == chosen)
+            {
+                box.addItem ("Scene " + juce::String::charToString ((juce::juce_wchar) ('A' + scene)) + " (unavailable)", scene + 1);
+                box.setItemEnabled (scene + 1, false);
+            }
+        }
+
+        box.setSelectedId (chosen + 1, juce::dontSendNotification);
+    }
+
+    view.setScenesShown (shown);
+}
+
 void JamSessions::enterJam (const juce::String& presetName)
 {
+    refreshSceneChoices();
     autosave.enterJam (presetName, now());
 }
 
@@ -207,6 +253,7 @@ bool JamSessions::loadJam (int index)
 
     const auto jam = *library.getJam (target);
     view.applySetup (jam);
+    refreshSceneChoices();
 
     if (jam.preset.isNotEmpty() && view.loadPresetByName != nullptr)
         view.loadPresetByName (jam.preset);

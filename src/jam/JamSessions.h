@@ -32,6 +32,10 @@ public:
     // The program ends: the take is saved, or kept in a rescue copy (logged).
     void saveAtQuit();
 
+    // Fills both parts' scene boxes from the rig's scene captions and shows
+    // or hides the scene row (the main component calls it when the scenes change).
+    void refreshSceneChoices();
+
     // A saved jam into the looper, after the take in it was saved; false
     // when the save or the load failed (the status line says which).
     bool loadJam (int index);

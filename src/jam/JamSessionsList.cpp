@@ -1,7 +1,7 @@
 #include "jam/JamSessionsList.h"
 #include "ui/DialogHelpers.h"
-#include "ui/Palette.h"
-#include "ui/UiFonts.h"
+#include "look/Palette.h"
+#include "look/UiFonts.h"
 #include <algorithm>
 
 namespace

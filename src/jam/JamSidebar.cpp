@@ -2,9 +2,9 @@
 #include "app/UiSettings.h"
 #include "jam/JamControlLook.h"
 #include "ui/ControlStyles.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
-#include "ui/UiFonts.h"
+#include "look/UiFonts.h"
 
 JamSidebar::JamSidebar()
 {

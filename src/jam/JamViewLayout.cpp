@@ -2,7 +2,7 @@
 #include "jam/JamHeaderControls.h"
 #include "jam/JamPartControls.h"
 #include "jam/JamTransportControls.h"
-#include "ui/UiFonts.h"
+#include "look/UiFonts.h"
 
 using R = juce::Rectangle<int>;
 

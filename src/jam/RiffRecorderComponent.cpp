@@ -11,9 +11,9 @@
 #include "tools/ToolPanelLook.h"
 #include "ui/ControlStyles.h"
 #include "ui/DialogHelpers.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
-#include "ui/UiFonts.h"
+#include "look/UiFonts.h"
 
 using SM = ShortcutManager;
 

@@ -6,7 +6,7 @@
 #include "jam/JamPartDisplay.h"
 #include "sources/JamRig.h"
 #include "support/BareDisplay.h"
-#include "ui/Palette.h"
+#include "look/Palette.h"
 
 #include <gtest/gtest.h>
 
