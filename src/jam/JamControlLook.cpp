@@ -1,4 +1,5 @@
 #include "jam/JamControlLook.h"
+#include "tools/ToolPanelLook.h"
 #include "look/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
 #include "look/UiFonts.h"
@@ -40,11 +41,7 @@ namespace JamControlLook
 
     void caption (juce::Label& label, const juce::String& text)
     {
-        label.setText (text, juce::dontSendNotification);
-        label.setFont (headingFont (9.5f, juce::Font::bold));
-        label.setJustificationType (juce::Justification::centred);
-        label.setColour (juce::Label::textColourId, Palette::textSecondary);
-        label.setInterceptsMouseClicks (false, false);
+        ToolPanelLook::caption (label, text);
     }
 
     void setText (juce::Button& b, const juce::String& text)

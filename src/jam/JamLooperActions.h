@@ -89,6 +89,8 @@ public:
     bool isJamRunning() const;
     bool isTrackSelectionEnabled() const                    { return ! isCapturing(); }
     bool canRecordArmed() const;
+    // LOOPER mode: the selected loop is the one armed (the refresh keeps it so).
+    void alignArmsWithSelectedLoop();
 
     const JamUndoHistory& getUndoHistory() const noexcept   { return undoHistory; }
     bool hasClickStartedByJam() const noexcept              { return clickStartedByJam; }
@@ -98,7 +100,6 @@ private:
     void userStop();
     void switchClickOff();
     void startClickForCountIn();
-    void alignArmsWithSelectedLoop();
     void say (const juce::String& text, std::optional<juce::Colour> colour = std::nullopt);
     void runRefresh();
     void runRefreshControls();

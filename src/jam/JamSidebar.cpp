@@ -178,7 +178,14 @@ void JamSidebar::updateVisibility (bool jamManagerOpen)
     if (loopsBrowser != nullptr)
         JamControlLook::setVisible (*loopsBrowser, expanded && showLoops);
 
-    resized();
+    // The view asks 30 times a second; the panel is laid out again only after a change.
+    const auto shape = (collapsed ? 1 : 0) | (showLoops ? 2 : 0);
+
+    if (shape != laidOutShape)
+    {
+        laidOutShape = shape;
+        resized();
+    }
 }
 
 void JamSidebar::paint (juce::Graphics& g)

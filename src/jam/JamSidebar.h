@@ -60,6 +60,7 @@ private:
     std::unique_ptr<juce::Component> sessionsList, loopsBrowser;
     bool collapsed = false, showLoops = false;
     float scale = 1.0f;
+    int laidOutShape = -1;
 
     JUCE_DECLARE_NON_COPYABLE (JamSidebar)
 };

@@ -755,6 +755,7 @@ juce::String RiffRecorderComponent::linkedPresetNotice() const
 
 void RiffRecorderComponent::refreshControls()
 {
+    actions.alignArmsWithSelectedLoop();
     actions.trackCapture();
 
     JamControlState::Inputs in;

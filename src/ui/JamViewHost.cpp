@@ -21,6 +21,10 @@ void JamViewHost::setJamViewVisible (bool visible, bool showNow)
         return;
     }
 
+    // Leaving JAM ends what the Jam plays and the click it started.
+    if (jamView.isJamRunning())
+        jamView.stop();
+
     windows.hide (DetachedWindows::jam);
 }
 

@@ -87,6 +87,7 @@ public:
     KeysMidiInput& getKeysMidiInput() noexcept           { return keysMidi; }
     KeyHintRefresh& getKeyHintRefresh() noexcept         { return keyHintRefresh; }
     SceneEngine& getSceneEngine() noexcept               { return sceneEngine; }
+    RiffRecorderComponent& getJamView() noexcept         { return jamView; }
     PresetLibrary& getPresetLibrary() noexcept           { return presetLibrary; }
     SignalChainPanel& getChainPanel() noexcept           { return chainPanel; }
 

@@ -115,6 +115,7 @@ TEST_F (ActionDispatcherGui, EveryActionRunsByItsKeyInEachMode)
             const auto muted = rig.engine.isOutputMuted();
             const auto clicking = rig.engine.getMetronome().isPlaying();
             const auto looping = rig.engine.getRecorder().isLoopPlayback();
+            const auto jamLooping = rig.engine.getRiffRecorder().isLooping();
             const auto hints = SM::areKeyHintsShown();
             const auto set = midi.getControlSet();
             const auto taps = ActionDispatcherInspector::numTaps (m);
@@ -166,7 +167,13 @@ TEST_F (ActionDispatcherGui, EveryActionRunsByItsKeyInEachMode)
                     }
                     else
                     {
-                        EXPECT_TRUE (loggedNotBuilt (action, windowFor (mode, action == SM::record))) << lastLogLine();
+                        // In JAM the Jam view takes them.
+                        EXPECT_FALSE (loggedNotBuilt (action, windowFor (mode, action == SM::record))) << lastLogLine();
+
+                        if (action == SM::loop)
+                            EXPECT_NE (rig.engine.getRiffRecorder().isLooping(), jamLooping);
+
+                        m.getJamView().stop();
                     }
                     break;
 
@@ -223,7 +230,7 @@ TEST_F (ActionDispatcherGui, EveryActionRunsByItsKeyInEachMode)
                     ASSERT_TRUE (looper);
 
                     if (mode == Modes::jam)
-                        EXPECT_TRUE (loggedNotBuilt (action, "Jam window")) << lastLogLine();
+                        EXPECT_FALSE (loggedNotBuilt (action, "Jam window")) << lastLogLine();
 
                     break;
             }
