@@ -147,9 +147,9 @@ void RiffRecorder::setAudioThreadRunning (bool running)
 //
 // Each command's change runs as one unit through the hand-over; bodies call
 // other bodies directly, and a command reached from inside a body runs inline.
-bool RiffRecorder::runIdleCommand (const std::function<bool()>& body)
+bool RiffRecorder::runIdleCommand (const std::function<bool()>& body, bool needsAudio)
 {
-    return runCommand ([&] { return ! isBusyState() && body(); });
+    return runCommand ([&] { return ! isBusyState() && body(); }, needsAudio);
 }
 
 bool RiffRecorder::runStartingCommand (const std::function<bool (int&)>& body)
@@ -311,7 +311,7 @@ bool RiffRecorder::play()
 
 bool RiffRecorder::stop()
 {
-    return runCommand ([this] { model.stopLocked(); return true; });
+    return runCommand ([this] { model.stopLocked(); return true; }, ! dormant);
 }
 
 bool RiffRecorder::cancelPending()
@@ -330,7 +330,7 @@ bool RiffRecorder::cancelPending()
 
 bool RiffRecorder::cancelRecordNext()
 {
-    return runCommand ([this] { return model.cancelRecordNextLocked(); });
+    return runCommand ([this] { return model.cancelRecordNextLocked(); }, ! dormant);
 }
 
 bool RiffRecorder::clearAll()
@@ -443,17 +443,17 @@ bool RiffRecorder::setActivePart (int part)
         }
 
         return true;
-    });
+    }, false);
 }
 
 bool RiffRecorder::setPlayMode (int mode)
 {
-    return runIdleCommand ([=] { model.applyPlayMode (mode); return true; });
+    return runIdleCommand ([=] { model.applyPlayMode (mode); return true; }, false);
 }
 
 bool RiffRecorder::setTwoParts (bool on)
 {
-    return runIdleCommand ([=] { model.applyTwoParts (on); return true; });
+    return runIdleCommand ([=] { model.applyTwoParts (on); return true; }, false);
 }
 
 void RiffRecorder::setPartArmed (int part, bool on)

@@ -280,11 +280,18 @@ public:
     int followingPart (int part) const noexcept;
 
 private:
-    // Every command first makes a dormant engine ready.
-    bool runCommand (const std::function<bool()>& body)      { activate(); return commands.run (body); }
+    // A command first makes a dormant engine ready; a command that changes
+    // only settings (parts, play mode, stop) does not need its buffers.
+    bool runCommand (const std::function<bool()>& body, bool needsAudio = true)
+    {
+        if (needsAudio)
+            activate();
+
+        return commands.run (body);
+    }
     void allocate (double sampleRate, int blockSize, int numChannels);
     // The same for a command refused while recording, counting in or dubbing.
-    bool runIdleCommand (const std::function<bool()>& body);
+    bool runIdleCommand (const std::function<bool()>& body, bool needsAudio = true);
     // The same for a command that reports the part it starts (-1 for none).
     bool runStartingCommand (const std::function<bool (int&)>& body);
     bool isBusyState() const noexcept                        { return model.isBusyState(); }

@@ -153,3 +153,35 @@ TEST_F (JamSessionsGui, TheDeleteKeyActsOnTheSelectedJamOnlyOnTheSessionsTab)
     EXPECT_EQ (RiffManager (root).getNumJams(), 1);
     view->removeFromDesktop();
 }
+
+TEST (JamSessionsLazyGui, TheLooperStaysUnallocatedUntilJamOpens)
+{
+    prepareBareDisplay();
+    testsupport::TempFolder temp;
+    RiffRecorder looper;
+    looper.setAllocateOnDemand (true);
+    looper.prepare (8000.0, 128, 2);
+    Transport transport;
+    transport.prepare (8000.0);
+    Metronome metronome;
+    RiffManager library (temp / "library");
+
+    RiffRecorderComponent view (looper, transport, metronome);
+    EXPECT_TRUE (looper.isDormant()) << "view built";
+    view.setRiffManager (library);
+    EXPECT_TRUE (looper.isDormant()) << "library attached";
+    view.setSize (1400, 700);
+    EXPECT_TRUE (looper.isDormant()) << "laid out";
+    JamSessions sessions (view, library, looper, transport, metronome);
+    EXPECT_TRUE (looper.isDormant()) << "sessions built";
+
+    // The view's timer and its refreshes run; nobody jams.
+    const auto until = juce::Time::getMillisecondCounter() + 400;
+    testsupport::pumpUntil ([&] { return juce::Time::getMillisecondCounter() >= until; }, 2000);
+    EXPECT_TRUE (looper.isDormant());
+    EXPECT_EQ (looper.getCapacity(), 0);
+
+    sessions.enterJam ("Clean");
+    EXPECT_FALSE (looper.isDormant());
+    EXPECT_EQ (looper.getCapacity(), 8000 * 60);
+}

@@ -664,6 +664,13 @@ TEST (RiffRecorder, WithAllocationOnDemandDeviceStartsWaitForTheFirstUse)
         jam.prepare (48000.0, 128, 2);
         jam.prepare (44100.0, 256, 2);   // a device restart before anybody jams
 
+        // Settings restored into it (parts, play mode, stop) need no buffers.
+        EXPECT_TRUE (jam.setTwoParts (true)) << c.use;
+        EXPECT_TRUE (jam.setPlayMode (2)) << c.use;
+        EXPECT_TRUE (jam.setActivePart (1)) << c.use;
+        EXPECT_TRUE (jam.stop()) << c.use;
+        EXPECT_TRUE (jam.setTwoParts (false)) << c.use;
+
         EXPECT_TRUE (jam.isDormant()) << c.use;
         EXPECT_FALSE (jam.isUnavailable()) << c.use << ": waiting is no failure";
         EXPECT_EQ (jam.getCapacity(), 0) << c.use;
