@@ -356,10 +356,57 @@ void MidiManager::loadSettings()
     mappings = std::move (contents.mappings);
 }
 
+void MidiManager::holdSaves()
+{
+    ++savesHeld;
+}
+
+void MidiManager::releaseSaves (bool write)
+{
+    if (savesHeld == 0 || --savesHeld > 0)
+        return;
+
+    if (std::exchange (heldSaveWanted, false) && write)
+        saveSettings();
+}
+
+void MidiManager::restoreMappingsAndRoles (const std::vector<Mapping>& restored, const std::vector<Device>& roles)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        mappings = restored;
+
+        for (auto& m : mappings)
+            m.clearRuntime();
+
+        for (const auto& r : roles)
+            if (auto* d = findDevice (r.id))
+            {
+                if (d->plugin && ! r.plugin)
+                    releaseHeldNotes (*d);
+
+                d->host = r.host;
+                d->plugin = r.plugin;
+            }
+    }
+
+    saveSettings();
+    wakeWorker();
+
+    if (onChange)
+        onChange();
+}
+
 void MidiManager::saveSettings()
 {
     if (! savesAllowed.load())
         return;
+
+    if (savesHeld > 0)
+    {
+        heldSaveWanted = true;
+        return;
+    }
 
     std::vector<Device> deviceCopy;
     std::vector<Mapping> mappingCopy;

@@ -111,6 +111,13 @@ public:
     void loadSettings();
     void saveSettings();
     juce::File getSettingsFile() const;
+    // While saves are held (the footswitch wizard runs) nothing is written:
+    // releaseSaves writes what was held back, when told to and asked for.
+    // Holds nest.
+    void holdSaves();
+    void releaseSaves (bool write);
+    // The mappings, and the roles of the devices listed, as they were.
+    void restoreMappingsAndRoles (const std::vector<Mapping>&, const std::vector<Device>& roles);
     bool areSavesAllowed() const noexcept   { return savesAllowed.load(); }
 
     //==============================================================================
@@ -159,6 +166,8 @@ private:
     bool running = false;
     bool settingsRead = false;
     std::atomic<bool> savesAllowed { true };
+    int savesHeld = 0;
+    bool heldSaveWanted = false;
 
     juce::String keysDevice;
     int keysChannel = 0;

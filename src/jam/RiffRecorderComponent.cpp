@@ -5,6 +5,10 @@
 #include "controls/ShortcutManager.h"
 #include "jam/JamControlLook.h"
 #include "jam/JamDrumsPopover.h"
+#include "jam/JamKeyHints.h"
+#include "jam/JamLoopTempo.h"
+#include "jam/JamSidebarResizer.h"
+#include "jam/JamViewMenus.h"
 #include "sources/JamState.h"
 #include "sources/Metronome.h"
 #include "sources/RiffRecorder.h"
@@ -19,73 +23,21 @@ using SM = ShortcutManager;
 
 namespace
 {
-    // The section names a part can take, in menu order (ids 1 to 9).
-    const juce::StringArray& sectionNames()
-    {
-        static const juce::StringArray names { "A", "B", "Intro", "Verse", "Pre-chorus", "Chorus", "Bridge", "Solo", "Outro" };
-        return names;
-    }
-
     juce::uint32 now()                                      { return juce::Time::getMillisecondCounter(); }
-}
 
-//==============================================================================
-// The square at the sidebar's bottom-right corner that scales the sidebar.
-class RiffRecorderComponent::SidebarResizer : public juce::Component
-{
-public:
-    explicit SidebarResizer (RiffRecorderComponent& o) : owner (o)
+    // Buttons drawn as icons are named for screen readers by their tooltips.
+    void titleIconButtons (juce::Component& parent)
     {
-        setMouseCursor (juce::MouseCursor::BottomRightCornerResizeCursor);
-    }
-
-    void mouseDown (const juce::MouseEvent&) override
-    {
-        startScale = owner.sidebar.getScale();
-        dragging = true;
-    }
-
-    void mouseDrag (const juce::MouseEvent& e) override
-    {
-        if (! dragging)
-            return;
-
-        const auto moved = (float) (e.getDistanceFromDragStartX() + e.getDistanceFromDragStartY());
-        auto scale = startScale + moved / 360.0f;
-        const auto widest = juce::jmax (0.85f, juce::jmin (1.5f, (float) juce::jmax (1, owner.getWidth() - 600) / 224.0f));
-        scale = scale < 0.85f ? 0.85f : juce::jmin (scale, widest);
-        owner.sidebar.setScale (scale);
-    }
-
-    void mouseUp (const juce::MouseEvent&) override
-    {
-        dragging = false;
-        UiSettings::setJamSidebarScale (owner.sidebar.getScale());
-    }
-
-    void mouseDoubleClick (const juce::MouseEvent&) override
-    {
-        owner.sidebar.setScale (1.0f);
-        UiSettings::setJamSidebarScale (1.0f);
-    }
-
-    void paint (juce::Graphics& g) override
-    {
-        g.setColour (Palette::textSecondary.withAlpha (0.6f));
-        const auto b = getLocalBounds().toFloat().reduced (3.0f);
-
-        for (int i = 1; i <= 3; ++i)
+        for (auto* c : parent.getChildren())
         {
-            const auto d = b.getWidth() * (float) i / 3.0f;
-            g.drawLine (b.getRight() - d, b.getBottom(), b.getRight(), b.getBottom() - d, 1.0f);
+            if (auto* b = dynamic_cast<juce::Button*> (c); b != nullptr && b->getTitle().isEmpty() && b->getButtonText().isEmpty())
+                b->setTitle (b->getTooltip());
+
+            titleIconButtons (*c);
         }
     }
+}
 
-private:
-    RiffRecorderComponent& owner;
-    float startScale = 1.0f;
-    bool dragging = false;
-};
 
 //==============================================================================
 RiffRecorderComponent::RiffRecorderComponent (RiffRecorder& e, Transport& t, Metronome& m)
@@ -107,7 +59,7 @@ RiffRecorderComponent::RiffRecorderComponent (RiffRecorder& e, Transport& t, Met
 
     // The sidebar waits for the library.
     addChildComponent (sidebar);
-    resizer = std::make_unique<SidebarResizer> (*this);
+    resizer = std::make_unique<JamSidebarResizer> (sidebar, [this] { return getWidth(); });
     addChildComponent (*resizer);
 
     JamControlLook::panelButton (doneButton, "DONE", {});
@@ -133,9 +85,7 @@ RiffRecorderComponent::RiffRecorderComponent (RiffRecorder& e, Transport& t, Met
     refreshControls();
     refreshWaveforms();
 
-    for (auto* c : getChildren())
-        if (auto* b = dynamic_cast<juce::Button*> (c); b != nullptr && b->getTitle().isEmpty() && b->getButtonText().isEmpty())
-            b->setTitle (b->getTooltip());
+    titleIconButtons (*this);
 
     lastBpm = transport.getBpm();
 
@@ -408,6 +358,7 @@ void RiffRecorderComponent::setRiffManager (RiffManager& library)
         onLibraryAttached (library);
 
     updateControlVisibility();
+    titleIconButtons (*this);
     resized();
 }
 
@@ -421,6 +372,7 @@ void RiffRecorderComponent::setJamManagerVisible (bool show)
     jamManager->setVisible (show);
     doneButton.setVisible (show);
 
+    // Closing shows the surface again, then hides what its rules hide.
     for (auto* c : getChildren())
         if (c != jamManager.get() && c != &doneButton && c != &sidebar && c != resizer.get())
             c->setVisible (! show);
@@ -538,38 +490,14 @@ void RiffRecorderComponent::setLoopMode (bool looper)
     }
 
     // A tempo from the loop's length, for a loop that becomes bars.
-    double tempo = 0.0;
-    int tempoBars = 0;
-    int tempoPart = 0;
+    JamLoopTempo tempoFromLoop;
+    const auto tempoPart = engine.partHasLoop (0) ? 0 : 1;
 
-    if (! looper)
-    {
-        tempoPart = engine.partHasLoop (0) ? 0 : 1;
-        const auto seconds = engine.partHasLoop (tempoPart) ? engine.getPartRecordedSeconds (tempoPart) : 0.0;
+    if (! looper && engine.partHasLoop (tempoPart))
+        tempoFromLoop = JamLoopTempo::forLoop (engine.getPartRecordedSeconds (tempoPart), transport.getQuarterNotesPerBar());
 
-        if (seconds > 0.2)
-        {
-            const auto q = juce::jmax (1, transport.getQuarterNotesPerBar());
-            double bestCost = 0.0;
-
-            for (int n = 1; n <= 12; ++n)
-            {
-                const auto t = q * 60.0 * n / seconds;
-
-                if (t < 40.0 || t > 300.0)
-                    continue;
-
-                const auto cost = std::abs (t - 110.0) + (t < 70.0 || t > 170.0 ? 100.0 : 0.0);
-
-                if (tempoBars == 0 || cost < bestCost)
-                {
-                    bestCost = cost;
-                    tempo = t;
-                    tempoBars = n;
-                }
-            }
-        }
-    }
+    const auto tempo = tempoFromLoop.bpm;
+    const auto tempoBars = tempoFromLoop.bars;
 
     // The tempo changes only once the engine took the switch.
     if (! engine.setLooperMode (looper, tempo))
@@ -688,36 +616,8 @@ void RiffRecorderComponent::updateControlVisibility()
 
 void RiffRecorderComponent::updateKeyHints()
 {
-    const auto on = SM::areKeyHintsShown();
-    const auto looper = engine.isLooperMode();
-
-    auto keyOf = [on] (int action)
-    {
-        const auto key = SM::getKey (action);
-        return on && key.isValid() ? SM::describeKey (key) : juce::String();
-    };
-
-    JamControlLook::setProperty (partA.loopRec, StyleProperty::keyHint, keyOf (SM::loopARec));
-    JamControlLook::setProperty (partA.loopPlay, StyleProperty::keyHint, keyOf (SM::loopAPlay));
-    JamControlLook::setProperty (partB.loopRec, StyleProperty::keyHint, keyOf (SM::loopBRec));
-    JamControlLook::setProperty (partB.loopPlay, StyleProperty::keyHint, keyOf (SM::loopBPlay));
-    JamControlLook::setProperty (transportBar.play, StyleProperty::keyHint, looper ? keyOf (SM::play) : juce::String());
-    JamControlLook::setProperty (transportBar.stop, StyleProperty::keyHint, looper ? keyOf (SM::stop) : juce::String());
-    JamControlLook::setProperty (transportBar.songRec, StyleProperty::keyHint, keyOf (SM::record));
-
-    juce::String undoHint;
-
-    if (on && looper)
-    {
-        undoHint = keyOf (SM::undoLoop);
-
-        if (undoHint.isEmpty())
-            undoHint = "U";
-    }
-
-    JamControlLook::setProperty (transportBar.undo, StyleProperty::keyHint, undoHint);
-
-    if (on != keyHintsWereOn)
+    // Without hints the transport bar gets more room.
+    if (const auto on = JamKeyHints::update (partA, partB, transportBar, engine.isLooperMode()); on != keyHintsWereOn)
     {
         keyHintsWereOn = on;
         resized();
@@ -730,27 +630,7 @@ juce::String RiffRecorderComponent::linkedPresetNotice() const
     if (jamLibrary == nullptr || currentPresetName == nullptr || currentJamName == nullptr)
         return {};
 
-    const auto jamName = currentJamName();
-
-    if (jamName.isEmpty())
-        return {};
-
-    for (int i = 0; i < jamLibrary->getNumJams(); ++i)
-    {
-        if (jamLibrary->getJamName (i) != jamName)
-            continue;
-
-        const auto jam = jamLibrary->getJam (i);
-        const auto linked = jam.has_value() ? jam->preset.trim() : juce::String();
-
-        if (linked.isEmpty() || linked == currentPresetName().trim())
-            return {};
-
-        return "This jam is linked to " + linked + ". Its parts use the scenes of the preset loaded now; choose " + linked
-             + " in the preset list to use its scenes.";
-    }
-
-    return {};
+    return JamViewMenus::linkedPresetNotice (*jamLibrary, currentJamName(), currentPresetName());
 }
 
 void RiffRecorderComponent::refreshControls()
@@ -880,19 +760,13 @@ void RiffRecorderComponent::updateBarLayout()
 //==============================================================================
 void RiffRecorderComponent::showPartNameMenu (int part)
 {
-    const auto current = partDisplayName (part);
-    juce::PopupMenu menu;
-
-    for (int i = 0; i < sectionNames().size(); ++i)
-        menu.addItem (i + 1, sectionNames()[i], true, sectionNames()[i] == current);
-
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&getPart (part).partName),
+    JamViewMenus::sectionMenu (partDisplayName (part)).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&getPart (part).partName),
                         [safe = juce::Component::SafePointer<RiffRecorderComponent> (this), part] (int id)
                         {
                             if (safe == nullptr || id <= 0)
                                 return;
 
-                            const auto chosen = sectionNames()[id - 1];
+                            const auto chosen = JamViewMenus::sectionNames()[id - 1];
 
                             if (chosen.isEmpty() || chosen == safe->partNames[part])
                                 return;
@@ -1063,29 +937,16 @@ bool RiffRecorderComponent::seekAt (juce::Point<int> point)
 
 void RiffRecorderComponent::showLoopMenu (int part)
 {
-    const auto enabled = ! isCapturing();
-    juce::PopupMenu menu;
-
-    if (engine.partHasLoop (part))
-    {
-        menu.addItem (1, "Copy to " + getPartLabel (1 - part), enabled);
-        menu.addSeparator();
-        menu.addItem (2, "Clear " + getPartLabel (part) + "...", enabled);
-    }
-    else
-    {
-        menu.addItem (3, "Add audio...", enabled);
-    }
-
-    menu.showMenuAsync (juce::PopupMenu::Options(),
+    JamViewMenus::loopMenu (engine.partHasLoop (part), ! isCapturing(), getPartLabel (part), getPartLabel (1 - part))
+        .showMenuAsync (juce::PopupMenu::Options(),
                         [safe = juce::Component::SafePointer<RiffRecorderComponent> (this), part] (int id)
                         {
                             if (safe == nullptr)
                                 return;
 
-                            if (id == 1)
+                            if (id == JamViewMenus::copyToOther)
                                 safe->actions.copyPart (part, 1 - part);
-                            else if (id == 2)
+                            else if (id == JamViewMenus::clearPart)
                                 safe->actions.confirmClearPart (part);
                         });
 }

@@ -171,8 +171,6 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
 
 private:
-    class SidebarResizer;
-
     void timerCallback() override;
     void wireControls();
     void wirePart (JamPartControls&);
@@ -196,7 +194,7 @@ private:
     JamPartControls partA { 0 }, partB { 1 };
     JamDrumControls drumControls { *this };
     JamSidebar sidebar;
-    std::unique_ptr<SidebarResizer> resizer;
+    std::unique_ptr<juce::Component> resizer;
     JamViewLayout layout { header, transportBar, partA, partB };
     JamLooperActions actions;
     JamSceneFollow sceneFollow;

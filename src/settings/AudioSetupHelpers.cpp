@@ -123,4 +123,18 @@ juce::String describeChannelProblem (int problem, const juce::String& deviceType
 
     return {};
 }
+
+juce::String choosePreferredDeviceType (const juce::Array<DeviceTypeSummary>& types)
+{
+    for (auto* preferred : { "JACK", "ALSA" })
+        for (auto& type : types)
+            if (type.typeName == preferred && type.numDevices > 0)
+                return type.typeName;
+
+    for (auto& type : types)
+        if (type.numDevices > 0)
+            return type.typeName;
+
+    return types.isEmpty() ? juce::String() : types.getReference (0).typeName;
+}
 }

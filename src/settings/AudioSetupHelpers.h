@@ -5,9 +5,10 @@
 
 // The choices and advice of the audio set-up pages: what is wrong with an open
 // device's channels and the hint for it, the input channel choice, the buffer
-// sizes worth offering, the hint about the chosen driver type, and pairing an
-// input device with the chosen output device. The functions on combo boxes
-// and devices run on the message thread; the rest are pure.
+// sizes worth offering, the hint about the chosen driver type, pairing an
+// input device with the chosen output device, and the driver type to propose.
+// The functions on combo boxes and devices run on the message thread; the
+// rest are pure.
 namespace AudioSetupHelpers
 {
     // One device type as the callers list it: its name and how many output devices it offers.
@@ -52,4 +53,9 @@ namespace AudioSetupHelpers
 
     // The hint for a problem on a device of this type; empty for none.
     juce::String describeChannelProblem (int problem, const juce::String& deviceTypeName);
+
+    // The driver type to propose: JACK when it lists a device, else ALSA when
+    // it does, else the first type that lists one, else the first type's
+    // name; empty text for no types.
+    juce::String choosePreferredDeviceType (const juce::Array<DeviceTypeSummary>& types);
 }

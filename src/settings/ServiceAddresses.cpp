@@ -24,6 +24,9 @@ namespace ServiceAddresses
     juce::String getFeedbackEndpoint()       { return getServiceBase() + "/api/app-feedback"; }
     juce::String getUpdateFeedAddress()      { return getServiceBase() + "/updates/linux.json"; }
     juce::String getPrivacyNoticeAddress()   { return juce::String (websiteAddress) + "/privacy#sending-feedback"; }
+    juce::String getLicenceAgreementAddress() { return juce::String (websiteAddress) + "/eula"; }
+    juce::String getPrivacyPageAddress()     { return juce::String (websiteAddress) + "/privacy"; }
+    juce::String getSupportPageAddress()     { return juce::String (websiteAddress) + "/support"; }
 
     juce::String getVersionText()            { return TONMARR_VERSION; }
     juce::String getUserAgent()              { return "Tonmarr/" + getVersionText() + " (Linux)"; }

@@ -21,6 +21,11 @@ namespace ServiceAddresses
     juce::String getUpdateFeedAddress();      // .../updates/linux.json
     juce::String getPrivacyNoticeAddress();   // .../privacy#sending-feedback
 
+    // The About window's pages of the web site.
+    juce::String getLicenceAgreementAddress();   // .../eula
+    juce::String getPrivacyPageAddress();        // .../privacy
+    juce::String getSupportPageAddress();        // .../support
+
     // The program's version and "Tonmarr/<version> (Linux)".
     juce::String getVersionText();
     juce::String getUserAgent();

@@ -9,6 +9,8 @@
 #include "platform/WindowManager.h"
 #include "practice/PracticeComponent.h"
 #include "settings/UpdateLink.h"
+#include "settings/WelcomeComponent.h"
+#include "ui/SettingsWiring.h"
 #include "ui/ControlStyles.h"
 #include "ui/MainWindow.h"
 #include "look/Palette.h"
@@ -143,6 +145,12 @@ void MainComponent::wireCollaborators()
     startup.onContinueScan = [this] { showPluginsWindow (true); };
     startup.onTellUsWhatHappened = [this] (const juce::File&) { windows.showFeedback (UtilityWindows::crashFeedback); };
     windows.setupDetails = [this] { return buildSetupDetails(); };
+    windows.controlServices = { &engine.getMidiManager(), &presetLibrary, &engine.getGuitarChain(), &engine.getKeysChain() };
+    windows.onMidiRoutingChanged = [this]
+    {
+        markRigModified();
+        rigSession.queueSessionSave();
+    };
     chainPanelController.onScanRequested = [this] { showPluginsWindow (true); };
     chainPanelController.onViewsRefitted = [this] { updateSignalChainHeader(); };
 
@@ -330,7 +338,16 @@ void MainComponent::wireViews()
         auto* window = findParentComponentOfClass<MainWindow>();
         return window != nullptr && window->isPinned();
     };
-    windows.onWelcomeCompleted = [] { UiSettings::setWelcomeCompleted (true); };
+    windows.onWelcomeCompleted = [] { markWelcomeCompleted(); };
+    windows.onWelcomeFinished = [this]
+    {
+        viewModes.setMiniMode (false);
+        viewModes.setMode (MainViewModes::play);
+        chainPanelController.resetChainViews();
+    };
+    windows.inputLevel = [this] { return juce::jmax (engine.getInputLevel (0), engine.getInputLevel (1)); };
+    windows.isKeysRigEnabled = [this] { return chainPanel.isKeysRigEnabled(); };
+    windows.prepareSettings = [this] (SettingsComponent& panel) { SettingsWiring::install (panel, *this); };
     wireLibraryManager();
 }
 
@@ -516,10 +533,33 @@ void MainComponent::updateSignalChainHeader()
 
 void MainComponent::applyKeysRigEnabled()
 {
+    // Until the player chooses, the keys rig follows whether the rig has keys.
     const auto shown = UiSettings::getKeysRigEnabled (engine.getKeysChain().getNumSlots() > 0);
+    const auto changed = shown != chainPanel.isKeysRigEnabled();
     chainPanel.setKeysRigEnabled (shown);
     rigSession.setKeysRigShown (shown);
     keysMidi.apply();
+
+    if (changed)
+    {
+        updateSignalChainHeader();
+        updateWindowSize();
+    }
+}
+
+void MainComponent::chainsChanged()
+{
+    chainPanelController.resetChainViews();
+    applyKeysRigEnabled();
+    windows.rebuildMidiDevices();
+}
+
+void MainComponent::showStartupPrompts()
+{
+    startup.showStartupNotices();
+
+    if (shouldShowWelcome())
+        windows.showWelcome();
 }
 
 void MainComponent::showChainTab (int tab)
@@ -735,8 +775,8 @@ void MainComponent::wireMenusAndDuties()
                                        &presetBar.getSceneButton (3) });
 
     // Every learn item of the main view's menus.
-    auto learnKey = [this] (int action) { learning.learnKey (action); };
-    auto learnMidi = [this] (int action) { learning.learnMidi (action); };
+    auto learnKey = [this] (int action) { windows.learnKeyForAction (action); };
+    auto learnMidi = [this] (int action) { windows.showControlsPage (action); };
     contextMenus.learnKey = sceneCommands.learnKey = presets.learnKey = learnKey;
     contextMenus.learnMidi = sceneCommands.learnMidi = presets.learnMidi = learnMidi;
     presets.renameInPracticeView = [this] (const juce::String& oldName, const juce::String& newName)

@@ -7,7 +7,6 @@
 #include "audio/PluginManager.h"
 #include "controls/ActionDispatcher.h"
 #include "controls/ControllerWatch.h"
-#include "controls/LearnCommands.h"
 #include "controls/KeyHintRefresh.h"
 #include "controls/KeysMidiInput.h"
 #include "controls/MidiCommandHandler.h"
@@ -103,8 +102,9 @@ public:
     bool isDeferredStartPending() const noexcept         { return startup.isStarting(); }
     const juce::String& getStartupStatusText() const noexcept { return startup.getStatusText(); }
     void showJamWindowAtStartup();
-    // After the window has shown: the start-up notices.
-    void showStartupPrompts()                            { startup.showStartupNotices(); }
+    // After the window has shown: the start-up notices, and the Welcome
+    // while it is due.
+    void showStartupPrompts();
 
     // A link or file handed over at start or by a second start.
     void handleExternalLink (const juce::String& text);
@@ -191,7 +191,7 @@ public:
     void updatePinButton();
     // The signal-chain header follows the shown chain and the two paths; the
     // keys rig's tabs show, and its keys play, only while it is enabled in
-    // the settings.
+    // the settings, and the KEYS RIG switch turns it on and off at once.
     void updateSignalChainHeader();
     void applyKeysRigEnabled();
 
@@ -216,7 +216,7 @@ private:
     void rigLoadingChanged (bool loading) override       { chainPanel.setLoading (loading); }
     void outputMuteChanged() override;
     void chainsWillChange() override                     { chainPanelController.clearChainViews(); }
-    void chainsChanged() override                        { chainPanelController.resetChainViews(); }
+    void chainsChanged() override;
     void rigValuesChanged() override;
     void contentSizeChanged() override                   { updateWindowSize(); }
     void startupStatusChanged() override                 { repaint (presetBar.getBounds()); }
@@ -291,7 +291,6 @@ private:
     KeysMidiInput keysMidi { engine, rigSession, chainPanel.getKeysMidiButton() };
     MidiCommandHandler midiCommands { presetLibrary, presets, engine.getGuitarChain(), chainPanel.getGuitarChainView() };
     ControlSetNotice controlSetNotice { *this };
-    LearnCommands learning { engine.getMidiManager() };
     MainContextMenus contextMenus { dialogs };
     ControllerWatch controllerWatch { engine.getMidiManager(), dialogs };
     InterfaceReconnect reconnect { engine };
@@ -317,6 +316,7 @@ private:
     bool draggingWindow = false;   // a left drag on the background moves the window
     bool batchingPanelChanges = false;   // one window sizing after several panel changes
 
+    friend class SettingsWiring;           // the Settings panel's hooks reach the stores
     friend class MainComponentInspector;   // tests look at the members in place
     friend class SceneCommandsInspector;
     friend class PresetCommandsInspector;

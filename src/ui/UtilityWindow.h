@@ -37,6 +37,13 @@ public:
         WindowChrome::styleTopLevelWindow (*this);
     }
 
+    // The window's own focus goes on to a content that takes the keys itself.
+    void focusGained (FocusChangeType) override
+    {
+        if (auto* content = getContentComponent(); content != nullptr && content->getWantsKeyboardFocus() && content->isShowing())
+            content->grabKeyboardFocus();
+    }
+
     void closeButtonPressed() override
     {
         setVisible (false);

@@ -1,5 +1,13 @@
 #include "ui/UtilityWindows.h"
+#include "controls/ControllerSetupComponent.h"
+#include "controls/ControlsComponent.h"
+#include "controls/MidiManager.h"
+#include "controls/MidiSettingsComponent.h"
+#include "controls/ShortcutManager.h"
+#include "settings/AboutComponent.h"
 #include "settings/FeedbackComponent.h"
+#include "settings/SettingsComponent.h"
+#include "settings/WelcomeComponent.h"
 #include "platform/WindowManager.h"
 #include "ui/AudioSettingsPanel.h"
 #include "ui/PluginListPanel.h"
@@ -14,7 +22,7 @@ namespace
         return page;
     }
 
-    constexpr int settingsWidth = 480, settingsHeight = 600;
+    constexpr int settingsWidth = 480;
 }
 
 UtilityWindows::UtilityWindows (juce::AudioDeviceManager& devices, PluginManager& plugins)
@@ -72,9 +80,10 @@ void UtilityWindows::bringToFront (UtilityWindow& window)
 
 void UtilityWindows::removeLater (Kind kind)
 {
-    juce::MessageManager::callAsync ([this, kind, alive = std::weak_ptr<bool> (alive)]
+    // Only the window that asked: a newer one of the kind may be open by then.
+    juce::MessageManager::callAsync ([this, kind, window = windows[kind].get(), alive = std::weak_ptr<bool> (alive)]
     {
-        if (auto stillAlive = alive.lock(); stillAlive != nullptr && *stillAlive)
+        if (auto stillAlive = alive.lock(); stillAlive != nullptr && *stillAlive && windows[kind].get() == window)
             windows[kind].reset();
     });
 }
@@ -89,7 +98,12 @@ void UtilityWindows::setPinned (bool pinned)
 //==============================================================================
 void UtilityWindows::showAbout()
 {
-    bringToFront (ensure (about, "About Tonmarr", [] { return emptyPage (520, 560); }));
+    bringToFront (ensure (about, "About Tonmarr", [this]
+    {
+        auto page = std::make_unique<AboutComponent>();
+        page->onSendFeedback = [this] { showFeedback (generalFeedback); };
+        return std::unique_ptr<juce::Component> (std::move (page));
+    }));
 }
 
 void UtilityWindows::showAudioSettings()
@@ -120,20 +134,100 @@ void UtilityWindows::showPluginsWindow (bool startScan)
             panel->scanForPlugins();
 }
 
-void UtilityWindows::showControlsWindow()
+ControlsComponent& UtilityWindows::showControlsWindow()
 {
-    bringToFront (ensure (controls, "Controls", [] { return emptyPage (620, 720); }));
+    auto& window = ensure (controls, "Controls", [this]
+    {
+        auto page = std::make_unique<ControlsComponent> (controlServices.midi, controlServices.presets, controlServices.guitarChain);
+        page->onOpenMidiDevices = [this] { showMidiDevices(); };
+        page->setSize (620, 720);
+        return std::unique_ptr<juce::Component> (std::move (page));
+    });
+
+    bringToFront (window);
+    auto& page = *static_cast<ControlsComponent*> (window.getContentComponent());
+
+    if (page.isShowing())
+        page.grabKeyboardFocus();
+
+    return page;
+}
+
+void UtilityWindows::learnKeyForAction (int action)
+{
+    showControlsWindow().learnKey (action);
+}
+
+void UtilityWindows::showControlsPage (int action)
+{
+    if (juce::isPositiveAndBelow (action, (int) ShortcutManager::numActions))
+        showControlsWindow().learnMidi (action);
+    else
+        showMidiDevices();
 }
 
 void UtilityWindows::showMidiDevices()
 {
-    bringToFront (ensure (midiDevices, "MIDI Devices", [] { return emptyPage (640, 580); }));
+    bringToFront (ensure (midiDevices, "MIDI Devices", [this]
+    {
+        if (controlServices.midi == nullptr || controlServices.guitarChain == nullptr)
+            return emptyPage (640, 580);
+
+        auto page = std::make_unique<MidiSettingsComponent> (*controlServices.midi, *controlServices.guitarChain,
+                                                             controlServices.keysChain);
+        page->onRoutingChanged = [this]
+        {
+            if (onMidiRoutingChanged != nullptr)
+                onMidiRoutingChanged();
+        };
+        page->onOpenKeyboardAndMidi = [this] { showControlsWindow(); };
+        page->onSetUpDevice = [this] (const juce::String& id, const juce::String& name) { showControllerSetup (id, name); };
+        page->setSize (640, 580);
+        return std::unique_ptr<juce::Component> (std::move (page));
+    }));
 }
 
 void UtilityWindows::showControllerSetup (const juce::String& deviceId, const juce::String& deviceName)
 {
-    juce::ignoreUnused (deviceId, deviceName);
-    bringToFront (replace (controllerSetup, "Set Up Controller", emptyPage (520, 420)));
+    if (controlServices.midi == nullptr)
+    {
+        bringToFront (replace (controllerSetup, "Set Up Controller", emptyPage (460, 656)));
+        return;
+    }
+
+    controlServices.midi->markSetupOffered (deviceId);
+
+    // The old wizard puts back what it changed before the new one looks.
+    windows[controllerSetup].reset();
+
+    auto wizard = std::make_unique<ControllerSetupComponent> (*controlServices.midi, deviceId, deviceName);
+    wizard->onDone = [this, alive = std::weak_ptr<bool> (alive)]
+    {
+        juce::MessageManager::callAsync ([this, alive]
+        {
+            if (auto stillAlive = alive.lock(); stillAlive != nullptr && *stillAlive)
+                finishControllerSetup();
+        });
+    };
+
+    auto& window = replace (controllerSetup, "Set Up Controller", std::move (wizard));
+    window.onClose = [this] { removeLater (controllerSetup); };
+    bringToFront (window);
+}
+
+void UtilityWindows::finishControllerSetup()
+{
+    if (auto* window = get (controllerSetup))
+        window->setVisible (false);
+
+    rebuildMidiDevices();
+}
+
+void UtilityWindows::rebuildMidiDevices()
+{
+    if (auto* window = get (midiDevices))
+        if (auto* page = dynamic_cast<MidiSettingsComponent*> (window->getContentComponent()))
+            page->rebuildRows();
 }
 
 UtilityWindow& UtilityWindows::showLibraryManager (bool setlistPage)
@@ -165,16 +259,42 @@ void UtilityWindows::toggleSettingsWindow()
         return;
     }
 
-    auto& window = ensure (settings, "Settings", [] { return emptyPage (settingsWidth, settingsHeight); });
+    auto& window = ensure (settings, "Settings", [this] { return makeSettings(); });
 
-    if (auto* content = window.getContentComponent())
-        fitSettingsIntoDisplay (window, content->getHeight());
+    if (auto* panel = dynamic_cast<SettingsComponent*> (window.getContentComponent()))
+    {
+        if (isKeysRigEnabled != nullptr)
+            panel->setKeysRigEnabled (isKeysRigEnabled());
+
+        fitSettingsIntoDisplay (window, panel->getHeightForWidth());
+    }
 
     bringToFront (window);
 
     if (auto* content = window.getContentComponent())
         if (content->getWantsKeyboardFocus())
             content->grabKeyboardFocus();
+}
+
+std::unique_ptr<juce::Component> UtilityWindows::makeSettings()
+{
+    auto panel = std::make_unique<SettingsComponent>();
+    panel->onAudioSettings = [this] { showAudioSettings(); };
+    panel->onKeyboardAndMidi = [this] { showControlsWindow(); };
+    panel->onMidiDevices = [this] { showMidiDevices(); };
+    panel->onPresetManager = [this] { showLibraryManager (false); };
+    panel->onSetlistManager = [this] { showLibraryManager (true); };
+    panel->onPluginManager = [this] { showPluginsWindow (false); };
+    panel->onAbout = [this] { showAbout(); };
+    panel->onSendFeedback = [this] { showFeedback (generalFeedback); };
+    panel->onGettingStarted = [this] { showWelcome(); };
+    panel->onSettingsShortcut = [this] { toggleSettingsWindow(); };
+
+    if (prepareSettings != nullptr)
+        prepareSettings (*panel);
+
+    panel->setSize (settingsWidth, panel->getHeightForWidth());
+    return panel;
 }
 
 void UtilityWindows::fitSettingsIntoDisplay (UtilityWindow& window, int contentHeight)
@@ -228,16 +348,31 @@ void UtilityWindows::showWelcome()
         return;
     }
 
-    auto& window = replace (welcome, "Welcome to Tonmarr", emptyPage (640, 480));
+    auto page = std::make_unique<WelcomeComponent> (deviceManager, pluginManager, [this]
+    {
+        return inputLevel != nullptr ? inputLevel() : 0.0f;
+    });
+    page->onAudioSettings = [this] { showAudioSettings(); };
+    page->onPluginManager = [this] { showPluginsWindow (false); };
+    page->onSkip = [this] { endWelcome (false); };
+    page->onFinish = [this] { endWelcome (true); };
+    auto& window = replace (welcome, "Welcome to Tonmarr", std::move (page));
 
     // Closed by its title bar, the Welcome counts as done; the next showing builds a fresh one.
-    window.onClose = [this]
-    {
-        if (onWelcomeCompleted != nullptr)
-            onWelcomeCompleted();
-
-        removeLater (welcome);
-    };
-
+    window.onClose = [this] { endWelcome (false); };
     bringToFront (window);
+}
+
+void UtilityWindows::endWelcome (bool finished)
+{
+    if (auto* window = get (welcome))
+        window->setVisible (false);
+
+    if (onWelcomeCompleted != nullptr)
+        onWelcomeCompleted();
+
+    if (finished && onWelcomeFinished != nullptr)
+        onWelcomeFinished();
+
+    removeLater (welcome);
 }

@@ -5,7 +5,12 @@
 #include <functional>
 #include <memory>
 
+class ControlsComponent;
+class MidiManager;
+class PluginChain;
 class PluginManager;
+class PresetLibrary;
+class SettingsComponent;
 
 // The main component's secondary windows: Settings, Audio Settings, Plugins,
 // MIDI Devices, Controls, Set Up Controller, Preset / Setlist Manager, About,
@@ -16,8 +21,9 @@ class PluginManager;
 // their openers say.
 //
 // The main component owns this and fills the hooks; its commands call the
-// openers. Windows whose content this version does not have yet open with an
-// empty page of their size. Message thread only.
+// openers. The Settings panel's buttons that open windows are wired here.
+// Windows whose content this version does not have yet open with an empty
+// page of their size. Message thread only.
 class UtilityWindows
 {
 public:
@@ -36,14 +42,35 @@ public:
     //==============================================================================
     // Whether the main window stays on top: windows created from now on do too.
     std::function<bool()> isMainWindowPinned;
-    // The Welcome ended, by its buttons or its close button.
-    std::function<void()> onWelcomeCompleted;
+    // The Welcome ended, by its buttons or its close button; and, after that,
+    // its START PLAYING.
+    std::function<void()> onWelcomeCompleted, onWelcomeFinished;
+    // The input peak the Welcome's meter shows.
+    std::function<float()> inputLevel;
+    // The Settings panel once it is built, for the hooks that reach beyond
+    // these windows, and the keys rig's state it shows at each showing.
+    std::function<void (SettingsComponent&)> prepareSettings;
+    std::function<bool()> isKeysRigEnabled;
     // The Preset / Setlist Manager's content (an empty page while unset), and
     // what it is told before each showing: the page asked for.
     std::function<std::unique_ptr<juce::Component>()> makeLibraryManager;
     std::function<void (juce::Component& content, bool setlistPage)> prepareLibraryManager;
     // The set-up description the feedback form offers to send.
     std::function<juce::String()> setupDetails;
+
+    // What the Controls, MIDI Devices and Set Up Controller pages show and
+    // change; without a MIDI manager the Controls page shows keys only and
+    // the others open empty. The keys chain may be null.
+    struct ControlServices
+    {
+        MidiManager* midi = nullptr;
+        PresetLibrary* presets = nullptr;
+        PluginChain* guitarChain = nullptr;
+        PluginChain* keysChain = nullptr;
+    };
+    ControlServices controlServices;
+    // A plug-in slot's MIDI routing was changed on the MIDI DEVICES page.
+    std::function<void()> onMidiRoutingChanged;
 
     //==============================================================================
     // Each opens its window (created on first use), visible and in front
@@ -52,9 +79,21 @@ public:
     void showAudioSettings();
     // A true startScan starts a scan of the plug-in folders once it shows.
     void showPluginsWindow (bool startScan);
-    void showControlsWindow();
+    // The KEYBOARD & MIDI page, returned.
+    ControlsComponent& showControlsWindow();
+    // The page learning the key of an action 0-38; for other numbers it only
+    // takes the keyboard focus.
+    void learnKeyForAction (int action);
+    // The page learning the MIDI control of an action 0-38; 39 opens the MIDI Devices window.
+    void showControlsPage (int action);
     void showMidiDevices();
+    // The footswitch wizard for a MIDI input, afresh: the device counts as
+    // offered set-up from now on. Closed without DONE, the wizard goes.
     void showControllerSetup (const juce::String& deviceId, const juce::String& deviceName);
+    // After the wizard's DONE: its window hides, the MIDI DEVICES page shows the roles it left.
+    void finishControllerSetup();
+    // The chains changed: the MIDI DEVICES page lists their slots again.
+    void rebuildMidiDevices();
     // The Preset Manager, or with setlistPage the Setlist Manager.
     UtilityWindow& showLibraryManager (bool setlistPage);
     // A visible Settings window hides; a hidden one shows inside the display.
@@ -81,6 +120,9 @@ private:
     // Deleted on the next message loop pass: the window may be running the call that asked.
     void removeLater (Kind);
     void fitSettingsIntoDisplay (UtilityWindow&, int contentHeight);
+    std::unique_ptr<juce::Component> makeSettings();
+    // The Welcome is done: its window goes on the next message loop pass.
+    void endWelcome (bool finished);
 
     juce::AudioDeviceManager& deviceManager;
     PluginManager& pluginManager;

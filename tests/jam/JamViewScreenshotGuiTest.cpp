@@ -72,6 +72,23 @@ TEST (JamViewScreenshotGui, BothPagesShowTheirControls)
         EXPECT_FALSE (c->getBounds().isEmpty()) << c->getTitle() << c->getComponentID();
     }
 
+    // The icon buttons are named by their tooltips.
+    EXPECT_TRUE (t.undo.getTitle().startsWith ("Undo the last recording or edit"));
+    EXPECT_EQ (view.getSidebar().addButton.getTitle(), "Add jam session");
+
+    // The Jam Manager takes the surface's place and gives it back as it was.
+    view.setJamManager (std::make_unique<juce::Component>());
+    view.setJamManagerVisible (true);
+    EXPECT_FALSE (t.play.isVisible());
+    EXPECT_TRUE (view.getSidebar().isVisible());
+    EXPECT_TRUE (view.getJamManager()->isVisible());
+    view.setJamManagerVisible (false);
+    EXPECT_TRUE (t.play.isVisible());
+    EXPECT_TRUE (view.getHeader().statusLabel.isVisible());
+    EXPECT_TRUE (view.getPart (1).loopRec.isVisible());
+    EXPECT_FALSE (view.getDrumControls().fills.isVisible());
+    EXPECT_FALSE (view.getJamManager()->isVisible());
+
     view.setLoopMode (true);
     view.setSize (view.getPreferredWidth(), view.getBaseHeight());
     view.refreshControls();

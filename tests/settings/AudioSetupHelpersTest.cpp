@@ -53,3 +53,19 @@ TEST (AudioSetupHelpers, TheDriverHintNamesWhatTheChosenTypeMeans)
     EXPECT_TRUE (describeDriverChoice ("ALSA", "USB Audio CODEC", both).contains ("Choose JACK"));
     EXPECT_TRUE (describeDriverChoice ("ALSA", "USB Audio CODEC", noServer).contains ("start a JACK server"));
 }
+
+TEST (AudioSetupHelpers, ThePreferredDriverIsJackThenAlsaWhenTheyListDevices)
+{
+    struct Case { std::vector<DeviceTypeSummary> types; const char* expected; };
+    const Case cases[] = {
+        { { { "ALSA", 2 }, { "JACK", 1 } }, "JACK" },
+        { { { "ALSA", 2 }, { "JACK", 0 } }, "ALSA" },         // no server running
+        { { { "JACK", 0 }, { "Other", 1 }, { "ALSA", 0 } }, "Other" },
+        { { { "ALSA", 0 }, { "JACK", 0 } }, "ALSA" },         // none lists a device: the first
+        { {}, "" },
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (choosePreferredDeviceType (juce::Array<DeviceTypeSummary> (c.types.data(), (int) c.types.size())),
+                   juce::String (c.expected)) << c.expected;
+}

@@ -134,6 +134,11 @@ TEST_F (DetachedWindowsWm, ThePracticeWindowDocksFollowsComesFreeAndSnapsBack)
 
 TEST_F (DetachedWindowsWm, TheJamWindowGoesAndComesWithTheMainWindowAndItsCloseButtonLeavesJam)
 {
+    // The Jam view is wider than the display holds beside the main window at
+    // scale 1 (its SONG page alone is 1352 px): the window shows it smaller.
+    UiSettings::setJamScaleCustomized (true);
+    UiSettings::setJamScale (0.75f);
+    const auto jamInset = juce::roundToInt (8 * 0.75f);   // the header's inset, at the window's scale
     openMainWindow();
 
     // JAM docks it on the main window's left, the main window moving aside for it.
@@ -142,7 +147,7 @@ TEST_F (DetachedWindowsWm, TheJamWindowGoesAndComesWithTheMainWindowAndItsCloseB
     ASSERT_NE (window, nullptr);
     ASSERT_TRUE (pumpUntil ([&] { return WindowManager::isManaged (*window) && window->isShowing(); }, 10000));
     EXPECT_EQ (window->getName(), "Jam");
-    EXPECT_TRUE (pumpUntil ([&] { return isDockedBeside (*window, -1, 8); }, 30000)) << window->getScreenBounds().toString()
+    EXPECT_TRUE (pumpUntil ([&] { return isDockedBeside (*window, -1, jamInset); }, 30000)) << window->getScreenBounds().toString()
                                                                                       << " beside " << main->getScreenBounds().toString();
     EXPECT_EQ (windows().getSide (DetachedWindows::jam), -1);
     EXPECT_TRUE (UiSettings::getRiffVisible());
@@ -152,7 +157,7 @@ TEST_F (DetachedWindowsWm, TheJamWindowGoesAndComesWithTheMainWindowAndItsCloseB
     ASSERT_TRUE (xdotool::clickAt (centreOf (*main->getMinimiseButton())));
     EXPECT_TRUE (pumpUntil ([&] { return WindowManager::isMarkedHidden (*main) && ! window->isVisible(); }, 30000));
     EXPECT_TRUE (activated (*main, [&] { main->bringToFront(); }, [&] { return window->isVisible(); }));
-    EXPECT_TRUE (pumpUntil ([&] { return isDockedBeside (*window, -1, 8); }, 30000));
+    EXPECT_TRUE (pumpUntil ([&] { return isDockedBeside (*window, -1, jamInset); }, 30000));
 
     // Outside JAM it stays hidden through a minimise.
     content().setMode (0);

@@ -248,6 +248,37 @@ TEST_F (MainCommandsGui, EveryLearnItemBindsTheNextMidiControlToItsAction)
     EXPECT_TRUE (opensMenu (m, [&] { EXPECT_TRUE (menus.handleRightClick (*metronomePlay)); }));
 }
 
+TEST_F (MainCommandsGui, LearnKeyboardShortcutBindsTheNextKeyPressed)
+{
+    Rig rig;
+    auto& m = *rig;
+    auto& menus = m.getContextMenus();
+    SM::resetToDefaults (true);
+
+    const struct { const char* route; std::function<void()> choose; int action; int key; } routes[] = {
+        { "mode menu of JAM", [&] { menus.onModeMenuChosen (MainContextMenus::jamButton, MainContextMenus::learnKeyId); }, SM::toggleJam, 'k' },
+        { "tuner button", [&] { menus.onLearnMenuChosen (KeyHints::actionForComponent (&I::tunerButton (m)), MainContextMenus::learnKeyId); }, SM::toggleTuner, 'y' },
+        { "scene menu of C", [&] { SceneCommandsInspector::chooseSceneMenuItem (m, 2, 1); }, SM::sceneC, 'u' },
+    };
+
+    for (const auto& r : routes)
+    {
+        r.choose();
+        ASSERT_TRUE (pumpUntil ([&] { return m.getWindows().isShowing (UtilityWindows::controls); }, 5000)) << r.route;
+
+        // The key goes where the window sends what the keyboard types.
+        auto* window = m.getWindows().get (UtilityWindows::controls);
+        ASSERT_NE (window->getPeer(), nullptr);
+        EXPECT_TRUE (window->getPeer()->handleKeyPress (juce::KeyPress (r.key))) << r.route;
+        EXPECT_EQ (SM::actionForKey (juce::KeyPress (r.key)), r.action) << r.route;
+        EXPECT_TRUE (SM::getFile().loadFileAsString().contains ("action=\"" + SM::getActionId (r.action) + "\" key=\""
+                                                                + juce::KeyPress (r.key).getTextDescription() + "\""))
+            << r.route << "\n" << SM::getFile().loadFileAsString();
+    }
+
+    SM::resetToDefaults (true);
+}
+
 TEST_F (MainCommandsGui, AControllerPluggedInWhileRunningIsOfferedSetUpOnce)
 {
     Rig rig;

@@ -2,13 +2,16 @@
 // same window with its content when opened again, hides when closed, copies
 // the main window's pin and follows it later (but for About, Feedback and
 // Welcome); Settings toggles and comes back inside the display; the Feedback
-// and Welcome windows are rebuilt as their openers say.
+// and Welcome windows are rebuilt as their openers say; under a window
+// manager, the Controls window takes the key typed after a learn menu.
 
 #include "app/ProfileStore.h"
 #include "app/UiSettings.h"
+#include "controls/ShortcutManager.h"
 #include "audio/PluginManager.h"
 #include "platform/WindowManager.h"
 #include "support/TestSupport.h"
+#include "support/Xdotool.h"
 #include "ui/BareDisplay.h"
 #include "ui/MainComponent.h"
 #include "ui/UtilityWindows.h"
@@ -19,10 +22,10 @@ using namespace testsupport;
 
 namespace
 {
-    class UtilityWindowsGui : public LookAndFeelGuiTest
+    // The windows with their services, as the main component holds them.
+    struct WindowsRig
     {
-    protected:
-        PluginScanner::Options quietScanner()
+        static PluginScanner::Options quietScanner()
         {
             PluginScanner::Options options;
             options.executable = appExecutable();
@@ -33,6 +36,20 @@ namespace
         juce::AudioDeviceManager devices;
         PluginManager plugins { ProfileStore::getActiveProfileFolder(), ProfileStore::getDataRoot(), quietScanner() };
         UtilityWindows windows { devices, plugins };
+    };
+
+    class UtilityWindowsGui : public LookAndFeelGuiTest
+    {
+    protected:
+        WindowsRig rig;
+        UtilityWindows& windows = rig.windows;
+    };
+
+    class UtilityWindowsWm : public WindowManagerGuiTest
+    {
+    protected:
+        WindowsRig rig;
+        UtilityWindows& windows = rig.windows;
     };
 
     juce::Button* findButton (juce::Component& parent, const juce::String& id)
@@ -181,7 +198,7 @@ TEST_F (UtilityWindowsGui, FeedbackAndWelcomeAreRebuiltAsTheirOpenersSay)
 TEST_F (UtilityWindowsGui, TheHeadersSettingsButtonAndStatusBannerOpenTheirWindows)
 {
     AudioEngine engine { ProfileStore::getActiveProfileFolder() };
-    auto component = std::make_unique<MainComponent> (engine, plugins, false);
+    auto component = std::make_unique<MainComponent> (engine, rig.plugins, false);
     component->setVisible (true);
     component->addToDesktop (0);
     pump (50);
@@ -203,4 +220,22 @@ TEST_F (UtilityWindowsGui, TheHeadersSettingsButtonAndStatusBannerOpenTheirWindo
 
     component.reset();
     pump (20);
+}
+
+TEST_F (UtilityWindowsWm, AKeyLearnInTheControlsWindowTakesTheNextKeyTyped)
+{
+    using SM = ShortcutManager;
+    SM::resetToDefaults (true);
+    windows.learnKeyForAction (SM::toggleTuner);
+    auto* window = windows.get (UtilityWindows::controls);
+    ASSERT_NE (window, nullptr);
+    ASSERT_TRUE (activated (*window, [&] { window->toFront (true); }));
+
+    // Typed on the keyboard, after the window manager made the window active:
+    // the window's focus must reach the page.
+    ASSERT_TRUE (xdotool::run ({ "key", "p" }));
+    EXPECT_TRUE (pumpUntil ([] { return SM::actionForKey (juce::KeyPress ('p')) == SM::toggleTuner; }, 10000));
+    EXPECT_TRUE (SM::getFile().loadFileAsString().contains ("action=\"toggleTuner\" key=\"P\""))
+        << SM::getFile().loadFileAsString();
+    SM::resetToDefaults (true);
 }
