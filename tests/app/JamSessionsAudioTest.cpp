@@ -85,6 +85,13 @@ TEST_F (JamSessionsAudio, ATakeSavesItselfAndComesBackAfterTheProgramIsKilled)
         ASSERT_TRUE (pumpUntil ([] { return jackPorts().contains ("Tonmarr:"); }, 10000))
             << "the program runs on the JACK server: " << jackPorts();
 
+        // The first run's welcome steps aside.
+        if (const auto welcome = waitForNamedWindow (display, "Welcome to Tonmarr", run.pid, 5000))
+        {
+            sendClose (display, welcome);
+            ASSERT_TRUE (pumpUntil ([&] { return findWindow (display, "Welcome to Tonmarr", run.pid) == 0; }, 10000));
+        }
+
         // JAM, then loop A's REC key: a count-in bar and a take of four bars
         // over the drums. A click on the view's title gives it the keys.
         press (window, "j");
