@@ -241,6 +241,12 @@ case "${1:-}" in
         install_packages
         configure_and_build --target tonmarr_bench
         "$BUILD/bench/tonmarr_bench"
+        # The running program: idle CPU in each view and the start-up time,
+        # on a display and a JACK dummy server of its own.
+        start_xvfb always
+        start_jack
+        use_test_home
+        JACK_DEFAULT_SERVER="$JACK_SERVER" "$ROOT/bench/idle-cpu.sh" "$BUILD/bin/Tonmarr"
         ;;
     *)
         sed -n '2,10p' "$0"

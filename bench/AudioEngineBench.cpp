@@ -9,6 +9,8 @@
 #include "BlockBudget.h"
 #include "support/FakeAudioDevice.h"
 #include <benchmark/benchmark.h>
+#include <cmath>
+#include <string>
 
 namespace
 {
@@ -16,6 +18,46 @@ namespace
 
     constexpr int blockSize = 128;
     constexpr double budgetSeconds = blockSize / 48000.0;
+
+    // Both channels: a peak of 0.1 in each.
+    void writeInput (juce::AudioBuffer<float>& buffer)
+    {
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (c, i, 0.1f * std::sin ((float) i * 0.1f + (float) c));
+    }
+
+    // The last block's output: finite everywhere, and in every channel 0.1
+    // through the slots' gains of 0.5, a sign that every slot ran.
+    void checkOutput (benchmark::State& state, const juce::AudioBuffer<float>& out, int slots)
+    {
+        const auto expected = 0.1f * std::pow (0.5f, (float) slots);
+        float peak = 0.0f;
+
+        for (int c = 0; c < out.getNumChannels(); ++c)
+        {
+            for (int i = 0; i < out.getNumSamples(); ++i)
+            {
+                if (! std::isfinite (out.getSample (c, i)))
+                {
+                    state.SkipWithError ("the output was not finite");
+                    return;
+                }
+            }
+
+            const auto channelPeak = out.getMagnitude (c, 0, out.getNumSamples());
+            peak = std::max (peak, channelPeak);
+
+            if (std::abs (channelPeak - expected) > 0.02f * expected)
+            {
+                state.SkipWithError (("channel " + std::to_string (c) + "'s output peak is " + std::to_string (channelPeak)
+                                      + ", not " + std::to_string (expected)).c_str());
+                return;
+            }
+        }
+
+        state.counters["output_peak"] = peak;
+    }
 
     template <typename Block>
     void measure (benchmark::State& state, Block&& block)
@@ -45,9 +87,7 @@ static void BM_EngineCallbackBlock (benchmark::State& state)
     engine.setOutputMuted (false);
 
     juce::AudioBuffer<float> in (2, blockSize), out (2, blockSize);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < blockSize; ++i)
-            in.setSample (c, i, 0.1f * std::sin ((float) i * 0.1f + (float) c));
+    writeInput (in);
 
     measure (state, [&]
     {
@@ -57,8 +97,8 @@ static void BM_EngineCallbackBlock (benchmark::State& state)
     });
 
     // 0.1 through eight gains of 0.5: a sign that every slot ran.
-    state.counters["output_peak"] = out.getMagnitude (0, 0, blockSize);
     engine.audioDeviceStopped();
+    checkOutput (state, out, slots);
 }
 BENCHMARK (BM_EngineCallbackBlock)->Arg (0)->Arg (8)->UseManualTime()->Unit (benchmark::kMicrosecond);
 
@@ -83,10 +123,11 @@ static void BM_ChainAloneBlock (benchmark::State& state)
 
     measure (state, [&]
     {
-        for (int i = 0; i < blockSize; ++i)
-            buffer.setSample (0, i, 0.1f * std::sin ((float) i * 0.1f));
+        writeInput (buffer);
         chain.process (buffer, midi, nullptr);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     });
+
+    checkOutput (state, buffer, (int) state.range (0));
 }
 BENCHMARK (BM_ChainAloneBlock)->Arg (8)->UseManualTime()->Unit (benchmark::kMicrosecond);

@@ -108,11 +108,32 @@ inline juce::AudioBuffer<float> steadyTone (double hz, double rate, double secon
     return audio;
 }
 
+// The same audio as a 16-bit file would hold it: rounded to 16-bit steps
+// with triangular dither, so that a noise floor sits under every tone as
+// under real recordings.
+inline void quantiseTo16Bits (juce::AudioBuffer<float>& audio, juce::int64 seed = 16)
+{
+    juce::Random random (seed);
+    constexpr double step = 1.0 / 32768.0;
+
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+    {
+        auto* data = audio.getWritePointer (c);
+
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+        {
+            const double dither = random.nextDouble() - random.nextDouble();
+            data[i] = (float) (step * std::round (data[i] / step + dither));
+        }
+    }
+}
+
 // What a fit of a tone found in a rendered segment.
 struct ToneFit
 {
     double cents = 0.0;          // pitch against the expected frequency
     double residueDb = 0.0;      // energy farther than 12 Hz from every harmonic, against the total
+    double strictResidueDb = 0.0;  // energy farther than 4 Hz from each of the first 8 harmonics, against the total
     double wobblePercent = 0.0;  // (max - min) / mean of the fundamental's level in 50 ms blocks
 };
 
@@ -247,19 +268,27 @@ inline ToneFit fitTone (const float* x, int n, double rate, double expectedHz, i
     const double hz = weights > 0.0 ? weightedHz / weights : expectedHz;
     fit.cents = 1200.0 * std::log2 (hz / expectedHz);
 
-    double inBands = 0.0;
-    const double band = std::min (12.0, 0.3 * hz);
-
-    for (int k = 1; k <= harmonics && k * hz + band < rate / 2; ++k)
+    // The share of the power outside bands of the given half-width around
+    // the first harmonics, in dB.
+    auto residueOutside = [&] (double halfWidth, int count)
     {
-        const int lo = std::max (0, (int) std::ceil ((k * hz - band) / binHz));
-        const int hi = std::min (bins - 1, (int) ((k * hz + band) / binHz));
+        double inBands = 0.0;
+        const double band = std::min (halfWidth, 0.3 * hz);
 
-        for (int b = lo; b <= hi; ++b)
-            inBands += power[(size_t) b];
-    }
+        for (int k = 1; k <= count && k * hz + band < rate / 2; ++k)
+        {
+            const int lo = std::max (0, (int) std::ceil ((k * hz - band) / binHz));
+            const int hi = std::min (bins - 1, (int) ((k * hz + band) / binHz));
 
-    fit.residueDb = total > 0.0 ? 10.0 * std::log10 (std::max (total - inBands, total * 1.0e-15) / total) : 0.0;
+            for (int b = lo; b <= hi; ++b)
+                inBands += power[(size_t) b];
+        }
+
+        return total > 0.0 ? 10.0 * std::log10 (std::max (total - inBands, total * 1.0e-15) / total) : 0.0;
+    };
+
+    fit.residueDb = residueOutside (12.0, harmonics);
+    fit.strictResidueDb = residueOutside (4.0, 8);
 
     // Level wobble of the fundamental, fitted with its harmonics.
     const int shortBlock = (int) (rate * 0.05);

@@ -1,13 +1,55 @@
-// A block through a plug-in chain of two hosted gain plug-ins (try-lock, fault
-// guard and non-finite check included), and the plug-in state text with and
-// without the per-thread cache.
+// The chain of two hosted gain plug-ins against the same two called directly,
+// and the plug-in state text with and without the per-thread cache.
 
 #include "audio/PluginChain.h"
 #include "rig/Preset.h"
 #include "rig/StateTextCache.h"
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <vector>
 
-static void BM_ChainTwoGainsBlock (benchmark::State& state)
+namespace
+{
+    constexpr int chainBlock = 128;
+
+    // A 110 Hz and a 165 Hz sine, one in each channel, from the given frame on.
+    void writeInput (juce::AudioBuffer<float>& buffer, juce::int64 frame)
+    {
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (c, i, 0.1f * (float) std::sin (juce::MathConstants<double>::twoPi * (110.0 + 55.0 * c)
+                                                                 * (double) (frame + i) / 48000.0));
+    }
+
+    // The largest difference between two buffers of the same shape.
+    float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        float worst = 0.0f;
+
+        for (int c = 0; c < a.getNumChannels(); ++c)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+            {
+                const auto d = std::abs (a.getSample (c, i) - b.getSample (c, i));
+                worst = std::isfinite (d) ? std::max (worst, d) : std::numeric_limits<float>::infinity();
+            }
+
+        return worst;
+    }
+}
+
+// The chain's own work: a block through a chain of two hosted gain plug-ins
+// (try-lock, bypass ramps, MIDI hand-over, fault guard, non-finite check, tail
+// and scene fade included) against the same two plug-ins called one after the
+// other, interleaved: rounds of 64 blocks through each in turn, the order
+// swapped every round, the same input written into both before every block
+// and every output compared with the other's. "chain_us" and "direct_us" are
+// the mean block times, "ratio" the chain's against the direct calls' (the
+// median of the rounds' ratios, so that a round the machine interrupted
+// weighs no more than any other), "mean_ratio" the ratio of the means.
+static void BM_ChainTwoGainsAgainstDirect (benchmark::State& state)
 {
     juce::AudioPluginFormatManager formats;
     formats.addFormat (new juce::VST3PluginFormat());
@@ -24,30 +66,116 @@ static void BM_ChainTwoGainsBlock (benchmark::State& state)
     known.addType (*found[0]);
     PluginChain chain (PluginChain::guitar);
     chain.setPluginLookup (PluginChain::lookupIn (known));
-    chain.prepareToPlay (48000.0, 128, 2);
+    chain.prepareToPlay (48000.0, chainBlock, 2);
+    std::unique_ptr<juce::AudioPluginInstance> direct[2];
 
-    for (int i = 0; i < 2; ++i)
+    for (auto& plugin : direct)
     {
-        const auto error = chain.insertPlugin (*found[0], formats, {}, false, -1);
-
-        if (error.isNotEmpty())
+        if (const auto error = chain.insertPlugin (*found[0], formats, {}, false, -1); error.isNotEmpty())
         {
             state.SkipWithError (error.toRawUTF8());
             return;
         }
+
+        juce::String error;
+        plugin = formats.createPluginInstance (*found[0], 48000.0, chainBlock, error);
+
+        if (plugin == nullptr)
+        {
+            state.SkipWithError (error.toRawUTF8());
+            return;
+        }
+
+        plugin->prepareToPlay (48000.0, chainBlock);
     }
 
-    juce::AudioBuffer<float> buffer (2, 128);
-    buffer.clear();
-    juce::MidiBuffer midi;
+    constexpr int roundBlocks = 64, rounds = 4000, warmUpRounds = 200;
+    juce::AudioBuffer<float> chainBuffer (2, chainBlock), directBuffer (2, chainBlock);
+    juce::MidiBuffer chainMidi, directMidi;
+    std::vector<double> ratios;
+    ratios.reserve (rounds);
+    double chainTotal = 0.0, directTotal = 0.0;
+    float worstDifference = 0.0f, peak = 0.0f;
+    juce::int64 frame = 0;
+
+    using clock = std::chrono::steady_clock;
+
+    auto runChain = [&] (juce::int64 at)
+    {
+        double seconds = 0.0;
+
+        for (int b = 0; b < roundBlocks; ++b)
+        {
+            writeInput (chainBuffer, at + b * chainBlock);
+            const auto start = clock::now();
+            chain.process (chainBuffer, chainMidi, nullptr);
+            seconds += std::chrono::duration<double> (clock::now() - start).count();
+            benchmark::DoNotOptimize (chainBuffer.getReadPointer (1));
+        }
+
+        return seconds;
+    };
+
+    auto runDirect = [&] (juce::int64 at)
+    {
+        double seconds = 0.0;
+
+        for (int b = 0; b < roundBlocks; ++b)
+        {
+            writeInput (directBuffer, at + b * chainBlock);
+            const auto start = clock::now();
+            direct[0]->processBlock (directBuffer, directMidi);
+            direct[1]->processBlock (directBuffer, directMidi);
+            seconds += std::chrono::duration<double> (clock::now() - start).count();
+            benchmark::DoNotOptimize (directBuffer.getReadPointer (1));
+        }
+
+        return seconds;
+    };
 
     for (auto _ : state)
     {
-        chain.process (buffer, midi, nullptr);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        for (int r = 0; r < warmUpRounds + rounds; ++r)
+        {
+            const bool chainFirst = (r % 2) == 0;
+            const double first = chainFirst ? runChain (frame) : runDirect (frame);
+            const double second = chainFirst ? runDirect (frame) : runChain (frame);
+            const double chainSeconds = chainFirst ? first : second;
+            const double directSeconds = chainFirst ? second : first;
+            frame += roundBlocks * chainBlock;
+
+            // Both ran the same last block: the outputs must agree.
+            worstDifference = std::max (worstDifference, largestDifference (chainBuffer, directBuffer));
+            peak = std::max ({ peak, chainBuffer.getMagnitude (0, 0, chainBlock), chainBuffer.getMagnitude (1, 0, chainBlock) });
+
+            if (r < warmUpRounds)
+                continue;
+
+            chainTotal += chainSeconds;
+            directTotal += directSeconds;
+            ratios.push_back (chainSeconds / directSeconds);
+        }
+
+        state.SetIterationTime (chainTotal / (rounds * roundBlocks));
     }
+
+    if (! (worstDifference <= 1.0e-6f) || peak <= 0.0f)
+    {
+        state.SkipWithError ("the chain's output differs from the direct calls' or stayed silent");
+        return;
+    }
+
+    std::sort (ratios.begin(), ratios.end());
+    state.counters["chain_us"] = 1.0e6 * chainTotal / (rounds * roundBlocks);
+    state.counters["direct_us"] = 1.0e6 * directTotal / (rounds * roundBlocks);
+    state.counters["ratio"] = ratios[ratios.size() / 2];
+    state.counters["mean_ratio"] = chainTotal / directTotal;
+    state.counters["output_peak"] = peak;
+
+    for (auto& plugin : direct)
+        plugin->releaseResources();
 }
-BENCHMARK (BM_ChainTwoGainsBlock);
+BENCHMARK (BM_ChainTwoGainsAgainstDirect)->Iterations (1)->UseManualTime()->Unit (benchmark::kMicrosecond);
 
 static juce::MemoryBlock largeState()
 {

@@ -2,8 +2,9 @@
 // eight test gain plug-ins, the backing-track player playing, the metronome,
 // the recorder recording and the jam looper looping with drums, called back
 // 128 samples at a time at 48 kHz from a device thread of its own, paced in
-// real time, with the looper's audio-thread flag set as the device start
-// sets it. The message thread meanwhile records, dubs, records the next
+// real time and at real-time priority where the system grants it
+// ("real_time_thread" 1, as a device's callback thread runs), with the
+// looper's audio-thread flag set as the device start sets it. The message thread meanwhile records, dubs, records the next
 // part, switches parts, stops (a take stopped early among them) and clears,
 // each command handed over to the device thread.
 //
@@ -12,7 +13,11 @@
 // ("mean_percent", "p999_percent", "worst_percent"), and the worst block of
 // each transition ("worst_<transition>_percent"), in wall-clock time; the
 // same three in the device thread's CPU time ("cpu_..."), which leaves out
-// the time a loaded machine kept the thread waiting. Every input channel of
+// the time a loaded machine kept the thread waiting; for each transition's
+// worst block its place in the transition ("worst_<transition>_block") and
+// the page faults it took ("..._faults"), and each transition's faults in
+// all ("faults_<transition>"). With TONMARR_BENCH_TRACE naming a file, every
+// block's times and faults are written there as CSV. Every input channel of
 // every block is written, and every output block is checked to be finite.
 
 #include "audio/AudioEngine.h"
@@ -27,7 +32,11 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <numeric>
 #include <thread>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <vector>
 
@@ -36,6 +45,14 @@ namespace
     constexpr int blockSize = 128;
     constexpr double rate = 48000.0;
     constexpr double budgetSeconds = blockSize / rate;
+
+    // Page faults of the calling thread so far.
+    long threadPageFaults()
+    {
+        rusage usage {};
+        getrusage (RUSAGE_THREAD, &usage);
+        return usage.ru_minflt + usage.ru_majflt;
+    }
 
     double threadCpuSeconds()
     {
@@ -66,6 +83,9 @@ namespace
             for (auto& times : phaseCpuTimes)
                 times.reserve (1 << 16);
 
+            for (auto& faults : phaseFaults)
+                faults.reserve (1 << 16);
+
             engine.audioDeviceAboutToStart (&device);
             thread = std::thread ([this] { run(); });
         }
@@ -78,14 +98,22 @@ namespace
         }
 
         std::atomic<int> phase { steady };
+        std::atomic<bool> realTime { false };
         std::atomic<juce::int64> blocks { 0 };
         std::atomic<int> nonFiniteBlocks { 0 };
         std::atomic<float> outputPeak { 0.0f };
         std::array<std::vector<double>, numPhases> phaseTimes, phaseCpuTimes;
+        std::array<std::vector<long>, numPhases> phaseFaults;
 
     private:
         void run()
         {
+            // A device calls back on a real-time thread: without it the
+            // timings would show every other program the machine runs.
+            sched_param param {};
+            param.sched_priority = sched_get_priority_min (SCHED_FIFO) + 10;
+            realTime = pthread_setschedparam (pthread_self(), SCHED_FIFO, &param) == 0;
+
             using clock = std::chrono::steady_clock;
             const auto period = std::chrono::duration_cast<clock::duration> (std::chrono::duration<double> (budgetSeconds));
             auto next = clock::now();
@@ -97,6 +125,7 @@ namespace
                     for (int i = 0; i < blockSize; ++i)
                         in.setSample (c, i, 0.2f * (float) std::sin (benchaudio::twoPi * (110.0 + 55.0 * c) * (double) (frame + i) / rate));
 
+                const auto faultsBefore = threadPageFaults();
                 const auto start = clock::now();
                 const double cpuStart = threadCpuSeconds();
                 engine.audioDeviceIOCallbackWithContext (in.getArrayOfReadPointers(), in.getNumChannels(),
@@ -104,12 +133,14 @@ namespace
                                                          blockSize, {});
                 const double cpuSeconds = threadCpuSeconds() - cpuStart;
                 const double seconds = std::chrono::duration<double> (clock::now() - start).count();
+                const auto faults = threadPageFaults() - faultsBefore;
 
                 const auto p = (size_t) phase.load();
                 if (phaseTimes[p].size() < phaseTimes[p].capacity())
                 {
                     phaseTimes[p].push_back (seconds);
                     phaseCpuTimes[p].push_back (cpuSeconds);
+                    phaseFaults[p].push_back (faults);
                 }
 
                 bool finite = true;
@@ -287,6 +318,8 @@ static void BM_EngineTransitionsWorstBlock (benchmark::State& state)
 
         std::string error;
         std::vector<double> all, allCpu;
+        std::array<std::vector<double>, numPhases> allPhaseTimes, allPhaseCpuTimes;
+        std::array<std::vector<long>, numPhases> allPhaseFaults;
 
         {
             PacedDevice device (engine);
@@ -300,6 +333,7 @@ static void BM_EngineTransitionsWorstBlock (benchmark::State& state)
                 error = runScenario (engine, device);
 
             engine.getRecorder().stopRecording();
+            state.counters["real_time_thread"] = device.realTime.load() ? 1.0 : 0.0;
 
             if (device.nonFiniteBlocks.load() > 0)
                 error = std::to_string (device.nonFiniteBlocks.load()) + " output blocks were not finite";
@@ -316,13 +350,38 @@ static void BM_EngineTransitionsWorstBlock (benchmark::State& state)
                     continue;
 
                 const auto& cpuTimes = device.phaseCpuTimes[p];
+                allPhaseTimes[p] = times;
+                allPhaseCpuTimes[p] = cpuTimes;
+                allPhaseFaults[p] = device.phaseFaults[p];
                 all.insert (all.end(), times.begin(), times.end());
                 allCpu.insert (allCpu.end(), cpuTimes.begin(), cpuTimes.end());
                 state.counters[std::string ("worst_") + phaseNames[p] + "_percent"]
                     = percentOfBudget (*std::max_element (times.begin(), times.end()));
                 state.counters[std::string ("cpu_worst_") + phaseNames[p] + "_percent"]
                     = percentOfBudget (*std::max_element (cpuTimes.begin(), cpuTimes.end()));
+
+                // Where the worst block fell, and the page faults it took
+                // (first touches of fresh memory show there).
+                const auto worst = (size_t) (std::max_element (times.begin(), times.end()) - times.begin());
+                const auto& faults = device.phaseFaults[p];
+                state.counters[std::string ("worst_") + phaseNames[p] + "_block"] = (double) worst;
+                state.counters[std::string ("worst_") + phaseNames[p] + "_faults"] = (double) faults[worst];
+                state.counters[std::string ("faults_") + phaseNames[p]]
+                    = (double) std::accumulate (faults.begin(), faults.end(), 0L);
             }
+        }
+
+        // Every block's times and faults, for a closer look at the worst.
+        if (const auto trace = juce::SystemStats::getEnvironmentVariable ("TONMARR_BENCH_TRACE", {}); trace.isNotEmpty())
+        {
+            juce::String csv ("phase,block,wall_us,cpu_us,faults\n");
+
+            for (size_t p = 0; p < numPhases; ++p)
+                for (size_t b = 0; b < allPhaseTimes[p].size(); ++b)
+                    csv << phaseNames[p] << "," << (int) b << "," << 1.0e6 * allPhaseTimes[p][b] << ","
+                        << 1.0e6 * allPhaseCpuTimes[p][b] << "," << (int) allPhaseFaults[p][b] << "\n";
+
+            juce::File (trace).replaceWithText (csv);
         }
 
         if (error.empty() && all.empty())

@@ -2,14 +2,18 @@
 // (offline, R2 "faster" and R3 "finer" engines) and SoundTouch, on the same
 // generated inputs in one run:
 //
-// - StretchTime/<setting>/<engine>: wall time of rendering a three-minute
+// - StretchTime/<setting>/<engine>: wall time of rendering a one-minute
 //   stereo 48 kHz song-like track (each library single-threaded, as ours is;
-//   for ours and SoundTouch the median of three runs).
-// - StretchQuality/<tempo>/<tone>/<channels>/<engine>: a steady tone with
-//   harmonics, in both channels or in one alone, stretched; counters give the
-//   pitch error in cents, the residue (energy away from the tone's harmonics)
-//   in dB, the fundamental's level wobble in percent, and the output length
-//   against trunc(n / tempo) in samples.
+//   the median of three runs for every engine).
+// - StretchQuality/<tempo>/<tone>/<channels>/<input>/<engine>: a steady tone
+//   with harmonics, in both channels or in one alone, as noise-free floats
+//   ("float") or rounded to 16 bits with dither ("16bit", the noise floor of
+//   real audio; some stretchers do far worse on noise-free tones than on
+//   any recording), stretched; counters give the pitch error in cents, the
+//   residue in dB (energy farther than 12 Hz from the tone's harmonics, and
+//   "strict_residue_dB": farther than 4 Hz from its first 8 harmonics), the
+//   fundamental's level wobble in percent, and the output length against
+//   trunc(n / tempo) in samples.
 // - KeyQuality/<setting>/<engine>: the same counters for key shifts of a
 //   110 Hz tone.
 
@@ -23,7 +27,7 @@
 namespace
 {
 constexpr double rate = 48000.0;
-constexpr double trackSeconds = 180.0;
+constexpr double trackSeconds = 60.0;
 constexpr double toneSeconds = 6.0;
 
 enum class Engine { ours, soundTouch, rubberBandR2, rubberBandR3 };
@@ -224,13 +228,19 @@ void measureTone (benchmark::State& state, const juce::AudioBuffer<float>& out, 
     const auto fit = benchaudio::fitTone (out.getReadPointer (channel, margin), span, rate, expectedHz);
     state.counters["cents"] = fit.cents;
     state.counters["residue_dB"] = fit.residueDb;
+    state.counters["strict_residue_dB"] = fit.strictResidueDb;
     state.counters["wobble_%"] = fit.wobblePercent;
     state.counters["length_diff"] = out.getNumSamples() - expectedSamples;
 }
 
-void stretchQuality (benchmark::State& state, Engine engine, double tempo, double hz, benchaudio::Layout layout)
+void stretchQuality (benchmark::State& state, Engine engine, double tempo, double hz, benchaudio::Layout layout,
+                     bool sixteenBits)
 {
-    const auto tone = benchaudio::steadyTone (hz, rate, toneSeconds, layout);
+    auto tone = benchaudio::steadyTone (hz, rate, toneSeconds, layout);
+
+    if (sixteenBits)
+        benchaudio::quantiseTo16Bits (tone);
+
     juce::AudioBuffer<float> out;
 
     for (auto _ : state)
@@ -264,29 +274,25 @@ const bool registered = []
     const Setting timed[] = { { 0.5, 0 }, { 0.7, 0 }, { 1.5, 0 }, { 1.0, 3 }, { 1.0, -5 },
                               { 1.0, 12 }, { 1.0, -12 }, { 0.7, -2 } };
 
-    // Ours and SoundTouch take a few seconds: the median of three runs
-    // evens out a busy machine. Rubber Band takes minutes and runs once.
+    // Every engine the median of three runs, which evens out a busy machine.
     for (auto s : timed)
         for (auto e : engines)
-        {
-            auto* b = benchmark::RegisterBenchmark (("StretchTime/" + settingName (s) + "/" + engineName (e)).toRawUTF8(),
-                                                    [e, s] (benchmark::State& st) { timeRender (st, e, s.tempo, s.key); });
-            b->Unit (benchmark::kMillisecond)->Iterations (1)->UseRealTime();
-
-            if (e == Engine::ours || e == Engine::soundTouch)
-                b->Repetitions (3)->ReportAggregatesOnly (true);
-        }
+            benchmark::RegisterBenchmark (("StretchTime/" + settingName (s) + "/" + engineName (e)).toRawUTF8(),
+                                          [e, s] (benchmark::State& st) { timeRender (st, e, s.tempo, s.key); })
+                ->Unit (benchmark::kMillisecond)->Iterations (1)->UseRealTime()
+                ->Repetitions (3)->ReportAggregatesOnly (true);
 
     for (double tempo : { 0.7, 1.5 })
         for (double hz : { 41.2, 55.0, 82.41, 110.0, 196.0 })
             for (auto layout : { benchaudio::Layout::both, benchaudio::Layout::leftOnly, benchaudio::Layout::rightOnly })
-                for (auto e : engines)
-                    benchmark::RegisterBenchmark (("StretchQuality/tempo" + juce::String (tempo, 2) + "/"
-                                                   + juce::String (hz, 2) + "Hz/" + benchaudio::layoutName (layout)
-                                                   + "/" + engineName (e)).toRawUTF8(),
-                                                  [e, tempo, hz, layout] (benchmark::State& st)
-                                                  { stretchQuality (st, e, tempo, hz, layout); })
-                        ->Unit (benchmark::kMillisecond)->Iterations (1)->UseRealTime();
+                for (bool sixteenBits : { false, true })
+                    for (auto e : engines)
+                        benchmark::RegisterBenchmark (("StretchQuality/tempo" + juce::String (tempo, 2) + "/"
+                                                       + juce::String (hz, 2) + "Hz/" + benchaudio::layoutName (layout)
+                                                       + (sixteenBits ? "/16bit/" : "/float/") + engineName (e)).toRawUTF8(),
+                                                      [e, tempo, hz, layout, sixteenBits] (benchmark::State& st)
+                                                      { stretchQuality (st, e, tempo, hz, layout, sixteenBits); })
+                            ->Unit (benchmark::kMillisecond)->Iterations (1)->UseRealTime();
 
     const Setting keyed[] = { { 1.0, 3 }, { 1.0, -5 }, { 1.0, 12 }, { 1.0, -12 }, { 0.7, -2 } };
 

@@ -9,7 +9,9 @@
 //
 // Each prints its table of detected tempi with the error against the loop's
 // tempo, and gives counters: the mean and largest absolute error in BPM,
-// the loops read within 1 BPM, those read an octave off (half, double, two
+// the loops read within 1 BPM and those within 2 % of the tempo (the loops'
+// tempi are whole numbers, which favours a detector that answers in whole
+// BPM under the first), those read an octave off (half, double, two
 // thirds or three halves of the tempo, within 2 %), and those with no reading.
 // TempoDetection/ours and /aubio_30s give the cost of one detection of an
 // eight-second loop (aubio's over its 30 seconds of repeats).
@@ -84,7 +86,7 @@ void tempoError (benchmark::State& state, bool aubio)
     const auto bpms = tempi();
     std::string table;
     double sum = 0.0, worst = 0.0;
-    int within = 0, octaves = 0, misses = 0, count = 0;
+    int within = 0, withinShare = 0, octaves = 0, misses = 0, count = 0;
 
     for (auto _ : state)
     {
@@ -126,6 +128,7 @@ void tempoError (benchmark::State& state, bool aubio)
                         sum += std::abs (error);
                         worst = std::max (worst, std::abs (error));
                         within += std::abs (error) <= 1.0 ? 1 : 0;
+                        withinShare += std::abs (error) <= 0.02 * bpm ? 1 : 0;
                         octaves += octaveOff (detected, bpm) ? 1 : 0;
                         std::snprintf (cell, sizeof (cell), " %13.1f (%+6.1f)", detected, error);
                     }
@@ -143,6 +146,7 @@ void tempoError (benchmark::State& state, bool aubio)
     state.counters["mean_abs_err_bpm"] = read > 0 ? sum / read : 0.0;
     state.counters["max_abs_err_bpm"] = worst;
     state.counters["within_1_bpm"] = within;
+    state.counters["within_2_percent"] = withinShare;
     state.counters["octave_off"] = octaves;
     state.counters["no_reading"] = misses;
     state.counters["loops"] = count;

@@ -1,4 +1,5 @@
 #include "app/StrumhallApplication.h"
+#include "app/StartupTimes.h"
 #include "app/AlertLayout.h"
 #include "app/Diagnostics.h"
 #include "app/LaunchGuard.h"
@@ -125,7 +126,9 @@ void StrumhallApplication::initialise (const juce::String& commandLine)
     // The program's own command line is always the first queued line, even when empty.
     queuedCommandLines.add (commandLine);
 
+    StartupTimes::log ("log opened, building the main window");
     mainWindow = std::make_unique<MainWindow>();
+    StartupTimes::log ("main window built");
 
     juce::Component::SafePointer<MainWindow> window (mainWindow.get());
     mainWindow->beginStartup ([this, window, migrationSucceeded]
@@ -146,6 +149,7 @@ void StrumhallApplication::initialise (const juce::String& commandLine)
 void StrumhallApplication::becomeReady (bool migrationSucceeded)
 {
     ready = true;
+    StartupTimes::log ("ready");
 
     for (const auto& line : queuedCommandLines.takeAll())
         handleCommandLine (line);

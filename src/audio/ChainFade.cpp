@@ -25,7 +25,8 @@ void ChainFade::duck (double rate)
 
 void ChainFade::apply (juce::AudioBuffer<float>& buffer, double rate) noexcept
 {
-    const auto requested = duckRequest.exchange (0);
+    // Read first: no locked instruction on the audio thread while none is asked.
+    const auto requested = duckRequest.load (std::memory_order_relaxed) != 0 ? duckRequest.exchange (0) : 0;
 
     if (requested > 0)
         duckRemaining = requested;

@@ -62,18 +62,46 @@ namespace
         midi.swapWith (scratch);
     }
 
+    // A NaN or infinity has every exponent bit set. The test runs over whole
+    // groups of eight without a branch, which the compiler turns into vector
+    // code: it runs after every slot of every block.
+    // Takes a flag another thread raises. A plain read comes first: the
+    // usual answer, not raised, then costs the audio thread no locked
+    // instruction (and a flag raised just after is taken the next block).
+    bool takeFlag (std::atomic<bool>& flag) noexcept
+    {
+        return flag.load (std::memory_order_relaxed) && flag.exchange (false);
+    }
+
     bool hasNonFinite (const juce::AudioBuffer<float>& buffer) noexcept
     {
+        constexpr juce::uint32 exponent = 0x7f800000u;
+        const int n = buffer.getNumSamples();
+        const int whole = n & ~7;
+
         for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
         {
             const auto* data = buffer.getReadPointer (ch);
 
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            for (int start = 0; start < whole; start += 8)
+            {
+                juce::uint32 bits[8];
+                std::memcpy (bits, data + start, sizeof (bits));
+                juce::uint32 any = 0;
+
+                for (int k = 0; k < 8; ++k)
+                    any |= (juce::uint32) ((bits[k] & exponent) == exponent);
+
+                if (any != 0)
+                    return true;
+            }
+
+            for (int i = whole; i < n; ++i)
             {
                 juce::uint32 bits;
                 std::memcpy (&bits, data + i, sizeof (bits));
 
-                if ((bits & 0x7f800000u) == 0x7f800000u)
+                if ((bits & exponent) == exponent)
                     return true;
             }
         }
@@ -1024,7 +1052,7 @@ void PluginChain::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& c
 
 void PluginChain::processLocked (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& chainMidi, const juce::MidiBuffer* deviceMidi)
 {
-    if (resetPending.exchange (false))
+    if (takeFlag (resetPending))
         for (auto* slot : slots)
             slot->notesOffRequest.store (true);
 
@@ -1039,7 +1067,7 @@ void PluginChain::processLocked (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     }
 
     // Held, the crossfade stays at its start: the tail hears its input, the new slots are not heard.
-    if (crossfadeRestart.exchange (false) || crossfadeHeld.load())
+    if (takeFlag (crossfadeRestart) || crossfadeHeld.load())
         elapsed = quiet = 0;
 
     tailInputSilent = isSilent (buffer);
@@ -1065,7 +1093,7 @@ void PluginChain::processSlots (SlotList& list, juce::AudioBuffer<float>& buffer
         if (slot->instance == nullptr || slot->crashed.load())
             continue;
 
-        const bool notesOff = slot->notesOffRequest.exchange (false);
+        const bool notesOff = takeFlag (slot->notesOffRequest);
         const float target = slot->bypassed.load() ? 1.0f : 0.0f;
 
         // A slot's first block, or one too large to ramp, takes its bypass at once.

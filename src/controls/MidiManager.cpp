@@ -1,4 +1,5 @@
 #include "controls/MidiManager.h"
+#include "app/TimerRate.h"
 #include "controls/MidiMatcher.h"
 #include "controls/MidiSettingsFile.h"
 #include "controls/ShortcutManager.h"
@@ -680,7 +681,7 @@ void MidiManager::handleAsyncUpdate()
 void MidiManager::timerCallback()
 {
     const auto t = now();
-    bool fired = false, timedOut;
+    bool fired = false, timedOut, holdPending;
     {
         const juce::ScopedLock sl (lock);
         MidiMatcher::fireHeldMappings (mappings, t, controlSet,
@@ -695,6 +696,7 @@ void MidiManager::timerCallback()
                                            fired = true;
                                        });
         timedOut = learn.checkTimeout (t);
+        holdPending = MidiMatcher::isHoldPending (mappings);
     }
 
     if (fired)
@@ -702,4 +704,8 @@ void MidiManager::timerCallback()
 
     if (timedOut && onChange)
         onChange();
+
+    // Only a switch held down has a time to keep: the rest of the time the
+    // timer looks for one slowly (a hold still fires 2 s after its press).
+    keepTimerAt (*this, holdPending ? 1000 / timerIntervalMs : idleTimerHz);
 }

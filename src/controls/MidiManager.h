@@ -45,6 +45,8 @@ public:
     // than the message thread runs them loses the oldest.
     static constexpr int maxPendingCommands = 256;
     static constexpr int timerIntervalMs = 25;
+    // The timer's rate while no hold switch is down.
+    static constexpr int idleTimerHz = 4;
     static constexpr int stopTimeoutMs = 4000;
 
     // The settings file lies in the profile folder. The ports are the

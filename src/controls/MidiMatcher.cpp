@@ -132,3 +132,12 @@ void MidiMatcher::fireHeldMappings (std::vector<MidiControl::Mapping>& mappings,
         fired (MidiControl::eventFor (m.command, true));
     }
 }
+
+bool MidiMatcher::isHoldPending (const std::vector<MidiControl::Mapping>& mappings)
+{
+    for (const auto& m : mappings)
+        if (m.trigger == MidiControl::hold && m.hasLastValue && m.lastValue >= 64 && ! m.holdFired)
+            return true;
+
+    return false;
+}

@@ -38,6 +38,9 @@ public:
                                   const std::function<bool (const juce::String& device)>& hasHost,
                                   const std::function<void (const MidiControl::CommandEvent&)>& fired);
 
+    // A hold mapping's switch is down and has not fired yet.
+    static bool isHoldPending (const std::vector<MidiControl::Mapping>& mappings);
+
 private:
     MidiMatcher() = delete;
 };

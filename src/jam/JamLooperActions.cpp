@@ -683,6 +683,9 @@ void JamLooperActions::resetJamState()
     pendingTake.clear();
     wasCapturing = false;
     clearedAll = false;
+
+    if (onJamStateReset != nullptr)
+        onJamStateReset();
 }
 
 //==============================================================================

@@ -38,6 +38,8 @@ public:
     std::function<void (const juce::String& title, const juce::String& message, std::function<void()> proceed)> confirm;
     // The Export loops flow (the saveTake action).
     std::function<void()> exportLoops;
+    // A New jam or a loaded jam begins (resetJamState).
+    std::function<void()> onJamStateReset;
 
     //==============================================================================
     // The transport.

@@ -1,10 +1,13 @@
 #include "jam/JamWindow.h"
+#include "platform/WindowManager.h"
 #include "ui/WindowChrome.h"
 
 namespace
 {
     constexpr double fadeMs = 140.0;
     constexpr int heightLimit = 8192;
+    constexpr int handleSize = 28;
+    constexpr int resizeEdge = 4;
 }
 
 JamWindow::JamWindow (int mode)
@@ -14,141 +17,302 @@ JamWindow::JamWindow (int mode)
 {
     setUsingNativeTitleBar (false);
     setTitleBarHeight (titleBarHeight);
+    constrainer.keepHeightOnTopDrag = ! isJam();
+    setConstrainer (&constrainer);
     setResizable (true, false);
+    watchBorder();
+    setOpaque (true);
+
+    scaleHandle.setMouseCursor (juce::MouseCursor::BottomRightCornerResizeCursor);
+    Component::addAndMakeVisible (scaleHandle);
+    scaleHandle.setAlwaysOnTop (true);
+    scaleCustomized = isJam() ? UiSettings::getJamScaleCustomized() : UiSettings::getPracticeScaleCustomized();
     WindowChrome::styleTopLevelWindow (*this);
 }
 
 JamWindow::~JamWindow()
 {
     stopTimer();
-    clearContentComponent();
+
+    if (watchedBorder != nullptr)
+        watchedBorder->removeMouseListener (&borderWatch);
+
+    setConstrainer (nullptr);
+    setViewComponent (nullptr);
 }
 
-void JamWindow::setViewComponent (juce::Component* view)
+void JamWindow::watchBorder()
 {
-    if (view == nullptr)
+    // The window's own resize border, made by setResizable.
+    for (auto* child : getChildren())
+        if (auto* border = dynamic_cast<juce::ResizableBorderComponent*> (child))
+            if (border != watchedBorder.getComponent())
+            {
+                border->addMouseListener (&borderWatch, false);
+                watchedBorder = border;
+            }
+}
+
+void JamWindow::setViewComponent (juce::Component* newView)
+{
+    if (view != nullptr && view != newView)
     {
-        clearContentComponent();
-        return;
+        view->setTransform ({});
+        view->setBufferedToImage (false);
+
+        if (view->getParentComponent() == this)
+            removeChildComponent (view);
     }
 
-    view->setTransform ({});
-    setContentNonOwned (view, false);
-    layoutView();
+    view = newView;
+
+    if (newView == nullptr)
+        return;
+
+    newView->setTransform ({});
+    Component::addAndMakeVisible (newView);
+    scaleHandle.toFront (false);
+    layoutContent();
 }
 
 int JamWindow::maximumContentHeight() const noexcept
 {
-    return juce::jmax (minHeight, maxHeight);
+    return juce::jmax (contentHeight, maxHeight);
 }
 
-void JamWindow::setContentSize (int minimumWidth, int minimumHeight, bool flexibleHeight, int maximumHeight, int wantedWidth)
+//==============================================================================
+void JamWindow::setContentSize (int minWidth, int minHeight, bool flexible, int maximumHeight, int wantedWidth)
 {
-    minWidth = juce::jmax (1, minimumWidth);
-    minHeight = juce::jmax (1, minimumHeight);
-    maxHeight = flexibleHeight ? (maximumHeight > 0 ? juce::jmax (minHeight, maximumHeight) : heightLimit) : minHeight;
-    preferredWidth = wantedWidth > 0 ? juce::jmax (minWidth, wantedWidth) : minWidth;
+    minimumWidth = juce::jmax (1, minWidth);
+    preferredWidth = wantedWidth > 0 ? juce::jmax (minimumWidth, wantedWidth) : minimumWidth;
+    contentHeight = juce::jmax (1, minHeight);
+    flexibleHeight = flexible;
+    maxHeight = maximumHeight > 0 ? juce::jmax (contentHeight, maximumHeight) : (flexible ? heightLimit : contentHeight);
 
-    contentWidth = preferredWidth;
-    contentHeight = juce::jlimit (minHeight, maximumContentHeight(), contentHeight);
+    if (! isJam())
+        minimumWidth = preferredWidth;
 
-    const juce::ScopedValueSetter<bool> busy (sizing, true);
-    setResizeLimits (juce::roundToInt ((float) contentWidth * uiScale), juce::roundToInt ((float) minHeight * uiScale) + titleBarHeight,
-                     juce::roundToInt ((float) contentWidth * uiScale),
-                     juce::roundToInt ((float) maximumContentHeight() * uiScale) + titleBarHeight);
-    setSize (juce::roundToInt ((float) contentWidth * uiScale), juce::roundToInt ((float) contentHeight * uiScale) + titleBarHeight);
-    layoutView();
+    if (! sizeInitialised)
+    {
+        size.setBaseSize (isJam() ? minimumWidth : preferredWidth, contentHeight);
+        widthRatio = (float) size.baseWidth / (float) preferredWidth;
+        sizeInitialised = true;
+    }
+    else if (! isJam())
+    {
+        size.setBaseSize (juce::jmax (preferredWidth, size.baseWidth), juce::jmax (contentHeight, size.baseHeight));
+    }
+    else
+    {
+        const auto height = flexibleHeight && size.baseHeight >= contentHeight ? juce::jmin (size.baseHeight, maxHeight)
+                                                                               : contentHeight;
+        const auto width = juce::jlimit (minimumWidth, juce::jmax (minimumWidth, widthLimit),
+                                         juce::roundToInt ((float) preferredWidth * widthRatio));
+        size.setBaseSize (width, height);
+    }
+
+    WindowChrome::beginWindowResize (*this);
+    applyUiScale (size.scale, false);
+    WindowChrome::endWindowResize (*this);
 }
 
 void JamWindow::restoreSize (float mainUiScale)
 {
-    const auto practice = windowMode == practiceMode;
-    const auto customised = practice ? UiSettings::getPracticeScaleCustomized() : UiSettings::getJamScaleCustomized();
-    auto scale = clampUiScale (customised ? (practice ? UiSettings::getPracticeScale() : UiSettings::getJamScale())
-                                          : mainUiScale);
+    if (isOnDesktop())
+        WindowManager::setAlwaysOnTop (*this, UiSettings::getAlwaysOnTop());
 
-    const auto saved = practice ? UiSettings::getPracticeWindowSize (contentWidth, contentHeight)
-                                : UiSettings::getJamWindowSize (contentWidth, contentHeight);
-    const auto height = juce::jlimit (minHeight, maximumContentHeight(), saved.height);
-
-    // Never larger than the display holds.
-    const auto& displays = juce::Desktop::getInstance().getDisplays();
-    const auto* display = isOnDesktop() ? displays.getDisplayForRect (getScreenBounds()) : displays.getPrimaryDisplay();
-
-    if (display != nullptr)
+    if (isJam())
     {
-        const auto area = display->userArea;
-        scale = juce::jmin (scale, (float) area.getWidth() / (float) contentWidth,
-                            (float) juce::jmax (1, area.getHeight() - titleBarHeight) / (float) height);
-        scale = juce::jmax (0.5f, scale);
+        const auto saved = UiSettings::getJamWindowSize (minimumWidth, contentHeight);
+        widthCustomized = UiSettings::getJamWindowWidthCustomized();
+        const auto width = widthCustomized && saved.width >= minimumWidth ? juce::jmin (saved.width, widthLimit) : minimumWidth;
+        widthRatio = (float) width / (float) preferredWidth;
+        const auto height = flexibleHeight ? juce::jlimit (contentHeight, maximumContentHeight(), saved.height) : contentHeight;
+        size.setBaseSize (width, height);
+    }
+    else
+    {
+        const auto saved = UiSettings::getPracticeWindowSize (preferredWidth, contentHeight);
+        size.setBaseSize (juce::jmax (preferredWidth, saved.width), juce::jmax (contentHeight, saved.height));
     }
 
-    uiScale = scale;
-    contentHeight = height;
-    setContentSize (minWidth, minHeight, maxHeight > minHeight, maxHeight == heightLimit ? 0 : maxHeight, preferredWidth);
+    sizeInitialised = true;
+
+    // A scale the player chose for this window stays its own.
+    auto scale = mainUiScale;
+
+    if (scaleCustomized)
+        scale = isJam() ? UiSettings::getJamScale() : UiSettings::getPracticeScale();
+
+    if (getSpaceBesideMainWindow != nullptr)
+    {
+        const auto space = getSpaceBesideMainWindow();
+
+        if (space.x > 0 && space.y > 0)
+        {
+            const auto frame = getVisibleFrame();
+            const auto border = frame.getTop() > 0 ? frame : juce::BorderSize<int> (titleBarHeight, 1, 1, 1);
+            scale = juce::jmax (0.75f, juce::jmin (scale, (float) (space.x - border.getLeftAndRight()) / (float) size.baseWidth,
+                                                   (float) (space.y - border.getTopAndBottom()) / (float) size.baseHeight));
+        }
+    }
+
+    applyUiScale (scale, false);
+}
+
+void JamWindow::applyUiScale (float scale, bool persist)
+{
+    scale = juce::jmin (clampUiScale (scale), defaultUiScaleFor (size.baseWidth, size.baseHeight + titleBarHeight));
+    size.setScale (scale);
+
+    if (persist)
+    {
+        scaleCustomized = true;
+
+        if (isJam())
+        {
+            UiSettings::setJamScale (size.scale);
+            UiSettings::setJamScaleCustomized (true);
+        }
+        else
+        {
+            UiSettings::setPracticeScale (size.scale);
+            UiSettings::setPracticeScaleCustomized (true);
+        }
+    }
+
+    const juce::ScopedValueSetter<bool> busy (applyingSize, true);
+
+    if (! scaleDragging)
+        updateConstrainer();
+
+    setBounds (getX(), getY(), size.getWidth(), scaledWindowHeight());
+    layoutContent();
+
+    if (! scaleDragging)
+        syncWindowSize();
 }
 
 void JamWindow::resetUiScale()
 {
     const auto scale = getDefaultScale != nullptr ? getDefaultScale() : UiSettings::getScale();
+    scaleCustomized = false;
 
-    if (windowMode == practiceMode)
-        UiSettings::setPracticeScaleCustomized (false);
-    else
+    if (isJam())
         UiSettings::setJamScaleCustomized (false);
+    else
+        UiSettings::setPracticeScaleCustomized (false);
 
     WindowChrome::beginWindowResize (*this);
-    uiScale = clampUiScale (scale);
-    setContentSize (minWidth, minHeight, maxHeight > minHeight, maxHeight == heightLimit ? 0 : maxHeight, preferredWidth);
+    applyUiScale (scale, false);
     WindowChrome::endWindowResize (*this);
 }
 
-void JamWindow::layoutView()
+void JamWindow::updateConstrainer()
 {
-    auto* view = getContentComponent();
-
-    if (view == nullptr)
-        return;
-
-    const auto height = juce::jmax (1, juce::roundToInt ((float) (getHeight() - titleBarHeight) / uiScale));
-
-    if (juce::approximatelyEqual (uiScale, 1.0f))
-        view->setTransform ({});
-    else
-        view->setTransform (juce::AffineTransform::scale (uiScale, uiScale, 0.0f, (float) titleBarHeight));
-
-    view->setBounds (0, titleBarHeight, contentWidth, height);
+    const auto s = size.scale;
+    const auto minWidth = juce::roundToInt ((float) (isJam() ? minimumWidth : preferredWidth) * s);
+    const auto maxWidth = isJam() ? juce::roundToInt ((float) widthLimit * s) : widthLimit;
+    const auto minHeight = juce::roundToInt ((float) contentHeight * s) + titleBarHeight;
+    const auto maxContent = isJam() ? juce::roundToInt ((float) maximumContentHeight() * s) : heightLimit;
+    constrainer.setSizeLimits (minWidth, minHeight, juce::jmax (minWidth, maxWidth),
+                               juce::jmax (minHeight, maxContent + titleBarHeight));
 }
 
-void JamWindow::storeSize()
+void JamWindow::syncWindowSize()
 {
-    if (windowMode == practiceMode)
-        UiSettings::setPracticeWindowSize (contentWidth, contentHeight);
+    if (getWidth() == size.getWidth() && getHeight() == scaledWindowHeight())
+        return;
+
+    const juce::ScopedValueSetter<bool> busy (applyingSize, true);
+    setSize (size.getWidth(), scaledWindowHeight());
+}
+
+void JamWindow::placeHandle()
+{
+    scaleHandle.setBounds (getWidth() - handleSize, getHeight() - handleSize, handleSize, handleSize);
+    scaleHandle.toFront (false);
+}
+
+void JamWindow::layoutContent()
+{
+    if (view != nullptr && view->getParentComponent() == this)
+    {
+        if (juce::approximatelyEqual (size.scale, 1.0f))
+            view->setTransform ({});
+        else
+            view->setTransform (juce::AffineTransform::scale (size.scale, size.scale, 0.0f, (float) titleBarHeight));
+
+        view->setBounds (0, titleBarHeight, size.baseWidth, size.baseHeight);
+    }
+
+    placeHandle();
+}
+
+void JamWindow::baseSizeFromWindow()
+{
+    const auto s = size.scale;
+    const auto wB = juce::roundToInt ((float) getWidth() / s);
+    const auto hB = juce::roundToInt ((float) (getHeight() - titleBarHeight) / s);
+    auto height = juce::jmax (contentHeight, hB);
+
+    if (! isJam())
+    {
+        size.setBaseSize (juce::jmax (preferredWidth, wB), height);
+        return;
+    }
+
+    const auto width = wB >= minimumWidth ? juce::jmin (wB, widthLimit) : minimumWidth;
+    widthRatio = (float) width / (float) preferredWidth;
+    height = flexibleHeight ? juce::jmin (maximumContentHeight(), height) : contentHeight;
+    size.setBaseSize (width, height);
+}
+
+void JamWindow::saveSize()
+{
+    if (isJam())
+        UiSettings::setJamWindowSize (size.baseWidth >= minimumWidth ? juce::jmin (size.baseWidth, widthLimit) : minimumWidth,
+                                      size.baseHeight >= contentHeight ? juce::jmin (size.baseHeight, maximumContentHeight())
+                                                                       : contentHeight);
     else
-        UiSettings::setJamWindowSize (contentWidth, contentHeight);
+        UiSettings::setPracticeWindowSize (juce::jmax (preferredWidth, size.baseWidth), juce::jmax (contentHeight, size.baseHeight));
+}
+
+void JamWindow::setCachedDrawing (bool cached)
+{
+    if (view != nullptr && view->getParentComponent() == this)
+    {
+        view->setBufferedToImage (cached);
+
+        if (! cached)
+            view->repaint();
+    }
 }
 
 //==============================================================================
 void JamWindow::showFadingIn()
 {
-    const auto wasOpaque = isVisible() && getAlpha() > 0.95f;
+    cancelFade();
 
-    if (! isVisible())
-        setAlpha (0.0f);
+    if (isOnDesktop() && isVisible() && getAlpha() > 0.95f)
+    {
+        WindowChrome::bringWindowToFront (*this);
+        return;
+    }
 
+    setAlpha (0.0f);
     setVisible (true);
     WindowChrome::styleTopLevelWindow (*this);
-    WindowChrome::bringWindowToFront (*this);
-
-    if (! wasOpaque)
-    {
-        fading = true;
-        fadeStart = juce::Time::getMillisecondCounterHiRes();
-        startTimerHz (60);
-    }
+    updateConstrainer();
+    syncWindowSize();
 
     if (onLayoutChanged != nullptr)
         onLayoutChanged();
+
+    WindowChrome::bringWindowToFront (*this);
+    fading = true;
+    fadeStart = juce::Time::getMillisecondCounterHiRes();
+    startTimerHz (60);
 }
 
 void JamWindow::cancelFade()
@@ -179,10 +343,30 @@ void JamWindow::timerCallback()
 //==============================================================================
 void JamWindow::setNativeInteraction (bool active)
 {
-    getProperties().set ("nativeWindowInteraction", active);
+    if (isNativeInteractionActive() == active)
+        return;
 
-    if (! active)
-        storeSize();
+    getProperties().set ("nativeWindowInteraction", active);
+    setCachedDrawing (active);
+
+    if (active || applyingSize)
+        return;
+
+    const auto previousWidth = size.baseWidth;
+    baseSizeFromWindow();
+
+    if (isJam() && size.baseWidth != previousWidth)
+    {
+        widthCustomized = true;
+        UiSettings::setJamWindowWidthCustomized (true);
+    }
+
+    saveSize();
+    syncWindowSize();
+    layoutContent();
+
+    if (onLayoutChanged != nullptr)
+        onLayoutChanged();
 }
 
 bool JamWindow::isNativeInteractionActive() const
@@ -190,17 +374,23 @@ bool JamWindow::isNativeInteractionActive() const
     return (bool) getProperties().getWithDefault ("nativeWindowInteraction", false);
 }
 
-juce::BorderSize<int> JamWindow::getVisibleFrame() const
+juce::BorderSize<int> getVisibleWindowBounds (const juce::Component& component)
 {
-    if (auto* peer = getPeer())
+    if (auto* peer = component.getPeer())
         if (const auto frame = peer->getFrameSizeIfPresent())
             return *frame;
 
     return {};
 }
 
+juce::BorderSize<int> JamWindow::getVisibleFrame() const
+{
+    return getVisibleWindowBounds (*this);
+}
+
 void JamWindow::closeButtonPressed()
 {
+    saveSize();
     cancelFade();
     setVisible (false);
 
@@ -219,18 +409,32 @@ void JamWindow::moved()
 void JamWindow::resized()
 {
     juce::DocumentWindow::resized();
+    watchBorder();
 
-    if (! sizing && isShowing())
+    // The window's edges resize it: a thin border above the title bar and the view.
+    if (auto* border = dynamic_cast<juce::ResizableBorderComponent*> (watchedBorder.getComponent()))
     {
-        // A resize by the player: the content takes the new height and keeps it.
-        contentHeight = juce::jlimit (minHeight, maximumContentHeight(),
-                                      juce::roundToInt ((float) (getHeight() - titleBarHeight) / uiScale));
-        storeSize();
+        border->setBorderThickness (juce::BorderSize<int> (resizeEdge));
+        border->toFront (false);
     }
 
-    layoutView();
+    if (isNativeInteractionActive())
+    {
+        placeHandle();
+        return;
+    }
 
-    if (! sizing && isShowing() && onLayoutChanged != nullptr)
+    if (! applyingSize)
+    {
+        baseSizeFromWindow();
+        layoutContent();
+    }
+    else
+    {
+        placeHandle();
+    }
+
+    if (onLayoutChanged != nullptr && isShowing())
         onLayoutChanged();
 }
 
@@ -238,10 +442,111 @@ void JamWindow::visibilityChanged()
 {
     juce::DocumentWindow::visibilityChanged();
     WindowChrome::styleTopLevelWindow (*this);
+    updateConstrainer();
+
+    if (! applyingSize)
+        syncWindowSize();
 }
 
 void JamWindow::parentHierarchyChanged()
 {
     juce::DocumentWindow::parentHierarchyChanged();
     WindowChrome::styleTopLevelWindow (*this);
+    updateConstrainer();
+
+    if (! applyingSize)
+        syncWindowSize();
+}
+
+void JamWindow::mouseDoubleClick (const juce::MouseEvent&)
+{
+    // The title bar's double-click: the content and the handle take their own.
+    resetUiScale();
+}
+
+//==============================================================================
+void JamWindow::PracticeConstrainer::checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previous,
+                                                  const juce::Rectangle<int>& limits, bool stretchingTop, bool stretchingLeft,
+                                                  bool stretchingBottom, bool stretchingRight)
+{
+    if (keepHeightOnTopDrag && stretchingTop && ! stretchingBottom)
+    {
+        bounds.setY (previous.getY());
+        bounds.setHeight (previous.getHeight());
+        stretchingTop = false;
+    }
+
+    juce::ComponentBoundsConstrainer::checkBounds (bounds, previous, limits, stretchingTop, stretchingLeft,
+                                                   stretchingBottom, stretchingRight);
+}
+
+void JamWindow::BorderWatch::mouseDown (const juce::MouseEvent& e)
+{
+    if (! e.mods.isLeftButtonDown())
+        return;
+
+    active = true;
+    window.setNativeInteraction (true);
+}
+
+void JamWindow::BorderWatch::mouseUp (const juce::MouseEvent&)
+{
+    if (std::exchange (active, false))
+        window.setNativeInteraction (false);
+}
+
+//==============================================================================
+JamWindow::UiScaleHandle::UiScaleHandle (JamWindow& owner) : window (owner)
+{
+    setWantsKeyboardFocus (false);
+}
+
+void JamWindow::UiScaleHandle::mouseEnter (const juce::MouseEvent&)   { hovering = true;  repaint(); }
+void JamWindow::UiScaleHandle::mouseExit (const juce::MouseEvent&)    { hovering = false; repaint(); }
+
+void JamWindow::UiScaleHandle::mouseDown (const juce::MouseEvent& e)
+{
+    dragging = true;
+    window.scaleDragging = true;
+    startScale = window.getUiScale();
+    startPosition = e.getScreenPosition();
+    window.setCachedDrawing (true);
+    repaint();
+}
+
+void JamWindow::UiScaleHandle::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! dragging)
+        return;
+
+    const auto w = (float) juce::jmax (1, window.size.baseWidth), h = (float) juce::jmax (1, window.size.baseHeight);
+    const auto d = e.getScreenPosition() - startPosition;
+    window.applyUiScale (startScale + ((float) d.x * w + (float) d.y * h) / juce::jmax (1.0f, w * w + h * h), false);
+    repaint();
+}
+
+void JamWindow::UiScaleHandle::mouseUp (const juce::MouseEvent&)
+{
+    if (! dragging)
+        return;
+
+    dragging = false;
+    window.scaleDragging = false;
+    window.applyUiScale (window.getUiScale(), true);
+    window.setCachedDrawing (false);
+    repaint();
+}
+
+void JamWindow::UiScaleHandle::mouseDoubleClick (const juce::MouseEvent&)
+{
+    dragging = false;
+    window.scaleDragging = false;
+    window.setCachedDrawing (false);
+    window.resetUiScale();
+    repaint();
+}
+
+void JamWindow::UiScaleHandle::paint (juce::Graphics& g)
+{
+    getLookAndFeel().drawCornerResizer (g, getWidth(), getHeight(), hovering || dragging, dragging);
 }

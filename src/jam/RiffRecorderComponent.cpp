@@ -948,6 +948,8 @@ void RiffRecorderComponent::showLoopMenu (int part)
                                 safe->actions.copyPart (part, 1 - part);
                             else if (id == JamViewMenus::clearPart)
                                 safe->actions.confirmClearPart (part);
+                            else if (id == 3 && safe->partDrops != nullptr)
+                                safe->partDrops->addAudioToPart (part);
                         });
 }
 
@@ -1168,4 +1170,36 @@ void RiffRecorderComponent::resized()
         geometry = newGeometry;
         loopDisplay->geometryChanged (geometry);
     }
+}
+
+//==============================================================================
+// Drops onto the parts go to the part drops.
+bool RiffRecorderComponent::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    return partDrops != nullptr && partDrops->isInterestedInFiles (files);
+}
+
+void RiffRecorderComponent::fileDragEnter (const juce::StringArray&, int x, int y)  { if (partDrops != nullptr) partDrops->dragMoved ({ x, y }); }
+void RiffRecorderComponent::fileDragMove (const juce::StringArray&, int x, int y)   { if (partDrops != nullptr) partDrops->dragMoved ({ x, y }); }
+void RiffRecorderComponent::fileDragExit (const juce::StringArray&)                 { if (partDrops != nullptr) partDrops->dragExited(); }
+
+void RiffRecorderComponent::filesDropped (const juce::StringArray& files, int x, int y)
+{
+    if (partDrops != nullptr)
+        partDrops->filesDropped (files, { x, y });
+}
+
+bool RiffRecorderComponent::isInterestedInDragSource (const SourceDetails& details)
+{
+    return partDrops != nullptr && JamPartDrops::isLoopDescription (details.description);
+}
+
+void RiffRecorderComponent::itemDragEnter (const SourceDetails& d)  { if (partDrops != nullptr) partDrops->dragMoved (d.localPosition.toInt()); }
+void RiffRecorderComponent::itemDragMove (const SourceDetails& d)   { if (partDrops != nullptr) partDrops->dragMoved (d.localPosition.toInt()); }
+void RiffRecorderComponent::itemDragExit (const SourceDetails&)     { if (partDrops != nullptr) partDrops->dragExited(); }
+
+void RiffRecorderComponent::itemDropped (const SourceDetails& d)
+{
+    if (partDrops != nullptr)
+        partDrops->filesDropped ({ d.description.toString() }, d.localPosition.toInt());
 }

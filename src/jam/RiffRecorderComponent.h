@@ -5,6 +5,7 @@
 #include "jam/JamLoopDisplay.h"
 #include "jam/JamLooperActions.h"
 #include "jam/JamPartControls.h"
+#include "jam/JamPartDrops.h"
 #include "jam/JamSceneFollow.h"
 #include "jam/JamSidebar.h"
 #include "jam/JamSizeRules.h"
@@ -37,6 +38,8 @@ class Transport;
 // library. Refreshes its controls from the engine 30 times a second.
 // Message thread only.
 class RiffRecorderComponent : public juce::Component,
+                              public juce::FileDragAndDropTarget,
+                              public juce::DragAndDropTarget,
                               private juce::Timer
 {
 public:
@@ -88,6 +91,10 @@ public:
     void setJamManager (std::unique_ptr<juce::Component> manager);
     juce::Component* getJamManager() noexcept               { return jamManager.get(); }
     const JamPartGeometry& getGeometry() const noexcept     { return geometry; }
+    // Audio files dropped onto the parts (from outside and from the LOOPS tree); not owned.
+    void setPartDrops (JamPartDrops* drops) noexcept        { partDrops = drops; }
+    // The part under a drag in progress (0 A, 1 B), or -1.
+    int getDropHoverPart() const noexcept                   { return partDrops != nullptr ? partDrops->getDropHoverPart() : -1; }
     JamLooperActions& getActions() noexcept                 { return actions; }
     JamHeaderControls& getHeader() noexcept                 { return header; }
     JamTransportControls& getTransportBar() noexcept        { return transportBar; }
@@ -170,6 +177,17 @@ public:
     bool keyPressed (const juce::KeyPress&) override;
     void mouseDown (const juce::MouseEvent&) override;
 
+    bool isInterestedInFileDrag (const juce::StringArray&) override;
+    void fileDragEnter (const juce::StringArray&, int x, int y) override;
+    void fileDragMove (const juce::StringArray&, int x, int y) override;
+    void fileDragExit (const juce::StringArray&) override;
+    void filesDropped (const juce::StringArray&, int x, int y) override;
+    bool isInterestedInDragSource (const SourceDetails&) override;
+    void itemDragEnter (const SourceDetails&) override;
+    void itemDragMove (const SourceDetails&) override;
+    void itemDragExit (const SourceDetails&) override;
+    void itemDropped (const SourceDetails&) override;
+
 private:
     void timerCallback() override;
     void wireControls();
@@ -219,6 +237,7 @@ private:
     int lastState = -1;
     juce::String lastNotice;
     JamPartGeometry geometry;
+    JamPartDrops* partDrops = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RiffRecorderComponent)
 };

@@ -61,20 +61,33 @@ PracticeComponent::PracticeComponent (PracticePlayer& p)
 }
 
 PracticeComponent::PracticeComponent (PracticePlayer& p, const juce::File& libraryFile, const juce::File& journalFile)
-    : player (p),
-      library (libraryFile),
+    : model (libraryFile),
+      player (p),
       journal (journalFile),
-      waveform (std::make_unique<Waveform> (*this)),
-      layout (std::make_unique<Layout> (*this)),
-      transport (std::make_unique<Transport> (*this)),
-      sections (std::make_unique<Sections> (*this)),
-      songs (std::make_unique<SongList> (*this)),
-      editor (std::make_unique<SongEditor> (*this)),
-      songMenus (std::make_unique<SongMenus> (*this)),
-      links (std::make_unique<Links> (*this)),
-      webLoops (std::make_unique<WebLoops> (*this)),
-      drops (std::make_unique<Drops> (*this))
+      waveform (std::make_unique<Waveform> (*this, model)),
+      layout (std::make_unique<Layout> (*this, model)),
+      transport (std::make_unique<Transport> (*this, model)),
+      sections (std::make_unique<Sections> (*this, model)),
+      songs (std::make_unique<SongList> (*this, model)),
+      editor (std::make_unique<SongEditor> (*this, model)),
+      songMenus (std::make_unique<SongMenus> (*this, model)),
+      links (std::make_unique<Links> (*this, model, Links::Actions {
+          [this] (const juce::String& link) { return openWebLink (link); },
+          [this] { transport->startLinkTiming(); },
+          [this] (bool lesson) { removeWebLink (lesson); },
+          [this] { removeLocalPdf(); },
+          [this]() -> juce::Component* { return tabCard.isShowing() ? static_cast<juce::Component*> (&tabCard) : &openTabButton; } })),
+      webLoops (std::make_unique<WebLoops> (*this, model, WebLoops::Actions {
+          [this] { reloadIfChanged(); },
+          [this] { refreshEditor(); } })),
+      drops (std::make_unique<Drops> (model, Drops::Actions {
+          [this] (const juce::File& file) { importWebLoopFile (file); },
+          [this] (const juce::String& link) { importWebLoopLink (link); },
+          [this] (const juce::File& file) { setBackingTrackFromFile (file); },
+          [this] { setManagerVisible (true); } }))
 {
+    model.addListener (this);
+
     openUrl = [] (const juce::URL& url)
     {
         const auto text = url.toString (true);
@@ -103,12 +116,13 @@ PracticeComponent::~PracticeComponent()
     // The status line goes with the view: a failure now can only be logged.
     saveChanges();
 
-    if (dirty || journal.editsDirty || journal.logDirty)
+    if (model.hasUnsavedChanges() || journal.editsDirty || journal.logDirty)
         Diagnostics::log ("Practice changes could not be saved at close: "
-                          + (library.saveError.isNotEmpty() ? library.saveError : juce::String ("the profile folder refused the write"))
+                          + (model.getLibrary().saveError.isNotEmpty() ? model.getLibrary().saveError : juce::String ("the profile folder refused the write"))
                           + ".");
 
     thumbnail.removeChangeListener (this);
+    model.removeListener (this);
 }
 
 //==============================================================================
@@ -124,7 +138,7 @@ void PracticeComponent::build()
 
     songExplorer.onBack = [this]
     {
-        explorerVisible = false;
+        model.setExplorerVisible (false);
         songExplorer.setVisible (false);
         resized();
     };
@@ -136,8 +150,8 @@ void PracticeComponent::build()
         timerPanel.refresh();
         saveChanges();
     };
-    journalPage.setPracticeLibrary (&library);
-    timerPanel.setPracticeLibrary (&library);
+    journalPage.setPracticeLibrary (&model.getLibrary());
+    timerPanel.setPracticeLibrary (&model.getLibrary());
     timerPanel.refresh();
 
     timerPanel.openStep = [this] (const JournalRoutine::Step& step) { openRoutineStep (step); };
@@ -155,7 +169,7 @@ void PracticeComponent::build()
     };
 
     journalButton.setTooltip ("Journal: your goals, the exercise timer and routines");
-    journalButton.onClick = [this] { setJournalVisible (! journalVisible); };
+    journalButton.onClick = [this] { setJournalVisible (! model.isJournalVisible()); };
     sidebar.addAndMakeVisible (journalButton);
     explorerButton.onClick = [this] { toggleExplorer(); };
 
@@ -363,9 +377,9 @@ void PracticeComponent::connectHandlers()
 {
     songListToggle.onClick = [this]
     {
-        songListCollapsed = ! songListCollapsed;
-        library.listCollapsed = songListCollapsed;
-        dirty = true;
+        model.setSongListCollapsed (! model.isSongListCollapsed());
+        model.getLibrary().listCollapsed = model.isSongListCollapsed();
+        model.markChanged();
         updateSongListToggle();
     };
 
@@ -376,10 +390,10 @@ void PracticeComponent::connectHandlers()
         if (! updatingEditor)
             songs->rebuildVisibleSongs();
     };
-    managerButton.onClick = [this] { setManagerVisible (! managerVisible); };
+    managerButton.onClick = [this] { setManagerVisible (! model.isManagerVisible()); };
     windowModeButton.onClick = [this]
     {
-        const auto& hook = compactMode ? onOpenFullWindow : onReturnToCompact;
+        const auto& hook = model.isCompact() ? onOpenFullWindow : onReturnToCompact;
 
         if (hook != nullptr)
             hook();
@@ -394,11 +408,11 @@ void PracticeComponent::connectHandlers()
     };
     removeSongButton.onClick = [this]
     {
-        if (auto* song = getSelectedSongPtr())
+        if (auto* song = model.getSelectedSong())
             songs->confirmDeleteSong (song->id);
     };
-    moveUpButton.onClick = [this] { moveSelectedSong (-1); };
-    moveDownButton.onClick = [this] { moveSelectedSong (1); };
+    moveUpButton.onClick = [this] { songs->moveSelectedSong (-1); };
+    moveDownButton.onClick = [this] { songs->moveSelectedSong (1); };
 
     for (auto* field : { &titleEditor, &artistEditor, &setlistEditor, &lessonUrlEditor, &tabUrlEditor, &notesEditor })
         field->onTextChange = [this] { editor->commitEditorFields(); };
@@ -414,10 +428,10 @@ void PracticeComponent::connectHandlers()
         if (updatingEditor)
             return;
 
-        if (auto* song = getSelectedSongPtr())
+        if (auto* song = model.getSelectedSong())
         {
             song->rating = rating;
-            dirty = true;
+            model.markChanged();
             repaint();
         }
     };
@@ -430,12 +444,12 @@ void PracticeComponent::connectHandlers()
 
     findLessonButton.onClick = [this]
     {
-        if (auto* song = getSelectedSongPtr())
+        if (auto* song = model.getSelectedSong())
             openWebLink (videoSearchAddress ((song->title + " " + song->artist).trim() + " guitar live tab"));
     };
     findTabButton.onClick = [this]
     {
-        if (auto* song = getSelectedSongPtr())
+        if (auto* song = model.getSelectedSong())
             openWebLink (webSearchAddress ((song->title + " " + song->artist).trim() + " guitar tabs"));
     };
 
@@ -444,14 +458,14 @@ void PracticeComponent::connectHandlers()
         if (openWebLoopChoice())
             return;
 
-        if (! managerVisible)
+        if (! model.isManagerVisible())
             links->openSongLink (true);
         else if (checkLinkField (lessonUrlEditor, "YouTube URL"))
             transport->startLinkTiming();
     };
     openTabButton.onClick = [this]
     {
-        if (! managerVisible)
+        if (! model.isManagerVisible())
             links->openSongLink (false);
         else if (checkLinkField (tabUrlEditor, "Tab / Sheet URL"))
             transport->startLinkTiming();
@@ -478,7 +492,7 @@ void PracticeComponent::connectHandlers()
     stopButton.onClick = [this] { stopPlayback(); };
     loopButton.onClick = [this]
     {
-        if (auto* song = getSelectedSongPtr())
+        if (auto* song = model.getSelectedSong())
         {
             song->looping = loopButton.getToggleState();
             transport->applyLoopToPlayer();
@@ -493,7 +507,7 @@ void PracticeComponent::connectHandlers()
 
     loopStartButton.onClick = [this, cursorOrPlayhead]
     {
-        if (auto* song = getSelectedSongPtr())
+        if (auto* song = model.getSelectedSong())
         {
             const auto t = cursorOrPlayhead();
             song->loopA = t;
@@ -506,7 +520,7 @@ void PracticeComponent::connectHandlers()
     };
     loopEndButton.onClick = [this, cursorOrPlayhead]
     {
-        if (auto* song = getSelectedSongPtr())
+        if (auto* song = model.getSelectedSong())
         {
             const auto t = cursorOrPlayhead();
             song->loopB = t;
@@ -519,7 +533,7 @@ void PracticeComponent::connectHandlers()
     };
     clearLoopButton.onClick = [this]
     {
-        if (auto* song = getSelectedSongPtr())
+        if (auto* song = model.getSelectedSong())
         {
             song->looping = false;
             song->loopA = song->loopB = 0.0;
@@ -528,7 +542,7 @@ void PracticeComponent::connectHandlers()
     };
     addMarkerButton.onClick = [this, cursorOrPlayhead]
     {
-        auto* song = getSelectedSongPtr();
+        auto* song = model.getSelectedSong();
 
         if (song != nullptr && song->audio.isNotEmpty() && ! player.isLoading() && player.getDurationSeconds() > 0.0)
             sections->addSectionAt (cursorOrPlayhead());
@@ -560,24 +574,30 @@ void PracticeComponent::connectHandlers()
 }
 
 //==============================================================================
-PracticeSong* PracticeComponent::getSelectedSongPtr()
-{
-    return juce::isPositiveAndBelow (selectedSong, (int) library.songs.size()) ? &library.songs[(size_t) selectedSong] : nullptr;
-}
-
-const PracticeSong* PracticeComponent::getSelectedSongPtr() const
-{
-    return const_cast<PracticeComponent*> (this)->getSelectedSongPtr();
-}
-
 juce::String PracticeComponent::getLoadedSongId() const
 {
     return transport->loadedSongId;
 }
 
-void PracticeComponent::setStatus (const juce::String& text)
+void PracticeComponent::selectedSongEdited()
+{
+    refreshEditor();
+    resized();
+}
+
+void PracticeComponent::songsChanged()
+{
+    refreshEditor();
+}
+
+void PracticeComponent::statusShown (const juce::String& text)
 {
     statusLabel.setText (text, juce::dontSendNotification);
+}
+
+void PracticeComponent::dropHoverChanged()
+{
+    repaint();
 }
 
 //==============================================================================
@@ -585,18 +605,18 @@ void PracticeComponent::setStatus (const juce::String& text)
 
 void PracticeComponent::setCompactMode (bool compact)
 {
-    if (compact == compactMode)
+    if (compact == model.isCompact())
         return;
 
-    compactMode = compact;
+    model.setCompact (compact);
     managerOpenedFromCompact = false;
 
     if (compact)
     {
-        if (managerVisible)
+        if (model.isManagerVisible())
             setManagerVisible (false);
 
-        explorerVisible = false;
+        model.setExplorerVisible (false);
         songExplorer.setVisible (false);
         setJournalVisible (false);
         timerPanel.stopAll();
@@ -610,7 +630,7 @@ void PracticeComponent::setCompactMode (bool compact)
     setOpaque (! compact);
     sidebar.setVisible (! compact);
 
-    if (! compact && ! songListCollapsed)
+    if (! compact && ! model.isSongListCollapsed())
     {
         sidebarResizer.setVisible (true);
         managerButton.setVisible (false);
@@ -618,7 +638,7 @@ void PracticeComponent::setCompactMode (bool compact)
     else
     {
         sidebarResizer.setVisible (false);
-        managerButton.setVisible (compact || songListCollapsed);
+        managerButton.setVisible (compact || model.isSongListCollapsed());
     }
 
     windowModeButton.getProperties().set (StyleProperty::glyph, compact ? 59200 : 59199);
@@ -646,7 +666,7 @@ void PracticeComponent::setTopInset (std::optional<int> inset)
 
 void PracticeComponent::setManagerVisible (bool show)
 {
-    if (show && compactMode)
+    if (show && model.isCompact())
     {
         if (onOpenFullWindowWithManager != nullptr)
         {
@@ -656,13 +676,13 @@ void PracticeComponent::setManagerVisible (bool show)
         }
     }
 
-    if (show && journalVisible)
+    if (show && model.isJournalVisible())
         setJournalVisible (false);
 
-    explorerVisible = false;
+    model.setExplorerVisible (false);
     songExplorer.setVisible (false);
     tuningEditor.setVisible (show);
-    managerVisible = show;
+    model.setManagerVisible (show);
 
     for (auto* c : std::initializer_list<juce::Component*> {
              &removeSongButton, &moveUpButton, &moveDownButton, &titleEditor, &artistEditor, &setlistEditor,
@@ -679,7 +699,7 @@ void PracticeComponent::setManagerVisible (bool show)
              &tempoStepper, &keyStepper, &levelStepper, &tempoLabel, &keyLabel, &levelLabel, &addMarkerButton, &fitButton })
         c->setVisible (! show);
 
-    managerButton.setVisible (compactMode || songListCollapsed);
+    managerButton.setVisible (model.isCompact() || model.isSongListCollapsed());
     addSongButton.setVisible (true);
     managerButton.getProperties().set (StyleProperty::glow, show);
     managerButton.repaint();
@@ -693,19 +713,19 @@ void PracticeComponent::setManagerVisible (bool show)
 
 void PracticeComponent::setJournalVisible (bool show)
 {
-    if (compactMode)
+    if (model.isCompact())
         show = false;
 
     if (show)
     {
-        if (managerVisible)
+        if (model.isManagerVisible())
             setManagerVisible (false);
 
-        explorerVisible = false;
+        model.setExplorerVisible (false);
         songExplorer.setVisible (false);
     }
 
-    journalVisible = show;
+    model.setJournalVisible (show);
     journalPage.setVisible (show);
     journalButton.getProperties().set (StyleProperty::glow, show);
     journalButton.repaint();
@@ -721,13 +741,13 @@ void PracticeComponent::setJournalVisible (bool show)
 
 void PracticeComponent::toggleExplorer()
 {
-    if (journalVisible)
+    if (model.isJournalVisible())
         setJournalVisible (false);
 
-    explorerVisible = ! explorerVisible;
-    songExplorer.setVisible (explorerVisible);
+    model.setExplorerVisible (! model.isExplorerVisible());
+    songExplorer.setVisible (model.isExplorerVisible());
 
-    if (explorerVisible)
+    if (model.isExplorerVisible())
         songExplorer.toFront (false);
 
     resized();
@@ -735,19 +755,19 @@ void PracticeComponent::toggleExplorer()
 
 void PracticeComponent::updateSongListToggle()
 {
-    songListToggle.setToggleState (! songListCollapsed, juce::dontSendNotification);
-    const auto text = songListCollapsed ? "Show song list" : "Hide song list";
+    songListToggle.setToggleState (! model.isSongListCollapsed(), juce::dontSendNotification);
+    const auto text = model.isSongListCollapsed() ? "Show song list" : "Hide song list";
     songListToggle.setTooltip (text);
     songListToggle.setTitle (text);
 
     modeLabel.setVisible (true);
-    searchEditor.setVisible (! songListCollapsed);
-    songFilterBox.setVisible (! songListCollapsed);
-    songList.setVisible (! songListCollapsed);
+    searchEditor.setVisible (! model.isSongListCollapsed());
+    songFilterBox.setVisible (! model.isSongListCollapsed());
+    songList.setVisible (! model.isSongListCollapsed());
 
-    managerButton.setVisible (compactMode || songListCollapsed);
-    sidebar.setVisible (! compactMode);
-    sidebarResizer.setVisible (! compactMode && ! songListCollapsed);
+    managerButton.setVisible (model.isCompact() || model.isSongListCollapsed());
+    sidebar.setVisible (! model.isCompact());
+    sidebarResizer.setVisible (! model.isCompact() && ! model.isSongListCollapsed());
 
     resized();
     repaint();
@@ -779,7 +799,7 @@ bool PracticeComponent::keyPressed (const juce::KeyPress& key)
         if (isCurrentlyBlockedByAnotherModalComponent())
             return false;
 
-        if (auto* song = getSelectedSongPtr())
+        if (auto* song = model.getSelectedSong())
         {
             songs->confirmDeleteSong (song->id);
             return true;
@@ -811,7 +831,7 @@ bool PracticeComponent::keyPressed (const juce::KeyPress& key)
 //==============================================================================
 // Sidebar grip
 
-PracticeComponent::SidebarResizer::SidebarResizer (PracticeComponent& o) : owner (o)
+PracticeComponent::SidebarResizer::SidebarResizer (PracticeComponent& o, PracticeViewModel& m) : owner (o), model (m)
 {
     setMouseCursor (juce::MouseCursor::BottomRightCornerResizeCursor);
 }
@@ -849,7 +869,7 @@ void PracticeComponent::SidebarResizer::mouseExit (const juce::MouseEvent&)
 
 void PracticeComponent::SidebarResizer::mouseDown (const juce::MouseEvent&)
 {
-    dragStartScale = owner.sidebarScale;
+    dragStartScale = model.getSidebarScale();
     dragging = true;
     repaint();
 }
@@ -861,9 +881,9 @@ void PracticeComponent::SidebarResizer::mouseDrag (const juce::MouseEvent& e)
 
     const auto scale = scaleForDrag (dragStartScale, e.getDistanceFromDragStartX(), e.getDistanceFromDragStartY(),
                                      owner.getWidth());
-    owner.sidebarScale = scale;
-    owner.library.sidebarScale = scale;
-    owner.dirty = true;
+    model.setSidebarScale (scale);
+    model.getLibrary().sidebarScale = scale;
+    model.markChanged();
     owner.resized();
     owner.repaint();
 }
@@ -878,9 +898,9 @@ void PracticeComponent::SidebarResizer::mouseUp (const juce::MouseEvent&)
 void PracticeComponent::SidebarResizer::mouseDoubleClick (const juce::MouseEvent&)
 {
     dragging = false;
-    owner.sidebarScale = 1.0f;
-    owner.library.sidebarScale = 1.0;
-    owner.dirty = true;
+    model.setSidebarScale (1.0f);
+    model.getLibrary().sidebarScale = 1.0;
+    model.markChanged();
     owner.saveChanges();
     owner.resized();
     owner.repaint();
@@ -1062,8 +1082,8 @@ void PracticeComponent::addNewSong()
     if (songFilterBox.getSelectedId() >= SongList::firstSetlistId)
         song.setlist = songFilterBox.getText();
 
-    library.songs.push_back (song);
-    selectSong ((int) library.songs.size() - 1);
+    model.getSongs().push_back (song);
+    selectSong ((int) model.getSongs().size() - 1);
 
     if (setlistManager != nullptr && song.setlist.isNotEmpty())
     {
@@ -1082,57 +1102,12 @@ void PracticeComponent::addNewSong()
     setManagerVisible (true);
     titleEditor.grabKeyboardFocus();
     titleEditor.selectAll();
-    dirty = true;
-}
-
-void PracticeComponent::moveSelectedSong (int delta)
-{
-    const auto it = std::find (visibleSongs.begin(), visibleSongs.end(), selectedSong);
-
-    if (it == visibleSongs.end())
-        return;
-
-    const auto p = (int) (it - visibleSongs.begin());
-
-    if (! juce::isPositiveAndBelow (p + delta, (int) visibleSongs.size()))
-        return;
-
-    const auto n = visibleSongs[(size_t) (p + delta)];
-    auto& moved = library.songs[(size_t) selectedSong];
-    auto& other = library.songs[(size_t) n];
-
-    if (setlistManager != nullptr && songFilterBox.getSelectedId() >= SongList::firstSetlistId)
-    {
-        const auto index = setlistManager->indexOfSetlist (songFilterBox.getText());
-
-        if (const auto* setlist = setlistManager->getSetlist (index))
-        {
-            auto entries = setlist->songs;
-            int a = -1, b = -1;
-
-            for (int i = 0; i < entries.size(); ++i)
-            {
-                if (a < 0 && entries[i].id == moved.id)   a = i;
-                if (b < 0 && entries[i].id == other.id)   b = i;
-            }
-
-            if (a >= 0 && b >= 0)
-            {
-                entries.swap (a, b);
-                setlistManager->setSongs (index, entries);
-            }
-        }
-    }
-
-    std::swap (library.songs[(size_t) selectedSong], library.songs[(size_t) n]);
-    selectedSong = n;
-    songs->rebuildVisibleSongs();
-    dirty = true;
+    model.markChanged();
 }
 
 void PracticeComponent::chooseFileForSong (bool forPdf)
 {
-    auto* song = getSelectedSongPtr();
+    auto* song = model.getSelectedSong();
 
     if (forPdf && song == nullptr)
         return;
@@ -1151,7 +1126,7 @@ void PracticeComponent::chooseFileForSong (bool forPdf)
         if (self == nullptr)
             return;
 
-        auto* current = self->getSelectedSongPtr();
+        auto* current = self->model.getSelectedSong();
 
         if ((current != nullptr ? current->id : juce::String()) != songId)
             return;
@@ -1167,7 +1142,7 @@ void PracticeComponent::chooseFileForSong (bool forPdf)
             self->setBackingTrackFromFile (file);
 
         self->refreshEditor();
-        self->dirty = true;
+        self->model.markChanged();
     });
 }
 
@@ -1176,18 +1151,15 @@ void PracticeComponent::setBackingTrackFromFile (const juce::File& file)
     if (! file.existsAsFile())
         return;
 
-    auto* song = getSelectedSongPtr();
+    auto* song = model.getSelectedSong();
 
     if (song == nullptr)
     {
         PracticeSong fresh;
         fresh.title = file.getFileNameWithoutExtension();
         fresh.audio = file.getFullPathName();
-        library.songs.push_back (fresh);
-        searchEditor.setText ({}, juce::dontSendNotification);
-        songFilterBox.setSelectedId (SongList::allSongsId, juce::dontSendNotification);
-        selectSong ((int) library.songs.size() - 1);
-        dirty = true;
+        model.addSongs ({ fresh });
+        model.markChanged();
         return;
     }
 
@@ -1212,10 +1184,10 @@ void PracticeComponent::setBackingTrackFromFile (const juce::File& file)
 
         refreshEditor();
 
-        if (! managerVisible)
+        if (! model.isManagerVisible())
             transport->loadSelectedSong (false);
 
-        dirty = true;
+        model.markChanged();
         resized();
     };
 
@@ -1234,7 +1206,7 @@ void PracticeComponent::setBackingTrackFromFile (const juce::File& file)
                               if (result != 1 || weakThis == nullptr)
                                   return;
 
-                              if (auto* s = weakThis->getSelectedSongPtr(); s != nullptr && s->id == songId)
+                              if (auto* s = weakThis->model.getSelectedSong(); s != nullptr && s->id == songId)
                                   apply (*s);
                           });
         return;
@@ -1245,7 +1217,7 @@ void PracticeComponent::setBackingTrackFromFile (const juce::File& file)
 
 void PracticeComponent::removeBackingTrack()
 {
-    auto* song = getSelectedSongPtr();
+    auto* song = model.getSelectedSong();
 
     if (song == nullptr || song->audio.isEmpty())
         return;
@@ -1261,7 +1233,7 @@ void PracticeComponent::removeBackingTrack()
         selectedSection = -1;
         transport->loadSelectedSong (false);
         refreshEditor();
-        dirty = true;
+        model.markChanged();
         resized();
     };
 
@@ -1281,14 +1253,14 @@ void PracticeComponent::removeBackingTrack()
                           if (result != 1 || weakThis == nullptr)
                               return;
 
-                          if (auto* s = weakThis->getSelectedSongPtr(); s != nullptr && s->id == songId)
+                          if (auto* s = weakThis->model.getSelectedSong(); s != nullptr && s->id == songId)
                               remove (*s);
                       });
 }
 
 void PracticeComponent::removeWebLink (bool lesson)
 {
-    auto* song = getSelectedSongPtr();
+    auto* song = model.getSelectedSong();
 
     if (song == nullptr)
         return;
@@ -1300,26 +1272,26 @@ void PracticeComponent::removeWebLink (bool lesson)
 
     link.clear();
     refreshEditor();
-    dirty = true;
+    model.markChanged();
     resized();
 }
 
 void PracticeComponent::removeLocalPdf()
 {
-    auto* song = getSelectedSongPtr();
+    auto* song = model.getSelectedSong();
 
     if (song == nullptr || song->pdf.isEmpty())
         return;
 
     song->pdf.clear();
     refreshEditor();
-    dirty = true;
+    model.markChanged();
     resized();
 }
 
 void PracticeComponent::scheduleTempoKeyApply()
 {
-    const auto* song = getSelectedSongPtr();
+    const auto* song = model.getSelectedSong();
 
     if (updatingEditor || song == nullptr)
         return;
@@ -1351,13 +1323,13 @@ bool PracticeComponent::checkLinkField (juce::TextEditor& field, const juce::Str
     // Letter case of the scheme does not matter, as for every other link of the view.
     if (! link.startsWithIgnoreCase ("https://") && ! link.startsWithIgnoreCase ("http://"))
     {
-        setStatus (name + " must start with http:// or https://");
+        model.showStatus (name + " must start with http:// or https://");
         return false;
     }
 
     if (! openWebLink (link))
     {
-        setStatus (name + " could not be opened.");
+        model.showStatus (name + " could not be opened.");
         return false;
     }
 
@@ -1366,7 +1338,7 @@ bool PracticeComponent::checkLinkField (juce::TextEditor& field, const juce::Str
 
 bool PracticeComponent::openWebLoopChoice()
 {
-    const auto* song = getSelectedSongPtr();
+    const auto* song = model.getSelectedSong();
 
     if (song == nullptr || song->webLoops.empty())
         return false;
@@ -1391,7 +1363,7 @@ bool PracticeComponent::openWebLoopChoice()
         if (weakThis == nullptr || result <= 0)
             return;
 
-        if (auto* s = weakThis->getSelectedSongPtr(); s != nullptr && s->id == songId)
+        if (auto* s = weakThis->model.getSelectedSong(); s != nullptr && s->id == songId)
             weakThis->openWebLoop (result - 1);
     });
 
@@ -1400,7 +1372,7 @@ bool PracticeComponent::openWebLoopChoice()
 
 void PracticeComponent::openWebLoop (int index)
 {
-    const auto* song = getSelectedSongPtr();
+    const auto* song = model.getSelectedSong();
 
     if (song == nullptr || ! juce::isPositiveAndBelow (index, (int) song->webLoops.size()))
         return;
@@ -1427,12 +1399,12 @@ void PracticeComponent::setBackingTrackPlaying (bool on)
         return;
     }
 
-    auto* song = getSelectedSongPtr();
+    auto* song = model.getSelectedSong();
 
     if (song == nullptr)
         return;
 
-    if (journalVisible)
+    if (model.isJournalVisible())
         setJournalVisible (false);
 
     if (song->audio.isEmpty())
@@ -1503,34 +1475,33 @@ void PracticeComponent::refreshEditor()       { editor->refresh(); }
 void PracticeComponent::saveChanges()
 {
     if (transport->isLoadedSongSelected() && ! player.isLoading() && player.getDurationSeconds() > 0.0)
-        library.songs[(size_t) selectedSong].position = player.getPositionSeconds();
+        model.getSongs()[(size_t) model.getSelectedIndex()].position = player.getPositionSeconds();
 
     transport->storeViewIntoSong();
 
-    if (library.save())
+    if (model.save())
     {
-        dirty = false;
         transport->practiceTimeDirty = false;
     }
     else
     {
-        setStatus (libraryNotSavedText);
+        model.showStatus (libraryNotSavedText);
     }
 
     transport->librarySaveTicks = 0;
 
     if ((journal.editsDirty || journal.logDirty) && ! journal.save() && journal.readError.isEmpty())
-        setStatus (journalNotSavedText);
+        model.showStatus (journalNotSavedText);
 }
 
 void PracticeComponent::renameLinkedPreset (const juce::String& oldName, const juce::String& newName)
 {
-    for (auto& song : library.songs)
+    for (auto& song : model.getSongs())
         if (song.preset == oldName)
             song.preset = newName;
 
     refreshEditor();
-    dirty = true;
+    model.markChanged();
     saveChanges();
 }
 
@@ -1539,19 +1510,19 @@ bool PracticeComponent::currentSongHasPreset() const
     if (transport->loadedSongId.isEmpty())
         return false;
 
-    const auto* song = library.findSong (transport->loadedSongId);
+    const auto* song = model.getLibrary().findSong (transport->loadedSongId);
     return song != nullptr && song->preset.isNotEmpty();
 }
 
 bool PracticeComponent::hasBackingTrack() const
 {
-    const auto* song = getSelectedSongPtr();
+    const auto* song = model.getSelectedSong();
     return song != nullptr && song->audio.isNotEmpty();
 }
 
 void PracticeComponent::scheduleLinkedPresetApply()
 {
-    const auto* song = getSelectedSongPtr();
+    const auto* song = model.getSelectedSong();
     pendingPresetSongId = song != nullptr ? song->id : juce::String();
     pendingPresetName = song != nullptr ? song->preset : juce::String();
     presetApplyDueMs = transport->millisecondCounter() + 60;
@@ -1561,20 +1532,20 @@ void PracticeComponent::applyLinkedPreset()
 {
     const auto songId = std::exchange (pendingPresetSongId, {});
     const auto name = std::exchange (pendingPresetName, {});
-    const auto* song = getSelectedSongPtr();
+    const auto* song = model.getSelectedSong();
 
     if (song == nullptr || song->id != songId || song->preset != name || name.isEmpty() || loadPreset == nullptr)
         return;
 
     presetMissing = ! loadPreset (name);
     missingPresetName = name;
-    setStatus (presetMissing ? "Linked preset is missing. Choose another preset." : "");
+    model.showStatus (presetMissing ? "Linked preset is missing. Choose another preset." : "");
     transport->currentSection = -2;
 }
 
 void PracticeComponent::reloadIfChanged()
 {
-    const auto* song = getSelectedSongPtr();
+    const auto* song = model.getSelectedSong();
 
     if (song == nullptr)
         return;
@@ -1592,7 +1563,7 @@ void PracticeComponent::reloadIfChanged()
 
 void PracticeComponent::openRoutineStep (const JournalRoutine::Step& step)
 {
-    auto* song = library.findSong (step.songId);
+    auto* song = model.getLibrary().findSong (step.songId);
 
     if (song == nullptr)
         return;
@@ -1603,7 +1574,7 @@ void PracticeComponent::openRoutineStep (const JournalRoutine::Step& step)
     transport->playWhenLoaded = false;
     transport->tempoKeyApplyDueMs = 0;
 
-    auto* selected = getSelectedSongPtr();
+    auto* selected = model.getSelectedSong();
 
     if (selected == song && transport->loadedSongId == song->id)
     {
@@ -1622,11 +1593,11 @@ void PracticeComponent::openRoutineStep (const JournalRoutine::Step& step)
     }
     else
     {
-        const auto index = (int) (song - library.songs.data());
+        const auto index = (int) (song - model.getSongs().data());
         selectSong (index);
     }
 
-    dirty = true;
+    model.markChanged();
     repaint();
 }
 
@@ -1660,7 +1631,7 @@ void PracticeComponent::paintOverChildren (juce::Graphics& g)   { layout->paintO
 //==============================================================================
 // The song list
 
-int PracticeComponent::getNumRows()   { return (int) visibleSongs.size(); }
+int PracticeComponent::getNumRows()   { return songs->getNumVisible(); }
 
 void PracticeComponent::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
 {
@@ -1671,13 +1642,13 @@ juce::String PracticeComponent::getNameForRow (int row)   { return songs->nameFo
 
 void PracticeComponent::selectedRowsChanged (int row)
 {
-    if (updatingEditor || ! juce::isPositiveAndBelow (row, (int) visibleSongs.size()))
+    if (updatingEditor || ! juce::isPositiveAndBelow (row, songs->getNumVisible()))
         return;
 
-    if (journalVisible)
+    if (model.isJournalVisible())
         setJournalVisible (false);
 
-    selectSong (visibleSongs[(size_t) row]);
+    selectSong (songs->songAtRow (row));
 }
 
 juce::Component* PracticeComponent::refreshComponentForRow (int row, bool selected, juce::Component* existing)
@@ -1687,7 +1658,7 @@ juce::Component* PracticeComponent::refreshComponentForRow (int row, bool select
     if (songRow == nullptr)
     {
         delete existing;
-        songRow = new SongRow (*this);
+        songRow = new SongRow (*this, model, *songs);
     }
 
     songRow->refresh (row, selected);

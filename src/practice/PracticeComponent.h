@@ -7,6 +7,7 @@
 #include "journal/PracticeJournal.h"
 #include "journal/PracticeJournalComponent.h"
 #include "practice/PracticeLibrary.h"
+#include "practice/PracticeViewModel.h"
 #include "practice/StepperSlider.h"
 #include "practice/WaveformSourceLoader.h"
 #include "sources/WaveformCache.h"
@@ -43,13 +44,15 @@ class PracticePlayer;
 // collaborators, each in a file of its own: the layout and painting, the
 // waveform, the transport with the 25 Hz timer, the sections, the song list
 // with its rows and menus, the song editor's refresh, the links, the web-loop
-// import and the drops.
+// import and the drops. They share the library, the selected song and the
+// view's modes through the view's PracticeViewModel.
 class PracticeComponent : public juce::Component,
                           public juce::FileDragAndDropTarget,
                           public juce::TextDragAndDropTarget,
                           public juce::ListBoxModel,
                           private juce::Timer,
-                          private juce::ChangeListener
+                          private juce::ChangeListener,
+                          private PracticeViewModel::Listener
 {
 public:
     class Waveform;
@@ -87,14 +90,14 @@ public:
     //==============================================================================
     // Modes and panes.
     void setCompactMode (bool compact);
-    bool isCompactMode() const noexcept               { return compactMode; }
+    bool isCompactMode() const noexcept               { return model.isCompact(); }
     // The full layout's top edge: the given inset, or 16 without one.
     void setTopInset (std::optional<int> inset);
     void setJournalVisible (bool show);
     void setManagerVisible (bool show);
-    bool isManagerVisible() const noexcept            { return managerVisible; }
-    bool isJournalVisible() const noexcept            { return journalVisible; }
-    bool isExplorerVisible() const noexcept           { return explorerVisible; }
+    bool isManagerVisible() const noexcept            { return model.isManagerVisible(); }
+    bool isJournalVisible() const noexcept            { return model.isJournalVisible(); }
+    bool isExplorerVisible() const noexcept           { return model.isExplorerVisible(); }
     void updateSongListToggle();
     // Set by the main component while it moves the view between its windows:
     // being hidden then does not stop playback.
@@ -146,9 +149,9 @@ public:
     void addWebLoopMenu (juce::PopupMenu& menu, const juce::String& songId);
     bool handleWebLoopMenuResult (int result, const juce::String& songId);
 
-    PracticeLibrary& getLibrary() noexcept            { return library; }
+    PracticeLibrary& getLibrary() noexcept            { return model.getLibrary(); }
     PracticeJournal& getJournal() noexcept            { return journal; }
-    int getSelectedSong() const noexcept              { return selectedSong; }
+    int getSelectedSong() const noexcept              { return model.getSelectedIndex(); }
 
     //==============================================================================
     void visibilityChanged() override;
@@ -222,7 +225,7 @@ public:
     class SidebarResizer : public juce::Component
     {
     public:
-        explicit SidebarResizer (PracticeComponent& owner);
+        SidebarResizer (PracticeComponent& owner, PracticeViewModel& model);
         void paint (juce::Graphics&) override;
         void mouseEnter (const juce::MouseEvent&) override;
         void mouseExit (const juce::MouseEvent&) override;
@@ -236,6 +239,7 @@ public:
 
     private:
         PracticeComponent& owner;
+        PracticeViewModel& model;
         float dragStartScale = 1.0f;
         bool hovered = false, dragging = false;
     };
@@ -257,6 +261,10 @@ private:
     //==============================================================================
     void timerCallback() override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void selectedSongEdited() override;
+    void songsChanged() override;
+    void statusShown (const juce::String& text) override;
+    void dropHoverChanged() override;
 
     // Construction steps 1 to 13.
     void build();
@@ -266,13 +274,8 @@ private:
     void setUpButtons();
     void connectHandlers();
 
-    // The selected song, or null.
-    PracticeSong* getSelectedSongPtr();
-    const PracticeSong* getSelectedSongPtr() const;
-
     // What the controls do.
     void addNewSong();
-    void moveSelectedSong (int delta);
     void chooseFileForSong (bool forPdf);
     void setBackingTrackFromFile (const juce::File& file);
     void removeBackingTrack();
@@ -293,20 +296,18 @@ private:
     void reloadIfChanged();
 
     void refreshEditor();
-    void setStatus (const juce::String& text);
 
     //==============================================================================
+    PracticeViewModel model;
     juce::Component sidebar;
-    SidebarResizer sidebarResizer { *this };
+    SidebarResizer sidebarResizer { *this, model };
     PracticePlayer& player;
-    PracticeLibrary library;
     PracticeJournal journal;
     SetlistManager* setlistManager = nullptr;
     LearningPathsComponent songExplorer;
     PracticeJournalComponent journalPage { journal };
     JournalTimerPanel timerPanel { journal };
     juce::TextButton journalButton { "JOURNAL" };
-    bool journalVisible = false;
     juce::TextButton explorerButton { "SONG EXPLORER" };
     juce::TextEditor tuningEditor;
     juce::AudioFormatManager formatManager;
@@ -342,25 +343,16 @@ private:
     //==============================================================================
     juce::Rectangle<int> resourcesArea;
     std::unique_ptr<juce::FileChooser> fileChooser;
-    std::vector<int> visibleSongs;
-    int selectedSong = -1;
     int selectedSection = -1;
     juce::String pendingPresetSongId, pendingPresetName;
     juce::String missingPresetName;
     juce::uint32 presetApplyDueMs = 0;
     bool updatingEditor = false;
-    bool dirty = false;
     bool stepperDragging = false;
     bool presetMissing = false;
-    bool managerVisible = false;
-    bool dragHover = false;
-    bool songListCollapsed = false;
-    bool compactMode = false;
     bool movingBetweenWindows = false;
     bool managerOpenedFromCompact = false;
-    bool explorerVisible = false;
     std::optional<PracticeSong> pendingCatalogSong;
-    float sidebarScale = 1.0f;
     int topInset = 16;
 
     // The collaborators, after the controls they drive.

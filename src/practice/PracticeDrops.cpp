@@ -1,6 +1,5 @@
 #include "practice/PracticeDrops.h"
 #include "practice/DroppedLinks.h"
-#include "practice/PracticeSongList.h"
 
 namespace
 {
@@ -16,7 +15,7 @@ namespace
     }
 }
 
-PracticeComponent::Drops::Drops (PracticeComponent& o) : owner (o) {}
+PracticeComponent::Drops::Drops (PracticeViewModel& m, Actions a) : model (m), actions (std::move (a)) {}
 
 //==============================================================================
 bool PracticeComponent::Drops::isInterestedInFiles (const juce::StringArray& entries) const
@@ -40,8 +39,7 @@ bool PracticeComponent::Drops::isInterestedInText (const juce::String& text) con
 
 void PracticeComponent::Drops::setHover (bool hover)
 {
-    owner.dragHover = hover;
-    owner.repaint();
+    model.setDropHover (hover);
 }
 
 //==============================================================================
@@ -61,7 +59,9 @@ void PracticeComponent::Drops::filesDropped (const juce::StringArray& entries)
 
         if (hasExtensionIn (entry, "tonmarr-practice"))
         {
-            owner.importWebLoopFile (juce::File (entry));
+            if (actions.importWebLoopFile != nullptr)
+                actions.importWebLoopFile (juce::File (entry));
+
             continue;
         }
 
@@ -93,8 +93,8 @@ void PracticeComponent::Drops::filesDropped (const juce::StringArray& entries)
 
     if (audio.size() == 1)
     {
-        if (owner.getSelectedSongPtr() != nullptr || hasRoomFor (1))
-            owner.setBackingTrackFromFile (audio.getFirst());
+        if ((model.getSelectedSong() != nullptr || hasRoomFor (1)) && actions.setBackingTrack != nullptr)
+            actions.setBackingTrack (audio.getFirst());
     }
     else if (audio.size() > 1)
     {
@@ -103,24 +103,19 @@ void PracticeComponent::Drops::filesDropped (const juce::StringArray& entries)
         if (! hasRoomFor (count))
             return;
 
-        auto& songs = owner.library.songs;
-        const auto first = (int) songs.size();
+        std::vector<PracticeSong> added ((size_t) count);
 
         for (int i = 0; i < count; ++i)
         {
-            PracticeSong song;
-            song.title = audio[i].getFileNameWithoutExtension();
-            song.audio = audio[i].getFullPathName();
-            songs.push_back (song);
+            added[(size_t) i].title = audio[i].getFileNameWithoutExtension();
+            added[(size_t) i].audio = audio[i].getFullPathName();
         }
 
-        owner.searchEditor.setText ({}, juce::dontSendNotification);
-        owner.songFilterBox.setSelectedItemIndex (0, juce::dontSendNotification);
-        owner.selectSong (first);
-        owner.dirty = true;
+        model.addSongs (std::move (added));
+        model.markChanged();
 
         if (audio.size() > count)
-            owner.setStatus ("Added the first " + juce::String (count) + " audio files as songs; drop the others separately.");
+            model.showStatus ("Added the first " + juce::String (count) + " audio files as songs; drop the others separately.");
     }
 }
 
@@ -135,7 +130,9 @@ void PracticeComponent::Drops::textDropped (const juce::String& text)
 
     if (trimmed.startsWith ("tonmarr://"))
     {
-        owner.importWebLoopLink (trimmed);
+        if (actions.importWebLoopLink != nullptr)
+            actions.importWebLoopLink (trimmed);
+
         return;
     }
 
@@ -165,12 +162,10 @@ void PracticeComponent::Drops::attachPdf (const juce::File& file)
 void PracticeComponent::Drops::attachToSelectedOrNewSong (const juce::String& newTitle,
                                                           const std::function<void (PracticeSong&)>& attach)
 {
-    if (auto* song = owner.getSelectedSongPtr())
+    if (auto* song = model.getSelectedSong())
     {
         attach (*song);
-        owner.refreshEditor();
-        owner.resized();
-        owner.dirty = true;
+        model.noteSelectedSongEdited();
         return;
     }
 
@@ -180,21 +175,21 @@ void PracticeComponent::Drops::attachToSelectedOrNewSong (const juce::String& ne
     PracticeSong song;
     song.title = newTitle;
     attach (song);
-    owner.library.songs.push_back (song);
-    owner.searchEditor.setText ({}, juce::dontSendNotification);
-    owner.songFilterBox.setSelectedId (SongList::allSongsId, juce::dontSendNotification);
-    owner.selectSong ((int) owner.library.songs.size() - 1);
-    owner.setManagerVisible (true);
-    owner.dirty = true;
+    model.addSongs ({ song });
+
+    if (actions.openSongEditor != nullptr)
+        actions.openSongEditor();
+
+    model.markChanged();
 }
 
 //==============================================================================
 bool PracticeComponent::Drops::hasRoomFor (int count)
 {
-    if ((int) owner.library.songs.size() + count <= PracticeLibrary::maxSongs)
+    if (model.hasRoomFor (count))
         return true;
 
-    owner.setStatus ("The practice library is full (" + juce::String (PracticeLibrary::maxSongs)
+    model.showStatus ("The practice library is full (" + juce::String (PracticeLibrary::maxSongs)
                      + " songs). Nothing was added.");
     return false;
 }

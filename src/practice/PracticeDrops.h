@@ -9,12 +9,25 @@
 // and no more than maxNewSongs songs are added, never past the library's
 // song limit. Every link is checked and re-escaped before it is stored.
 //
-// The drag itself is JUCE's (XDND on Linux): the view's drag-and-drop target
-// overrides forward here. Message thread only.
+// Songs are added through the view's model, which has the song list show
+// them; what else a drop starts (the import, a new backing track, the song
+// editor) goes through the actions the view fills in. The drag itself is
+// JUCE's (XDND on Linux): the view's drag-and-drop target overrides forward
+// here. Message thread only.
 class PracticeComponent::Drops
 {
 public:
-    explicit Drops (PracticeComponent& owner);
+    // What the view does for a drop; Drops calls only the ones that are set.
+    struct Actions
+    {
+        std::function<void (const juce::File&)> importWebLoopFile;
+        std::function<void (const juce::String&)> importWebLoopLink;
+        // The selected song's backing track, or a new song's.
+        std::function<void (const juce::File&)> setBackingTrack;
+        std::function<void()> openSongEditor;
+    };
+
+    Drops (PracticeViewModel& model, Actions actions);
 
     bool isInterestedInFiles (const juce::StringArray& entries) const;
     bool isInterestedInText (const juce::String& text) const;
@@ -36,5 +49,6 @@ private:
     // which is selected (all songs shown) and opened in the song editor.
     void attachToSelectedOrNewSong (const juce::String& newTitle, const std::function<void (PracticeSong&)>& attach);
 
-    PracticeComponent& owner;
+    PracticeViewModel& model;
+    const Actions actions;
 };

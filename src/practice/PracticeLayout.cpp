@@ -34,11 +34,11 @@ namespace
     constexpr int documentIcon = 21;
 }
 
-PracticeComponent::Layout::Layout (PracticeComponent& o) : owner (o) {}
+PracticeComponent::Layout::Layout (PracticeComponent& o, PracticeViewModel& m) : owner (o), model (m) {}
 
 int PracticeComponent::Layout::sidebarPixelWidth() const
 {
-    return owner.songListCollapsed ? 48 : juce::roundToInt (224.0f * owner.sidebarScale);
+    return model.isSongListCollapsed() ? 48 : juce::roundToInt (224.0f * model.getSidebarScale());
 }
 
 PracticeComponent::Layout::Frame PracticeComponent::Layout::frame() const
@@ -56,8 +56,8 @@ PracticeComponent::Layout::Frame PracticeComponent::Layout::frame() const
 int PracticeComponent::Layout::editorContentWidth() const
 {
     const int w = owner.getWidth();
-    return owner.songListCollapsed ? juce::jmax (1, w - 124)
-                                   : juce::jmax (1, w - juce::roundToInt (224.0f * owner.sidebarScale) - 76);
+    return model.isSongListCollapsed() ? juce::jmax (1, w - 124)
+                                   : juce::jmax (1, w - juce::roundToInt (224.0f * model.getSidebarScale()) - 76);
 }
 
 //==============================================================================
@@ -65,14 +65,14 @@ void PracticeComponent::Layout::layOut()
 {
     owner.waveform->updateScrollBar();
 
-    if (owner.compactMode)
+    if (model.isCompact())
         layOutCompact();
     else
         layOutFull();
 
     updateLinkCards();
 
-    if (owner.journalVisible)
+    if (model.isJournalVisible())
         owner.journalPage.toFront (false);
 }
 
@@ -210,9 +210,9 @@ void PracticeComponent::Layout::layOutFull()
     v.songExplorer.toFront (false);
     v.journalPage.setBounds (f.mainPanel);
 
-    const float s = v.songListCollapsed ? 1.0f : v.sidebarScale;
+    const float s = model.isSongListCollapsed() ? 1.0f : model.getSidebarScale();
     v.sidebar.setTransform ({});
-    v.sidebar.setBounds (16, v.topInset, v.songListCollapsed ? 48 : 224, juce::roundToInt ((float) f.sidebarPanel.getHeight() / s));
+    v.sidebar.setBounds (16, v.topInset, model.isSongListCollapsed() ? 48 : 224, juce::roundToInt ((float) f.sidebarPanel.getHeight() / s));
     v.sidebar.setTransform (juce::AffineTransform::scale (s));
 
     v.sidebarResizer.setBounds (f.sidebarPanel.getWidth() - 12, v.topInset + f.sidebarPanel.getHeight() - 28, 28, 28);
@@ -231,7 +231,7 @@ void PracticeComponent::Layout::layOutFull()
     v.headerTitleLabel.setJustificationType (juce::Justification::centredLeft);
     v.headerSubtitleLabel.setJustificationType (juce::Justification::centredLeft);
 
-    if (v.managerVisible)
+    if (model.isManagerVisible())
         layOutEditor (inner, headerHeight, f);
     else
         layOutPlayer (inner, headerHeight);
@@ -241,7 +241,7 @@ void PracticeComponent::Layout::layOutSidebar()
 {
     auto& v = owner;
     const int sw = v.sidebar.getWidth(), sh = v.sidebar.getHeight();
-    const bool collapsed = v.songListCollapsed;
+    const bool collapsed = model.isSongListCollapsed();
 
     v.explorerButton.setComponentID (collapsed ? "practiceExplorer" : "");
     v.journalButton.setComponentID (collapsed ? "practiceJournal" : "");
@@ -473,8 +473,8 @@ void PracticeComponent::Layout::layOutLinkRow (juce::Rectangle<int>& box, int pi
 void PracticeComponent::Layout::updateLinkCards()
 {
     auto& v = owner;
-    const bool show = ! v.managerVisible && ! v.explorerVisible && ! v.journalVisible
-                      && v.getSelectedSongPtr() != nullptr && ! v.hasBackingTrack() && v.waveform->getHeight() > 0;
+    const bool show = ! model.isManagerVisible() && ! model.isExplorerVisible() && ! model.isJournalVisible()
+                      && model.getSelectedSong() != nullptr && ! v.hasBackingTrack() && v.waveform->getHeight() > 0;
 
     if (! show)
     {
@@ -487,9 +487,9 @@ void PracticeComponent::Layout::updateLinkCards()
         return;
     }
 
-    const auto area = linkHintLayout (v.waveform->getLocalBounds(), v.compactMode).cards + v.waveform->getPosition();
-    const int gap = v.compactMode ? 8 : 16;
-    const int cardWidth = juce::jmin ((area.getWidth() - gap) / 2, v.compactMode ? 220 : 280);
+    const auto area = linkHintLayout (v.waveform->getLocalBounds(), model.isCompact()).cards + v.waveform->getPosition();
+    const int gap = model.isCompact() ? 8 : 16;
+    const int cardWidth = juce::jmin ((area.getWidth() - gap) / 2, model.isCompact() ? 220 : 280);
     const int x = area.getX() + (area.getWidth() - (2 * cardWidth + gap)) / 2;
 
     v.lessonCard.setBounds (x, area.getY(), cardWidth, area.getHeight());
@@ -507,7 +507,7 @@ void PracticeComponent::Layout::paint (juce::Graphics& g)
 {
     auto& v = owner;
 
-    if (v.compactMode)
+    if (model.isCompact())
     {
         g.setFont (headingFont (12.0f, juce::Font::bold));
         g.setColour (Palette::textSecondary);
@@ -530,7 +530,7 @@ void PracticeComponent::Layout::paint (juce::Graphics& g)
                                 10.0f, 1.0f);
     }
 
-    if (! v.managerVisible)
+    if (! model.isManagerVisible())
     {
         g.setFont (headingFont (9.5f, juce::Font::bold));
         g.setColour (Palette::textSecondary);
@@ -551,7 +551,7 @@ void PracticeComponent::Layout::paint (juce::Graphics& g)
         drawFieldCaption (g, "LINKED PRESET", v.linkedPresetBox);
 
         const int w = v.getWidth();
-        const int s = v.songListCollapsed ? 48 : juce::roundToInt (224.0f * v.sidebarScale);
+        const int s = model.isSongListCollapsed() ? 48 : juce::roundToInt (224.0f * model.getSidebarScale());
         const int lineY = v.resourcesArea.getY() - 30;
         const int lineEnd = w - s - 76 < 2 ? s + 45 : w - 32;
         g.setColour (Palette::outline);
@@ -577,12 +577,12 @@ void PracticeComponent::Layout::paint (juce::Graphics& g)
         drawResourceCaption (g, "BACKING TRACK", v.backingTrackLabel, 2);
     }
 
-    if (! v.songListCollapsed && v.library.songs.empty())
+    if (! model.isSongListCollapsed() && model.getSongs().empty())
     {
         g.setFont (headingFont (14.0f, juce::Font::bold));
         g.setColour (Palette::textSecondary);
         g.drawFittedText ("Your song library\n\nAdd songs in the manager\nor drag in audio or PDF.",
-                          juce::Rectangle<int> (28, 205, juce::roundToInt (224.0f * v.sidebarScale) - 24, 160),
+                          juce::Rectangle<int> (28, 205, juce::roundToInt (224.0f * model.getSidebarScale()) - 24, 160),
                           juce::Justification::centred, 6, 1.0f);
     }
 }
@@ -632,11 +632,11 @@ void PracticeComponent::Layout::paintOverChildren (juce::Graphics& g)
 {
     auto& v = owner;
 
-    if (! v.dragHover)
+    if (! model.isDropHovering())
         return;
 
-    const auto area = v.managerVisible
-                        ? juce::Rectangle<int> (v.songListCollapsed ? 92 : juce::roundToInt (224.0f * v.sidebarScale) + 44, 76,
+    const auto area = model.isManagerVisible()
+                        ? juce::Rectangle<int> (model.isSongListCollapsed() ? 92 : juce::roundToInt (224.0f * model.getSidebarScale()) + 44, 76,
                                                 editorContentWidth(), v.getHeight() - 108)
                         : v.waveform->getBounds();
     const auto r = area.toFloat();
@@ -647,7 +647,7 @@ void PracticeComponent::Layout::paintOverChildren (juce::Graphics& g)
     g.drawRoundedRectangle (r.getX() + 1.0f, r.getY() + 1.0f, juce::jmax (0.0f, r.getWidth() - 2.0f),
                             juce::jmax (0.0f, r.getHeight() - 2.0f), 6.0f, 2.0f);
 
-    if (! (! v.managerVisible && v.hasBackingTrack()))
+    if (! (! model.isManagerVisible() && v.hasBackingTrack()))
     {
         g.setFont (juce::Font (18.0f));
         g.drawText ("Drop audio, PDF, or URL", area, juce::Justification::centred, true);

@@ -14,7 +14,7 @@
 class PracticeComponent::Layout
 {
 public:
-    explicit Layout (PracticeComponent& owner);
+    Layout (PracticeComponent& owner, PracticeViewModel& model);
 
     // The whole layout, as resized() runs it.
     void layOut();
@@ -60,4 +60,5 @@ private:
     void drawFieldCaption (juce::Graphics&, const juce::String& text, const juce::Component& field) const;
 
     PracticeComponent& owner;
+    PracticeViewModel& model;
 };

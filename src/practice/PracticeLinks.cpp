@@ -49,7 +49,10 @@ namespace
     }
 }
 
-PracticeComponent::Links::Links (PracticeComponent& o) : owner (o) {}
+PracticeComponent::Links::Links (PracticeComponent& o, PracticeViewModel& m, Actions a)
+    : owner (o), model (m), actions (std::move (a))
+{
+}
 
 //==============================================================================
 bool PracticeComponent::Links::isOpenablePdf (const juce::File& file)
@@ -83,7 +86,7 @@ bool PracticeComponent::Links::isOpenablePdf (const juce::File& file)
 
 bool PracticeComponent::Links::openLocalPdf()
 {
-    const auto* song = owner.getSelectedSongPtr();
+    const auto* song = model.getSelectedSong();
 
     if (song == nullptr)
         return false;
@@ -92,7 +95,7 @@ bool PracticeComponent::Links::openLocalPdf()
 
     if (song->pdf.isEmpty() || ! isOpenablePdf (file) || owner.openFile == nullptr || ! owner.openFile (file))
     {
-        owner.setStatus (pdfFailedText);
+        model.showStatus (pdfFailedText);
         return false;
     }
 
@@ -102,26 +105,26 @@ bool PracticeComponent::Links::openLocalPdf()
 //==============================================================================
 bool PracticeComponent::Links::openLink (const juce::String& link, const juce::String& name, bool isLessonSearch)
 {
-    if (! owner.openWebLink (link))
+    if (actions.openWebLink == nullptr || ! actions.openWebLink (link))
     {
-        owner.setStatus (name + " could not be opened.");
+        model.showStatus (name + " could not be opened.");
         return false;
     }
 
     if (isLessonSearch && owner.openUrlInNewWindow != nullptr)
     {
-        const auto* song = owner.getSelectedSongPtr();
+        const auto* song = model.getSelectedSong();
         const auto page = webLooperPageUrl (juce::URL().withParameter ("title", song->title).withParameter ("artist", song->artist));
         owner.openUrlInNewWindow (juce::URL::createWithoutParsing (page));
     }
 
-    owner.transport->startLinkTiming();
+    startLinkTiming();
     return true;
 }
 
 void PracticeComponent::Links::openSongLink (bool isLesson)
 {
-    const auto* song = owner.getSelectedSongPtr();
+    const auto* song = model.getSelectedSong();
 
     if (song == nullptr)
         return;
@@ -135,25 +138,25 @@ void PracticeComponent::Links::openSongLink (bool isLesson)
         menu.addItem (1, "Open tab link");
         menu.addItem (2, "Open " + juce::File (song->pdf).getFileName());
 
-        juce::Component* target = owner.tabCard.isShowing() ? static_cast<juce::Component*> (&owner.tabCard) : &owner.openTabButton;
+        juce::Component* target = actions.tabMenuTarget != nullptr ? actions.tabMenuTarget() : nullptr;
         juce::WeakReference<PracticeComponent> weakOwner (&owner);
         const auto songId = song->id;
 
-        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (target), [weakOwner, songId, link] (int result)
+        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (target), [weakOwner, self = this, &viewModel = model, songId, link] (int result)
         {
             auto* v = weakOwner.get();
 
-            if (v == nullptr || v->getSelectedSongPtr() == nullptr || v->getSelectedSongPtr()->id != songId)
+            if (v == nullptr || viewModel.getSelectedSong() == nullptr || viewModel.getSelectedSong()->id != songId)
                 return;
 
             if (result == 2)
             {
-                if (v->links->openLocalPdf())
-                    v->transport->startLinkTiming();
+                if (self->openLocalPdf())
+                    self->startLinkTiming();
             }
             else if (result == 1)
             {
-                v->links->openLink (link, "Tab / Sheet URL", false);
+                self->openLink (link, "Tab / Sheet URL", false);
             }
         });
         return;
@@ -162,7 +165,7 @@ void PracticeComponent::Links::openSongLink (bool isLesson)
     if (! isLesson && link.isEmpty() && hasPdf)
     {
         if (openLocalPdf())
-            owner.transport->startLinkTiming();
+            startLinkTiming();
 
         return;
     }
@@ -173,7 +176,7 @@ void PracticeComponent::Links::openSongLink (bool isLesson)
     {
         if (! link.startsWithIgnoreCase ("https://") && ! link.startsWithIgnoreCase ("http://"))
         {
-            owner.setStatus (name + " must start with http:// or https://");
+            model.showStatus (name + " must start with http:// or https://");
             return;
         }
 
@@ -190,7 +193,7 @@ void PracticeComponent::Links::openSongLink (bool isLesson)
 juce::PopupMenu PracticeComponent::Links::buildLinkMenu (int kind) const
 {
     juce::PopupMenu menu;
-    const auto* song = owner.getSelectedSongPtr();
+    const auto* song = model.getSelectedSong();
 
     if (song == nullptr)
         return menu;
@@ -206,7 +209,7 @@ juce::PopupMenu PracticeComponent::Links::buildLinkMenu (int kind) const
     {
         menu.addItem (2, "Remove tab link", song->tabUrl.isNotEmpty());
 
-        if (! owner.managerVisible)
+        if (! model.isManagerVisible())
             menu.addItem (3, "Remove tab / PDF file", song->pdf.isNotEmpty());
     }
     else
@@ -219,7 +222,7 @@ juce::PopupMenu PracticeComponent::Links::buildLinkMenu (int kind) const
 
 void PracticeComponent::Links::showLinkMenu (int kind, juce::Component& target)
 {
-    const auto* song = owner.getSelectedSongPtr();
+    const auto* song = model.getSelectedSong();
 
     if (song == nullptr)
         return;
@@ -227,20 +230,26 @@ void PracticeComponent::Links::showLinkMenu (int kind, juce::Component& target)
     juce::WeakReference<PracticeComponent> weakOwner (&owner);
     const auto songId = song->id;
 
-    buildLinkMenu (kind).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target), [weakOwner, songId] (int result)
+    buildLinkMenu (kind).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target), [weakOwner, self = this, &viewModel = model, songId] (int result)
     {
         auto* v = weakOwner.get();
 
-        if (v == nullptr || v->getSelectedSongPtr() == nullptr || v->getSelectedSongPtr()->id != songId)
+        if (v == nullptr || viewModel.getSelectedSong() == nullptr || viewModel.getSelectedSong()->id != songId)
             return;
 
-        if (result == 1)
-            v->removeWebLink (true);
-        else if (result == 2)
-            v->removeWebLink (false);
-        else if (result == 3)
-            v->removeLocalPdf();
+        const auto& actions = self->actions;
+
+        if ((result == 1 || result == 2) && actions.removeWebLink != nullptr)
+            actions.removeWebLink (result == 1);
+        else if (result == 3 && actions.removeLocalPdf != nullptr)
+            actions.removeLocalPdf();
         else if (result > 5000)
             v->handleWebLoopMenuResult (result, songId);
     });
+}
+
+void PracticeComponent::Links::startLinkTiming()
+{
+    if (actions.startLinkTiming != nullptr)
+        actions.startLinkTiming();
 }

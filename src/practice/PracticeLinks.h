@@ -12,7 +12,21 @@
 class PracticeComponent::Links
 {
 public:
-    explicit Links (PracticeComponent& owner);
+    // What the view does for a link; Links calls only the ones that are set.
+    struct Actions
+    {
+        // Opens a checked web address; false when it could not.
+        std::function<bool (const juce::String&)> openWebLink;
+        // Counts the time from now as practice away from the view.
+        std::function<void()> startLinkTiming;
+        // Removes the selected song's lesson (true) or tab (false) link.
+        std::function<void (bool lesson)> removeWebLink;
+        std::function<void()> removeLocalPdf;
+        // The control the tab-or-PDF menu opens at.
+        std::function<juce::Component*()> tabMenuTarget;
+    };
+
+    Links (PracticeComponent& owner, PracticeViewModel& model, Actions actions);
 
     void openSongLink (bool isLesson);
     bool openLocalPdf();
@@ -29,6 +43,9 @@ public:
 
 private:
     bool openLink (const juce::String& link, const juce::String& name, bool isLessonSearch);
+    void startLinkTiming();
 
     PracticeComponent& owner;
+    PracticeViewModel& model;
+    const Actions actions;
 };

@@ -22,7 +22,7 @@ namespace
     }
 }
 
-PracticeComponent::Sections::Sections (PracticeComponent& o) : owner (o) {}
+PracticeComponent::Sections::Sections (PracticeComponent& o, PracticeViewModel& m) : owner (o), model (m) {}
 
 //==============================================================================
 bool PracticeComponent::Sections::sceneHasName (int scene) const
@@ -53,13 +53,13 @@ juce::String PracticeComponent::Sections::sceneLabel (int scene) const
 //==============================================================================
 bool PracticeComponent::Sections::canEditOnTrack() const
 {
-    const auto* song = owner.getSelectedSongPtr();
+    const auto* song = model.getSelectedSong();
     return song != nullptr && ! owner.player.isLoading() && owner.player.getDurationSeconds() > 0.0;
 }
 
 void PracticeComponent::Sections::addMarker (double seconds, bool askName)
 {
-    auto* song = owner.getSelectedSongPtr();
+    auto* song = model.getSelectedSong();
 
     if (song == nullptr || song->audio.isEmpty() || ! canEditOnTrack())
         return;
@@ -95,12 +95,12 @@ void PracticeComponent::Sections::addMarker (double seconds, bool askName)
             owner.selectedSection = i;
 
     refreshSectionControls();
-    owner.dirty = true;
+    model.markChanged();
 }
 
 bool PracticeComponent::Sections::ensureStartMarker()
 {
-    auto* song = owner.getSelectedSongPtr();
+    auto* song = model.getSelectedSong();
 
     if (song == nullptr || song->sections.empty() || song->sections.front().start <= sameMarkerSeconds)
         return false;
@@ -119,7 +119,7 @@ bool PracticeComponent::Sections::ensureStartMarker()
 
 int PracticeComponent::Sections::moveSection (int index, double newStart)
 {
-    auto* song = owner.getSelectedSongPtr();
+    auto* song = model.getSelectedSong();
 
     if (song == nullptr || ! juce::isPositiveAndBelow (index, (int) song->sections.size()) || owner.player.isLoading())
         return -1;
@@ -137,13 +137,13 @@ int PracticeComponent::Sections::moveSection (int index, double newStart)
 
     owner.selectedSection = newIndex;
     refreshSectionControls();
-    owner.dirty = true;
+    model.markChanged();
     return newIndex;
 }
 
 void PracticeComponent::Sections::removeSection (int index)
 {
-    auto* song = owner.getSelectedSongPtr();
+    auto* song = model.getSelectedSong();
 
     if (song == nullptr || ! juce::isPositiveAndBelow (index, (int) song->sections.size()))
         return;
@@ -151,13 +151,13 @@ void PracticeComponent::Sections::removeSection (int index)
     song->sections.erase (song->sections.begin() + index);
     owner.selectedSection = -1;
     refreshSectionControls();
-    owner.dirty = true;
+    model.markChanged();
 }
 
 void PracticeComponent::Sections::selectSection (int index, bool loopIt)
 {
     const juce::ScopedValueSetter<bool> updating (owner.updatingEditor, true);
-    auto* song = owner.getSelectedSongPtr();
+    auto* song = model.getSelectedSong();
     const bool valid = song != nullptr && juce::isPositiveAndBelow (index, (int) song->sections.size());
     owner.selectedSection = valid ? index : -1;
 
@@ -221,7 +221,7 @@ void PracticeComponent::Sections::placeDialogNearMarker (juce::Component& dialog
 
 void PracticeComponent::Sections::addSectionAt (double seconds)
 {
-    auto* song = owner.getSelectedSongPtr();
+    auto* song = model.getSelectedSong();
 
     if (song == nullptr || ! canEditOnTrack())
         return;
@@ -274,7 +274,7 @@ void PracticeComponent::Sections::addSectionAt (double seconds)
 void PracticeComponent::Sections::finishAddDialog (juce::AlertWindow& dialog, const juce::String& songId, double seconds,
                                                    const std::vector<int>& scenes)
 {
-    const auto* song = owner.getSelectedSongPtr();
+    const auto* song = model.getSelectedSong();
 
     if (song == nullptr || song->id != songId || owner.player.isLoading())
         return;
@@ -296,7 +296,7 @@ void PracticeComponent::Sections::finishAddDialog (juce::AlertWindow& dialog, co
 
     addMarker (seconds, false);
 
-    if (auto* current = owner.getSelectedSongPtr(); current != nullptr
+    if (auto* current = model.getSelectedSong(); current != nullptr
                                                     && juce::isPositiveAndBelow (owner.selectedSection, (int) current->sections.size()))
     {
         auto& section = current->sections[(size_t) owner.selectedSection];
@@ -305,12 +305,12 @@ void PracticeComponent::Sections::finishAddDialog (juce::AlertWindow& dialog, co
     }
 
     refreshSectionControls();
-    owner.dirty = true;
+    model.markChanged();
 }
 
 void PracticeComponent::Sections::renameSection (int index)
 {
-    const auto* song = owner.getSelectedSongPtr();
+    const auto* song = model.getSelectedSong();
 
     if (song == nullptr || ! juce::isPositiveAndBelow (index, (int) song->sections.size()))
         return;
@@ -337,7 +337,7 @@ void PracticeComponent::Sections::renameSection (int index)
 
 void PracticeComponent::Sections::finishRenameDialog (juce::AlertWindow& dialog, const juce::String& songId, double start)
 {
-    auto* song = owner.getSelectedSongPtr();
+    auto* song = model.getSelectedSong();
 
     if (song == nullptr || song->id != songId)
         return;
@@ -354,7 +354,7 @@ void PracticeComponent::Sections::finishRenameDialog (juce::AlertWindow& dialog,
         {
             section.name = name;
             refreshSectionControls();
-            owner.dirty = true;
+            model.markChanged();
             return;
         }
     }
@@ -364,7 +364,7 @@ void PracticeComponent::Sections::finishRenameDialog (juce::AlertWindow& dialog,
 juce::PopupMenu PracticeComponent::Sections::createMarkerMenu (int index) const
 {
     juce::PopupMenu menu;
-    const auto* song = owner.getSelectedSongPtr();
+    const auto* song = model.getSelectedSong();
 
     if (song == nullptr || ! juce::isPositiveAndBelow (index, (int) song->sections.size()))
         return menu;
@@ -408,7 +408,7 @@ juce::PopupMenu PracticeComponent::Sections::createMarkerMenu (int index) const
 
 void PracticeComponent::Sections::showMarkerMenu (int index, juce::Point<int> screenPoint)
 {
-    const auto* song = owner.getSelectedSongPtr();
+    const auto* song = model.getSelectedSong();
 
     if (song == nullptr || ! juce::isPositiveAndBelow (index, (int) song->sections.size()))
         return;
@@ -433,7 +433,7 @@ void PracticeComponent::Sections::showMarkerMenu (int index, juce::Point<int> sc
 void PracticeComponent::Sections::applyMarkerMenuResult (int result, const juce::String& songId, double start,
                                                          const juce::String& name)
 {
-    auto* song = owner.getSelectedSongPtr();
+    auto* song = model.getSelectedSong();
 
     if (result <= 0 || song == nullptr || song->id != songId)
         return;
@@ -460,7 +460,7 @@ void PracticeComponent::Sections::applyMarkerMenuResult (int result, const juce:
         song->sections[(size_t) index].scene = result == followActiveSceneId ? -1 : result - firstSceneId;
         selectSection (index, false);
         owner.transport->currentSection = -2;
-        owner.dirty = true;
+        model.markChanged();
         owner.waveform->repaint();
     }
 }
@@ -468,7 +468,7 @@ void PracticeComponent::Sections::applyMarkerMenuResult (int result, const juce:
 juce::PopupMenu PracticeComponent::Sections::createWaveformMenu() const
 {
     juce::PopupMenu menu;
-    const auto* song = owner.getSelectedSongPtr();
+    const auto* song = model.getSelectedSong();
 
     if (song == nullptr)
         return menu;
@@ -500,7 +500,7 @@ juce::PopupMenu PracticeComponent::Sections::createWaveformMenu() const
 
 void PracticeComponent::Sections::showWaveformMenu (double seconds, juce::Point<int> screenPoint)
 {
-    const auto* song = owner.getSelectedSongPtr();
+    const auto* song = model.getSelectedSong();
 
     if (song == nullptr)
         return;
@@ -519,7 +519,7 @@ void PracticeComponent::Sections::showWaveformMenu (double seconds, juce::Point<
 
 void PracticeComponent::Sections::applyWaveformMenuResult (int result, const juce::String& songId, double clickedSeconds)
 {
-    const auto* song = owner.getSelectedSongPtr();
+    const auto* song = model.getSelectedSong();
 
     if (result <= 0 || song == nullptr || song->id != songId)
         return;

@@ -16,7 +16,7 @@
 class PracticeComponent::Sections
 {
 public:
-    explicit Sections (PracticeComponent& owner);
+    Sections (PracticeComponent& owner, PracticeViewModel& model);
 
     bool sceneHasName (int scene) const;
     juce::String sceneLabel (int scene) const;
@@ -54,5 +54,6 @@ private:
     void finishRenameDialog (juce::AlertWindow&, const juce::String& songId, double start);
 
     PracticeComponent& owner;
+    PracticeViewModel& model;
     juce::Component::SafePointer<juce::AlertWindow> openDialog;
 };

@@ -3,13 +3,13 @@
 #include "practice/PracticeWaveform.h"
 #include "ui/StrumhallLookAndFeel.h"
 
-PracticeComponent::SongEditor::SongEditor (PracticeComponent& o) : owner (o) {}
+PracticeComponent::SongEditor::SongEditor (PracticeComponent& o, PracticeViewModel& m) : owner (o), model (m) {}
 
 void PracticeComponent::SongEditor::refresh()
 {
     auto& v = owner;
     const juce::ScopedValueSetter<bool> updating (v.updatingEditor, true);
-    const auto* song = v.getSelectedSongPtr();
+    const auto* song = model.getSelectedSong();
     const bool has = song != nullptr;
 
     for (auto* c : std::initializer_list<juce::Component*> {
@@ -64,9 +64,9 @@ void PracticeComponent::SongEditor::refresh()
 
     refreshLinkControls (song);
 
-    const bool inEditor = v.managerVisible;
-    v.openPdfButton.setVisible (inEditor && ! v.compactMode);
-    v.chooseAudioButton.setVisible (inEditor && ! v.compactMode);
+    const bool inEditor = model.isManagerVisible();
+    v.openPdfButton.setVisible (inEditor && ! model.isCompact());
+    v.chooseAudioButton.setVisible (inEditor && ! model.isCompact());
 
     const bool playerControls = ! inEditor && has && song->audio.isNotEmpty();
 
@@ -105,7 +105,7 @@ void PracticeComponent::SongEditor::refreshLinkControls (const PracticeSong* son
     const bool hasTabUrl = has && song->tabUrl.isNotEmpty();
     const bool hasPdf = has && song->pdf.isNotEmpty();
     const auto pdfName = hasPdf ? juce::File (song->pdf).getFileName() : juce::String();
-    const bool inEditor = v.managerVisible;
+    const bool inEditor = model.isManagerVisible();
 
     v.openLessonButton.setEnabled (inEditor ? (hasLesson || hasWebLoop) : has);
     v.openTabButton.setEnabled (inEditor ? hasTabUrl : has);
@@ -118,7 +118,7 @@ void PracticeComponent::SongEditor::refreshLinkControls (const PracticeSong* son
     v.openLessonButton.repaint();
     v.openTabButton.repaint();
 
-    const bool visible = (inEditor && ! v.compactMode) || (! inEditor && has && song->audio.isNotEmpty());
+    const bool visible = (inEditor && ! model.isCompact()) || (! inEditor && has && song->audio.isNotEmpty());
     v.openLessonButton.setVisible (visible);
     v.openTabButton.setVisible (visible);
 
@@ -166,7 +166,7 @@ void PracticeComponent::SongEditor::updateSetlistCopies (const PracticeSong& son
 void PracticeComponent::SongEditor::commitEditorFields()
 {
     auto& v = owner;
-    auto* song = v.getSelectedSongPtr();
+    auto* song = model.getSelectedSong();
 
     if (v.updatingEditor || song == nullptr)
         return;
@@ -184,19 +184,19 @@ void PracticeComponent::SongEditor::commitEditorFields()
     v.openLessonButton.setEnabled (song->youtubeUrl.isNotEmpty() || ! song->webLoops.empty());
     v.openTabButton.setEnabled (song->tabUrl.isNotEmpty());
     updateSetlistCopies (*song);
-    v.dirty = true;
+    model.markChanged();
     v.repaint();
 }
 
 void PracticeComponent::SongEditor::commitTuning()
 {
     auto& v = owner;
-    auto* song = v.getSelectedSongPtr();
+    auto* song = model.getSelectedSong();
 
     if (v.updatingEditor || song == nullptr)
         return;
 
     song->tuning = v.tuningEditor.getText();
     updateSetlistCopies (*song);
-    v.dirty = true;
+    model.markChanged();
 }

@@ -11,7 +11,7 @@
 class PracticeComponent::SongEditor
 {
 public:
-    explicit SongEditor (PracticeComponent& owner);
+    SongEditor (PracticeComponent& owner, PracticeViewModel& model);
 
     void refresh();
     void commitEditorFields();
@@ -22,4 +22,5 @@ private:
     void updateSetlistCopies (const PracticeSong& song);
 
     PracticeComponent& owner;
+    PracticeViewModel& model;
 };

@@ -11,7 +11,29 @@
 
 #include <algorithm>
 
-PracticeComponent::SongList::SongList (PracticeComponent& o) : owner (o) {}
+PracticeComponent::SongList::SongList (PracticeComponent& o, PracticeViewModel& m) : owner (o), model (m)
+{
+    model.addListener (this);
+}
+
+PracticeComponent::SongList::~SongList()
+{
+    model.removeListener (this);
+}
+
+void PracticeComponent::SongList::shownAmongAllSongs (int index)
+{
+    owner.searchEditor.setText ({}, juce::dontSendNotification);
+    owner.songFilterBox.setSelectedId (allSongsId, juce::dontSendNotification);
+
+    if (juce::isPositiveAndBelow (index, (int) model.getSongs().size()))
+        selectSong (index);
+}
+
+void PracticeComponent::SongList::songsChanged()
+{
+    rebuildVisibleSongs();
+}
 
 //==============================================================================
 void PracticeComponent::SongList::rebuildSongFilterBox()
@@ -36,7 +58,7 @@ void PracticeComponent::SongList::rebuildSongFilterBox()
     }
     else
     {
-        for (const auto& song : v.library.songs)
+        for (const auto& song : model.getSongs())
             if (song.setlist.isNotEmpty())
                 names.addIfNotAlreadyThere (song.setlist);
     }
@@ -73,18 +95,18 @@ void PracticeComponent::SongList::rebuildVisibleSongs()
         return search.isEmpty() || (song.title + " " + song.artist).containsIgnoreCase (search);
     };
 
-    auto& songs = v.library.songs;
-    v.visibleSongs.clear();
+    auto& songs = model.getSongs();
+    visibleSongs.clear();
     const auto filter = v.songFilterBox.getSelectedId();
 
     if (filter == recentSongsId)
     {
-        for (const auto& id : v.library.recent)
+        for (const auto& id : model.getLibrary().recent)
             for (size_t i = 0; i < songs.size(); ++i)
                 if (songs[i].id == id)
                 {
                     if (matches (songs[i]))
-                        v.visibleSongs.push_back ((int) i);
+                        visibleSongs.push_back ((int) i);
 
                     break;
                 }
@@ -98,7 +120,7 @@ void PracticeComponent::SongList::rebuildVisibleSongs()
             const bool inList = v.setlistManager != nullptr ? songs[i].setlists.contains (name) : songs[i].setlist == name;
 
             if (inList && matches (songs[i]))
-                v.visibleSongs.push_back ((int) i);
+                visibleSongs.push_back ((int) i);
         }
 
         if (v.setlistManager != nullptr)
@@ -114,7 +136,7 @@ void PracticeComponent::SongList::rebuildVisibleSongs()
                     return std::numeric_limits<int>::max();
                 };
 
-                std::stable_sort (v.visibleSongs.begin(), v.visibleSongs.end(),
+                std::stable_sort (visibleSongs.begin(), visibleSongs.end(),
                                   [&] (int a, int b) { return position (songs[(size_t) a]) < position (songs[(size_t) b]); });
             }
         }
@@ -123,16 +145,16 @@ void PracticeComponent::SongList::rebuildVisibleSongs()
     {
         for (size_t i = 0; i < songs.size(); ++i)
             if ((filter != favouriteSongsId || songs[i].favorite) && matches (songs[i]))
-                v.visibleSongs.push_back ((int) i);
+                visibleSongs.push_back ((int) i);
     }
 
     v.songList.updateContent();
     v.songList.deselectAllRows();
 
-    const auto row = std::find (v.visibleSongs.begin(), v.visibleSongs.end(), v.selectedSong);
+    const auto row = std::find (visibleSongs.begin(), visibleSongs.end(), model.getSelectedIndex());
 
-    if (row != v.visibleSongs.end())
-        v.songList.selectRow ((int) (row - v.visibleSongs.begin()));
+    if (row != visibleSongs.end())
+        v.songList.selectRow ((int) (row - visibleSongs.begin()));
 
     v.songList.repaint();
 }
@@ -142,35 +164,35 @@ void PracticeComponent::SongList::selectSong (int index)
 {
     auto& v = owner;
 
-    if (v.getSelectedSongPtr() != nullptr)
+    if (model.getSelectedSong() != nullptr)
         v.saveChanges();
 
     v.player.setPlaying (false);
-    v.selectedSong = juce::isPositiveAndBelow (index, (int) v.library.songs.size()) ? index : -1;
+    model.setSelectedIndex (juce::isPositiveAndBelow (index, (int) model.getSongs().size()) ? index : -1);
     v.selectedSection = -1;
     v.transport->currentSection = -2;
 
-    auto* song = v.getSelectedSongPtr();
-    v.library.selected = song != nullptr ? song->id : juce::String();
-    v.setStatus ({});
+    auto* song = model.getSelectedSong();
+    model.getLibrary().selected = song != nullptr ? song->id : juce::String();
+    model.showStatus ({});
     v.presetMissing = false;
 
     if (song != nullptr)
     {
-        const auto recentBefore = v.library.recent;
-        v.library.markRecent (*song);
+        const auto recentBefore = model.getLibrary().recent;
+        model.getLibrary().markRecent (*song);
 
         const bool startAdded = v.sections->ensureStartMarker();
 
-        if (v.library.recent != recentBefore || startAdded)
-            v.dirty = true;
+        if (model.getLibrary().recent != recentBefore || startAdded)
+            model.markChanged();
     }
 
     v.refreshEditor();
     rebuildSongFilterBox();
     rebuildVisibleSongs();
 
-    if (v.managerVisible)
+    if (model.isManagerVisible())
     {
         v.pendingPresetSongId.clear();
         v.pendingPresetName.clear();
@@ -181,7 +203,7 @@ void PracticeComponent::SongList::selectSong (int index)
         v.scheduleLinkedPresetApply();
     }
 
-    v.dirty = true;
+    model.markChanged();
     v.resized();
     v.repaint();
 }
@@ -190,20 +212,20 @@ void PracticeComponent::SongList::restoreSavedState()
 {
     auto& v = owner;
     syncWithSetlists();
-    v.songListCollapsed = v.library.listCollapsed;
-    v.sidebarScale = (float) juce::jlimit (0.85, 1.5, v.library.sidebarScale);
+    model.setSongListCollapsed (model.getLibrary().listCollapsed);
+    model.setSidebarScale ((float) juce::jlimit (0.85, 1.5, model.getLibrary().sidebarScale));
     rebuildSongFilterBox();
 
-    int index = v.library.songs.empty() ? -1 : 0;
+    int index = model.getSongs().empty() ? -1 : 0;
 
-    for (size_t i = 0; i < v.library.songs.size(); ++i)
-        if (v.library.songs[i].id == v.library.selected && v.library.selected.isNotEmpty())
+    for (size_t i = 0; i < model.getSongs().size(); ++i)
+        if (model.getSongs()[i].id == model.getLibrary().selected && model.getLibrary().selected.isNotEmpty())
             index = (int) i;
 
     selectSong (index);
 
-    if (v.library.readError.isNotEmpty())
-        v.setStatus (v.library.readError);
+    if (model.getLibrary().readError.isNotEmpty())
+        model.showStatus (model.getLibrary().readError);
 
     v.updateSongListToggle();
 }
@@ -215,27 +237,72 @@ void PracticeComponent::SongList::syncWithSetlists()
     if (v.setlistManager == nullptr)
         return;
 
-    const auto* selected = v.getSelectedSongPtr();
-    const auto remembered = selected != nullptr ? selected->id : v.library.selected;
-    v.library.syncWithSetlists (*v.setlistManager);
+    const auto* selected = model.getSelectedSong();
+    const auto remembered = selected != nullptr ? selected->id : model.getLibrary().selected;
+    model.getLibrary().syncWithSetlists (*v.setlistManager);
 
-    v.selectedSong = -1;
+    model.setSelectedIndex (-1);
 
-    for (size_t i = 0; i < v.library.songs.size(); ++i)
-        if (v.library.songs[i].id == remembered || v.library.songs[i].id == v.library.selected)
-            v.selectedSong = (int) i;
+    for (size_t i = 0; i < model.getSongs().size(); ++i)
+        if (model.getSongs()[i].id == remembered || model.getSongs()[i].id == model.getLibrary().selected)
+            model.setSelectedIndex ((int) i);
 
     rebuildSongFilterBox();
     rebuildVisibleSongs();
     v.refreshEditor();
-    v.dirty = true;
+    model.markChanged();
     v.saveChanges();
+}
+
+void PracticeComponent::SongList::moveSelectedSong (int delta)
+{
+    const auto it = std::find (visibleSongs.begin(), visibleSongs.end(), model.getSelectedIndex());
+
+    if (it == visibleSongs.end())
+        return;
+
+    const auto p = (int) (it - visibleSongs.begin());
+
+    if (! juce::isPositiveAndBelow (p + delta, (int) visibleSongs.size()))
+        return;
+
+    const auto n = visibleSongs[(size_t) (p + delta)];
+    auto& moved = model.getSongs()[(size_t) model.getSelectedIndex()];
+    auto& other = model.getSongs()[(size_t) n];
+
+    if (owner.setlistManager != nullptr && owner.songFilterBox.getSelectedId() >= firstSetlistId)
+    {
+        const auto index = owner.setlistManager->indexOfSetlist (owner.songFilterBox.getText());
+
+        if (const auto* setlist = owner.setlistManager->getSetlist (index))
+        {
+            auto entries = setlist->songs;
+            int a = -1, b = -1;
+
+            for (int i = 0; i < entries.size(); ++i)
+            {
+                if (a < 0 && entries[i].id == moved.id)   a = i;
+                if (b < 0 && entries[i].id == other.id)   b = i;
+            }
+
+            if (a >= 0 && b >= 0)
+            {
+                entries.swap (a, b);
+                owner.setlistManager->setSongs (index, entries);
+            }
+        }
+    }
+
+    std::swap (model.getSongs()[(size_t) model.getSelectedIndex()], model.getSongs()[(size_t) n]);
+    model.setSelectedIndex (n);
+    rebuildVisibleSongs();
+    model.markChanged();
 }
 
 //==============================================================================
 void PracticeComponent::SongList::confirmDeleteSong (const juce::String& songId)
 {
-    const auto* song = owner.library.findSong (songId);
+    const auto* song = model.getLibrary().findSong (songId);
 
     if (song == nullptr)
         return;
@@ -255,7 +322,7 @@ void PracticeComponent::SongList::confirmDeleteSong (const juce::String& songId)
 void PracticeComponent::SongList::deleteSong (const juce::String& songId)
 {
     auto& v = owner;
-    auto& songs = v.library.songs;
+    auto& songs = model.getSongs();
     const auto it = std::find_if (songs.begin(), songs.end(), [&songId] (const PracticeSong& s) { return s.id == songId; });
 
     if (it == songs.end())
@@ -268,22 +335,20 @@ void PracticeComponent::SongList::deleteSong (const juce::String& songId)
             v.setlistManager->removeSong (v.setlistManager->indexOfSetlist (name), songId);
 
     // The selection is by index: let go of it before the list shifts.
-    v.selectedSong = -1;
+    model.setSelectedIndex (-1);
     songs.erase (it);
-    v.library.recent.removeString (songId);
+    model.getLibrary().recent.removeString (songId);
     selectSong (-1);
-    v.dirty = true;
+    model.markChanged();
 }
 
 //==============================================================================
 void PracticeComponent::SongList::paintRow (int row, juce::Graphics& g, int width, int height, bool selected) const
 {
-    const auto& v = owner;
-
-    if (! juce::isPositiveAndBelow (row, (int) v.visibleSongs.size()))
+    if (! juce::isPositiveAndBelow (row, (int) visibleSongs.size()))
         return;
 
-    const auto& song = v.library.songs[(size_t) v.visibleSongs[(size_t) row]];
+    const auto& song = model.getSongs()[(size_t) visibleSongs[(size_t) row]];
     g.setColour (selected ? Palette::accent.withAlpha (0.18f) : Palette::panel);
     g.fillRoundedRectangle (3.0f, 2.0f, (float) width - 6.0f, (float) height - 4.0f, 6.0f);
 
@@ -321,14 +386,17 @@ void PracticeComponent::SongList::paintRow (int row, juce::Graphics& g, int widt
     StarRating::drawStars (g, { (float) width - 104.0f, 24.0f, 64.0f, 14.0f }, song.rating);
 }
 
+int PracticeComponent::SongList::songAtRow (int row) const
+{
+    return juce::isPositiveAndBelow (row, (int) visibleSongs.size()) ? visibleSongs[(size_t) row] : -1;
+}
+
 juce::String PracticeComponent::SongList::nameForRow (int row) const
 {
-    const auto& v = owner;
-
-    if (! juce::isPositiveAndBelow (row, (int) v.visibleSongs.size()))
+    if (! juce::isPositiveAndBelow (row, (int) visibleSongs.size()))
         return {};
 
-    const auto& song = v.library.songs[(size_t) v.visibleSongs[(size_t) row]];
+    const auto& song = model.getSongs()[(size_t) visibleSongs[(size_t) row]];
     auto name = song.title.isNotEmpty() ? song.title : juce::String ("Untitled song");
 
     if (song.artist.isNotEmpty())

@@ -12,7 +12,7 @@ namespace
                   firstRemoveFromId = 100, newRoutineId = 7000, firstRoutineId = 7001;
 }
 
-PracticeComponent::SongMenus::SongMenus (PracticeComponent& o) : owner (o) {}
+PracticeComponent::SongMenus::SongMenus (PracticeComponent& o, PracticeViewModel& m) : owner (o), model (m) {}
 
 SetlistManager::Song PracticeComponent::SongMenus::toSetlistSong (const PracticeSong& song)
 {
@@ -45,7 +45,7 @@ juce::String PracticeComponent::SongMenus::sourceSetlistFor (const juce::String&
 //==============================================================================
 void PracticeComponent::SongMenus::showSongContextMenu (const juce::String& songId, juce::Component& target)
 {
-    if (owner.library.findSong (songId) == nullptr)
+    if (model.getLibrary().findSong (songId) == nullptr)
         return;
 
     const auto source = sourceSetlistFor (songId);
@@ -63,7 +63,7 @@ void PracticeComponent::SongMenus::showSongContextMenu (const juce::String& song
 juce::PopupMenu PracticeComponent::SongMenus::buildSongContextMenu (const juce::String& songId) const
 {
     juce::PopupMenu menu;
-    const auto* song = owner.library.findSong (songId);
+    const auto* song = model.getLibrary().findSong (songId);
 
     if (song == nullptr)
         return menu;
@@ -123,7 +123,7 @@ juce::PopupMenu PracticeComponent::SongMenus::buildSongContextMenu (const juce::
 void PracticeComponent::SongMenus::handleSongMenuResult (int result, const juce::String& songId, const juce::String& source,
                                                          const juce::StringArray& holding)
 {
-    if (result <= 0 || owner.library.findSong (songId) == nullptr)
+    if (result <= 0 || model.getLibrary().findSong (songId) == nullptr)
         return;
 
     // The routine items come first: their ids lie inside the web-loop range,
@@ -175,9 +175,9 @@ void PracticeComponent::SongMenus::handleSongMenuResult (int result, const juce:
 
 void PracticeComponent::SongMenus::toggleFavourite (const juce::String& songId)
 {
-    auto* song = owner.library.findSong (songId);
+    auto* song = model.getLibrary().findSong (songId);
     song->favorite = ! song->favorite;
-    owner.dirty = true;
+    model.markChanged();
 
     if (owner.songFilterBox.getSelectedId() == SongList::favouriteSongsId)
         owner.songs->rebuildVisibleSongs();
@@ -257,16 +257,16 @@ void PracticeComponent::SongMenus::addSongToSetlist (const juce::String& songId,
     if (store == nullptr || name.isEmpty())
         return;
 
-    auto* song = owner.library.findSong (songId);
+    auto* song = model.getLibrary().findSong (songId);
 
     if (song == nullptr && owner.pendingCatalogSong.has_value() && owner.pendingCatalogSong->id == songId)
     {
-        if ((int) owner.library.songs.size() >= PracticeLibrary::maxSongs)
+        if ((int) model.getSongs().size() >= PracticeLibrary::maxSongs)
             return;
 
-        owner.library.songs.push_back (*owner.pendingCatalogSong);
+        model.getSongs().push_back (*owner.pendingCatalogSong);
         owner.pendingCatalogSong.reset();
-        song = &owner.library.songs.back();
+        song = &model.getSongs().back();
     }
 
     if (song == nullptr)
@@ -287,9 +287,9 @@ void PracticeComponent::SongMenus::addSongToSetlist (const juce::String& songId,
         store->removeSong (store->indexOfSetlist (source), songId);
 
     owner.syncWithSetlists();
-    owner.setStatus ("Added to " + name);
+    model.showStatus ("Added to " + name);
 
-    if (owner.explorerVisible)
+    if (model.isExplorerVisible())
         owner.songExplorer.setStatusText ("Added to " + name);
 }
 
@@ -340,7 +340,7 @@ void PracticeComponent::SongMenus::showSetlistMenu()
 void PracticeComponent::SongMenus::showSetlistMembershipMenu()
 {
     auto* store = owner.setlistManager;
-    const auto* song = owner.getSelectedSongPtr();
+    const auto* song = model.getSelectedSong();
 
     if (song == nullptr)
         return;
@@ -362,11 +362,11 @@ void PracticeComponent::SongMenus::showSetlistMembershipMenu()
     const auto songId = song->id;
     juce::WeakReference<PracticeComponent> weakOwner (&owner);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&owner.addToSetlistButton),
-                        [weakOwner, songId, count] (int result)
+                        [weakOwner, &viewModel = model, songId, count] (int result)
     {
         auto* v = weakOwner.get();
 
-        if (v == nullptr || result <= 0 || v->setlistManager == nullptr || v->library.findSong (songId) == nullptr)
+        if (v == nullptr || result <= 0 || v->setlistManager == nullptr || viewModel.getLibrary().findSong (songId) == nullptr)
             return;
 
         if (result == count + 1)
@@ -381,7 +381,7 @@ void PracticeComponent::SongMenus::showSetlistMembershipMenu()
         {
             v->setlistManager->removeSong (result - 1, songId);
             v->syncWithSetlists();
-            v->setStatus ("Removed from " + name);
+            viewModel.showStatus ("Removed from " + name);
         }
         else
         {
@@ -399,7 +399,7 @@ void PracticeComponent::SongMenus::openSetlistSong (const juce::String& setlistN
         title = entry.preset.isNotEmpty() ? entry.preset : juce::String ("Untitled song");
 
     const auto key = setlistSourceKey (setlistName, title, entry.band);
-    auto& songs = owner.library.songs;
+    auto& songs = model.getSongs();
     int index = -1;
 
     if (entry.id.isNotEmpty())
@@ -445,14 +445,14 @@ void PracticeComponent::SongMenus::openSetlistSong (const juce::String& setlistN
     owner.selectSong (index);
     owner.pendingPresetSongId.clear();
     owner.pendingPresetName.clear();
-    owner.dirty = true;
+    model.markChanged();
 }
 
 void PracticeComponent::SongMenus::addCatalogSongToSetlist (const LearningSong& entry)
 {
     const PracticeSong* found = nullptr;
 
-    for (const auto& song : owner.library.songs)
+    for (const auto& song : model.getSongs())
     {
         if ((entry.id.isNotEmpty() && song.catalogId == entry.id)
              || (song.title.equalsIgnoreCase (entry.title) && song.artist.equalsIgnoreCase (entry.artist)
@@ -478,7 +478,7 @@ void PracticeComponent::SongMenus::addCatalogSongToSetlist (const LearningSong& 
     else
     {
         songId = found->id;
-        owner.dirty = true;
+        model.markChanged();
         owner.saveChanges();
     }
 
@@ -488,7 +488,7 @@ void PracticeComponent::SongMenus::addCatalogSongToSetlist (const LearningSong& 
 juce::String PracticeComponent::SongMenus::addSongFromJam (const juce::File& file, const juce::String& title,
                                                           const juce::String& presetName)
 {
-    if (! file.existsAsFile() || (int) owner.library.songs.size() >= PracticeLibrary::maxSongs)
+    if (! file.existsAsFile() || (int) model.getSongs().size() >= PracticeLibrary::maxSongs)
         return {};
 
     PracticeSong song;
@@ -496,18 +496,18 @@ juce::String PracticeComponent::SongMenus::addSongFromJam (const juce::File& fil
     song.artist = "Jam";
     song.audio = file.getFullPathName();
     song.preset = presetName;
-    owner.library.songs.push_back (song);
+    model.getSongs().push_back (song);
 
-    owner.dirty = true;
+    model.markChanged();
     owner.saveChanges();
     owner.songs->rebuildVisibleSongs();
-    owner.setStatus ("Added from Jam: " + song.title);
+    model.showStatus ("Added from Jam: " + song.title);
     return song.id;
 }
 
 void PracticeComponent::SongMenus::addSongToRoutine (const juce::String& songId, const juce::String& routineId)
 {
-    const auto* song = owner.library.findSong (songId);
+    const auto* song = model.getLibrary().findSong (songId);
 
     if (song == nullptr)
         return;
@@ -518,7 +518,7 @@ void PracticeComponent::SongMenus::addSongToRoutine (const juce::String& songId,
 
         if (routine != nullptr && owner.timerPanel.addSongToRoutine (routineId, *song))
         {
-            owner.setStatus ("Added to the routine " + owner.journal.findRoutine (routineId)->name + " (Journal)");
+            model.showStatus ("Added to the routine " + owner.journal.findRoutine (routineId)->name + " (Journal)");
             owner.saveChanges();
         }
 
@@ -547,7 +547,7 @@ void PracticeComponent::SongMenus::addSongToRoutine (const juce::String& songId,
 //==============================================================================
 void PracticeComponent::SongMenus::onLinkedPresetChanged()
 {
-    auto* song = owner.getSelectedSongPtr();
+    auto* song = model.getSelectedSong();
 
     if (owner.updatingEditor || song == nullptr)
         return;
@@ -558,17 +558,17 @@ void PracticeComponent::SongMenus::onLinkedPresetChanged()
     if (owner.setlistManager != nullptr)
         owner.setlistManager->updateSong (toSetlistSong (*song));
 
-    if (! (owner.managerVisible && song->id != owner.transport->loadedSongId))
+    if (! (model.isManagerVisible() && song->id != owner.transport->loadedSongId))
     {
         owner.player.setPlaying (false);
         owner.presetMissing = song->preset.isNotEmpty() && (owner.loadPreset == nullptr || ! owner.loadPreset (song->preset));
         owner.missingPresetName = song->preset;
 
         if (owner.presetMissing)
-            owner.setStatus ("Linked preset is missing. Choose another preset.");
+            model.showStatus ("Linked preset is missing. Choose another preset.");
     }
 
     owner.transport->currentSection = -2;
     owner.sections->refreshSectionControls();
-    owner.dirty = true;
+    model.markChanged();
 }

@@ -15,7 +15,7 @@
 class PracticeComponent::SongMenus
 {
 public:
-    explicit SongMenus (PracticeComponent& owner);
+    SongMenus (PracticeComponent& owner, PracticeViewModel& model);
 
     void showSongContextMenu (const juce::String& songId, juce::Component& target);
     void handleSongMenuResult (int result, const juce::String& songId, const juce::String& source,
@@ -51,4 +51,5 @@ private:
     void toggleFavourite (const juce::String& songId);
 
     PracticeComponent& owner;
+    PracticeViewModel& model;
 };

@@ -1,8 +1,10 @@
 #include "practice/PracticeSongRow.h"
+#include "practice/PracticeSongList.h"
 #include "practice/PracticeSongMenus.h"
 #include "look/Palette.h"
 
-PracticeComponent::SongRow::SongRow (PracticeComponent& o) : owner (o)
+PracticeComponent::SongRow::SongRow (PracticeComponent& o, PracticeViewModel& m, const SongList& l)
+    : owner (o), model (m), list (l)
 {
     editButton.setComponentID ("toolSettings");
     editButton.setTooltip ("Edit this practice song");
@@ -18,10 +20,8 @@ PracticeComponent::SongRow::SongRow (PracticeComponent& o) : owner (o)
 
 const PracticeSong* PracticeComponent::SongRow::song() const
 {
-    if (! juce::isPositiveAndBelow (row, (int) owner.visibleSongs.size()))
-        return nullptr;
-
-    return &owner.library.songs[(size_t) owner.visibleSongs[(size_t) row]];
+    const auto index = list.songAtRow (row);
+    return index >= 0 ? &model.getSongs()[(size_t) index] : nullptr;
 }
 
 void PracticeComponent::SongRow::refresh (int newRow, bool selected)
@@ -80,8 +80,8 @@ void PracticeComponent::SongRow::selectThisRow()
     {
         const auto id = s->id;
 
-        for (size_t i = 0; i < owner.library.songs.size(); ++i)
-            if (owner.library.songs[i].id == id && (int) i != owner.selectedSong)
+        for (size_t i = 0; i < model.getSongs().size(); ++i)
+            if (model.getSongs()[i].id == id && (int) i != model.getSelectedIndex())
                 owner.selectSong ((int) i);
     }
 }
@@ -104,7 +104,7 @@ void PracticeComponent::SongRow::mouseUp (const juce::MouseEvent& e)
     if (e.mods.isPopupMenu())
         return;
 
-    auto* selected = owner.getSelectedSongPtr();
+    auto* selected = model.getSelectedSong();
     const auto* s = song();
 
     if (s == nullptr)
@@ -118,14 +118,14 @@ void PracticeComponent::SongRow::mouseUp (const juce::MouseEvent& e)
         {
             selected->rating = star == selected->rating ? 0 : star;
             owner.ratingStars.setRating (selected->rating, false);
-            owner.dirty = true;
+            model.markChanged();
             repaint();
             owner.songList.repaintRow (row);
             return;
         }
     }
 
-    if (owner.journalVisible)
+    if (model.isJournalVisible())
         owner.setJournalVisible (false);
 
     selectThisRow();

@@ -9,7 +9,7 @@
 class PracticeComponent::SongRow : public juce::Component
 {
 public:
-    explicit SongRow (PracticeComponent& owner);
+    SongRow (PracticeComponent& owner, PracticeViewModel& model, const SongList& list);
 
     void refresh (int row, bool selected);
 
@@ -31,6 +31,8 @@ private:
     void selectThisRow();
 
     PracticeComponent& owner;
+    PracticeViewModel& model;
+    const SongList& list;
     int row = -1;
     bool rowSelected = false, hovered = false;
 };

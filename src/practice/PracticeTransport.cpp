@@ -15,17 +15,17 @@ namespace
     }
 }
 
-PracticeComponent::Transport::Transport (PracticeComponent& o) : owner (o) {}
+PracticeComponent::Transport::Transport (PracticeComponent& o, PracticeViewModel& m) : owner (o), model (m) {}
 
 bool PracticeComponent::Transport::isLoadedSongSelected() const
 {
-    const auto* song = owner.getSelectedSongPtr();
+    const auto* song = model.getSelectedSong();
     return song != nullptr && song->id == loadedSongId;
 }
 
 bool PracticeComponent::Transport::isReady() const
 {
-    const auto* song = owner.getSelectedSongPtr();
+    const auto* song = model.getSelectedSong();
     return song != nullptr && song->audio.isNotEmpty() && ! owner.player.isLoading() && owner.player.getDurationSeconds() > 0.0;
 }
 
@@ -41,7 +41,7 @@ void PracticeComponent::Transport::togglePlayPause()
     if (! isLoadedSongSelected() || ! isReady())
         return;
 
-    const auto* song = owner.getSelectedSongPtr();
+    const auto* song = model.getSelectedSong();
 
     if (owner.player.getPositionSeconds() >= owner.player.getDurationSeconds())
         owner.player.seek (song->looping ? juce::jmax (0.0, song->loopA) : 0.0);
@@ -55,13 +55,13 @@ void PracticeComponent::Transport::stopPlayback()
     if (owner.player.isPlaying())
         owner.player.setPlaying (false);
 
-    const auto* song = owner.getSelectedSongPtr();
+    const auto* song = model.getSelectedSong();
     seekTo (song != nullptr && song->looping && song->loopA < song->loopB ? song->loopA : 0.0);
 }
 
 void PracticeComponent::Transport::toggleLoop()
 {
-    auto* song = owner.getSelectedSongPtr();
+    auto* song = model.getSelectedSong();
 
     if (song == nullptr || ! (song->loopA < song->loopB))
         return;
@@ -72,7 +72,7 @@ void PracticeComponent::Transport::toggleLoop()
 
 void PracticeComponent::Transport::applyLoopToPlayer()
 {
-    auto* song = owner.getSelectedSongPtr();
+    auto* song = model.getSelectedSong();
 
     if (song == nullptr)
         return;
@@ -82,7 +82,7 @@ void PracticeComponent::Transport::applyLoopToPlayer()
 
     owner.player.setLoop (song->loopA, song->loopB, song->looping);
     owner.loopButton.setToggleState (song->looping, juce::dontSendNotification);
-    owner.dirty = true;
+    model.markChanged();
     owner.waveform->repaint();
 }
 
@@ -90,7 +90,7 @@ void PracticeComponent::Transport::loadSelectedSong (bool keepViewIfUnchanged)
 {
     const auto previousId = loadedSongId;
     const auto previousPath = loadedAudioPath;
-    auto* song = owner.getSelectedSongPtr();
+    auto* song = model.getSelectedSong();
 
     loadedSongId = song != nullptr ? song->id : juce::String();
 
@@ -134,7 +134,7 @@ void PracticeComponent::Transport::loadSelectedSong (bool keepViewIfUnchanged)
         wave.repaint();
     }
 
-    if (owner.compactMode && owner.onLayoutChanged != nullptr)
+    if (model.isCompact() && owner.onLayoutChanged != nullptr)
         owner.onLayoutChanged();
 }
 
@@ -155,7 +155,7 @@ void PracticeComponent::Transport::logPracticeTime (const PracticeSong& song, do
 
 void PracticeComponent::Transport::storeViewIntoSong()
 {
-    auto* song = owner.getSelectedSongPtr();
+    auto* song = model.getSelectedSong();
     const auto& wave = *owner.waveform;
 
     if (! isLoadedSongSelected() || song->audio != loadedAudioPath || owner.thumbnail.getTotalLength() <= 0.0)
@@ -165,13 +165,13 @@ void PracticeComponent::Transport::storeViewIntoSong()
     {
         song->viewZoom = wave.zoom;
         song->viewStart = wave.viewStart;
-        owner.dirty = true;
+        model.markChanged();
     }
 }
 
 void PracticeComponent::Transport::startLinkTiming()
 {
-    if (const auto* song = owner.getSelectedSongPtr())
+    if (const auto* song = model.getSelectedSong())
     {
         linkTimeSongId = song->id;
         linkTimeSeconds = 0.0;
@@ -185,7 +185,7 @@ void PracticeComponent::Transport::stopLinkTiming()
 
     linkTimeSongId.clear();
     linkTimeSeconds = 0.0;
-    owner.dirty = true;
+    model.markChanged();
 }
 
 //==============================================================================
@@ -198,11 +198,11 @@ void PracticeComponent::Transport::finishLoad()
         player.seek (pendingSeekSeconds);
         applyLoopToPlayer();
         const auto notice = player.getLoadNotice();
-        owner.setStatus (notice.isNotEmpty() ? notice : (owner.presetMissing ? presetMissingForScenesText : ""));
+        model.showStatus (notice.isNotEmpty() ? notice : (owner.presetMissing ? presetMissingForScenesText : ""));
     }
     else
     {
-        owner.setStatus (player.getLastError());
+        model.showStatus (player.getLastError());
     }
 
     if (playWhenLoaded && player.getLastError().isEmpty() && player.getDurationSeconds() > 0.0)
@@ -250,7 +250,7 @@ void PracticeComponent::Transport::updateButtons()
                                                            ShortcutManager::loop));
 
     const bool ready = isReady();
-    const auto* song = v.getSelectedSongPtr();
+    const auto* song = model.getSelectedSong();
     const bool hasRange = song != nullptr && song->loopA < song->loopB;
 
     for (auto* b : { &v.playButton, &v.stopButton, &v.loopStartButton, &v.loopEndButton, &v.addMarkerButton })
@@ -277,20 +277,20 @@ void PracticeComponent::Transport::tick()
     {
         tempoKeyApplyDueMs = 0;
 
-        if (auto* song = v.getSelectedSongPtr())
+        if (auto* song = model.getSelectedSong())
         {
             song->speed = v.tempoStepper.getValue() / 100.0;
             song->key = (int) v.keyStepper.getValue();
             song->position = player.getPositionSeconds();
             loadSelectedSong (true);
-            v.dirty = true;
+            model.markChanged();
         }
     }
 
     const auto dt = juce::jmin (1.0, (double) (juce::uint32) (now - lastTickMs) / 1000.0);
     lastTickMs = now;
 
-    auto* song = v.getSelectedSongPtr();
+    auto* song = model.getSelectedSong();
     const bool playingLoaded = player.isPlaying() && isLoadedSongSelected();
 
     if (linkTimeSongId.isNotEmpty())
@@ -299,7 +299,7 @@ void PracticeComponent::Transport::tick()
         {
             linkTimeSongId.clear();
             linkTimeSeconds = 0.0;
-            v.dirty = true;
+            model.markChanged();
         }
         else
         {
@@ -333,7 +333,7 @@ void PracticeComponent::Transport::tick()
         finishLoad();
 
     if (player.isLoading())
-        v.setStatus (preparingText);
+        model.showStatus (preparingText);
 
     updateButtons();
 
@@ -362,20 +362,20 @@ void PracticeComponent::Transport::tick()
     {
         journalSaveTicks = 0;
 
-        if (v.dirty || v.journal.editsDirty)
+        if (model.hasUnsavedChanges() || v.journal.editsDirty)
             v.saveChanges();
 
         v.songList.repaint();
 
-        if (v.journalVisible)
+        if (model.isJournalVisible())
             v.journalPage.refresh();
     }
 
-    if (! v.managerVisible)
+    if (! model.isManagerVisible())
     {
         const auto* top = v.getTopLevelComponent();
 
         if (top == nullptr || ! (bool) top->getProperties()["nativeWindowInteraction"])
-            v.waveform->repaint();
+            v.waveform->repaintIfChanged();
     }
 }

@@ -10,7 +10,8 @@
 // Each tick finishes loads, applies delayed TEMPO and KEY changes and the
 // linked preset, counts practice time into the song and the journal, switches
 // scenes as the playhead crosses sections, keeps the transport buttons
-// current and paces the saving of the library.
+// current and paces the saving of the library. The waveform is painted again
+// only when what it shows has changed.
 //
 // The player is reached only through its message-thread calls (load, pollLoad,
 // setLoop, unload) and single atomic stores of the playing flag and the seek
@@ -19,7 +20,7 @@
 class PracticeComponent::Transport
 {
 public:
-    explicit Transport (PracticeComponent& owner);
+    Transport (PracticeComponent& owner, PracticeViewModel& model);
 
     void togglePlayPause();
     void stopPlayback();
@@ -73,4 +74,5 @@ private:
     bool isTimerPanelRunningRoutine() const;
 
     PracticeComponent& owner;
+    PracticeViewModel& model;
 };

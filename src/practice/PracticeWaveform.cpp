@@ -7,6 +7,7 @@
 #include "look/UiFonts.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -51,7 +52,7 @@ juce::String formatTime (double seconds, int decimals)
 }
 
 //==============================================================================
-PracticeComponent::Waveform::Waveform (PracticeComponent& o) : owner (o)
+PracticeComponent::Waveform::Waveform (PracticeComponent& o, PracticeViewModel& m) : owner (o), model (m)
 {
     viewScrollBar.setAutoHide (false);
     viewScrollBar.setWantsKeyboardFocus (false);
@@ -70,7 +71,7 @@ PracticeComponent::Waveform::~Waveform()
 
 PracticeSong* PracticeComponent::Waveform::song() const
 {
-    return owner.getSelectedSongPtr();
+    return model.getSelectedSong();
 }
 
 double PracticeComponent::Waveform::length() const
@@ -85,7 +86,7 @@ double PracticeComponent::Waveform::visibleLength() const
 
 int PracticeComponent::Waveform::stripHeight() const
 {
-    return owner.compactMode ? 8 : 48;
+    return model.isCompact() ? 8 : 48;
 }
 
 double PracticeComponent::Waveform::xToSeconds (float x) const
@@ -128,7 +129,7 @@ void PracticeComponent::Waveform::updateScrollBar()
     {
         viewStart = juce::jlimit (0.0, juce::jmax (0.0, total - visibleLength()), viewStart);
         wanted = zoom > 1.0;
-        owner.fitButton.setVisible (zoom > 1.0 && ! owner.managerVisible);
+        owner.fitButton.setVisible (zoom > 1.0 && ! model.isManagerVisible());
         viewScrollBar.setRangeLimits (0.0, juce::jmax (0.0, total), juce::dontSendNotification);
         viewScrollBar.setCurrentRange (viewStart, visibleLength(), juce::dontSendNotification);
         viewScrollBar.setSingleStepSize (visibleLength() * 0.2);
@@ -137,6 +138,59 @@ void PracticeComponent::Waveform::updateScrollBar()
     if (viewScrollBar.isVisible() != wanted)
     {
         viewScrollBar.setVisible (wanted);
+        repaint();
+    }
+}
+
+juce::uint64 PracticeComponent::Waveform::shownState() const
+{
+    // Everything paint() reads, mixed into one number.
+    juce::uint64 h = 1469598103934665603ull;
+    auto mix = [&h] (juce::uint64 v) { h = (h ^ v) * 1099511628211ull; };
+    auto mixDouble = [&mix] (double d) { juce::uint64 bits; std::memcpy (&bits, &d, sizeof (bits)); mix (bits); };
+    auto mixString = [&mix] (const juce::String& text) { mix ((juce::uint64) text.hashCode64()); };
+
+    const auto& v = owner;
+    const auto* s = song();
+    mix ((juce::uint64) (juce::pointer_sized_uint) s);
+    mix ((juce::uint64) ((v.player.isPlaying() ? 1 : 0) | (v.player.isLoading() ? 2 : 0) | (v.waveformSource.isOpening() ? 4 : 0)
+                         | (v.compactMode ? 8 : 0) | (v.dragHover ? 16 : 0) | (v.managerVisible ? 32 : 0)
+                         | (v.explorerVisible ? 64 : 0) | (v.journalVisible ? 128 : 0)
+                         | (viewScrollBar.isVisible() ? 256 : 0)));
+    mix ((juce::uint64) (juce::int64) v.selectedSection);
+    mix ((juce::uint64) (juce::int64) (v.getActiveScene != nullptr ? v.getActiveScene() : -1));
+    mixDouble (v.player.getPositionSeconds());
+    mixDouble (v.player.getDurationSeconds());
+    mixDouble (length());
+    mix ((juce::uint64) v.thumbnail.getNumSamplesFinished());
+    mixDouble (viewStart);
+    mixDouble (zoom);
+    mixDouble (cursorSeconds);
+
+    if (s != nullptr)
+    {
+        mixString (s->audio);
+        mixDouble (s->loopA);
+        mixDouble (s->loopB);
+        mix (s->looping ? 1u : 0u);
+        mix ((juce::uint64) s->sections.size());
+
+        for (const auto& section : s->sections)
+        {
+            mixDouble (section.start);
+            mix ((juce::uint64) (juce::int64) section.scene);
+            mixString (section.name);
+        }
+    }
+
+    return h;
+}
+
+void PracticeComponent::Waveform::repaintIfChanged()
+{
+    if (const auto state = shownState(); state != paintedState)
+    {
+        paintedState = state;
         repaint();
     }
 }
@@ -204,7 +258,7 @@ juce::String PracticeComponent::Waveform::timeReadout() const
 void PracticeComponent::Waveform::renderEnvelope()
 {
     const int w = getWidth(), h = getHeight();
-    const bool compact = owner.compactMode;
+    const bool compact = model.isCompact();
     const int o = compact ? 12 : 56;
     const int bandH = juce::jmax (0, juce::jmax (0, h - o) - (compact ? 24 : 30));
     const int centreY = o + bandH / 2;
@@ -278,7 +332,7 @@ void PracticeComponent::Waveform::drawSectionBand (juce::Graphics& g, double sta
 
     const auto colour = sectionColour (scene);
 
-    if (owner.compactMode)
+    if (model.isCompact())
     {
         g.setColour (colour.withMultipliedAlpha (highlighted ? 1.0f : 0.75f));
         g.fillRect (x0, 1.0f, x1 - x0, 6.0f);
@@ -367,7 +421,7 @@ void PracticeComponent::Waveform::paint (juce::Graphics& g)
 
     const auto captionFont = headingFont (9.5f, juce::Font::bold);
 
-    if (! owner.compactMode)
+    if (! model.isCompact())
     {
         g.setColour (Palette::outline);
         g.fillRect (0, 0, w, 1);
@@ -411,7 +465,7 @@ void PracticeComponent::Waveform::paint (juce::Graphics& g)
     if (s->loopA < s->loopB)
     {
         const auto colour = loopColour.withAlpha (s->looping ? 1.0f : 0.35f);
-        const int tagHeight = owner.compactMode ? 17 : 21;
+        const int tagHeight = model.isCompact() ? 17 : 21;
 
         for (int flag = 0; flag < 2; ++flag)
         {
@@ -437,12 +491,12 @@ void PracticeComponent::Waveform::paint (juce::Graphics& g)
 void PracticeComponent::Waveform::paintEmptyState (juce::Graphics& g)
 {
     const auto* s = song();
-    const bool compact = owner.compactMode;
+    const bool compact = model.isCompact();
 
-    if (s != nullptr && s->audio.isEmpty() && ! owner.managerVisible && ! owner.explorerVisible && ! owner.journalVisible)
+    if (s != nullptr && s->audio.isEmpty() && ! model.isManagerVisible() && ! model.isExplorerVisible() && ! model.isJournalVisible())
     {
         const auto area = linkHintLayout (getLocalBounds(), compact).text;
-        g.setColour (owner.dragHover ? Palette::accent : Palette::textSecondary);
+        g.setColour (model.isDropHovering() ? Palette::accent : Palette::textSecondary);
         g.setFont (uiFont (12.0f));
 
         if (compact || area.getHeight() < 30)
@@ -500,7 +554,7 @@ int PracticeComponent::Waveform::hitTestLoopHandle (float x, float y) const
         return -1;
 
     const int w = getWidth();
-    const int tagHeight = owner.compactMode ? 17 : 21;
+    const int tagHeight = model.isCompact() ? 17 : 21;
     const float tagTop = (float) (stripHeight() + 5);
     int best = -1;
     float bestDistance = 0.0f;
@@ -565,7 +619,7 @@ bool PracticeComponent::Waveform::isOnSectionName (float x, float y, int index) 
 {
     const auto* s = song();
 
-    if (owner.compactMode || s == nullptr || ! juce::isPositiveAndBelow (index, (int) s->sections.size())
+    if (model.isCompact() || s == nullptr || ! juce::isPositiveAndBelow (index, (int) s->sections.size())
         || y < 16.0f || y >= 30.0f || visibleLength() <= 0.0)
         return false;
 
@@ -600,7 +654,7 @@ void PracticeComponent::Waveform::mouseDown (const juce::MouseEvent& e)
 
         dragMarker = -1;
     }
-    else if (owner.compactMode && y < 8.0f)
+    else if (model.isCompact() && y < 8.0f)
     {
         stripTap = true;
         const auto hit = std::exchange (dragMarker, -1);
@@ -632,7 +686,7 @@ void PracticeComponent::Waveform::mouseDown (const juce::MouseEvent& e)
             cursorSeconds = dragAnchorSeconds;
             seekTo (dragAnchorSeconds);
 
-            if (! owner.compactMode && y < (float) stripHeight())
+            if (! model.isCompact() && y < (float) stripHeight())
             {
                 int last = -1;
 
@@ -745,7 +799,7 @@ void PracticeComponent::Waveform::mouseUp (const juce::MouseEvent& e)
                 owner.selectedSection = pressedMarker;
 
             owner.sections->refreshSectionControls();
-            owner.dirty = true;
+            model.markChanged();
             dragMarker = pressedMarker = -1;
         }
         else

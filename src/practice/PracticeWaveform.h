@@ -36,7 +36,7 @@ class PracticeComponent::Waveform : public juce::Component,
                                     private juce::ScrollBar::Listener
 {
 public:
-    explicit Waveform (PracticeComponent& owner);
+    Waveform (PracticeComponent& owner, PracticeViewModel& model);
     ~Waveform() override;
 
     // The horizontal scroll bar of the zoomed view.
@@ -53,6 +53,8 @@ public:
     void zoomAround (double factor, double anchorSeconds);
     void updateScrollBar();
     void invalidateCache();
+    // Paints again when anything it shows has changed since the last call.
+    void repaintIfChanged();
 
     // -1, 0 (A) or 1 (B).
     int hitTestLoopHandle (float x, float y) const;
@@ -75,6 +77,7 @@ public:
     double viewStart = 0.0;
     double zoom = 1.0;
     juce::uint32 lastRepaintMs = 0;
+    juce::uint64 paintedState = 0;
     double cursorSeconds = -1.0;
 
     ViewScrollBar& getScrollBar() noexcept   { return viewScrollBar; }
@@ -84,6 +87,7 @@ public:
 private:
     void scrollBarMoved (juce::ScrollBar*, double newRangeStart) override;
     double length() const;
+    juce::uint64 shownState() const;
     void seekTo (double seconds);
     void renderEnvelope();
     void paintEmptyState (juce::Graphics&);
@@ -93,6 +97,7 @@ private:
     PracticeSong* song() const;
 
     PracticeComponent& owner;
+    PracticeViewModel& model;
     ViewScrollBar viewScrollBar;
     double dragAnchorSeconds = 0.0;
     juce::Image envelopeCache;

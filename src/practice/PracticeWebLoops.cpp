@@ -30,7 +30,10 @@ namespace
     }
 }
 
-PracticeComponent::WebLoops::WebLoops (PracticeComponent& o) : owner (o) {}
+PracticeComponent::WebLoops::WebLoops (PracticeComponent& o, PracticeViewModel& m, Actions a)
+    : owner (o), model (m), actions (std::move (a))
+{
+}
 
 //==============================================================================
 bool PracticeComponent::WebLoops::raiseOpenDialog()
@@ -39,7 +42,7 @@ bool PracticeComponent::WebLoops::raiseOpenDialog()
         return false;
 
     openDialog->toFront (true);
-    owner.setStatus (droppedRequestText);
+    model.showStatus (droppedRequestText);
     Diagnostics::log ("Web loop request dropped: another import was open");
     return true;
 }
@@ -82,11 +85,11 @@ void PracticeComponent::WebLoops::showMessage (const juce::String& text)
 
 int PracticeComponent::WebLoops::preselectedDestination (const WebLoop& loop) const
 {
-    const auto id = WebLoopImport::preselectedSongId (owner.library, loop);
+    const auto id = WebLoopImport::preselectedSongId (model.getLibrary(), loop);
 
     if (id.isNotEmpty())
-        for (size_t i = 0; i < owner.library.songs.size(); ++i)
-            if (owner.library.songs[i].id == id)
+        for (size_t i = 0; i < model.getSongs().size(); ++i)
+            if (model.getSongs()[i].id == id)
                 return (int) i + 1;
 
     return 0;
@@ -106,14 +109,14 @@ void PracticeComponent::WebLoops::showImportDialog (const WebLoop& given)
         return;
     }
 
-    if (owner.library.readError.isNotEmpty())
+    if (model.getLibrary().readError.isNotEmpty())
     {
-        showMessage (owner.library.readError);
+        showMessage (model.getLibrary().readError);
         return;
     }
 
-    if (owner.managerVisible)
-        owner.reloadIfChanged();
+    if (model.isManagerVisible() && actions.reloadIfChanged != nullptr)
+        actions.reloadIfChanged();
 
     owner.saveChanges();
     owner.setManagerVisible (true);
@@ -135,7 +138,7 @@ void PracticeComponent::WebLoops::showImportDialog (const WebLoop& given)
     juce::StringArray destinations { "Create a new " + loop.contentType + " entry" };
     choice.songIds.add ({});
 
-    for (const auto& song : owner.library.songs)
+    for (const auto& song : model.getSongs())
     {
         destinations.add (songLabel (song.title, song.artist));
         choice.songIds.add (song.id);
@@ -151,10 +154,11 @@ void PracticeComponent::WebLoops::showImportDialog (const WebLoop& given)
     openDialog = dialog;
 
     juce::WeakReference<PracticeComponent> weakOwner (&owner);
-    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([weakOwner, dialog, choice] (int result)
+    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([weakOwner, self = this, dialog, choice] (int result)
     {
+        // The view owns this part: it is there as long as the view is.
         if (weakOwner != nullptr)
-            weakOwner->webLoops->commitImport (result, *dialog, choice);
+            self->commitImport (result, *dialog, choice);
     }), true);
 }
 
@@ -171,33 +175,33 @@ void PracticeComponent::WebLoops::commitImport (int result, juce::AlertWindow& d
         return;
 
     const bool updateMatching = dialog.getComboBoxComponent ("duplicate")->getSelectedItemIndex() == 0;
-    const auto selectedId = owner.getSelectedSongPtr() != nullptr ? owner.getSelectedSongPtr()->id : juce::String();
-    const auto filed = WebLoopImport::commit (owner.library, choice.loop, choice.songIds[index], updateMatching);
+    const auto selectedId = model.getSelectedSong() != nullptr ? model.getSelectedSong()->id : juce::String();
+    const auto filed = WebLoopImport::commit (model.getLibrary(), choice.loop, choice.songIds[index], updateMatching);
 
     // The song vector may have been rebuilt: find the selection again by id.
-    owner.selectedSong = -1;
+    model.setSelectedIndex (-1);
 
-    for (size_t i = 0; i < owner.library.songs.size(); ++i)
-        if (owner.library.songs[i].id == selectedId)
-            owner.selectedSong = (int) i;
+    for (size_t i = 0; i < model.getSongs().size(); ++i)
+        if (model.getSongs()[i].id == selectedId)
+            model.setSelectedIndex ((int) i);
 
     if (filed.error.isNotEmpty())
     {
-        owner.songs->rebuildVisibleSongs();
-        owner.refreshEditor();
+        model.noteSongsChanged();
         showMessage (filed.error);
         return;
     }
 
-    owner.searchEditor.setText ({}, juce::dontSendNotification);
-    owner.songFilterBox.setSelectedId (SongList::allSongsId, juce::dontSendNotification);
+    int filedIndex = -1;
 
-    for (size_t i = 0; i < owner.library.songs.size(); ++i)
-        if (owner.library.songs[i].id == filed.songId)
-            owner.selectSong ((int) i);
+    for (size_t i = 0; i < model.getSongs().size(); ++i)
+        if (model.getSongs()[i].id == filed.songId)
+            filedIndex = (int) i;
+
+    model.showAmongAllSongs (filedIndex);
 
     owner.setManagerVisible (true);
-    owner.setStatus (WebLoopImport::savedMessage);
+    model.showStatus (WebLoopImport::savedMessage);
 }
 
 //==============================================================================
@@ -208,7 +212,7 @@ void PracticeComponent::WebLoops::addMenu (juce::PopupMenu& menu, const juce::St
     sub.addItem (chooseFileId, "Import .tonmarr-practice file...");
     sub.addItem (openSongId, "Open in Web Looper");
 
-    if (const auto* song = owner.library.findSong (songId); song != nullptr && ! song->webLoops.empty())
+    if (const auto* song = model.getLibrary().findSong (songId); song != nullptr && ! song->webLoops.empty())
     {
         sub.addSeparator();
 
@@ -274,9 +278,9 @@ void PracticeComponent::WebLoops::showPasteDialog()
 
 void PracticeComponent::WebLoops::showFileDialog()
 {
-    owner.fileChooser = std::make_unique<juce::FileChooser> ("Import YouTube web loop", juce::File(), "*.tonmarr-practice");
+    fileChooser = std::make_unique<juce::FileChooser> ("Import YouTube web loop", juce::File(), "*.tonmarr-practice");
     juce::WeakReference<PracticeComponent> weakOwner (&owner);
-    owner.fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+    fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                                     [weakOwner] (const juce::FileChooser& chooser)
     {
         const auto file = chooser.getResult();
@@ -290,7 +294,7 @@ void PracticeComponent::WebLoops::openSongPage (const juce::String& songId)
 {
     juce::URL parameters;
 
-    if (const auto* song = owner.library.findSong (songId))
+    if (const auto* song = model.getLibrary().findSong (songId))
         parameters = parameters.withParameter ("title", song->title).withParameter ("artist", song->artist)
                                .withParameter ("entryId", song->id).withParameter ("catalogId", song->catalogId);
 
@@ -300,7 +304,7 @@ void PracticeComponent::WebLoops::openSongPage (const juce::String& songId)
 
 void PracticeComponent::WebLoops::openSavedLoop (const juce::String& songId, int index)
 {
-    const auto* song = owner.library.findSong (songId);
+    const auto* song = model.getLibrary().findSong (songId);
 
     if (song == nullptr || ! juce::isPositiveAndBelow (index, (int) song->webLoops.size()))
         return;
@@ -319,7 +323,7 @@ void PracticeComponent::WebLoops::openSavedLoop (const juce::String& songId, int
 
 void PracticeComponent::WebLoops::showRenameDialog (const juce::String& songId, int index)
 {
-    const auto* song = owner.library.findSong (songId);
+    const auto* song = model.getLibrary().findSong (songId);
 
     if (song == nullptr || ! juce::isPositiveAndBelow (index, (int) song->webLoops.size()))
         return;
@@ -333,12 +337,12 @@ void PracticeComponent::WebLoops::showRenameDialog (const juce::String& songId, 
     layoutDialogFields (*dialog, 320);
 
     juce::WeakReference<PracticeComponent> weakOwner (&owner);
-    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([weakOwner, dialog, songId, original] (int result)
+    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([weakOwner, &viewModel = model, dialog, songId, original] (int result)
     {
         if (result != 1 || weakOwner == nullptr)
             return;
 
-        auto* current = weakOwner->library.findSong (songId);
+        auto* current = viewModel.getLibrary().findSong (songId);
 
         if (current == nullptr)
             return;
@@ -372,20 +376,22 @@ void PracticeComponent::WebLoops::showRenameDialog (const juce::String& songId, 
             }
 
         *it = reRead;
-        weakOwner->dirty = true;
+        viewModel.markChanged();
         weakOwner->saveChanges();
     }), true);
 }
 
 void PracticeComponent::WebLoops::removeSavedLoop (const juce::String& songId, int index)
 {
-    auto* song = owner.library.findSong (songId);
+    auto* song = model.getLibrary().findSong (songId);
 
     if (song == nullptr || ! juce::isPositiveAndBelow (index, (int) song->webLoops.size()))
         return;
 
     song->webLoops.erase (song->webLoops.begin() + index);
-    owner.dirty = true;
+    model.markChanged();
     owner.saveChanges();
-    owner.refreshEditor();
+
+    if (actions.refreshEditor != nullptr)
+        actions.refreshEditor();
 }

@@ -15,7 +15,16 @@
 class PracticeComponent::WebLoops
 {
 public:
-    explicit WebLoops (PracticeComponent& owner);
+    // What the view does for an import; WebLoops calls only the ones that are set.
+    struct Actions
+    {
+        // Loads the selected song's track when another song or track was chosen meanwhile.
+        std::function<void()> reloadIfChanged;
+        // Fills the song editor from the selected song again.
+        std::function<void()> refreshEditor;
+    };
+
+    WebLoops (PracticeComponent& owner, PracticeViewModel& model, Actions actions);
 
     void importFile (const juce::File& file);
     void importLink (const juce::String& link);
@@ -50,7 +59,10 @@ private:
     void removeSavedLoop (const juce::String& songId, int index);
 
     PracticeComponent& owner;
+    PracticeViewModel& model;
+    const Actions actions;
     juce::Component::SafePointer<juce::AlertWindow> openDialog;
+    std::unique_ptr<juce::FileChooser> fileChooser;
 };
 
 // "mm:ss.mmm" of seconds to the nearest millisecond; minutes grow past two

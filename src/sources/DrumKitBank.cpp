@@ -2,6 +2,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include "TonmarrBinaryData.h"
 #include <cmath>
+#include <mutex>
 
 namespace
 {
@@ -69,16 +70,8 @@ juce::AudioBuffer<float> loadResource (const juce::String& name, double deviceRa
 }
 
 DrumKitBank::DrumKitBank()
+    : samples (makeSamples (0.0))
 {
-    for (auto& kit : kitSamples)
-        for (auto& slots : kit)
-            for (auto& b : slots)
-                b.setSize (1, 0);
-
-    for (auto& slots : alternateLowToms)
-        for (auto& b : slots)
-            b.setSize (1, 0);
-
     initVoices();
 }
 
@@ -132,6 +125,35 @@ void DrumKitBank::load (double sampleRate)
 {
     fadeLength = juce::jmax (1, (int) std::lround (0.003 * sampleRate));
 
+    // The old set goes before the new one is looked up: a bank moving to
+    // another rate lets the samples of the old one go when it was the last.
+    samples.reset();
+    samples = samplesAt (sampleRate);
+    roundRobin.fill (0);
+    initVoices();
+}
+
+std::shared_ptr<const DrumKitBank::Samples> DrumKitBank::samplesAt (double sampleRate)
+{
+    // Decoding and resampling every kit takes a good part of a device start:
+    // done once for all banks at the rate.
+    static std::mutex lock;
+    static std::weak_ptr<const Samples> shared;
+    const std::lock_guard<std::mutex> sl (lock);
+
+    if (auto existing = shared.lock(); existing != nullptr && existing->sampleRate == sampleRate)
+        return existing;
+
+    auto made = makeSamples (sampleRate);
+    shared = made;
+    return made;
+}
+
+std::shared_ptr<const DrumKitBank::Samples> DrumKitBank::makeSamples (double sampleRate)
+{
+    auto made = std::make_shared<Samples>();
+    made->sampleRate = sampleRate;
+
     for (int kit = 0; kit < numKits; ++kit)
     {
         for (int instrument = 0; instrument < numInstruments; ++instrument)
@@ -140,7 +162,7 @@ void DrumKitBank::load (double sampleRate)
 
             for (int slot = 0; slot < maxSlots; ++slot)
             {
-                auto& target = kitSamples[(size_t) kit][(size_t) instrument][(size_t) slot];
+                auto& target = made->kits[(size_t) kit][(size_t) instrument][(size_t) slot];
                 target.setSize (1, 0);
 
                 if (slot < name.slots && sampleRate > 0)
@@ -151,8 +173,8 @@ void DrumKitBank::load (double sampleRate)
 
         for (int slot = 0; slot < maxSlots; ++slot)
         {
-            const auto& high = kitSamples[(size_t) kit][highTom][(size_t) slot];
-            auto& low = alternateLowToms[(size_t) kit][(size_t) slot];
+            const auto& high = made->kits[(size_t) kit][highTom][(size_t) slot];
+            auto& low = made->alternateLowToms[(size_t) kit][(size_t) slot];
             const int m = high.getNumSamples();
 
             if (m <= 0)
@@ -177,8 +199,7 @@ void DrumKitBank::load (double sampleRate)
         }
     }
 
-    roundRobin.fill (0);
-    initVoices();
+    return made;
 }
 
 void DrumKitBank::initVoices()
@@ -213,7 +234,7 @@ const juce::AudioBuffer<float>& DrumKitBank::getSample (int kit, int instrument,
     if (kit < 0 || kit >= numKits || instrument < 0 || instrument >= numInstruments || slot < 0 || slot >= maxSlots)
         return emptyBuffer();
 
-    return kitSamples[(size_t) kit][(size_t) instrument][(size_t) slot];
+    return samples->kits[(size_t) kit][(size_t) instrument][(size_t) slot];
 }
 
 const juce::AudioBuffer<float>& DrumKitBank::getAlternateLowTom (int kit, int slot) const
@@ -221,7 +242,7 @@ const juce::AudioBuffer<float>& DrumKitBank::getAlternateLowTom (int kit, int sl
     if (kit < 0 || kit >= numKits || slot < 0 || slot >= maxSlots)
         return emptyBuffer();
 
-    return alternateLowToms[(size_t) kit][(size_t) slot];
+    return samples->alternateLowToms[(size_t) kit][(size_t) slot];
 }
 
 bool DrumKitBank::isKitComplete() const
@@ -248,8 +269,8 @@ void DrumKitBank::trigger (int instrument, int sampleOffset, float gain, bool al
     ++roundRobin[(size_t) instrument];
 
     const auto& sample = (alternateTom && instrument == highTom)
-                           ? alternateLowToms[(size_t) currentKit][(size_t) slot]
-                           : kitSamples[(size_t) currentKit][(size_t) instrument][(size_t) slot];
+                           ? samples->alternateLowToms[(size_t) currentKit][(size_t) slot]
+                           : samples->kits[(size_t) currentKit][(size_t) instrument][(size_t) slot];
 
     if (sample.getNumSamples() == 0)
         return;

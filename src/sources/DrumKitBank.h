@@ -3,14 +3,17 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <array>
 #include <cstdint>
+#include <memory>
 
 // The sampled drum kits: 5 kits of 8 instruments with up to 3 round-robin
 // samples each, loaded from the embedded WAV resources and resampled to the
 // device rate. Mixes up to 48 voices with a pan per instrument; a closed
 // hi-hat chokes a ringing open hi-hat.
 //
-// No thread and no lock of its own: the owner calls load() from its prepare
-// and everything else from the audio thread.
+// The decoded samples of a rate are shared by every bank loaded at that rate
+// while any of them holds them. No thread of its own: the owner calls load()
+// from its prepare (which takes a lock on the shared samples) and everything
+// else from the audio thread.
 class DrumKitBank
 {
 public:
@@ -79,8 +82,19 @@ private:
 
     using Slots = std::array<juce::AudioBuffer<float>, maxSlots>;
 
-    std::array<std::array<Slots, numInstruments>, numKits> kitSamples;
-    std::array<Slots, numKits> alternateLowToms;
+    // Every kit's samples at one rate, never changed once made: the banks
+    // of the engine (the metronome's and the jam drums') share one set.
+    struct Samples
+    {
+        double sampleRate = 0.0;
+        std::array<std::array<Slots, numInstruments>, numKits> kits;
+        std::array<Slots, numKits> alternateLowToms;
+    };
+
+    static std::shared_ptr<const Samples> samplesAt (double sampleRate);
+    static std::shared_ptr<const Samples> makeSamples (double sampleRate);
+
+    std::shared_ptr<const Samples> samples;
     int currentKit = 0;
     std::array<uint32_t, numInstruments> roundRobin {};
     std::array<Voice, maxVoices> voices;

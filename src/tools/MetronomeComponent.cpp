@@ -1,4 +1,5 @@
 #include "tools/MetronomeComponent.h"
+#include "app/TimerRate.h"
 #include "tools/ToolPanelLook.h"
 #include "audio/Transport.h"
 #include "controls/ShortcutManager.h"
@@ -498,6 +499,10 @@ void MetronomeComponent::BeatIndicator::timerCallback()
     {
         repaint();
     }
+
+    // The lamps move only while the click runs and they show; standing, they
+    // look for a start or a change of the metre now and then.
+    keepTimerAt (*this, (active && isShowing()) || glow > 0.0f ? 60 : 10);
 }
 
 std::pair<float, float> MetronomeComponent::BeatIndicator::lampSize (int n, float width)

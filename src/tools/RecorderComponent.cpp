@@ -1,4 +1,5 @@
 #include "tools/RecorderComponent.h"
+#include "app/TimerRate.h"
 #include "app/ProfileStore.h"
 #include "audio/ExtraAudioFormats.h"
 #include "audio/Transport.h"
@@ -434,7 +435,12 @@ void RecorderComponent::refresh()
     if (expanded && song != listSong)
         refreshTakes();
 
-    updateControls (recorder.getState(), isCapturing());
+    const auto state = recorder.getState();
+    updateControls (state, isCapturing());
+
+    // Standing idle, the panel only looks out for a take finished elsewhere
+    // or another song; the commands refresh it at once.
+    keepTimerAt (*this, state != AudioRecorder::idle ? 20 : 4);
 }
 
 void RecorderComponent::updateControls (int state, bool capturing)
@@ -480,7 +486,15 @@ void RecorderComponent::updateControls (int state, bool capturing)
     if (changed || capturing)
         recButton.repaint();
 
-    repaint();
+    // The status dot: painted again when its colour changes, and all the
+    // time while it pulses.
+    const auto dot = state * 2 + (recorder.hasUnsavedChanges() ? 1 : 0);
+
+    if (dot != paintedDot || state == AudioRecorder::recording || state == AudioRecorder::dubbing)
+    {
+        paintedDot = dot;
+        repaint();
+    }
 }
 
 void RecorderComponent::updateTimeDisplay (int state)

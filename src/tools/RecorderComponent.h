@@ -149,6 +149,7 @@ private:
     std::unique_ptr<juce::AudioFormatManager> formatManager;
     std::unique_ptr<juce::FileChooser> chooser;
     juce::Rectangle<float> statusDot;
+    int paintedDot = -1;
     juce::String timeTip { "Click to switch count-up / count-down" };
 
     juce::Label title, timeDisplay, countInCaption, levelCaption, takesCaption;

@@ -16,7 +16,13 @@ void LevelMeter::setLevel (float linearPeak)
     if (std::abs (db - levelDb) < 0.01f)
         levelDb = db;
 
-    repaint();
+    // The meter shows whole segments: a level that lights the same ones
+    // needs no paint.
+    if (const auto lit = litSegments (levelDb); lit != paintedSegments)
+    {
+        paintedSegments = lit;
+        repaint();
+    }
 }
 
 int LevelMeter::litSegments (float db)

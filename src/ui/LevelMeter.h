@@ -4,8 +4,9 @@
 
 // One vertical eight-segment peak meter of the header. The main component's
 // 30 Hz timer feeds it the engine's peak of one channel; the shown level
-// follows the peak smoothly, in dB from -60 to 0. It paints only and has no
-// timer of its own. Message thread only.
+// follows the peak smoothly, in dB from -60 to 0, and is painted again only
+// when it lights another number of segments. It has no timer of its own.
+// Message thread only.
 class LevelMeter : public juce::Component
 {
 public:
@@ -22,6 +23,7 @@ public:
 
 private:
     float levelDb = -60.0f;
+    int paintedSegments = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LevelMeter)
 };

@@ -1,5 +1,7 @@
 #include "ui/MainComponent.h"
 #include "ui/JamViewWiring.h"
+#include "jam/JamManagerAttachment.h"
+#include "jam/RiffEditorComponent.h"
 #include "app/Diagnostics.h"
 #include "app/LaunchGuard.h"
 #include "app/ProfileStore.h"
@@ -190,10 +192,20 @@ void MainComponent::wireCollaborators()
 
 void MainComponent::wireViews()
 {
+    jamView.onLibraryAttached = [this] (RiffManager& library)
+    {
+        JamManagerAttachment::attach (jamView, library, engine.getRiffRecorder());
+    };
     JamViewWiring::wire ({ jamView, jamHost, actions, metronomePanel, sceneCommands, sceneEngine, presets, presetLibrary,
                            jamLibrary, [this] { updateMetronomeButton(); }, [this] { showJamManager(); } });
     jamSessions = std::make_unique<JamSessions> (jamView, jamLibrary, engine.getRiffRecorder(), engine.getTransport(),
                                                  engine.getMetronome());
+
+    // A jam's mix sent to Practice becomes a song there.
+    jamView.sendToPractice = [this] (const juce::File& file, const juce::String& title, const juce::String& preset)
+    {
+        return practiceHost.ensurePracticeComponent().addSongFromJam (file, title, preset).isNotEmpty();
+    };
 
     // The metronome's expanded state, sound, level and tempo live in the UI settings.
     metronomePanel.layoutChanged = [this]
@@ -655,8 +667,14 @@ void MainComponent::handleExternalLink (const juce::String& text)
 
     if (link.kind == ExternalLink::Kind::beat)
     {
+        BeatProject beat;
+
+        if (! readBeatImportLink (link.text, beat))
+            return;
+
         viewModes.setMode (MainViewModes::jam);
-        DialogHost::logNotBuilt ("Offering a beat for My Beats", "Jam window");
+        jamHost.showJamWindow (true);
+        jamFiles.saveBeatToMyBeats (beat);
         return;
     }
 
@@ -814,7 +832,11 @@ void MainComponent::showJamManager()
     if (viewModes.getMode() != MainViewModes::jam)
         viewModes.setMode (MainViewModes::jam);
 
-    DialogHost::logNotBuilt ("The Jam Manager", "Jam window");
+    if (auto* manager = JamManagerAttachment::find (jamView))
+    {
+        manager->reloadFromLibrary();
+        jamView.setJamManagerVisible (true);
+    }
 }
 
 void MainComponent::mouseDown (const juce::MouseEvent& e)

@@ -12,6 +12,7 @@
 #include "controls/MidiCommandHandler.h"
 #include "sources/RiffManager.h"
 #include "jam/JamSessions.h"
+#include "jam/JamViewFiles.h"
 #include "jam/RiffRecorderComponent.h"
 #include "rig/InterfaceReconnect.h"
 #include "rig/OutputMutePolicy.h"
@@ -106,6 +107,8 @@ public:
     // while it is due.
     void showStartupPrompts();
 
+    // The Jam view's exports, beat pickers, My Beats and drops.
+    JamViewFiles& getJamFiles() noexcept                 { return jamFiles; }
     // A link or file handed over at start or by a second start.
     void handleExternalLink (const juce::String& text);
 
@@ -282,6 +285,7 @@ private:
     TunerComponent tunerPanel { engine };
     RecorderComponent recorderPanel { engine.getRecorder(), engine.getTransport(), engine.getMetronome() };
     RiffRecorderComponent jamView { engine.getRiffRecorder(), engine.getTransport(), engine.getMetronome() };
+    JamViewFiles jamFiles { jamView, engine.getRiffRecorder(), engine.getTransport() };
     PresetBarView presetBar { setlists.getSongListModel() };
     SignalChainPanel chainPanel;
     ChainPanelController chainPanelController;

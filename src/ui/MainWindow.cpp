@@ -1,4 +1,5 @@
 #include "ui/MainWindow.h"
+#include "app/StartupTimes.h"
 #include "ui/MainComponent.h"
 #include "app/Diagnostics.h"
 #include "app/UiSettings.h"
@@ -177,6 +178,8 @@ void MainWindow::beginStartup (std::function<void()> continuation)
         if (window == nullptr)
             return;
 
+        StartupTimes::log ("opening the audio device");
+
         auto* content = window->getMainComponent();
         if (content == nullptr || ! content->isDeferredStartPending())
             return;
@@ -186,12 +189,14 @@ void MainWindow::beginStartup (std::function<void()> continuation)
         char elapsed[32];
         std::snprintf (elapsed, sizeof (elapsed), "%g", juce::Time::getMillisecondCounterHiRes() - started);
         Diagnostics::log ("Audio initialized in " + juce::String (elapsed) + " ms");
+        StartupTimes::log ("audio device opened");
 
         content->beginSessionRestore ([window, continuation]
         {
             if (window == nullptr)
                 return;
 
+            StartupTimes::log ("session restored");
             window->showStep (continuation);
         });
     });
@@ -206,6 +211,7 @@ void MainWindow::showStep (std::function<void()> continuation)
     }
 
     Diagnostics::log ("Main window shown");
+    StartupTimes::log ("main window shown");
 
     if (auto* content = getMainComponent())
         content->showJamWindowAtStartup();

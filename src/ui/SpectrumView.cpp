@@ -2,6 +2,7 @@
 #include "audio/AnalyserTap.h"
 #include "look/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
+#include "app/TimerRate.h"
 
 namespace
 {
@@ -50,8 +51,48 @@ void SpectrumView::timerCallback()
     if (! isShowing())
         return;
 
+    // Silence on a display that has fallen to nothing shows nothing new: no
+    // analysis, no paint, and a slower look for the sound's return.
+    if (isSettled() && isTapSilent())
+    {
+        keepTimerAt (*this, settledHz);
+        return;
+    }
+
+    keepTimerAt (*this, 30);
     analyse();
     repaint();
+}
+
+bool SpectrumView::isSettled() const
+{
+    for (int p = 0; p < 2; ++p)
+        for (int k = 0; k < numBands; ++k)
+            if (level[p][k] != 0.0f || peak[p][k] != 0.0f)
+                return false;
+
+    return true;
+}
+
+bool SpectrumView::isTapSilent() const
+{
+    // A band's magnitude is at most the sum of the windowed samples, twice
+    // the largest sample over the 2048 that stand for full scale: below this
+    // every band reads the -72 dB floor.
+    constexpr float silentSample = 1.0e-4f;
+
+    for (const auto& ring : tap.rings)
+    {
+        float largest = 0.0f;
+
+        for (const auto v : ring)
+            largest = juce::jmax (largest, std::abs (v));
+
+        if (! (largest < silentSample))
+            return false;
+    }
+
+    return true;
 }
 
 void SpectrumView::analyse()
@@ -99,6 +140,11 @@ void SpectrumView::analysePath (int p)
 
         auto& l = level[p][k];
         l = v > l ? v : 0.14f * v + 0.86f * l;
+
+        // Falling, a bar too short to see ends at nothing rather than
+        // shrinking for ever.
+        if (l < 0.001f)
+            l = 0.0f;
 
         if (l >= peak[p][k])
         {

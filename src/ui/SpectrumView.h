@@ -10,8 +10,9 @@ class AnalyserTap;
 // for the guitar path and the keys path from the engine's analyser tap, the
 // louder path in front, each band with a peak marker that holds for 0.8 s.
 // It analyses only while visible: showing it enables the tap (the audio
-// thread then fills its rings) and starts a 30 Hz timer; hiding it disables
-// the tap and clears the bars. It takes no mouse clicks, so right-clicks reach
+// thread then fills its rings) and starts a 30 Hz timer; once the bars have
+// fallen to nothing on silence it stops analysing and painting and looks for
+// sound at 10 Hz. Hiding it disables the tap and clears the bars. It takes no mouse clicks, so right-clicks reach
 // the header below. Message thread only; it reads the tap's rings without
 // locks, and its timer allocates nothing.
 class SpectrumView : public juce::Component,
@@ -25,6 +26,12 @@ public:
 
     // One analysis of both paths, as the timer runs it.
     void analyse();
+    // Every bar and peak at nothing: silence leaves the display as it is.
+    bool isSettled() const;
+    // Both rings too quiet to light any band.
+    bool isTapSilent() const;
+    // The timer's rate while silence shows nothing.
+    static constexpr int settledHz = 10;
     float getLevel (int path, int band) const           { return level[path][band]; }
     float getPeak (int path, int band) const            { return peak[path][band]; }
 

@@ -116,10 +116,15 @@ TEST (MidiMatcher, ASwitchRunsItsTapCommandOnAShortPressAndItsHoldCommandAfterTw
     EXPECT_FALSE (r.fromHold);
 
     // Held for 2 s: the hold command once, from the timer, and the release runs nothing.
+    // Only while the switch is down and has not fired is a hold pending (the
+    // manager's timer then runs fast).
+    EXPECT_FALSE (MidiMatcher::isHoldPending (mappings));
     EXPECT_FALSE (send (127, 3000).fire);
+    EXPECT_TRUE (MidiMatcher::isHoldPending (mappings));
     tick (4999);
     EXPECT_TRUE (fromTimer.empty());
     tick (5000);
+    EXPECT_FALSE (MidiMatcher::isHoldPending (mappings));
     tick (5025);
     ASSERT_EQ (fromTimer.size(), 1u);
     EXPECT_EQ (fromTimer[0].action, ShortcutManager::sceneD);

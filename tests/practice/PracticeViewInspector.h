@@ -41,8 +41,8 @@ public:
     auto& openPdfButton()    { return v.openPdfButton; }
     auto& addToSetlistButton() { return v.addToSetlistButton; }
     auto& pendingCatalogSong() { return v.pendingCatalogSong; }
-    bool& dragHover()        { return v.dragHover; }
-    bool& explorerVisible()  { return v.explorerVisible; }
+    bool& dragHover()        { return v.model.dropHover; }
+    bool& explorerVisible()  { return v.model.explorerVisible; }
     auto& thumbnail()        { return v.thumbnail; }
     auto& sidebar()          { return v.sidebar; }
     auto& sidebarResizer()   { return v.sidebarResizer; }
@@ -87,14 +87,14 @@ public:
     auto& backingTrackLabel(){ return v.backingTrackLabel; }
 
     int& selectedSection()           { return v.selectedSection; }
-    bool& dirty()                    { return v.dirty; }
+    bool& dirty()                    { return v.model.unsaved; }
     bool& presetMissing()            { return v.presetMissing; }
     bool managerOpenedFromCompact()  { return v.managerOpenedFromCompact; }
-    float& sidebarScale()            { return v.sidebarScale; }
-    bool& songListCollapsed()        { return v.songListCollapsed; }
-    std::vector<int>& visibleSongs() { return v.visibleSongs; }
+    float& sidebarScale()            { return v.model.sidebarScale; }
+    bool& songListCollapsed()        { return v.model.songListCollapsed; }
+    std::vector<int>& visibleSongs() { return v.songs->visibleSongs; }
     juce::Rectangle<int> resourcesArea() { return v.resourcesArea; }
-    PracticeSong* selected()         { return v.getSelectedSongPtr(); }
+    PracticeSong* selected()         { return v.model.getSelectedSong(); }
 
     void stopTimer()                 { v.stopTimer(); }
     void removeBackingTrack()        { v.removeBackingTrack(); }

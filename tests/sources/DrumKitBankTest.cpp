@@ -167,6 +167,30 @@ TEST_P (DrumKitBankLoadTest, LoadsEveryKitResampledToTheDeviceRate)
     }
 }
 
+TEST (DrumKitBankTest, BanksAtOneRateShareTheirSamplesAndAnotherRateHasItsOwn)
+{
+    // The metronome's bank and the jam drums' bank load the same kits at
+    // every device start: decoded once for both.
+    DrumKitBank first, second, other;
+    first.load (48000.0);
+    second.load (48000.0);
+    other.load (44100.0);
+
+    const auto& a = first.getSample (1, DrumKitBank::snare, 0);
+    const auto& b = second.getSample (1, DrumKitBank::snare, 0);
+    const auto& c = other.getSample (1, DrumKitBank::snare, 0);
+    EXPECT_EQ (a.getReadPointer (0), b.getReadPointer (0));
+    EXPECT_NE (a.getReadPointer (0), c.getReadPointer (0));
+    EXPECT_NE (a.getNumSamples(), c.getNumSamples());
+
+    // A bank moved to another rate keeps the others' samples as they were.
+    const auto length = a.getNumSamples();
+    first.load (44100.0);
+    EXPECT_EQ (first.getSample (1, DrumKitBank::snare, 0).getNumSamples(), c.getNumSamples());
+    EXPECT_EQ (second.getSample (1, DrumKitBank::snare, 0).getNumSamples(), length);
+    EXPECT_GT (second.getSample (1, DrumKitBank::snare, 0).getMagnitude (0, 0, length), 0.3f);
+}
+
 INSTANTIATE_TEST_SUITE_P (Rates, DrumKitBankLoadTest, ::testing::Values (48000.0, 44100.0, 96000.0),
                           [] (const auto& info) { return std::to_string ((int) info.param) + "Hz"; });
 

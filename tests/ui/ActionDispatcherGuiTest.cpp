@@ -355,8 +355,15 @@ TEST_F (ActionDispatcherGui, LinksFromOutsideAreCheckedBeforeTheModeChanges)
 
     // The practice link went to the Practice view's import dialog, where the
     // player picks its song; nothing is filed before they answer.
-    EXPECT_TRUE (pumpUntil ([] { auto* modal = juce::ModalComponentManager::getInstance()->getModalComponent (0);
-                                 return modal != nullptr && modal->getName() == "Import YouTube Loop"; }, 5000));
+    // (The beat link's offer to save it in My Beats is open too.)
+    EXPECT_TRUE (pumpUntil ([]
+    {
+        auto& modal = *juce::ModalComponentManager::getInstance();
+        for (int i = 0; i < modal.getNumModalComponents(); ++i)
+            if (modal.getModalComponent (i)->getName() == "Import YouTube Loop")
+                return true;
+        return false;
+    }, 5000));
     auto* view = m.getPracticeHost().getPracticeComponent();
     ASSERT_NE (view, nullptr);
     for (const auto& song : view->getLibrary().songs)

@@ -11,6 +11,7 @@
 #include "app/Diagnostics.h"
 #include "ui/PresetOptionsMenu.h"
 #include "practice/PracticeComponent.h"
+#include "jam/JamManagerAttachment.h"
 
 class MainMenusInspector
 {
@@ -25,6 +26,7 @@ public:
     static juce::TextButton& updateButton (MainComponent& m)   { return m.header.updateButton; }
     static juce::Component& metronomePanel (MainComponent& m)  { return m.metronomePanel; }
     static bool tunerShown (MainComponent& m)                  { return m.viewModes.isToolShown (MainViewModes::tuner); }
+    static RiffRecorderComponent& jamView (MainComponent& m)   { return m.jamView; }
 };
 
 using namespace scenetest;
@@ -177,11 +179,14 @@ TEST_F (MainCommandsGui, TheModeButtonsOfferTheirManagerAndLearning)
     EXPECT_EQ (itemTexts (MainContextMenus::buildLearnMenu (SM::toggleTuner)),
                juce::StringArray ({ "0 Tuner", "1 Learn keyboard shortcut...", "2 Learn MIDI control..." }));
 
-    // The Jam Manager comes with Jam mode.
+    // The Jam Manager comes with Jam mode, open in the Jam view.
     Rig rig;
     auto& menus = rig->getContextMenus();
     menus.onModeMenuChosen (MainContextMenus::jamButton, MainContextMenus::openManagerId);
     EXPECT_EQ (rig->getMode(), MainViewModes::jam);
+    EXPECT_NE (JamManagerAttachment::find (I::jamView (*rig)), nullptr);
+    EXPECT_TRUE (I::jamView (*rig).isJamManagerOpen());
+    I::jamView (*rig).setJamManagerVisible (false);
     // The Practice Manager is the Practice window with the song editor open.
     menus.onModeMenuChosen (MainContextMenus::practiceButton, MainContextMenus::openManagerId);
     auto* practice = rig->getPracticeHost().getPracticeComponent();

@@ -131,3 +131,45 @@ TEST (MeterViewsGui, TheAnalyserShowsAToneInItsBandAndHoldsItsPeakAfterIt)
     EXPECT_EQ (view.getLevel (0, band (1000.0)), 0.0f);
     EXPECT_EQ (view.getPeak (1, band (200.0)), 0.0f);
 }
+
+TEST (MeterViewsGui, TheAnalyserSettlesOnSilenceAndWakesOnSound)
+{
+    AnalyserTap tap;
+    SpectrumView view (tap);
+    view.setSize (240, 76);
+    view.setVisible (true);
+    EXPECT_TRUE (view.isSettled());
+    EXPECT_TRUE (view.isTapSilent());
+
+    // After a tone, silence: the bars and peaks fall to nothing in the hold
+    // and the fall (24 ticks, then 0.02 a tick), not in an endless approach.
+    fillTap (tap, AnalyserTap::guitarPath, 1000.0, 0.5f);
+    EXPECT_FALSE (view.isTapSilent());
+    view.analyse();
+    EXPECT_FALSE (view.isSettled());
+
+    fillTap (tap, AnalyserTap::guitarPath, 1000.0, 0.0f);
+    EXPECT_TRUE (view.isTapSilent());
+    int ticks = 0;
+
+    while (! view.isSettled() && ticks < 200)
+    {
+        view.analyse();
+        ++ticks;
+    }
+
+    EXPECT_TRUE (view.isSettled());
+    EXPECT_LE (ticks, 24 + 50 + 2);
+
+    // A hiss too quiet to light a band counts as silence in either path; a
+    // quiet tone that lights one does not.
+    fillTap (tap, AnalyserTap::keysPath, 3000.0, 0.9e-4f);
+    EXPECT_TRUE (view.isTapSilent());
+    view.analyse();
+    EXPECT_TRUE (view.isSettled());
+
+    fillTap (tap, AnalyserTap::keysPath, 3000.0, 2.0e-3f);
+    EXPECT_FALSE (view.isTapSilent());
+    view.analyse();
+    EXPECT_FALSE (view.isSettled());
+}

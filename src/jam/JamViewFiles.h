@@ -1,0 +1,48 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <memory>
+
+#include "jam/JamExports.h"
+#include "jam/JamPartDrops.h"
+#include "jam/MyBeatsFlows.h"
+
+class DrumPatternBox;
+class JamLoopsBrowser;
+class RiffRecorder;
+class RiffRecorderComponent;
+class Transport;
+
+// The Jam view's file side, put into the view's slots: the FILE menu's
+// exports, the beat pickers of both parts with My Beats, the beat import and
+// offer flows, and audio files dropped onto the parts. The main component
+// owns it beside the view and builds it after the view. Message thread only.
+class JamViewFiles
+{
+public:
+    JamViewFiles (RiffRecorderComponent& view, RiffRecorder& engine, Transport& transport);
+    ~JamViewFiles();
+
+    // A beat handed to the program (a beat link): offered for My Beats.
+    void saveBeatToMyBeats (const BeatProject& beat)    { beats.saveBeatToMyBeats (beat); }
+
+    JamExports& getExports() noexcept                   { return exports; }
+    MyBeatsFlows& getBeats() noexcept                   { return beats; }
+    JamPartDrops& getDrops() noexcept                   { return drops; }
+    DrumPatternBox& getBeatBox (int part) noexcept      { return *beatBoxes[part == 1 ? 1 : 0]; }
+    JamLoopsBrowser& getLoopsBrowser() noexcept         { return *loopsBrowser; }
+
+private:
+    void installBeatBox (int part);
+    void installLoopsBrowser();
+
+    RiffRecorderComponent& view;
+    RiffRecorder& engine;
+    JamExports exports;
+    MyBeatsFlows beats;
+    JamPartDrops drops;
+    DrumPatternBox* beatBoxes[2] {};
+    JamLoopsBrowser* loopsBrowser = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE (JamViewFiles)
+};
