@@ -138,6 +138,8 @@ void AudioEngine::start()
         auxMixer.add (&recorder);
         auxMixer.add (&riffRecorder);
         auxMixer.add (&practicePlayer);
+        // About 90 MB of loop buffers and the drum kits: only once somebody jams.
+        riffRecorder.setAllocateOnDemand (true);
         auxMixer.add (&timerChime);
         sourcesRegistered = true;
     }

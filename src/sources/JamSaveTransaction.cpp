@@ -3,6 +3,8 @@
 #include "platform/PosixIo.h"
 #include "platform/SafeFile.h"
 #include "platform/SafeXml.h"
+#include <mutex>
+#include <set>
 
 namespace
 {
@@ -15,6 +17,44 @@ namespace
     {
         return JamSaveTransaction::backupOf (target).exists();
     }
+
+    // The folders whose journal a live transaction of this process owns.
+    struct Owners
+    {
+        std::mutex lock;
+        std::set<juce::String> folders;
+    };
+
+    Owners& owners()
+    {
+        static Owners o;
+        return o;
+    }
+}
+
+bool JamSaveTransaction::claim (const juce::File& mediaFolder)
+{
+    auto& o = owners();
+    const std::lock_guard<std::mutex> guard (o.lock);
+    return o.folders.insert (mediaFolder.getFullPathName()).second;
+}
+
+void JamSaveTransaction::release()
+{
+    if (! owner)
+        return;
+
+    owner = false;
+    auto& o = owners();
+    const std::lock_guard<std::mutex> guard (o.lock);
+    o.folders.erase (folder.getFullPathName());
+}
+
+bool JamSaveTransaction::isOwned (const juce::File& mediaFolder)
+{
+    auto& o = owners();
+    const std::lock_guard<std::mutex> guard (o.lock);
+    return o.folders.count (mediaFolder.getFullPathName()) > 0;
 }
 
 JamSaveTransaction::JamSaveTransaction (const juce::File& mediaFolder, const juce::String& recordedGeneration)
@@ -28,6 +68,8 @@ JamSaveTransaction::~JamSaveTransaction()
 {
     if (committed && ! finished)
         rollback();
+
+    release();
 
     for (const auto& e : entries)
         if (e.staged.existsAsFile())
@@ -79,17 +121,36 @@ bool JamSaveTransaction::commit()
         if (! e.staged.existsAsFile() || e.target.isDirectory())
             return false;
 
-    if (journalIn (folder).exists() && ! settleJournal (folder, recorded))
+    // From here until finish or rollback the journal is this transaction's.
+    if (! claim (folder))
         return false;
 
+    owner = true;
+
+    if (journalIn (folder).exists() && ! settleJournal (folder, recorded))
+    {
+        release();
+        return false;
+    }
+
     for (const auto& e : entries)
+    {
         if (backupOf (e.target).exists() && SafeFile::remove (backupOf (e.target)).isNotEmpty())
+        {
+            release();
             return false;
+        }
+    }
 
     // The new audio reaches the disk before the journal can name it.
     for (const auto& e : entries)
+    {
         if (SafeFile::sync (e.staged).isNotEmpty())
+        {
+            release();
             return false;
+        }
+    }
 
     for (auto& e : entries)
         e.hadPrevious = e.target.existsAsFile();
@@ -97,6 +158,7 @@ bool JamSaveTransaction::commit()
     if (! writeJournal (generation))
     {
         SafeFile::remove (journalIn (folder));
+        release();
         return false;
     }
 
@@ -166,6 +228,7 @@ void JamSaveTransaction::finish()
             SafeFile::remove (backupOf (e.target));
 
     SafeFile::remove (journalIn (folder));
+    release();
 }
 
 void JamSaveTransaction::rollback()
@@ -186,11 +249,13 @@ void JamSaveTransaction::rollback()
             // Whatever the library file says, the rest of this save is to be
             // undone at the next start, never completed into a mix.
             writeJournal ({});
+            release();
             return;
         }
     }
 
     SafeFile::remove (journalIn (folder));
+    release();
 }
 
 //==============================================================================
@@ -261,7 +326,7 @@ bool JamSaveTransaction::settleJournal (const juce::File& mediaFolder, const juc
 
 void JamSaveTransaction::recover (const juce::File& mediaFolder, const juce::String& libraryGeneration)
 {
-    if (mediaFolder == juce::File() || ! mediaFolder.isDirectory())
+    if (mediaFolder == juce::File() || ! mediaFolder.isDirectory() || isOwned (mediaFolder))
         return;
 
     settleJournal (mediaFolder, libraryGeneration);
@@ -269,11 +334,16 @@ void JamSaveTransaction::recover (const juce::File& mediaFolder, const juce::Str
     // Staged files are never needed again once their transaction is gone:
     // the journal's completion relies on files already in place, its undo on
     // the backups.
+    // So is the hidden temporary file a crash left while a staged file was written.
     for (auto* name : { "A.wav", "B.wav" })
     {
         const auto staged = stagedOf (mediaFolder.getChildFile (name));
 
         if (staged.existsAsFile())
             SafeFile::remove (staged);
+
+        for (const auto& temporary : mediaFolder.findChildFiles (juce::File::findFiles, false,
+                                                                 "." + staged.getFileName() + ".tmp-*"))
+            SafeFile::remove (temporary);
     }
 }

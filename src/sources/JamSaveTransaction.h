@@ -24,6 +24,11 @@
 // before the journal names it, and the folder after every rename and
 // deletion, so the journal always describes what is on the disk.
 //
+// A committed transaction owns its folder's journal until it finishes or
+// rolls back: recover() leaves an owned folder alone (a library load in
+// between must not undo the save in flight), and a second transaction on
+// the same folder cannot commit meanwhile.
+//
 // Message thread only; the caller makes sure nothing else writes the same
 // files meanwhile. Failures are reported by commit's result alone.
 class JamSaveTransaction
@@ -61,8 +66,12 @@ public:
     void rollback();
 
     // Settles a journal left in the folder (see the class comment), and
-    // deletes staged files a crash left behind.
+    // deletes staged files a crash left behind; nothing while a transaction
+    // of this process owns the folder.
     static void recover (const juce::File& mediaFolder, const juce::String& libraryGeneration);
+
+    // Whether a committed, unfinished transaction of this process owns the folder.
+    static bool isOwned (const juce::File& mediaFolder);
 
     // Puts one file back: without a previous file the target (a new file) is
     // deleted; with one, its backup replaces the target when it exists.
@@ -84,11 +93,13 @@ private:
 
     bool writeJournal (const juce::String& journalGeneration) const;
     bool moveIntoPlace();
+    static bool claim (const juce::File& mediaFolder);
+    void release();
 
     juce::File folder;
     juce::String generation, recorded;
     std::vector<Entry> entries;
-    bool committed = false, finished = false;
+    bool committed = false, finished = false, owner = false;
 
     JUCE_DECLARE_NON_COPYABLE (JamSaveTransaction)
 };

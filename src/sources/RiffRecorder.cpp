@@ -36,6 +36,37 @@ int RiffRecorder::followingPart (int part) const noexcept         { return model
 // Device start and the audio thread
 void RiffRecorder::prepare (double rate, int blockSize, int channels)
 {
+    preparedRate = rate;
+    preparedBlockSize = blockSize;
+    preparedChannels = channels;
+
+    // Nobody has jammed yet: the buffers and the kits wait for the first use.
+    if (allocateOnDemand && ! activated)
+    {
+        JamCommandHandover::Suspension suspension (commands, true);
+        dormant = true;
+        commands.setUnavailable (true);
+        return;
+    }
+
+    allocate (rate, blockSize, channels);
+}
+
+bool RiffRecorder::activate()
+{
+    activated = true;
+
+    if (dormant)
+    {
+        dormant = false;
+        allocate (preparedRate, preparedBlockSize, preparedChannels);
+    }
+
+    return ! commands.isUnavailable();
+}
+
+void RiffRecorder::allocate (double rate, int blockSize, int channels)
+{
     JamCommandHandover::Suspension suspension (commands, true);
     const JamCommandHandover::ScopedCommand command (commands);
 
@@ -116,9 +147,9 @@ void RiffRecorder::setAudioThreadRunning (bool running)
 //
 // Each command's change runs as one unit through the hand-over; bodies call
 // other bodies directly, and a command reached from inside a body runs inline.
-bool RiffRecorder::runIdleCommand (const std::function<bool()>& body)
+bool RiffRecorder::runIdleCommand (const std::function<bool()>& body, bool needsAudio)
 {
-    return runCommand ([&] { return ! isBusyState() && body(); });
+    return runCommand ([&] { return ! isBusyState() && body(); }, needsAudio);
 }
 
 bool RiffRecorder::runStartingCommand (const std::function<bool (int&)>& body)
@@ -280,7 +311,7 @@ bool RiffRecorder::play()
 
 bool RiffRecorder::stop()
 {
-    return runCommand ([this] { model.stopLocked(); return true; });
+    return runCommand ([this] { model.stopLocked(); return true; }, ! dormant);
 }
 
 bool RiffRecorder::cancelPending()
@@ -299,7 +330,7 @@ bool RiffRecorder::cancelPending()
 
 bool RiffRecorder::cancelRecordNext()
 {
-    return runCommand ([this] { return model.cancelRecordNextLocked(); });
+    return runCommand ([this] { return model.cancelRecordNextLocked(); }, ! dormant);
 }
 
 bool RiffRecorder::clearAll()
@@ -412,17 +443,17 @@ bool RiffRecorder::setActivePart (int part)
         }
 
         return true;
-    });
+    }, false);
 }
 
 bool RiffRecorder::setPlayMode (int mode)
 {
-    return runIdleCommand ([=] { model.applyPlayMode (mode); return true; });
+    return runIdleCommand ([=] { model.applyPlayMode (mode); return true; }, false);
 }
 
 bool RiffRecorder::setTwoParts (bool on)
 {
-    return runIdleCommand ([=] { model.applyTwoParts (on); return true; });
+    return runIdleCommand ([=] { model.applyTwoParts (on); return true; }, false);
 }
 
 void RiffRecorder::setPartArmed (int part, bool on)
@@ -558,12 +589,14 @@ bool RiffRecorder::setLooperMode (bool on, double newBpm)
 // Part audio files and the mix bounce
 bool RiffRecorder::loadPartFromFile (int part, const juce::File& file, bool setUnsaved, juce::AudioFormatManager* formats)
 {
+    activate();
     return JamPartFiles::loadPartFromFile (model, commands, part, file, setUnsaved, formats);
 }
 
 bool RiffRecorder::loadJamAudio (const juce::File& fileA, const juce::File& fileB, bool hasA, bool hasB,
                                  double newBpm, int newNumerator, int newDenominator)
 {
+    activate();
     return JamPartFiles::loadJamAudio (model, commands, fileA, fileB, hasA, hasB, newBpm, newNumerator, newDenominator);
 }
 
@@ -614,6 +647,7 @@ bool RiffRecorder::copyPartAudio (int part, juce::HeapBlock<float>& left, juce::
 
 bool RiffRecorder::replacePartAudio (int part, const float* left, const float* right, int length, int bars)
 {
+    activate();
     return JamPartEdits::replacePartAudio (model, commands, part, left, right, length, bars);
 }
 

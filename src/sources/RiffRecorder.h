@@ -78,6 +78,16 @@ public:
     // handed to the audio thread, which applies each at the start of a block.
     void setAudioThreadRunning (bool running);
 
+    // With allocation on demand, prepare() only notes the device's format
+    // until the Jam is first used: activate(), the first command, or a jam
+    // or file loaded into a part. Until then the engine holds no part
+    // buffers, no drum kits, and adds nothing to the output. Message thread.
+    void setAllocateOnDemand (bool onDemand) noexcept        { allocateOnDemand = onDemand; }
+    // Allocates for the last prepared format when that has not happened yet;
+    // false when the buffers could not be had (isUnavailable then says so).
+    bool activate();
+    bool isDormant() const noexcept                          { return dormant; }
+
     // An audio pass inside the engine. While one exists no command changes
     // the fields it reads; it fails (and the pass must skip) while a command
     // holds the suspension or the engine is unavailable.
@@ -236,7 +246,7 @@ public:
     bool hasUnsavedAudio() const noexcept;
     bool hasSomethingToPlay() const noexcept;
     int getAudioGeneration() const noexcept                  { return model.store.getGeneration(); }
-    bool isUnavailable() const noexcept                      { return commands.isUnavailable(); }
+    bool isUnavailable() const noexcept                      { return commands.isUnavailable() && ! dormant; }
 
     float getLoopProgress (int part) const noexcept;
     float getRecordProgress (int part) const noexcept;
@@ -270,9 +280,18 @@ public:
     int followingPart (int part) const noexcept;
 
 private:
-    bool runCommand (const std::function<bool()>& body)      { return commands.run (body); }
+    // A command first makes a dormant engine ready; a command that changes
+    // only settings (parts, play mode, stop) does not need its buffers.
+    bool runCommand (const std::function<bool()>& body, bool needsAudio = true)
+    {
+        if (needsAudio)
+            activate();
+
+        return commands.run (body);
+    }
+    void allocate (double sampleRate, int blockSize, int numChannels);
     // The same for a command refused while recording, counting in or dubbing.
-    bool runIdleCommand (const std::function<bool()>& body);
+    bool runIdleCommand (const std::function<bool()>& body, bool needsAudio = true);
     // The same for a command that reports the part it starts (-1 for none).
     bool runStartingCommand (const std::function<bool (int&)>& body);
     bool isBusyState() const noexcept                        { return model.isBusyState(); }
@@ -281,6 +300,9 @@ private:
 
     JamCommandHandover commands;
     JamLooperModel model;
+    bool allocateOnDemand = false, dormant = false, activated = false;
+    double preparedRate = 0;
+    int preparedBlockSize = 0, preparedChannels = 0;
     JamDrumBlocks drumBlocks;
     JamBlockProcessor processor { model, drumBlocks, commands };
 

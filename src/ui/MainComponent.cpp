@@ -113,6 +113,10 @@ MainComponent::~MainComponent()
     // Results that arrive from now on, a write ending in the wait below among them, complete nothing.
     dialogs.close();
 
+    // The jam's last take: saved, or kept in a rescue copy.
+    if (jamSessions != nullptr)
+        jamSessions->saveAtQuit();
+
     // An open menu's rows refer to the library and the chains.
     juce::PopupMenu::dismissAllActiveMenus();
 
@@ -194,6 +198,8 @@ void MainComponent::wireViews()
     };
     JamViewWiring::wire ({ jamView, jamHost, actions, metronomePanel, sceneCommands, sceneEngine, presets, presetLibrary,
                            jamLibrary, [this] { updateMetronomeButton(); }, [this] { showJamManager(); } });
+    jamSessions = std::make_unique<JamSessions> (jamView, jamLibrary, engine.getRiffRecorder(), engine.getTransport(),
+                                                 engine.getMetronome());
 
     // A jam's mix sent to Practice becomes a song there.
     jamView.sendToPractice = [this] (const juce::File& file, const juce::String& title, const juce::String& preset)
@@ -709,6 +715,9 @@ void MainComponent::textDropped (const juce::String& t, int x, int y)        { i
 void MainComponent::showJamWindowAtStartup()
 {
     jamHost.showJamWindowAtStartup (viewModes.isJamViewVisible());
+
+    if (jamSessions != nullptr && viewModes.getMode() == MainViewModes::jam)
+        jamSessions->enterJam (presets.getSelectedLibraryPresetName());
 }
 
 void MainComponent::showPresetManagerScenes()
@@ -881,6 +890,17 @@ void MainComponent::modeChanged (int previousMode)
 {
     const auto mode = viewModes.getMode();
     practiceHost.modeChanged (previousMode);
+
+    // Leaving JAM saves the take; entering may start a New jam.
+    if (jamSessions != nullptr && previousMode == MainViewModes::jam && mode != MainViewModes::jam)
+    {
+        jamView.stop();
+        jamSessions->leaveJam (presets.getSelectedLibraryPresetName());
+    }
+    else if (jamSessions != nullptr && mode == MainViewModes::jam)
+    {
+        jamSessions->enterJam (presets.getSelectedLibraryPresetName());
+    }
 
     {
         const juce::ScopedValueSetter<bool> batch (batchingPanelChanges, true);

@@ -11,6 +11,7 @@
 #include "controls/KeysMidiInput.h"
 #include "controls/MidiCommandHandler.h"
 #include "sources/RiffManager.h"
+#include "jam/JamSessions.h"
 #include "jam/JamViewFiles.h"
 #include "jam/RiffRecorderComponent.h"
 #include "rig/InterfaceReconnect.h"
@@ -305,6 +306,8 @@ private:
     PracticeViewHost practiceHost { *this, { engine, presetLibrary, presets, sceneEngine, sceneCommands, setlists,
                                              setlistManager, actions, metronomePanel, viewModes, detachedWindows } };
     JamViewHost jamHost { *this, jamView, detachedWindows };
+    // The Jam view's saved jams; built once the view has the library, gone before it.
+    std::unique_ptr<JamSessions> jamSessions;
 
     // Built after the views, so gone before them.
     UtilityWindows windows { engine.getDeviceManager(), pluginManager };

@@ -532,19 +532,25 @@ TEST (AudioEngineDeathTest, BuffersThatCannotBeAllocatedAreLoggedAndTheDeviceSta
             capped.rlim_cur = (rlim_t) pages * (rlim_t) ::sysconf (_SC_PAGESIZE) + (rlim_t) 32 * 1024 * 1024;
             ::setrlimit (RLIMIT_AS, &capped);
             engine.audioDeviceAboutToStart (&device);
+
+            // The looper allocates only when the Jam is first used, and then
+            // reports that it could not.
+            auto& jam = engine.getRiffRecorder();
+            const bool jamWaited = jam.isDormant() && ! jam.isUnavailable();
+            const bool jamRefused = ! jam.activate() && jam.isUnavailable();
             ::setrlimit (RLIMIT_AS, &before);
 
             const bool running = engine.isRunning();
             const auto logged = [] { for (const auto& line : Diagnostics::getLastLines())
-                                         if (line.endsWith ("Out of memory preparing Recorder Jam buffers; previous audio kept, recording paused."))
+                                         if (line.endsWith ("Out of memory preparing Recorder buffers; previous audio kept, recording paused."))
                                              return true;
                                      return false; };
             const bool said = pumpUntil (logged, 5000);
-            if (! running || ! said)
-                std::fprintf (stderr, "running %d, recorder failed %d, jam failed %d, last line: %s\n", (int) running,
-                              (int) engine.getRecorder().didBufferAllocationFail(), (int) engine.getRiffRecorder().isUnavailable(),
+            if (! running || ! said || ! jamWaited || ! jamRefused)
+                std::fprintf (stderr, "running %d, recorder failed %d, jam waited %d, jam refused %d, last line: %s\n", (int) running,
+                              (int) engine.getRecorder().didBufferAllocationFail(), (int) jamWaited, (int) jamRefused,
                               Diagnostics::getLastLines().strings.getLast().toRawUTF8());
-            std::exit (running && said ? 0 : 1);
+            std::exit (running && said && jamWaited && jamRefused ? 0 : 1);
         },
         testing::ExitedWithCode (0), "");
 }

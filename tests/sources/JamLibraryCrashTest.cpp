@@ -1,12 +1,16 @@
-// The jam library after a crash: a process that saves a jam's audio, deletes
-// or copies a jam is killed just before each file-system change it makes,
-// and the library loaded afterwards (which recovers) holds either the old or
-// the new state, never a mix and never less.
+// The jam library after a crash: a process that saves a jam's audio (through
+// the Jam window's save, JamTakeSave), deletes or copies a jam is killed just
+// before each file-system change it makes, and the library loaded afterwards
+// (which recovers) holds either the old or the new state, never a mix and
+// never less.
 
 #include "FileChangeKiller.h"
 #include "JamTestFiles.h"
+#include "sources/JamRecorderExchange.h"
 #include "sources/JamSaveTransaction.h"
+#include "sources/JamTakeSave.h"
 #include "sources/RiffManager.h"
+#include "sources/RiffRecorder.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -39,29 +43,58 @@ namespace
             writeFile (library.jamAudioFile ("Other", 0), "other A");
         }
 
-        // The Jam window's order: stage and write, commit, record the
-        // generation in the library, then finish or roll back.
-        void saveParts (const juce::String& newA, const juce::String& newB)
+        // The looper holds the new take: a loop in each part named ("" for none).
+        RiffRecorder looper;
+        juce::MemoryBlock newWav[2];
+
+        void setTake (const juce::String& newA, const juce::String& newB)
+        {
+            looper.prepare (8000.0, 128, 2);
+
+            for (int p = 0; p < 2; ++p)
+            {
+                const bool wanted = (p == 0 ? newA : newB).isNotEmpty();
+                juce::AudioBuffer<float> audio (2, 16000 * (p + 1));
+
+                for (int i = 0; i < audio.getNumSamples(); ++i)
+                    for (int ch = 0; ch < 2; ++ch)
+                        audio.setSample (ch, i, (float) ((i % 40) - 20 + p) / 100.0f);
+
+                ASSERT_TRUE (looper.replacePartAudio (p, audio.getReadPointer (0), audio.getReadPointer (1),
+                                                      wanted ? audio.getNumSamples() : 0, p + 1));
+
+                const auto reference = temp / ("reference" + juce::String (p) + ".wav");
+                newWav[p].reset();
+
+                if (wanted)
+                {
+                    ASSERT_TRUE (looper.writePartWav (p, reference, true));
+                    ASSERT_TRUE (reference.loadFileAsData (newWav[p]));
+                }
+            }
+        }
+
+        // The file's text; the new take's loops read as "new A" and "new B".
+        juce::String partText (const juce::File& file) const
+        {
+            juce::MemoryBlock bytes;
+
+            if (file.existsAsFile() && file.loadFileAsData (bytes))
+                for (int p = 0; p < 2; ++p)
+                    if (newWav[p].getSize() > 0 && bytes == newWav[p])
+                        return p == 0 ? "new A" : "new B";
+
+            return contents (file);
+        }
+
+        // The Jam window's automatic save of the take into the loaded jam.
+        void saveParts()
         {
             RiffManager library (root);
-            auto jam = *library.getJam (0);
-            const auto folder = library.jamFolder ("Jam");
-            JamSaveTransaction save (folder, jam.audioGeneration);
-
-            if (newA.isNotEmpty()) writeFile (save.stageFile (folder.getChildFile ("A.wav")), newA);
-            if (newB.isNotEmpty()) writeFile (save.stageFile (folder.getChildFile ("B.wav")), newB);
-
-            if (! save.commit())
-                return;
-
-            jam.hasA = jam.hasA || newA.isNotEmpty();
-            jam.hasB = jam.hasB || newB.isNotEmpty();
-            jam.audioGeneration = save.getGeneration();
-
-            if (library.updateJam (0, jam))
-                save.finish();
-            else
-                save.rollback();
+            JamTakeSave saver (library, looper);
+            saver.isMediaFolderMissing = [] { return false; };
+            saver.setLoadedJam ({ library.getJam (0)->storageId, "Jam" });
+            saver.save (captureJamFromRecorder (looper), true);
         }
 
         static juce::StringArray transactionLeftovers (const juce::File& folder)
@@ -71,7 +104,7 @@ namespace
             for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
                 if (f.getFileName() == JamSaveTransaction::journalName
                      || f.getFileName().endsWith (JamSaveTransaction::previousSuffix)
-                     || f.getFileName().endsWith (JamSaveTransaction::stagedSuffix))
+                     || f.getFileName().contains (JamSaveTransaction::stagedSuffix))
                     names.add (f.getFileName());
 
             return names;
@@ -113,7 +146,7 @@ TEST_F (JamLibraryCrashTest, AnAudioSaveKilledAtAnyStepRecoversToTheOldOrTheNewA
             const auto jam = library.getJam (0);
             ASSERT_TRUE (jam.has_value());
             const auto folder = library.jamFolder ("Jam");
-            const auto parts = contents (folder.getChildFile ("A.wav")) + "|" + contents (folder.getChildFile ("B.wav"));
+            const auto parts = partText (folder.getChildFile ("A.wav")) + "|" + partText (folder.getChildFile ("B.wav"));
             const auto where = oldParts + " killed at change " + juce::String (killedAt) + when;
 
             if (killedAt == 0)
@@ -129,10 +162,11 @@ TEST_F (JamLibraryCrashTest, AnAudioSaveKilledAtAnyStepRecoversToTheOldOrTheNewA
         };
 
         const auto snapshot = temp / "snapshot";
+        setTake (c.newA, c.newB);
 
         const auto kills = filechangekiller::killAtEveryChange (
             [&] { makeLibrary (c.oldA, c.oldB); },
-            [&] { saveParts (c.newA, c.newB); },
+            [&] { saveParts(); },
             [&] (int killedAt)
             {
                 if (killedAt == 0)

@@ -295,3 +295,51 @@ TEST (JamSaveWithLooper, PartsSavedThroughTheTransactionLoadBackIntoALooper)
                                     sizeof (float) * (size_t) parts[p].getNumSamples()), 0) << p << c;
     }
 }
+
+TEST_F (JamSaveTest, ASaveInFlightOwnsItsJournalUntilItFinishes)
+{
+    writeFile (a, "old A");
+
+    {
+        JamSaveTransaction t (folder, "old-generation");
+        stage (t, a, "new A");
+        ASSERT_TRUE (t.commit());
+        EXPECT_TRUE (JamSaveTransaction::isOwned (folder));
+
+        // A library load meanwhile recovers with the generation it reads,
+        // which does not name this save yet: it must leave the folder alone.
+        JamSaveTransaction::recover (folder, "old-generation");
+        EXPECT_EQ (parts(), "new A|-");
+        EXPECT_TRUE (journal.existsAsFile());
+
+        JamSaveTransaction second (folder, "old-generation");
+        stage (second, b, "other B");
+        EXPECT_FALSE (second.commit()) << "a second save cannot take the journal over";
+        EXPECT_EQ (parts(), "new A|-");
+
+        t.finish();
+        EXPECT_FALSE (JamSaveTransaction::isOwned (folder));
+    }
+
+    EXPECT_EQ (parts(), "new A|-");
+    EXPECT_TRUE (leftovers().isEmpty()) << leftovers().joinIntoString (", ");
+
+    // Once the save is over the folder is recovered as usual again.
+    {
+        JamSaveTransaction t (folder);
+        stage (t, a, "newer A");
+        ASSERT_TRUE (t.commit());
+        t.rollback();
+        EXPECT_FALSE (JamSaveTransaction::isOwned (folder));
+    }
+
+    EXPECT_EQ (parts(), "new A|-");
+}
+
+TEST_F (JamSaveTest, TheRecoveryRemovesTheTemporaryFileOfAStagedWrite)
+{
+    writeFile (folder.getChildFile ("." + JamSaveTransaction::stagedOf (a).getFileName() + ".tmp-1a2b"), "half");
+    writeFile (folder.getChildFile (".notes.tmp-1a2b"), "not ours");
+    JamSaveTransaction::recover (folder, {});
+    EXPECT_EQ (leftovers().joinIntoString (","), ".notes.tmp-1a2b");
+}

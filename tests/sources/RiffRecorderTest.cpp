@@ -643,3 +643,51 @@ TEST (RiffRecorder, DrumsPlayTheBeatOnTheTakesBarGrid)
             ASSERT_NEAR (rig.out.getSample (0, (int) at + k), kick.getSample (0, k), 1.0e-6f) << k;
     }
 }
+
+TEST (RiffRecorder, WithAllocationOnDemandDeviceStartsWaitForTheFirstUse)
+{
+    struct Case { const char* use; std::function<bool (RiffRecorder&)> firstUse; };
+    const Case cases[] = {
+        { "activate", [] (RiffRecorder& r) { return r.activate(); } },
+        { "a command", [] (RiffRecorder& r) { return r.record(); } },
+        { "a jam restored", [] (RiffRecorder& r)
+          {
+              const float left[16] = {}, right[16] = {};
+              return r.replacePartAudio (0, left, right, 16, 1);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        RiffRecorder jam;
+        jam.setAllocateOnDemand (true);
+        jam.prepare (48000.0, 128, 2);
+        jam.prepare (44100.0, 256, 2);   // a device restart before anybody jams
+
+        // Settings restored into it (parts, play mode, stop) need no buffers.
+        EXPECT_TRUE (jam.setTwoParts (true)) << c.use;
+        EXPECT_TRUE (jam.setPlayMode (2)) << c.use;
+        EXPECT_TRUE (jam.setActivePart (1)) << c.use;
+        EXPECT_TRUE (jam.stop()) << c.use;
+        EXPECT_TRUE (jam.setTwoParts (false)) << c.use;
+
+        EXPECT_TRUE (jam.isDormant()) << c.use;
+        EXPECT_FALSE (jam.isUnavailable()) << c.use << ": waiting is no failure";
+        EXPECT_EQ (jam.getCapacity(), 0) << c.use;
+        EXPECT_EQ (jam.getPartSamples (0, 0), nullptr) << c.use;
+
+        juce::AudioBuffer<float> out (2, 256);
+        out.clear();
+        jam.render (out.getArrayOfWritePointers(), 2, 256, nullptr);
+        EXPECT_EQ (out.getMagnitude (0, 256), 0.0f) << c.use;
+
+        EXPECT_TRUE (c.firstUse (jam)) << c.use;
+        EXPECT_FALSE (jam.isDormant()) << c.use;
+        EXPECT_EQ (jam.getCapacity(), 44100 * 60) << c.use << ": the last device format";
+        EXPECT_NE (jam.getPartSamples (0, 0), nullptr) << c.use;
+
+        // Once in use, every device start prepares it at once.
+        jam.prepare (48000.0, 128, 2);
+        EXPECT_EQ (jam.getCapacity(), 48000 * 60) << c.use;
+    }
+}

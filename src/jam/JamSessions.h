@@ -1,0 +1,64 @@
+#pragma once
+
+#include "jam/JamAutosave.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class JamLoopSurface;
+class JamSessionsList;
+class Metronome;
+class RiffRecorderComponent;
+class Transport;
+
+// The Jam view's saved jams: builds the sessions list and the loop display
+// into the view's slots, runs the automatic save on the view's tick, starts
+// a New jam when JAM opens (first entry, another preset), saves when JAM
+// closes and at quit (a rescue copy when that fails), and loads the jam a
+// row of the list picks; the view's Delete key deletes the selected jam
+// only while the SESSIONS list shows. A hub: the saving is JamAutosave's and
+// JamTakeSave's, the rows JamSessionsList's, the painting JamLoopSurface's.
+//
+// The owner (the main component) builds it after the view got the library
+// and destroys it before the view. Message thread only.
+class JamSessions : private juce::KeyListener
+{
+public:
+    JamSessions (RiffRecorderComponent& view, RiffManager& library, RiffRecorder& looper,
+                 Transport& transport, Metronome& metronome);
+    ~JamSessions();
+
+    // JAM opens and closes, with the name of the preset that plays.
+    void enterJam (const juce::String& presetName);
+    void leaveJam (const juce::String& presetName);
+    // The program ends: the take is saved, or kept in a rescue copy (logged).
+    void saveAtQuit();
+
+    // Fills both parts' scene boxes from the rig's scene captions and shows
+    // or hides the scene row (the main component calls it when the scenes change).
+    void refreshSceneChoices();
+
+    // A saved jam into the looper, after the take in it was saved; false
+    // when the save or the load failed (the status line says which).
+    bool loadJam (int index);
+
+    JamAutosave& getAutosave() noexcept                     { return autosave; }
+    JamSessionsList& getSessionsList() noexcept             { return *sessionsList; }
+    JamLoopSurface& getLoopSurface() noexcept               { return *loopSurface; }
+
+private:
+    void wireAutosave();
+    void wireSessionsList();
+    void wireView();
+    void startedNewJam();
+    void status (const juce::String& text, bool failure);
+    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
+
+    RiffRecorderComponent& view;
+    RiffManager& library;
+    RiffRecorder& looper;
+    Metronome& metronome;
+    JamAutosave autosave;
+    JamSessionsList* sessionsList = nullptr;   // owned by the view's sidebar
+    JamLoopSurface* loopSurface = nullptr;     // owned by the view
+
+    JUCE_DECLARE_NON_COPYABLE (JamSessions)
+};
