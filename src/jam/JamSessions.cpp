@@ -4,6 +4,7 @@
 #include "controls/ShortcutManager.h"
 #include "jam/JamLoopSurface.h"
 #include "jam/JamSessionsList.h"
+#include "jam/RiffEditorComponent.h"
 #include "jam/RiffRecorderComponent.h"
 #include "sources/JamRecorderExchange.h"
 #include "sources/Metronome.h"
@@ -265,4 +266,26 @@ bool JamSessions::loadJam (int index)
     view.refreshWaveforms();
     status ((jam.hasA || jam.hasB ? "Loaded  " : "Loaded settings  ") + jam.name, false);
     return true;
+}
+
+void JamSessions::linkJamManager (RiffEditorComponent& manager)
+{
+    manager.onLoaded = [this, &manager, loaded = manager.onLoaded]
+    {
+        const int index = manager.findLoadedJam();
+
+        if (library.getJam (index))
+        {
+            autosave.getTakeSave().rememberLoadedJam (index);
+            view.getActions().resetJamState();
+            autosave.markSaved();
+            refreshSceneChoices();
+            sessionsList->rebuild();
+        }
+
+        if (loaded != nullptr)
+            loaded();
+    };
+
+    manager.saveCurrentTake = [this] { return autosave.autosave (now(), true); };
 }

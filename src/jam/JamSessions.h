@@ -5,6 +5,7 @@
 
 class JamLoopSurface;
 class JamSessionsList;
+class RiffEditorComponent;
 class Metronome;
 class RiffRecorderComponent;
 class Transport;
@@ -39,6 +40,10 @@ public:
     // A saved jam into the looper, after the take in it was saved; false
     // when the save or the load failed (the status line says which).
     bool loadJam (int index);
+
+    // The Jam Manager's loads tell the autosave which jam the take is, and
+    // the take it keeps before a load goes through the autosave's forced save.
+    void linkJamManager (RiffEditorComponent& manager);
 
     JamAutosave& getAutosave() noexcept                     { return autosave; }
     JamSessionsList& getSessionsList() noexcept             { return *sessionsList; }

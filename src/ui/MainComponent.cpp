@@ -201,6 +201,10 @@ void MainComponent::wireViews()
     jamSessions = std::make_unique<JamSessions> (jamView, jamLibrary, engine.getRiffRecorder(), engine.getTransport(),
                                                  engine.getMetronome());
 
+    // The Jam Manager and the sessions list keep one take.
+    if (auto* manager = JamManagerAttachment::find (jamView))
+        jamSessions->linkJamManager (*manager);
+
     // A jam's mix sent to Practice becomes a song there.
     jamView.sendToPractice = [this] (const juce::File& file, const juce::String& title, const juce::String& preset)
     {

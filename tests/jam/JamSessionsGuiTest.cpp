@@ -3,8 +3,10 @@
 // jam loads into the looper, and the Delete key acts only on SESSIONS.
 
 #include "jam/JamLoopSurface.h"
+#include "jam/JamManagerAttachment.h"
 #include "jam/JamSessions.h"
 #include "jam/JamSessionsList.h"
+#include "jam/RiffEditorComponent.h"
 #include "jam/RiffRecorderComponent.h"
 #include "sources/JamTestFiles.h"
 #include "sources/Metronome.h"
@@ -113,6 +115,34 @@ TEST_F (JamSessionsGui, TheViewsTickSavesATakeAndAPickedJamLoadsBack)
     EXPECT_FALSE (looper.partHasLoop (0));
     EXPECT_TRUE (view->currentJamName().isEmpty());
     EXPECT_EQ (RiffManager (root).getNumJams(), 2);
+}
+
+TEST_F (JamSessionsGui, AJamLoadedInTheJamManagerIsTheOneTheAutosaveKeeps)
+{
+    auto& manager = JamManagerAttachment::attach (*view, *library, looper);
+    sessions->linkJamManager (manager);
+    sessions->enterJam ("Clean");
+    giveLoop (0);
+
+    // The New jam's take is kept first, through the autosave, as "Jam 1".
+    manager.selectAndLoadJam (library->findJam ("Sunday"));
+    testsupport::pump (50);
+    {
+        RiffManager saved (root);
+        ASSERT_EQ (saved.getNumJams(), 2);
+        EXPECT_TRUE (saved.jamAudioFile ("Jam 1", 0).existsAsFile());
+    }
+    EXPECT_FALSE (looper.partHasLoop (0));
+    EXPECT_EQ (view->currentJamName(), "Sunday");
+    EXPECT_EQ (sessions->getAutosave().getTakeSave().findLoadedJam(), library->findJam ("Sunday"));
+
+    // A change now saves into Sunday, not into another new jam.
+    giveLoop (1);
+    view->onTick (20000);
+    view->onTick (20600);
+    RiffManager saved (root);
+    EXPECT_EQ (saved.getNumJams(), 2);
+    EXPECT_TRUE (saved.jamAudioFile ("Sunday", 1).existsAsFile());
 }
 
 TEST_F (JamSessionsGui, TheDeleteKeyActsOnTheSelectedJamOnlyOnTheSessionsTab)
