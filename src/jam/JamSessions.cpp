@@ -270,13 +270,14 @@ bool JamSessions::loadJam (int index)
 
 void JamSessions::linkJamManager (RiffEditorComponent& manager)
 {
+    manager.shareTakeSave (autosave.getTakeSave());
+
     manager.onLoaded = [this, &manager, loaded = manager.onLoaded]
     {
         const int index = manager.findLoadedJam();
 
         if (library.getJam (index))
         {
-            autosave.getTakeSave().rememberLoadedJam (index);
             view.getActions().resetJamState();
             autosave.markSaved();
             refreshSceneChoices();

@@ -41,8 +41,9 @@ public:
     // when the save or the load failed (the status line says which).
     bool loadJam (int index);
 
-    // The Jam Manager's loads tell the autosave which jam the take is, and
-    // the take it keeps before a load goes through the autosave's forced save.
+    // The Jam Manager shares the autosave's take: one identity of the jam in
+    // the looper, and the take it keeps before a load goes through the
+    // autosave's forced save.
     void linkJamManager (RiffEditorComponent& manager);
 
     JamAutosave& getAutosave() noexcept                     { return autosave; }

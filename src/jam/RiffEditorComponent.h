@@ -57,6 +57,8 @@ public:
     //==============================================================================
     // Selection and loading (called by the Jam view).
     int findLoadedJam() const                                { return takes.findLoadedJam(); }
+    // The take's identity and saves become the Jam window's autosave's.
+    void shareTakeSave (JamTakeSave& save)                   { takes.shareWith (save); }
     void selectAndLoadJam (int index);
     void selectJam (int index);
     void selectRow (int index);
