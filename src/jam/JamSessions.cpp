@@ -289,4 +289,13 @@ void JamSessions::linkJamManager (RiffEditorComponent& manager)
     };
 
     manager.saveCurrentTake = [this] { return autosave.autosave (now(), true); };
+
+    // While the Jam Manager is open a picked row only selects the jam there.
+    sessionsList->pickJam = [this, &manager] (int index)
+    {
+        if (view.isJamManagerOpen())
+            manager.selectJam (index);
+        else
+            loadJam (index);
+    };
 }

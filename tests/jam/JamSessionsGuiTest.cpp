@@ -143,6 +143,14 @@ TEST_F (JamSessionsGui, AJamLoadedInTheJamManagerIsTheOneTheAutosaveKeeps)
     RiffManager saved (root);
     EXPECT_EQ (saved.getNumJams(), 2);
     EXPECT_TRUE (saved.jamAudioFile ("Sunday", 1).existsAsFile());
+
+    // With the manager open, a picked row selects the jam there and loads nothing.
+    view->setJamManagerVisible (true);
+    ASSERT_NE (sessions->getSessionsList().pickJam, nullptr);
+    sessions->getSessionsList().pickJam (library->findJam ("Jam 1"));
+    EXPECT_EQ (manager.getSelectedJamIndex(), library->findJam ("Jam 1"));
+    EXPECT_EQ (view->currentJamName(), "Sunday");
+    EXPECT_TRUE (looper.partHasLoop (1));
 }
 
 TEST_F (JamSessionsGui, TheDeleteKeyActsOnTheSelectedJamOnlyOnTheSessionsTab)
