@@ -290,6 +290,24 @@ void JamSessions::linkJamManager (RiffEditorComponent& manager)
 
     manager.saveCurrentTake = [this] { return autosave.autosave (now(), true); };
 
+    // A row's button opens the manager on that jam, or closes it.
+    sessionsList->isJamManagerOpen = [this] { return view.isJamManagerOpen(); };
+    sessionsList->editJam = [this, &manager] (int index)
+    {
+        if (view.isJamManagerOpen())
+        {
+            view.setJamManagerVisible (false);
+        }
+        else
+        {
+            manager.selectJam (index);
+            view.setJamManagerVisible (true);
+        }
+
+        sessionsList->refreshRows();
+    };
+    sessionsList->refreshRows();
+
     // While the Jam Manager is open a picked row only selects the jam there.
     sessionsList->pickJam = [this, &manager] (int index)
     {

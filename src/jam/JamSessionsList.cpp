@@ -1,4 +1,5 @@
 #include "jam/JamSessionsList.h"
+#include "jam/JamControlLook.h"
 #include "ui/DialogHelpers.h"
 #include "look/Palette.h"
 #include "look/UiFonts.h"
@@ -10,6 +11,75 @@ namespace
     const auto noIcon = juce::MessageBoxIconType::NoIcon;
 }
 
+//==============================================================================
+class JamSessionsList::JamRow : public juce::Component
+{
+public:
+    explicit JamRow (JamSessionsList& o) : owner (o)
+    {
+        JamControlLook::panelButton (edit, {}, "toolSettings");
+        edit.setTooltip ("Edit this saved jam");
+        edit.setWantsKeyboardFocus (false);
+        edit.onClick = [this]
+        {
+            if (index < 0 || owner.editJam == nullptr)
+                return;
+
+            if (! managerOpen())
+                owner.list.selectRow (row);
+
+            owner.editJam (index);
+        };
+        addChildComponent (edit);
+    }
+
+    void update (int newRow, bool isSelected)
+    {
+        row = newRow;
+        selected = isSelected;
+        index = owner.jamOfRow (row);
+
+        const bool open = managerOpen();
+        const juce::String tip (open ? "Close Jam Manager" : "Edit this saved jam");
+        edit.setTooltip (tip);
+        edit.setTitle (tip);
+        edit.getProperties().set ("glow", open && selected);
+        edit.repaint();
+        showButton (isMouseOver (true));
+        setMouseCursor (index >= 0 ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+    }
+
+    void resized() override
+    {
+        edit.setBounds (getWidth() - 38, (getHeight() - 28) / 2, 28, 28);
+    }
+
+    void mouseEnter (const juce::MouseEvent&) override      { showButton (true); }
+    void mouseExit (const juce::MouseEvent&) override       { showButton (isMouseOver (true)); }
+
+    void mouseUp (const juce::MouseEvent& e) override
+    {
+        if (index >= 0 && ! e.mouseWasDraggedSinceMouseDown())
+            owner.clickRow (row, e.mods.isPopupMenu());
+    }
+
+    juce::TextButton& getEditButton() noexcept              { return edit; }
+
+private:
+    bool managerOpen() const    { return owner.isJamManagerOpen != nullptr && owner.isJamManagerOpen(); }
+
+    void showButton (bool hovered)
+    {
+        edit.setVisible (index >= 0 && owner.editJam != nullptr && (selected || hovered));
+    }
+
+    JamSessionsList& owner;
+    juce::TextButton edit;
+    int row = -1, index = -1;
+    bool selected = false;
+};
+
+//==============================================================================
 JamSessionsList::JamSessionsList (RiffManager& l, juce::ComboBox& filter)
     : library (l), groupFilter (filter)
 {
@@ -166,12 +236,19 @@ void JamSessionsList::paintListBoxItem (int row, juce::Graphics& g, int width, i
 
 void JamSessionsList::listBoxItemClicked (int row, const juce::MouseEvent& e)
 {
+    clickRow (row, e.mods.isPopupMenu());
+}
+
+void JamSessionsList::clickRow (int row, bool popupMenu)
+{
     const int index = jamOfRow (row);
 
     if (index < 0 || rebuilding)
         return;
 
-    if (e.mods.isPopupMenu())
+    list.selectRow (row);
+
+    if (popupMenu)
     {
         showJamMenu (index);
         return;
@@ -181,6 +258,20 @@ void JamSessionsList::listBoxItemClicked (int row, const juce::MouseEvent& e)
         pickJam (index);
 
     rebuild();
+}
+
+juce::Component* JamSessionsList::refreshComponentForRow (int row, bool selected, juce::Component* existing)
+{
+    auto* jamRow = dynamic_cast<JamRow*> (existing);
+
+    if (jamRow == nullptr)
+    {
+        delete existing;
+        jamRow = new JamRow (*this);
+    }
+
+    jamRow->update (row, selected);
+    return jamRow;
 }
 
 void JamSessionsList::returnKeyPressed (int lastRowSelected)

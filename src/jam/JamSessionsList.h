@@ -34,6 +34,10 @@ public:
     std::function<void()> onLibraryChanged;
     // The jam the take belonged to was deleted: the take is a New jam's now.
     std::function<void()> onCurrentJamDeleted;
+    // Whether the Jam Manager is open, and its row button pressed on a jam
+    // (open the manager on that jam, or close it). No button without them.
+    std::function<bool()> isJamManagerOpen;
+    std::function<void (int index)> editJam;
 
     //==============================================================================
     // Rows.
@@ -78,11 +82,17 @@ public:
 
     static constexpr int rowHeight = 44;
 
+    // A row's part over its painting: the button that opens the Jam Manager
+    // on the row's jam, the hand cursor, and the row's clicks.
+    class JamRow;
+
 private:
     int getNumRows() override;
     void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override;
     juce::String getNameForRow (int row) override;
     void listBoxItemClicked (int row, const juce::MouseEvent& e) override;
+    juce::Component* refreshComponentForRow (int row, bool selected, juce::Component* existing) override;
+    void clickRow (int row, bool popupMenu);
     void deleteKeyPressed (int lastRowSelected) override;
     void returnKeyPressed (int lastRowSelected) override;
 

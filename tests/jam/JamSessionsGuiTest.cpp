@@ -144,13 +144,33 @@ TEST_F (JamSessionsGui, AJamLoadedInTheJamManagerIsTheOneTheAutosaveKeeps)
     EXPECT_EQ (saved.getNumJams(), 2);
     EXPECT_TRUE (saved.jamAudioFile ("Sunday", 1).existsAsFile());
 
+    // A row's button opens the manager on its jam and, pressed again, closes it.
+    auto& listBox = sessions->getSessionsList().getListBox();
+    const int sundayRow = rowNames().indexOf ("Sunday");
+    ASSERT_GE (sundayRow, 0);
+    listBox.selectRow (sundayRow);
+    auto* row = listBox.getComponentForRowNumber (sundayRow);
+    ASSERT_NE (row, nullptr);
+    auto* edit = dynamic_cast<juce::TextButton*> (row->findChildWithID ("toolSettings"));
+    ASSERT_NE (edit, nullptr);
+    EXPECT_TRUE (edit->isVisible()) << "shown on the selected row";
+    EXPECT_EQ (edit->getTooltip(), "Edit this saved jam");
+    edit->onClick();
+    EXPECT_TRUE (view->isJamManagerOpen());
+    EXPECT_EQ (manager.getSelectedJamIndex(), library->findJam ("Sunday"));
+    row = listBox.getComponentForRowNumber (sundayRow);
+    edit = dynamic_cast<juce::TextButton*> (row->findChildWithID ("toolSettings"));
+    ASSERT_NE (edit, nullptr);
+    EXPECT_EQ (edit->getTooltip(), "Close Jam Manager");
+
     // With the manager open, a picked row selects the jam there and loads nothing.
-    view->setJamManagerVisible (true);
     ASSERT_NE (sessions->getSessionsList().pickJam, nullptr);
     sessions->getSessionsList().pickJam (library->findJam ("Jam 1"));
     EXPECT_EQ (manager.getSelectedJamIndex(), library->findJam ("Jam 1"));
     EXPECT_EQ (view->currentJamName(), "Sunday");
     EXPECT_TRUE (looper.partHasLoop (1));
+    edit->onClick();
+    EXPECT_FALSE (view->isJamManagerOpen());
 }
 
 TEST_F (JamSessionsGui, TheDeleteKeyActsOnTheSelectedJamOnlyOnTheSessionsTab)
