@@ -2,6 +2,7 @@
 #include "app/Diagnostics.h"
 #include "app/UiSettings.h"
 #include "controls/ShortcutManager.h"
+#include "jam/JamEditorFields.h"
 #include "jam/JamLoopSurface.h"
 #include "jam/JamSessionsList.h"
 #include "jam/RiffEditorComponent.h"
@@ -186,9 +187,13 @@ void JamSessions::refreshSceneChoices()
         }
 
         box.setSelectedId (chosen + 1, juce::dontSendNotification);
+        setSceneBoxColour (box, box.getSelectedId() > 0 ? chosen : -1);
     }
 
     view.setScenesShown (shown);
+
+    if (linkedManager != nullptr)
+        linkedManager->refreshSceneChoices();
 }
 
 void JamSessions::enterJam (const juce::String& presetName)
@@ -270,6 +275,7 @@ bool JamSessions::loadJam (int index)
 
 void JamSessions::linkJamManager (RiffEditorComponent& manager)
 {
+    linkedManager = &manager;
     manager.shareTakeSave (autosave.getTakeSave());
 
     manager.onLoaded = [this, &manager, loaded = manager.onLoaded]

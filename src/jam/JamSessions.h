@@ -66,5 +66,7 @@ private:
     JamSessionsList* sessionsList = nullptr;   // owned by the view's sidebar
     JamLoopSurface* loopSurface = nullptr;     // owned by the view
 
+    RiffEditorComponent* linkedManager = nullptr;
+
     JUCE_DECLARE_NON_COPYABLE (JamSessions)
 };

@@ -1,4 +1,5 @@
 #include "jam/RiffRecorderComponent.h"
+#include "jam/JamEditorFields.h"
 #include "app/UiSettings.h"
 #include "audio/Transport.h"
 #include "controls/KeyHints.h"
@@ -854,11 +855,7 @@ void RiffRecorderComponent::sceneChosen (int part)
     const auto id = box.getSelectedId() - 1;
     setSceneForPart (part, id);
     const auto scene = sceneForPart[part == 1 ? 1 : 0];
-    box.getProperties().set (StyleProperty::sceneIndex, scene);
-    box.setColour (juce::ComboBox::textColourId, scene >= 0 ? sceneColour (scene) : Palette::textPrimary);
-    box.setColour (juce::ComboBox::outlineColourId, Palette::outline);
-    box.setColour (juce::ComboBox::arrowColourId, Palette::textSecondary);
-    box.repaint();
+    setSceneBoxColour (box, scene);
     sceneFollow.forget();
     followPartScene();
 }

@@ -387,6 +387,10 @@ void MainComponent::presetSelectionChanged()
 void MainComponent::scenesChanged()
 {
     refreshSceneBar();
+
+    if (jamSessions != nullptr)
+        jamSessions->refreshSceneChoices();
+
     repaint();
 }
 

@@ -6,6 +6,7 @@
 #include "jam/JamManagerAttachment.h"
 #include "jam/JamSessions.h"
 #include "jam/JamSessionsList.h"
+#include "ui/StrumhallLookAndFeel.h"
 #include "jam/RiffEditorComponent.h"
 #include "jam/RiffRecorderComponent.h"
 #include "sources/JamTestFiles.h"
@@ -171,6 +172,25 @@ TEST_F (JamSessionsGui, AJamLoadedInTheJamManagerIsTheOneTheAutosaveKeeps)
     EXPECT_TRUE (looper.partHasLoop (1));
     edit->onClick();
     EXPECT_FALSE (view->isJamManagerOpen());
+}
+
+TEST_F (JamSessionsGui, TheSceneBoxesFollowTheRigsScenesInTheirColours)
+{
+    juce::StringArray captions { "Clean", "Lead", "", "" };
+    view->getSceneLabels = [&captions] { return captions; };
+    view->setSceneForPart (0, 1);
+    sessions->refreshSceneChoices();
+
+    auto& box = view->getPart (0).scene;
+    EXPECT_EQ (box.getNumItems(), 2);
+    EXPECT_EQ (box.getText(), "Lead");
+    EXPECT_EQ (box.findColour (juce::ComboBox::textColourId), sceneColour (1));
+
+    // The rig's scenes change: the boxes are filled again.
+    captions = { "Clean", "Lead", "Solo", "" };
+    sessions->refreshSceneChoices();
+    EXPECT_EQ (box.getNumItems(), 3);
+    EXPECT_EQ (box.getText(), "Lead");
 }
 
 TEST_F (JamSessionsGui, TheDeleteKeyActsOnTheSelectedJamOnlyOnTheSessionsTab)
