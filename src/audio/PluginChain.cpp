@@ -1,11 +1,11 @@
 #include "audio/PluginChain.h"
 #include "audio/GainRamp.h"
+#include "audio/NonFiniteScan.h"
 #include "platform/FaultGuard.h"
 #include "rig/PresetSlot.h"
 
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <cmath>
-#include <cstring>
 
 #if JUCE_LINUX
  #include <dlfcn.h>
@@ -62,51 +62,12 @@ namespace
         midi.swapWith (scratch);
     }
 
-    // A NaN or infinity has every exponent bit set. The test runs over whole
-    // groups of eight without a branch, which the compiler turns into vector
-    // code: it runs after every slot of every block.
     // Takes a flag another thread raises. A plain read comes first: the
     // usual answer, not raised, then costs the audio thread no locked
     // instruction (and a flag raised just after is taken the next block).
     bool takeFlag (std::atomic<bool>& flag) noexcept
     {
         return flag.load (std::memory_order_relaxed) && flag.exchange (false);
-    }
-
-    bool hasNonFinite (const juce::AudioBuffer<float>& buffer) noexcept
-    {
-        constexpr juce::uint32 exponent = 0x7f800000u;
-        const int n = buffer.getNumSamples();
-        const int whole = n & ~7;
-
-        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        {
-            const auto* data = buffer.getReadPointer (ch);
-
-            for (int start = 0; start < whole; start += 8)
-            {
-                juce::uint32 bits[8];
-                std::memcpy (bits, data + start, sizeof (bits));
-                juce::uint32 any = 0;
-
-                for (int k = 0; k < 8; ++k)
-                    any |= (juce::uint32) ((bits[k] & exponent) == exponent);
-
-                if (any != 0)
-                    return true;
-            }
-
-            for (int i = whole; i < n; ++i)
-            {
-                juce::uint32 bits;
-                std::memcpy (&bits, data + i, sizeof (bits));
-
-                if ((bits & exponent) == exponent)
-                    return true;
-            }
-        }
-
-        return false;
     }
 
     bool isSilent (const juce::AudioBuffer<float>& buffer) noexcept
@@ -1212,7 +1173,7 @@ bool PluginChain::processSlotGuarded (Slot& slot, juce::AudioBuffer<float>& buff
         return false;
     }
 
-    if (hasNonFinite (buffer))
+    if (NonFiniteScan::anyIn (buffer))
     {
         buffer.clear();
         midi.clear();

@@ -37,28 +37,30 @@ public:
         Slot() = default;
         ~Slot();
 
+        // What the audio thread reads every block comes first, in one cache line.
         std::unique_ptr<juce::AudioPluginInstance> instance;
         std::atomic<bool> bypassed { false };
         std::atomic<bool> midiRouted { false };
         std::atomic<bool> notesOffRequest { false };
-        bool instrument = false;
-        juce::String displayName;
-        juce::String icon;
-        bool prepared = false;
-        int mainBusChannels = 2;
         std::atomic<bool> crashed { false };
-        bool crashReported = false;
         std::atomic<bool> faulty { false };
-        bool faultReported = false;
-        juce::String name;
-        juce::PluginDescription description;
-        juce::MemoryBlock savedState;
-        juce::String status;
+        bool instrument = false;
+        int mainBusChannels = 2;
 
         // Audio thread: the share of the unprocessed signal in the slot's
         // output, ramping over 5 ms after a bypass change (1 = bypassed).
         float dryShare = 0.0f;
         bool dryShareSet = false;
+
+        bool prepared = false;
+        bool crashReported = false;
+        bool faultReported = false;
+        juce::String displayName;
+        juce::String icon;
+        juce::String name;
+        juce::PluginDescription description;
+        juce::MemoryBlock savedState;
+        juce::String status;
 
         JUCE_DECLARE_NON_COPYABLE (Slot)
     };
