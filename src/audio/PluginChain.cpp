@@ -198,7 +198,7 @@ PluginChain::PluginChain (int chainKind) : kind (chainKind)
 PluginChain::~PluginChain()
 {
     {
-        const juce::ScopedLock sl (lock);
+        const ChainLock::ScopedEdit sl (lock);
 
         for (auto* list : { &slots, &tailSlots })
             for (auto* slot : *list)
@@ -271,7 +271,7 @@ int PluginChain::placementIndex (const Slot& slot, int index) const
 void PluginChain::insertUnderLock (std::unique_ptr<Slot> slot, int index)
 {
     const auto at = placementIndex (*slot, index);
-    const juce::ScopedLock sl (lock);
+    const ChainLock::ScopedEdit sl (lock);
     slots.insert (at, slot.release());
 }
 
@@ -588,7 +588,7 @@ juce::String PluginChain::retrySlot (int index, juce::AudioPluginFormatManager& 
     std::unique_ptr<Slot> placeholder;
 
     {
-        const juce::ScopedLock sl (lock);
+        const ChainLock::ScopedEdit sl (lock);
         const auto at = slots.indexOf (old);
         placeholder.reset (slots.removeAndReturn (at));
         slots.insert (at, slot.release());
@@ -626,7 +626,7 @@ void PluginChain::makeSlotUnavailable (int index, const juce::String& status)
     std::unique_ptr<Slot> removed;
 
     {
-        const juce::ScopedLock sl (lock);
+        const ChainLock::ScopedEdit sl (lock);
         const auto at = slots.indexOf (old);
         removed.reset (slots.removeAndReturn (at));
         slots.insert (at, placeholder.release());
@@ -640,7 +640,7 @@ void PluginChain::removeSlot (int index)
     std::unique_ptr<Slot> removed;
 
     {
-        const juce::ScopedLock sl (lock);
+        const ChainLock::ScopedEdit sl (lock);
 
         if (! juce::isPositiveAndBelow (index, slots.size()))
             return;
@@ -661,7 +661,7 @@ void PluginChain::moveSlot (int from, int to)
     if ((kind == keys && hasInstrument() && (from == 0 || target == 0)) || target == from)
         return;
 
-    const juce::ScopedLock sl (lock);
+    const ChainLock::ScopedEdit sl (lock);
     slots.move (from, target);
 }
 
@@ -670,7 +670,7 @@ void PluginChain::releaseAllPlugins()
     SlotList all;
 
     {
-        const juce::ScopedLock sl (lock);
+        const ChainLock::ScopedEdit sl (lock);
 
         for (auto* list : { &slots, &tailSlots })
             while (! list->isEmpty())
@@ -705,7 +705,7 @@ void PluginChain::prepareToPlay (double newRate, int newBlockSize, int newNumCha
     sizeBuffer (tailInput, channels, samples);
     tailScratch.prepare (channels, samples);
 
-    const juce::ScopedLock sl (lock);
+    const ChainLock::ScopedEdit sl (lock);
 
     for (auto* slot : slots)
     {
@@ -726,7 +726,7 @@ void PluginChain::prepareToPlay (double newRate, int newBlockSize, int newNumCha
 
 void PluginChain::releaseResources()
 {
-    const juce::ScopedLock sl (lock);
+    const ChainLock::ScopedEdit sl (lock);
 
     for (auto* list : { &slots, &tailSlots })
         for (auto* slot : *list)
@@ -998,14 +998,14 @@ void PluginChain::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& c
 {
     if (waitsForEdits.load())
     {
-        const juce::ScopedLock sl (lock);
+        const ChainLock::ScopedWaiting sl (lock);
         processLocked (buffer, chainMidi, deviceMidi);
         return;
     }
 
-    const juce::ScopedTryLock tl (lock);
+    const ChainLock::ScopedTry tl (lock);
 
-    if (! tl.isLocked())
+    if (! tl.locked)
         return;   // an edit holds the lock: this block passes unprocessed
 
     processLocked (buffer, chainMidi, deviceMidi);
@@ -1186,9 +1186,9 @@ bool PluginChain::processSlotGuarded (Slot& slot, juce::AudioBuffer<float>& buff
 
 int PluginChain::getLatencySamples()
 {
-    const juce::ScopedTryLock tl (lock);
+    const ChainLock::ScopedTry tl (lock);
 
-    if (! tl.isLocked())
+    if (! tl.locked)
         return lastLatency.load();
 
     int total = 0;
@@ -1257,8 +1257,8 @@ void PluginChain::adoptSlotsFrom (PluginChain& staging, bool holdNewRig)
     SlotList previousTail;
 
     {
-        const juce::ScopedLock sl (lock);
-        const juce::ScopedLock stagingLock (staging.lock);
+        const ChainLock::ScopedEdit sl (lock);
+        const ChainLock::ScopedEdit stagingLock (staging.lock);
 
         if (crossfadeHeld.load() && ! tailFinished.load())
         {
@@ -1284,7 +1284,7 @@ void PluginChain::adoptSlotsFrom (PluginChain& staging, bool holdNewRig)
     }
 
     // A tail still ringing is cut off; the caller releases it with the staging chain.
-    const juce::ScopedLock stagingLock (staging.lock);
+    const ChainLock::ScopedEdit stagingLock (staging.lock);
     staging.slots.swapWith (previousTail);
 }
 
@@ -1377,7 +1377,7 @@ void PluginChain::disposeFinishedTail()
     SlotList finished;
 
     {
-        const juce::ScopedLock sl (lock);
+        const ChainLock::ScopedEdit sl (lock);
 
         if (tailSlots.isEmpty())
             return;

@@ -2,6 +2,7 @@
 
 #include "audio/BlockBuffer.h"
 #include "audio/ChainFade.h"
+#include "audio/ChainLock.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>
 #include <functional>
@@ -12,7 +13,7 @@ struct PresetSlot;
 // One chain of hosted plug-ins: the guitar chain (effects) or the keys chain
 // (an instrument first, then effects). Edits run on the message thread and do
 // their slow work (create, prepare, release, delete) outside the chain lock;
-// the audio thread only try-locks it. Every call into a plug-in is guarded, and
+// the audio thread only tries it (one atomic instruction). Every call into a plug-in is guarded, and
 // a plug-in that faulted is never called, released or deleted again.
 //
 // process() runs on the audio thread and allocates nothing of its own: its
@@ -221,7 +222,7 @@ private:
     void mixTail (juce::AudioBuffer<float>& buffer);
     bool takeNewNames (std::atomic<bool>& chainFlag, bool crashedNames, juce::StringArray& out);
 
-    juce::CriticalSection lock;
+    ChainLock lock;
     std::atomic<int> lastLatency { 0 };
     const int kind;
     SlotList slots;
