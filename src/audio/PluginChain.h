@@ -222,24 +222,30 @@ private:
     void mixTail (juce::AudioBuffer<float>& buffer);
     bool takeNewNames (std::atomic<bool>& chainFlag, bool crashedNames, juce::StringArray& out);
 
-    ChainLock lock;
-    std::atomic<int> lastLatency { 0 };
-    const int kind;
-    SlotList slots;
-    SlotList tailSlots;
-
-    // Crossfade, tail and fade state
+    // What every block reads comes first, together.
     std::atomic<bool> waitsForEdits { false };
+    std::atomic<bool> resetPending { false };
     std::atomic<bool> tailFinished { true };
     std::atomic<bool> crossfadeRestart { false };
+    std::atomic<bool> crossfadeHeld { false };
+    std::atomic<bool> crashedFlag { false };
+    std::atomic<bool> faultyFlag { false };
+    std::atomic<double> sampleRate { 0.0 };
+    SlotList slots;
+    ChainFade sceneFade;
+    ChainLock lock;
+
+    std::atomic<int> lastLatency { 0 };
+    const int kind;
+    SlotList tailSlots;
+
+    // Crossfade and tail state
     int elapsed = 0;
     int quiet = 0;
     juce::AudioBuffer<float> tailInput;
     BlockBuffer tailScratch;
     juce::MidiBuffer tailMidi;
     bool tailInputSilent = true;
-    std::atomic<bool> crossfadeHeld { false };
-    ChainFade sceneFade;
 
     // A slot's input while its bypass ramps.
     BlockBuffer dryScratch;
@@ -247,10 +253,6 @@ private:
     juce::AudioPlayHead* playHead = nullptr;
     juce::MidiBuffer slotMidi;
     juce::AudioBuffer<float> silentScratch;
-    std::atomic<bool> resetPending { false };
-    std::atomic<bool> crashedFlag { false };
-    std::atomic<bool> faultyFlag { false };
-    std::atomic<double> sampleRate { 0.0 };
     std::atomic<int> blockSize { 0 };
     std::atomic<int> numChannels { 0 };
 
