@@ -26,7 +26,8 @@ class PluginManager;
 class PluginChainComponent : public juce::Component,
                              public juce::DragAndDropContainer,
                              public juce::DragAndDropTarget,
-                             private juce::Timer
+                             private juce::Timer,
+                             private PluginSlotCommands::ViewSteps
 {
 public:
     using SlotScenes = std::shared_ptr<SceneEngine::LiveSlotScenes>;
@@ -118,21 +119,8 @@ public:
 
     //==============================================================================
     // Removal, undo and moves
-    struct RemovedPlugin
-    {
-        juce::PluginDescription description;
-        juce::MemoryBlock state;
-        juce::String displayName, icon;
-        bool bypassed = false, midiRouted = false;
-        int index = 0;
-        SlotScenes scenes;
-    };
-
-    struct UndoStep
-    {
-        const juce::AudioPluginInstance* added = nullptr;   // compared by address only
-        std::shared_ptr<RemovedPlugin> removed;
-    };
+    using RemovedPlugin = RemovedChainPlugin;
+    using UndoStep = ChainUndoStep;
 
     static constexpr int maxUndoSteps = 20;
 
@@ -183,19 +171,16 @@ public:
     void itemDropped (const SourceDetails&) override;
 
 private:
-    friend class PluginSlotCommands;
-    friend class PluginSlotMenu;
-
     void timerCallback() override;
     // removePlugin's work; the record is returned instead of being pushed as
     // an undo step when pushStep is false (a replacement pushes its own).
-    std::shared_ptr<RemovedPlugin> takeOutPlugin (int slot, bool recordUndo, bool pushStep);
+    std::shared_ptr<RemovedPlugin> takeOutPlugin (int slot, bool recordUndo, bool pushStep) override;
     // Alerts of the view stay above the main window while it is pinned.
-    void keepAlertWithWindow (juce::AlertWindow& alert);
+    void keepAlertWithWindow (juce::AlertWindow& alert) override;
     void layoutChangedRows (const std::vector<bool>& changed);
-    void dropUndoStepsAdding (const juce::AudioPluginInstance* instance);
+    void dropUndoStepsAdding (const juce::AudioPluginInstance* instance) override;
     void returnKeyboardFocus();
-    void showChainError (const juce::String& title, const juce::String& error);
+    void showChainError (const juce::String& title, const juce::String& error) override;
     bool isOurDrag (const SourceDetails&) const;
 
     PluginChain& chain;
@@ -208,7 +193,7 @@ private:
     int dropIndex = -1;
     bool holdRowRefresh = false, showSceneLetters = true;
     std::vector<UndoStep> undoSteps;
-    PluginSlotCommands slotCommands { *this };
+    PluginSlotCommands slotCommands { *this, *this };
     ChainEditorWindows editorWindows { *this, chain };
     PluginAddMenu addMenu { *this, chain, manager };
 

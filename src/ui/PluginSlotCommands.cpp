@@ -7,7 +7,10 @@
 #include "ui/PluginActivityNote.h"
 #include "ui/PluginChainComponent.h"
 
-PluginSlotCommands::PluginSlotCommands (PluginChainComponent& owner) : view (owner) {}
+PluginSlotCommands::PluginSlotCommands (PluginChainComponent& owner, ViewSteps& viewSteps)
+    : view (owner), steps (viewSteps)
+{
+}
 
 void PluginSlotCommands::finishEdit()
 {
@@ -41,7 +44,7 @@ void PluginSlotCommands::duplicatePlugin (int slot)
 
     if (error.isNotEmpty())
     {
-        view.showChainError ("Could not duplicate plugin", error);
+        steps.showChainError ("Could not duplicate plugin", error);
         return;
     }
 
@@ -69,7 +72,7 @@ void PluginSlotCommands::renamePlugin (int slot)
     alert->addTextEditor ("name", chain.getSlotTitle (slot), "NAME", false);
     alert->addButton ("Rename", 1, juce::KeyPress (juce::KeyPress::returnKey));
     alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    view.keepAlertWithWindow (*alert);
+    steps.keepAlertWithWindow (*alert);
     layoutDialogFields (*alert, 320);
 
     const auto ref = view.refForSlot (slot);
@@ -163,7 +166,7 @@ void PluginSlotCommands::replacePlugin (int slot, const juce::PluginDescription&
             fallbackScenes = view.captureSlotScenes (slot);
     }
 
-    const auto oldRecord = view.takeOutPlugin (slot, true, false);
+    const auto oldRecord = steps.takeOutPlugin (slot, true, false);
 
     if (view.onBeforeSlotRestored != nullptr)
         view.onBeforeSlotRestored (slot);
@@ -191,7 +194,7 @@ void PluginSlotCommands::replacePlugin (int slot, const juce::PluginDescription&
             finishEdit();
         }
 
-        view.showChainError ("Could not load plugin", error);
+        steps.showChainError ("Could not load plugin", error);
     }
     else
     {
@@ -272,7 +275,7 @@ void PluginSlotCommands::setPluginDisabled (int slot, bool disabled)
     if (auto* instance = chain.getInstance (slot))
     {
         view.closeEditorsOf (instance);
-        view.dropUndoStepsAdding (instance);
+        steps.dropUndoStepsAdding (instance);
     }
 
     if (view.onBeforeSlotRemoved != nullptr)
