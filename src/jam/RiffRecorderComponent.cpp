@@ -96,13 +96,13 @@ RiffRecorderComponent::RiffRecorderComponent (RiffRecorder& e, Transport& t, Met
             safe->applyPartScene (safe->engine.hasTwoParts() ? part : 0);
     };
 
-    startTimerHz (30);
+    timer.startTimerHz (30);
 }
 
 RiffRecorderComponent::~RiffRecorderComponent()
 {
     engine.partStartCallback = nullptr;
-    stopTimer();
+    timer.stopTimer();
 
     if (drumsCallOut != nullptr)
     {

@@ -12,6 +12,7 @@
 #include "jam/JamTransportControls.h"
 #include "jam/JamViewLayout.h"
 #include "sources/RiffManager.h"
+#include "ui/FrameTimer.h"
 #include "ui/ShowingWatch.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
@@ -41,8 +42,7 @@ class Transport;
 // Message thread only.
 class RiffRecorderComponent : public juce::Component,
                               public juce::FileDragAndDropTarget,
-                              public juce::DragAndDropTarget,
-                              private juce::Timer
+                              public juce::DragAndDropTarget
 {
 public:
     RiffRecorderComponent (RiffRecorder& engine, Transport& transport, Metronome& metronome);
@@ -191,7 +191,7 @@ public:
     void itemDropped (const SourceDetails&) override;
 
 private:
-    void timerCallback() override;
+    void timerCallback();
     bool restsOutOfSight() const;
     void wireControls();
     void wirePart (JamPartControls&);
@@ -241,6 +241,7 @@ private:
     juce::String lastNotice;
     JamPartGeometry geometry;
     JamPartDrops* partDrops = nullptr;
+    FrameTimer timer { *this, [this] { timerCallback(); } };
     ShowingWatch showingWatch { *this, [this] (bool showing) { if (showing) timerCallback(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RiffRecorderComponent)
