@@ -48,16 +48,17 @@ void SpectrumView::visibilityChanged()
 
 void SpectrumView::timerCallback()
 {
-    if (! isShowing())
-        return;
-
     // Silence on a display that has fallen to nothing shows nothing new: no
-    // analysis, no paint, and a slower look for the sound's return.
+    // analysis, no paint, and a slower look for the sound's return. Looked
+    // at first: whether the view shows asks the X server.
     if (isSettled() && isTapSilent())
     {
         keepTimerAt (timer, settledHz);
         return;
     }
+
+    if (! isShowing())
+        return;
 
     keepTimerAt (timer, 30);
     analyse();
