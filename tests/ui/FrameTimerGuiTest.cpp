@@ -4,6 +4,7 @@
 // stops when stopped.
 
 #include "ui/FrameTimer.h"
+#include "support/BareDisplay.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@ namespace
 
         explicit Window (juce::Component& content)
         {
+            prepareBareDisplay();
             window.setBounds (100, 100, 200, 100);
             content.setBounds (window.getLocalBounds());
             window.addAndMakeVisible (content);
