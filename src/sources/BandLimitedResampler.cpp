@@ -1,4 +1,5 @@
 #include "sources/BandLimitedResampler.h"
+#include "sources/KaiserWindow.h"
 #include "sources/VectorSums.h"
 #include <cmath>
 
@@ -16,23 +17,6 @@ constexpr double cutOff = 0.93;
 // smoother), interpolated linearly between neighbouring phases.
 constexpr int fullPhases = 512;
 
-double besselI0 (double x)
-{
-    double sum = 1.0, term = 1.0;
-
-    for (int k = 1; k < 200; ++k)
-    {
-        const auto t = x / (2.0 * k);
-        term *= t * t;
-        sum += term;
-
-        if (term < sum * 1.0e-17)
-            break;
-    }
-
-    return sum;
-}
-
 // The kernel at x zero crossings from its centre.
 double kernelValue (double x)
 {
@@ -41,11 +25,9 @@ double kernelValue (double x)
     if (ax >= zeroCrossings)
         return 0.0;
 
-    const auto u = ax / zeroCrossings;
     const auto pix = juce::MathConstants<double>::pi * ax;
     const auto sinc = ax < 1.0e-12 ? 1.0 : std::sin (pix) / pix;
-    static const double norm = besselI0 (kaiserBeta);
-    return sinc * besselI0 (kaiserBeta * std::sqrt (1.0 - u * u)) / norm;
+    return sinc * KaiserWindow::at (ax / zeroCrossings, kaiserBeta);
 }
 }
 

@@ -1,5 +1,6 @@
 #include "sources/TrackRenderer.h"
 #include "sources/BandLimitedResampler.h"
+#include "sources/FractionalDelay.h"
 #include "sources/FrameAligner.h"
 #include <cmath>
 #include <vector>
@@ -146,7 +147,11 @@ bool TrackRenderer::stretch (const juce::AudioBuffer<float>& input, double sampl
     float* y1 = dest.getWritePointer (1);
 
     FrameAligner aligner (p0, p1, l, hop, FrameAligner::rangeFor (sampleRate));
+    FractionalDelay reader (window);
+    std::vector<float> frame0 ((size_t) window), frame1 ((size_t) window);
     int prev = 0;
+    // How far past prev the previous frame was read, within half a sample.
+    double prevFraction = 0.0;
 
     for (int v = 0; v < m; v += hop)
     {
@@ -155,17 +160,29 @@ bool TrackRenderer::stretch (const juce::AudioBuffer<float>& input, double sampl
 
         const auto nominal = (juce::int64) ((double) v * (double) l / (double) m);
         int s = (int) juce::jlimit ((juce::int64) 0, (juce::int64) lastStart, nominal);
+        double fraction = 0.0;
 
         // Every frame but the first continues where the previous frame's
-        // natural continuation would have gone.
+        // natural continuation would have gone, between samples where that
+        // lies between them: the match of the template at prev + hop, moved
+        // by the part of a sample the previous frame was read off the grid.
         if (v > 0)
-            s = aligner.find (prev + hop, s, lastStart);
+        {
+            const auto match = aligner.findBetweenSamples (prev + hop, s, lastStart);
+            const double exact = match.start + (double) match.fraction + prevFraction;
+            s = (int) juce::jlimit ((juce::int64) 0, (juce::int64) lastStart, (juce::int64) std::floor (exact + 0.5));
+            fraction = juce::jlimit (-0.5, 0.5, exact - s);
+        }
 
         const int count = juce::jmin (window, m - v);
-        juce::FloatVectorOperations::addWithMultiply (y0 + v, hann.data(), p0 + s, count);
-        juce::FloatVectorOperations::addWithMultiply (y1 + v, hann.data(), p1 + s, count);
+        reader.setFraction ((float) fraction);
+        reader.read (p0, l, s, frame0.data(), count);
+        reader.read (p1, l, s, frame1.data(), count);
+        juce::FloatVectorOperations::addWithMultiply (y0 + v, hann.data(), frame0.data(), count);
+        juce::FloatVectorOperations::addWithMultiply (y1 + v, hann.data(), frame1.data(), count);
         juce::FloatVectorOperations::add (weights.data() + v, hann.data(), count);
         prev = s;
+        prevFraction = fraction;
     }
 
     for (int start = 0; start < m; start += cancelCheckInterval)

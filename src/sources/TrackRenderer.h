@@ -10,7 +10,9 @@
 // the result is stretched to the wanted length by a waveform-similarity
 // overlap-add (WSOLA) with a Hann window. Each frame's start is aligned over a
 // whole period of the lowest bass note, in both channels (FrameAligner), so
-// bass lines and one-sided parts stay in phase. Every step checks the cancel
+// bass lines and one-sided parts stay in phase, and placed between samples
+// where the match lies between them (FractionalDelay), so that held notes
+// join their frames without a step in phase. Every step checks the cancel
 // flag at least every 16384 samples of work and returns false when it is set.
 //
 // Static functions, called on a backing-track loader thread; they allocate

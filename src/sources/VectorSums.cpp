@@ -138,3 +138,40 @@ void VectorSums::sumsOfEight (const float* x, int count, float* out) noexcept
     for (int i = 0; i < count; ++i)
         out[i] = total (load (x + 8 * i));
 }
+
+// Thirty-two outputs at a time, each tap's weight applied to four vectors.
+TONMARR_VECTOR_CLONES
+void VectorSums::filter (const float* x, const float* taps, int numTaps, float* out, int n) noexcept
+{
+    int i = 0;
+
+    for (; i + 32 <= n; i += 32)
+    {
+        Float8 s0 {}, s1 {}, s2 {}, s3 {};
+
+        for (int t = 0; t < numTaps; ++t)
+        {
+            const Float8 k = Float8 {} + taps[t];
+            const float* p = x + i + t;
+            s0 += k * load (p);
+            s1 += k * load (p + 8);
+            s2 += k * load (p + 16);
+            s3 += k * load (p + 24);
+        }
+
+        std::memcpy (out + i, &s0, sizeof (s0));
+        std::memcpy (out + i + 8, &s1, sizeof (s1));
+        std::memcpy (out + i + 16, &s2, sizeof (s2));
+        std::memcpy (out + i + 24, &s3, sizeof (s3));
+    }
+
+    for (; i < n; ++i)
+    {
+        float sum = 0.0f;
+
+        for (int t = 0; t < numTaps; ++t)
+            sum += taps[t] * x[i + t];
+
+        out[i] = sum;
+    }
+}

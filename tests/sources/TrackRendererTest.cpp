@@ -95,6 +95,26 @@ TEST (TrackRenderer, BassNotesAndOneSidedPartsStayWholeWhenStretched)
     }
 }
 
+TEST (TrackRenderer, HeldNotesJoinTheirFramesBetweenSamples)
+{
+    // A period that is no whole number of samples: frames that start on whole
+    // samples only would join up to half a sample off, a step in phase that
+    // grows with the pitch.
+    struct Case { double ratio; double hz; };
+    const int n = (int) rate * 4;
+
+    for (auto c : { Case { 0.7, 82.41 }, Case { 1.5, 82.41 }, Case { 0.7, 110.0 }, Case { 1.25, 196.0 },
+                    Case { 0.5, 329.63 }, Case { 1.5, 1318.5 } })
+    {
+        SCOPED_TRACE (juce::String (c.hz) + " Hz at tempo " + juce::String (c.ratio));
+        const auto out = rendered (sine (2, n, c.hz, rate), c.ratio, 0);
+        const int m = out.getNumSamples();
+
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_LT (residueDb (out.getReadPointer (ch), m / 8, m - m / 8, c.hz), -75.0);
+    }
+}
+
 TEST (TrackRenderer, KeyShiftMovesPitchByTheSemitoneRatioAtTheSameLength)
 {
     const int n = (int) rate * 3;
