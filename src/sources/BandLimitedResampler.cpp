@@ -27,12 +27,57 @@ double kernelValue (double x)
 
     const auto pix = juce::MathConstants<double>::pi * ax;
     const auto sinc = ax < 1.0e-12 ? 1.0 : std::sin (pix) / pix;
-    return sinc * KaiserWindow::at (ax / zeroCrossings, kaiserBeta);
+    static const KaiserWindow window (kaiserBeta);
+    return sinc * window (ax / zeroCrossings);
 }
 }
 
 BandLimitedResampler::BandLimitedResampler (double stepToUse)
     : step (stepToUse > 0.0 && std::isfinite (stepToUse) ? stepToUse : 1.0)
+{
+    buildBank (1);
+}
+
+BandLimitedResampler::BandLimitedResampler (int stepNumerator, int stepDenominator)
+    : step (stepNumerator > 0 && stepDenominator > 0 ? (double) stepNumerator / (double) stepDenominator : 1.0)
+{
+    if (stepNumerator > 0 && stepDenominator > 0 && stepDenominator <= maxExactDenominator)
+    {
+        numerator = stepNumerator;
+        denominator = stepDenominator;
+    }
+
+    buildBank (juce::jmax ((juce::int64) 1, denominator));
+}
+
+BandLimitedResampler::Fraction BandLimitedResampler::nearestFraction (double stepToMatch, int maxDenominator) noexcept
+{
+    Fraction best { 1, 1 };
+    double bestError = 1.0e300;
+
+    if (! (stepToMatch > 0.0) || ! std::isfinite (stepToMatch))
+        return best;
+
+    for (int q = 1; q <= juce::jmax (1, maxDenominator); ++q)
+    {
+        const double p = std::round (stepToMatch * q);
+
+        if (p < 1.0 || p > 2147483647.0)
+            continue;
+
+        const double error = std::abs (p / q - stepToMatch) / stepToMatch;
+
+        if (error < bestError)
+        {
+            bestError = error;
+            best = { (int) p, q };
+        }
+    }
+
+    return best;
+}
+
+void BandLimitedResampler::buildBank (int phasesMultipleOf)
 {
     // Reading faster than the source narrows the pass band by the step.
     const double scale = juce::jmin (1.0, 1.0 / step);
@@ -41,6 +86,8 @@ BandLimitedResampler::BandLimitedResampler (double stepToUse)
     taps = 2 * half;
     stride = (taps + 7) / 8 * 8;
     phases = juce::jmax (4, (int) std::ceil (fullPhases * scale));
+    // An exact step's outputs fall on multiples of 1 / denominator.
+    phases = (phases + phasesMultipleOf - 1) / phasesMultipleOf * phasesMultipleOf;
     bank.assign ((size_t) phases * 2 * (size_t) stride, 0.0f);
 
     // Tap t weighs the source sample (half - 1 - t) samples before the
@@ -140,6 +187,9 @@ bool BandLimitedResampler::convert (const Source& source, juce::int64 sourceLeng
     if (count <= 0)
         return true;
 
+    if (denominator > 0)
+        return convertExact (source, sourceLength, outLeft, outRight, count, keepGoing);
+
     // A window holds the source samples one run of outputs reaches.
     const auto windowLength = (size_t) std::ceil (outputsPerWindow * step) + (size_t) (2 * half + stride + 2);
     std::vector<float> windowLeft (windowLength), windowRight (windowLength);
@@ -173,6 +223,73 @@ bool BandLimitedResampler::convert (const Source& source, juce::int64 sourceLeng
         {
             const double position = (double) (o + j) * step - (double) firstNeeded;
             readAt (windowLeft.data(), windowRight.data(), width, position, outLeft[o + j], outRight[o + j]);
+        }
+    }
+
+    return true;
+}
+
+// The same windows, with every position an exact fraction: output J lies
+// (J numerator mod denominator) / denominator past source sample
+// (J numerator div denominator), on a row of the table.
+bool BandLimitedResampler::convertExact (const Source& source, juce::int64 sourceLength, float* outLeft, float* outRight,
+                                         int count, const std::function<bool()>& keepGoing) const
+{
+    const auto windowLength = (size_t) ((juce::int64) outputsPerWindow * numerator / denominator) + (size_t) (2 * half + stride + 2);
+    std::vector<float> windowLeft (windowLength), windowRight (windowLength);
+    const auto rowsPerStep = (juce::int64) phases / denominator;
+
+    for (int o = 0; o < count; o += outputsPerWindow)
+    {
+        if (keepGoing && ! keepGoing())
+            return false;
+
+        const int made = juce::jmin (outputsPerWindow, count - o);
+        const auto firstNeeded = (juce::int64) o * numerator / denominator - half + 1;
+        const auto lastNeeded = juce::jmin ((juce::int64) (o + made - 1) * numerator / denominator + half + stride,
+                                            firstNeeded + (juce::int64) windowLength - 1);
+        const auto width = (int) (lastNeeded - firstNeeded + 1);
+
+        std::fill (windowLeft.begin(), windowLeft.end(), 0.0f);
+        std::fill (windowRight.begin(), windowRight.end(), 0.0f);
+
+        const auto readFrom = juce::jmax ((juce::int64) 0, firstNeeded);
+        const auto readTo = juce::jmin (sourceLength, lastNeeded + 1);
+
+        if (readTo > readFrom)
+        {
+            const auto offset = (size_t) (readFrom - firstNeeded);
+
+            if (! source (readFrom, (int) (readTo - readFrom), windowLeft.data() + offset, windowRight.data() + offset))
+                return false;
+        }
+
+        auto product = (juce::int64) o * numerator;
+        auto whole = product / denominator;
+        auto remainder = product - whole * denominator;
+        const auto wholeStep = numerator / denominator, remainderStep = numerator % denominator;
+
+        for (int j = 0; j < made; ++j)
+        {
+            const auto first = whole - half + 1 - firstNeeded;
+            const float* k = bank.data() + (size_t) (remainder * rowsPerStep) * 2 * (size_t) stride;
+
+            if (first >= 0 && first + stride <= width)
+                VectorSums::stereoDot (k, windowLeft.data() + first, windowRight.data() + first, stride,
+                                       outLeft[o + j], outRight[o + j]);
+            else
+                readAt (windowLeft.data(), windowRight.data(), width,
+                        (double) (whole - firstNeeded) + (double) remainder / (double) denominator,
+                        outLeft[o + j], outRight[o + j]);
+
+            whole += wholeStep;
+            remainder += remainderStep;
+
+            if (remainder >= denominator)
+            {
+                remainder -= denominator;
+                ++whole;
+            }
         }
     }
 

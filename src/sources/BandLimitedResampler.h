@@ -23,6 +23,19 @@ class BandLimitedResampler
 public:
     explicit BandLimitedResampler (double step);
 
+    // For the step numerator / denominator exactly (denominator up to
+    // maxExactDenominator; a larger one is taken as the plain step): every
+    // output of convert() then lies on a tabulated phase, so it needs no
+    // blend between phases and runs faster.
+    BandLimitedResampler (int numerator, int denominator);
+
+    static constexpr int maxExactDenominator = 1024;
+
+    // The fraction with a denominator up to maxDenominator nearest to the
+    // step (relative error), the smallest denominator among equals.
+    struct Fraction { int numerator, denominator; };
+    static Fraction nearestFraction (double step, int maxDenominator) noexcept;
+
     double getStep() const noexcept { return step; }
 
     // Source samples the kernel uses on each side of a position.
@@ -60,13 +73,18 @@ public:
     static constexpr int outputsPerWindow = 16384;
 
 private:
+    void buildBank (int phasesAtLeast);
     const float* rowFor (double position, juce::int64& first, float& fraction) const noexcept;
+    bool convertExact (const Source& source, juce::int64 sourceLength, float* outLeft, float* outRight, int count,
+                       const std::function<bool()>& keepGoing) const;
 
     double step = 1.0;
     int half = 1;        // taps on each side
     int taps = 2;        // 2 * half
     int stride = 8;      // a row padded to whole vectors
     int phases = 1;
+    // The exact step numerator / denominator; 0 when the step is a plain double.
+    juce::int64 numerator = 0, denominator = 0;
     // Per phase: the taps, then their differences to the next phase.
     std::vector<float> bank;
 

@@ -12,34 +12,47 @@ constexpr double kaiserBeta = 10.0;
 }
 
 FractionalDelay::FractionalDelay (int maxCount)
-    : padded ((size_t) (std::max (0, maxCount) + taps))
+    : table ((size_t) (steps + 1) * taps),
+      padded ((size_t) (std::max (0, maxCount) + taps))
 {
+    // Tap t weighs the sample (t - reachBefore) after the read position.
+    constexpr double pi = 3.14159265358979323846;
+    const double reach = taps / 2 + 0.5;
+    const KaiserWindow window (kaiserBeta);
+
+    for (int r = 0; r <= steps; ++r)
+    {
+        const double delay = -0.5 + (double) r / steps;
+        double weights[taps], sum = 0.0;
+
+        for (int t = 0; t < taps; ++t)
+        {
+            const double u = (t - reachBefore) - delay;
+            const double sinc = std::abs (u) < 1.0e-12 ? 1.0 : std::sin (pi * u) / (pi * u);
+            weights[t] = sinc * window (u / reach);
+            sum += weights[t];
+        }
+
+        // Unit gain at DC.
+        for (int t = 0; t < taps; ++t)
+            table[(size_t) (r * taps + t)] = (float) (weights[t] / sum);
+    }
 }
 
 void FractionalDelay::setFraction (float newFraction) noexcept
 {
-    fraction = newFraction;
+    fraction = std::clamp (newFraction, -0.5f, 0.5f);
 
     if (fraction == 0.0f)
         return;
 
-    // Tap t weighs the sample (t - reachBefore) after the read position.
-    constexpr double pi = 3.14159265358979323846;
-    const double reach = taps / 2 + 0.5;
-    double sum = 0.0;
-    double weights[taps];
+    const float position = (fraction + 0.5f) * (float) steps;
+    const int r = std::min (steps - 1, (int) position);
+    const float f = position - (float) r;
+    const float* row = table.data() + (size_t) r * taps;
 
     for (int t = 0; t < taps; ++t)
-    {
-        const double u = (t - reachBefore) - (double) fraction;
-        const double sinc = std::abs (u) < 1.0e-12 ? 1.0 : std::sin (pi * u) / (pi * u);
-        weights[t] = sinc * KaiserWindow::at (u / reach, kaiserBeta);
-        sum += weights[t];
-    }
-
-    // Unit gain at DC.
-    for (int t = 0; t < taps; ++t)
-        kernel[t] = (float) (weights[t] / sum);
+        kernel[t] = row[t] + f * (row[t + taps] - row[t]);
 }
 
 void FractionalDelay::read (const float* x, int n, int start, float* out, int count) noexcept

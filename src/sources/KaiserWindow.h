@@ -4,8 +4,23 @@
 
 // The Kaiser window that shapes the sinc kernels of the resampler and of the
 // stretch's fractional frame reads.
-struct KaiserWindow
+class KaiserWindow
 {
+public:
+    explicit KaiserWindow (double betaToUse) noexcept
+        : beta (betaToUse), norm (besselI0 (betaToUse))
+    {
+    }
+
+    // The window at u in [-1, 1] (0 outside), 1 at its centre.
+    double operator() (double u) const noexcept
+    {
+        if (! (std::abs (u) < 1.0))
+            return 0.0;
+
+        return besselI0 (beta * std::sqrt (1.0 - u * u)) / norm;
+    }
+
     // The modified Bessel function of the first kind, order 0.
     static double besselI0 (double x) noexcept
     {
@@ -24,12 +39,6 @@ struct KaiserWindow
         return sum;
     }
 
-    // The window at u in [-1, 1] (0 outside), 1 at its centre.
-    static double at (double u, double beta) noexcept
-    {
-        if (! (std::abs (u) < 1.0))
-            return 0.0;
-
-        return besselI0 (beta * std::sqrt (1.0 - u * u)) / besselI0 (beta);
-    }
+private:
+    double beta, norm;
 };

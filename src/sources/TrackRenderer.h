@@ -1,14 +1,17 @@
 #pragma once
 
+#include "sources/BandLimitedResampler.h"
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <atomic>
 
 // The offline key shift and time stretch of a backing track.
 //
 // The key is moved by resampling (the band-limited BandLimitedResampler, so
-// raising the key does not fold high content back into the audible band), then
-// the result is stretched to the wanted length by a waveform-similarity
-// overlap-add (WSOLA) with a Hann window. Each frame's start is aligned over a
+// raising the key does not fold high content back into the audible band), and
+// the audio is stretched to the wanted length by a waveform-similarity
+// overlap-add (WSOLA) with a Hann window: a raised key is resampled first
+// (the audio gets shorter), a lowered one stretched first (it would get
+// longer), so the second step always has the shorter audio to work on. Each frame's start is aligned over a
 // whole period of the lowest bass note, in both channels (FrameAligner), so
 // bass lines and one-sided parts stay in phase, and placed between samples
 // where the match lies between them (FractionalDelay), so that held notes
@@ -28,6 +31,13 @@ public:
     static int clampKey (int semitones);
     // 2^(key / 12) for the clamped key.
     static double pitchFactor (int keySemitones);
+
+    // The step the key step reads the audio at: the fraction with a
+    // denominator up to maxKeyDenominator nearest to the pitch factor, within
+    // 0.03 cents of it (exact for whole octaves), so that the resampler's
+    // every output lies on a phase of its table.
+    static double keyStep (int keySemitones);
+    static constexpr int maxKeyDenominator = 512;
 
     // Length of the key-shifted audio for n source samples: max (1, trunc (n / factor)).
     static int resampledLength (int numSamples, double factor);
@@ -50,9 +60,22 @@ public:
                           juce::AudioBuffer<float>& dest, const std::atomic<bool>& cancel);
 
     // Stretches the stereo input (at sampleRate) to outputLength samples
-    // keeping its pitch.
+    // keeping its pitch. dest may hold audio no longer needed; its memory is
+    // reused when large enough.
     static bool stretch (const juce::AudioBuffer<float>& input, double sampleRate, int outputLength,
                          juce::AudioBuffer<float>& dest, const std::atomic<bool>& cancel);
 
     static constexpr int cancelCheckInterval = 16384;
+
+private:
+    // The length the stretch makes before a key step down by the factor
+    // (below 1) that then reads it to outputLength samples.
+    static int stretchedLengthBeforeKey (int outputLength, double factor);
+
+    static BandLimitedResampler::Fraction keyFraction (int keySemitones);
+
+    // dest may be the buffer that held the source of an earlier step; its
+    // memory is reused when large enough.
+    static bool resampleTo (const juce::AudioBuffer<float>& source, const BandLimitedResampler& resampler, int length,
+                            juce::AudioBuffer<float>& dest, const std::atomic<bool>& cancel);
 };

@@ -131,6 +131,41 @@ void VectorSums::blendedDot (const float* k0, const float* dk, float f, const fl
     out1 = sum1;
 }
 
+TONMARR_VECTOR_CLONES
+void VectorSums::stereoDot (const float* k, const float* x0, const float* x1, int n, float& out0, float& out1) noexcept
+{
+    Float8 a0 {}, a1 {}, b0 {}, b1 {};
+    int i = 0;
+
+    for (; i + 16 <= n; i += 16)
+    {
+        const auto ka = load (k + i);
+        const auto kb = load (k + i + 8);
+        a0 += ka * load (x0 + i);
+        a1 += ka * load (x1 + i);
+        b0 += kb * load (x0 + i + 8);
+        b1 += kb * load (x1 + i + 8);
+    }
+
+    for (; i + 8 <= n; i += 8)
+    {
+        const auto ka = load (k + i);
+        a0 += ka * load (x0 + i);
+        a1 += ka * load (x1 + i);
+    }
+
+    float sum0 = total (a0 + b0), sum1 = total (a1 + b1);
+
+    for (; i < n; ++i)
+    {
+        sum0 += k[i] * x0[i];
+        sum1 += k[i] * x1[i];
+    }
+
+    out0 = sum0;
+    out1 = sum1;
+}
+
 // Sums of eight consecutive samples.
 TONMARR_VECTOR_CLONES
 void VectorSums::sumsOfEight (const float* x, int count, float* out) noexcept

@@ -23,6 +23,9 @@ struct VectorSums
     static void blendedDot (const float* k0, const float* dk, float f, const float* x0, const float* x1,
                             int n, float& out0, float& out1) noexcept;
 
+    // out0 = sum of k[i] * x0[i] and out1 = sum of k[i] * x1[i].
+    static void stereoDot (const float* k, const float* x0, const float* x1, int n, float& out0, float& out1) noexcept;
+
     // out[i] = sum of x[8 i] .. x[8 i + 7], for i below count.
     static void sumsOfEight (const float* x, int count, float* out) noexcept;
 

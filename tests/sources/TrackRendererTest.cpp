@@ -221,8 +221,14 @@ TEST (TrackRenderer, PeakBytesCoverEveryBufferAlive)
     const juce::int64 n = 1000000;
     // Unchanged: the decoded source only.
     EXPECT_EQ (TrackRenderer::peakBytes (n, 1.0, 0), n * 2 * 4);
-    // Tempo only: source in place, output and weights.
-    EXPECT_EQ (TrackRenderer::peakBytes (n, 0.5, 0), (2 * n + 3 * 2 * n) * 4);
-    // Key down an octave: the shifted copy is twice as long.
-    EXPECT_EQ (TrackRenderer::peakBytes (n, 1.0, -12), (2 * 2 * n + 3 * n) * 4);
+    // Tempo only: source in place and the output.
+    EXPECT_EQ (TrackRenderer::peakBytes (n, 0.5, 0), (2 * n + 2 * 2 * n) * 4);
+    // Key up an octave: source and the half-length shifted copy, then that
+    // copy and the output.
+    EXPECT_EQ (TrackRenderer::peakBytes (n, 1.0, 12), (2 * n + 2 * n / 2) * 4);
+    // Key down an octave: stretched first to half the length, then read at
+    // half speed into the output.
+    EXPECT_EQ (TrackRenderer::peakBytes (n, 1.0, -12), (2 * n + 2 * n / 2) * 4);
+    // Inputs with an odd window keep the frames' weights beside the output.
+    EXPECT_EQ (TrackRenderer::peakBytes (1001, 0.5, 0), (2 * 1001 + 3 * 2002) * 4);
 }
