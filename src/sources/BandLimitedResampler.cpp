@@ -187,12 +187,15 @@ bool BandLimitedResampler::convert (const Source& source, juce::int64 sourceLeng
     if (count <= 0)
         return true;
 
-    if (denominator > 0)
-        return convertExact (source, sourceLength, outLeft, outRight, count, keepGoing);
-
     // A window holds the source samples one run of outputs reaches.
     const auto windowLength = (size_t) std::ceil (outputsPerWindow * step) + (size_t) (2 * half + stride + 2);
     std::vector<float> windowLeft (windowLength), windowRight (windowLength);
+
+    // The source sample at or before output j.
+    const auto sampleBefore = [this] (juce::int64 j)
+    {
+        return denominator > 0 ? j * numerator / denominator : (juce::int64) std::floor ((double) j * step);
+    };
 
     for (int o = 0; o < count; o += outputsPerWindow)
     {
@@ -200,8 +203,8 @@ bool BandLimitedResampler::convert (const Source& source, juce::int64 sourceLeng
             return false;
 
         const int made = juce::jmin (outputsPerWindow, count - o);
-        const auto firstNeeded = (juce::int64) std::floor ((double) o * step) - half + 1;
-        const auto lastNeeded = juce::jmin ((juce::int64) std::floor ((double) (o + made - 1) * step) + half + stride,
+        const auto firstNeeded = sampleBefore (o) - half + 1;
+        const auto lastNeeded = juce::jmin (sampleBefore (o + made - 1) + half + stride,
                                             firstNeeded + (juce::int64) windowLength - 1);
         const auto width = (int) (lastNeeded - firstNeeded + 1);
 
@@ -217,6 +220,12 @@ bool BandLimitedResampler::convert (const Source& source, juce::int64 sourceLeng
 
             if (! source (readFrom, (int) (readTo - readFrom), windowLeft.data() + offset, windowRight.data() + offset))
                 return false;
+        }
+
+        if (denominator > 0)
+        {
+            readExactRun (windowLeft.data(), windowRight.data(), width, firstNeeded, o, made, outLeft + o, outRight + o);
+            continue;
         }
 
         for (int j = 0; j < made; ++j)
@@ -229,71 +238,37 @@ bool BandLimitedResampler::convert (const Source& source, juce::int64 sourceLeng
     return true;
 }
 
-// The same windows, with every position an exact fraction: output J lies
-// (J numerator mod denominator) / denominator past source sample
-// (J numerator div denominator), on a row of the table.
-bool BandLimitedResampler::convertExact (const Source& source, juce::int64 sourceLength, float* outLeft, float* outRight,
-                                         int count, const std::function<bool()>& keepGoing) const
+// Output J lies (J numerator mod denominator) / denominator past source
+// sample (J numerator div denominator): on a row of the table.
+void BandLimitedResampler::readExactRun (const float* left, const float* right, int width, juce::int64 firstNeeded,
+                                         juce::int64 firstOutput, int made, float* outLeft, float* outRight) const noexcept
 {
-    const auto windowLength = (size_t) ((juce::int64) outputsPerWindow * numerator / denominator) + (size_t) (2 * half + stride + 2);
-    std::vector<float> windowLeft (windowLength), windowRight (windowLength);
     const auto rowsPerStep = (juce::int64) phases / denominator;
+    const auto product = firstOutput * numerator;
+    auto whole = product / denominator;
+    auto remainder = product - whole * denominator;
+    const auto wholeStep = numerator / denominator, remainderStep = numerator % denominator;
 
-    for (int o = 0; o < count; o += outputsPerWindow)
+    for (int j = 0; j < made; ++j)
     {
-        if (keepGoing && ! keepGoing())
-            return false;
+        const auto first = whole - half + 1 - firstNeeded;
+        const float* k = bank.data() + (size_t) (remainder * rowsPerStep) * 2 * (size_t) stride;
 
-        const int made = juce::jmin (outputsPerWindow, count - o);
-        const auto firstNeeded = (juce::int64) o * numerator / denominator - half + 1;
-        const auto lastNeeded = juce::jmin ((juce::int64) (o + made - 1) * numerator / denominator + half + stride,
-                                            firstNeeded + (juce::int64) windowLength - 1);
-        const auto width = (int) (lastNeeded - firstNeeded + 1);
+        if (first >= 0 && first + stride <= width)
+            VectorSums::stereoDot (k, left + first, right + first, stride, outLeft[j], outRight[j]);
+        else
+            readAt (left, right, width, (double) (whole - firstNeeded) + (double) remainder / (double) denominator,
+                    outLeft[j], outRight[j]);
 
-        std::fill (windowLeft.begin(), windowLeft.end(), 0.0f);
-        std::fill (windowRight.begin(), windowRight.end(), 0.0f);
+        whole += wholeStep;
+        remainder += remainderStep;
 
-        const auto readFrom = juce::jmax ((juce::int64) 0, firstNeeded);
-        const auto readTo = juce::jmin (sourceLength, lastNeeded + 1);
-
-        if (readTo > readFrom)
+        if (remainder >= denominator)
         {
-            const auto offset = (size_t) (readFrom - firstNeeded);
-
-            if (! source (readFrom, (int) (readTo - readFrom), windowLeft.data() + offset, windowRight.data() + offset))
-                return false;
-        }
-
-        auto product = (juce::int64) o * numerator;
-        auto whole = product / denominator;
-        auto remainder = product - whole * denominator;
-        const auto wholeStep = numerator / denominator, remainderStep = numerator % denominator;
-
-        for (int j = 0; j < made; ++j)
-        {
-            const auto first = whole - half + 1 - firstNeeded;
-            const float* k = bank.data() + (size_t) (remainder * rowsPerStep) * 2 * (size_t) stride;
-
-            if (first >= 0 && first + stride <= width)
-                VectorSums::stereoDot (k, windowLeft.data() + first, windowRight.data() + first, stride,
-                                       outLeft[o + j], outRight[o + j]);
-            else
-                readAt (windowLeft.data(), windowRight.data(), width,
-                        (double) (whole - firstNeeded) + (double) remainder / (double) denominator,
-                        outLeft[o + j], outRight[o + j]);
-
-            whole += wholeStep;
-            remainder += remainderStep;
-
-            if (remainder >= denominator)
-            {
-                remainder -= denominator;
-                ++whole;
-            }
+            remainder -= denominator;
+            ++whole;
         }
     }
-
-    return true;
 }
 
 bool BandLimitedResampler::isUsableRate (double rate) noexcept

@@ -15,8 +15,9 @@
 // band reaches 86 % of the lower Nyquist frequency (19 kHz at 44.1 kHz), the
 // stop band starts at it and lies more than 100 dB down.
 //
-// A resampler is made for one step (source samples per output sample) and
-// allocates its kernel table when made; reading is then free of allocation
+// A resampler is made for one step (source samples per output sample),
+// given as a number or as an exact fraction, and allocates its kernel table
+// when made; reading is then free of allocation
 // and locks, so the audio thread may read through one made elsewhere.
 class BandLimitedResampler
 {
@@ -75,8 +76,8 @@ public:
 private:
     void buildBank (int phasesAtLeast);
     const float* rowFor (double position, juce::int64& first, float& fraction) const noexcept;
-    bool convertExact (const Source& source, juce::int64 sourceLength, float* outLeft, float* outRight, int count,
-                       const std::function<bool()>& keepGoing) const;
+    void readExactRun (const float* left, const float* right, int width, juce::int64 firstNeeded,
+                       juce::int64 firstOutput, int made, float* outLeft, float* outRight) const noexcept;
 
     double step = 1.0;
     int half = 1;        // taps on each side
