@@ -77,12 +77,18 @@ BandLimitedResampler::Fraction BandLimitedResampler::nearestFraction (double ste
     return best;
 }
 
-void BandLimitedResampler::buildBank (int phasesMultipleOf)
+int BandLimitedResampler::reachFor (double stepToUse) noexcept
 {
     // Reading faster than the source narrows the pass band by the step.
+    const double scale = stepToUse > 1.0 && std::isfinite (stepToUse) ? 1.0 / stepToUse : 1.0;
+    return (int) std::ceil (zeroCrossings / (cutOff * scale)) + 1;
+}
+
+void BandLimitedResampler::buildBank (int phasesMultipleOf)
+{
     const double scale = juce::jmin (1.0, 1.0 / step);
     const double crossingsPerSample = cutOff * scale;
-    half = (int) std::ceil (zeroCrossings / crossingsPerSample) + 1;
+    half = reachFor (step);
     taps = 2 * half;
     stride = (taps + 7) / 8 * 8;
     phases = juce::jmax (4, (int) std::ceil (fullPhases * scale));

@@ -42,6 +42,9 @@ public:
     // Source samples the kernel uses on each side of a position.
     int getReach() const noexcept { return half; }
 
+    // The reach a resampler made for this step has.
+    static int reachFor (double step) noexcept;
+
     // The stereo value at a position between source samples; samples outside
     // [0, n) count as silence.
     void readAt (const float* left, const float* right, int n, double position,

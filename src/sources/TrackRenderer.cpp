@@ -57,7 +57,7 @@ juce::int64 TrackRenderer::peakBytes (juce::int64 numSamples, double tempoRatio,
         return 2.0 * in + 2.0 * out + (std::fmod (window, 2.0) != 0.0 ? out : 0.0);
     };
 
-    if (key < 0)
+    if (stretchesFirst (key, r))
     {
         // Stretched first, then the stretched copy with the output.
         const auto stretched = (double) stretchedLengthBeforeKey ((int) juce::jmin (m, 2147483647.0), keyStep (key));
@@ -82,6 +82,25 @@ double TrackRenderer::keyStep (int keySemitones)
     return (double) f.numerator / (double) f.denominator;
 }
 
+bool TrackRenderer::stretchesFirst (int keySemitones, double tempoRatio)
+{
+    const auto key = clampKey (keySemitones);
+
+    if (key == 0)
+        return false;
+
+    // Work per sample of the source: the resampler's taps for each sample it
+    // makes, and for each stretched sample about as much as 76 taps (the
+    // frame search, the fractional reads and the overlap-add, as measured).
+    constexpr double stretchCost = 76.0;
+    const auto h = keyStep (key);
+    const auto r = clampTempoRatio (tempoRatio);
+    const auto taps = 2.0 * BandLimitedResampler::reachFor (h);
+    const auto resampleFirst = taps / h + stretchCost / r;
+    const auto stretchFirst = stretchCost * h / r + taps / r;
+    return stretchFirst < resampleFirst;
+}
+
 int TrackRenderer::stretchedLengthBeforeKey (int outputLength, double factor)
 {
     return juce::jmax (1, (int) std::ceil ((double) juce::jmax (1, outputLength) * factor));
@@ -98,12 +117,11 @@ bool TrackRenderer::render (juce::AudioBuffer<float>& audio, double sampleRate, 
     if (key == 0 && r == 1.0)
         return true;
 
-    if (key < 0)
+    if (stretchesFirst (key, r))
     {
-        // Lowering the key lengthens the audio, so stretching first leaves
-        // both steps less to do: the stretch makes the tempo's length
-        // shortened by the factor, and reading that at the factor's speed
-        // gives the output its length and its key.
+        // The stretch makes the tempo's length shortened by the factor, and
+        // reading that at the factor's speed gives the output its length and
+        // its key.
         const auto fraction = keyFraction (key);
         const BandLimitedResampler resampler (fraction.numerator, fraction.denominator);
         juce::AudioBuffer<float> stretched;
@@ -117,7 +135,7 @@ bool TrackRenderer::render (juce::AudioBuffer<float>& audio, double sampleRate, 
 
     juce::AudioBuffer<float> shifted;
 
-    if (key > 0)
+    if (key != 0)
     {
         const auto fraction = keyFraction (key);
         const BandLimitedResampler resampler (fraction.numerator, fraction.denominator);

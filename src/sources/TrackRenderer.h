@@ -9,9 +9,9 @@
 // The key is moved by resampling (the band-limited BandLimitedResampler, so
 // raising the key does not fold high content back into the audible band), and
 // the audio is stretched to the wanted length by a waveform-similarity
-// overlap-add (WSOLA) with a Hann window: a raised key is resampled first
-// (the audio gets shorter), a lowered one stretched first (it would get
-// longer), so the second step always has the shorter audio to work on. Each frame's start is aligned over a
+// overlap-add (WSOLA) with a Hann window, in whichever order costs less:
+// resampling first when the key goes up (the audio gets shorter), mostly
+// stretching first when it goes down (it would get longer). Each frame's start is aligned over a
 // whole period of the lowest bass note, in both channels (FrameAligner), so
 // bass lines and one-sided parts stay in phase, and placed between samples
 // where the match lies between them (FractionalDelay), so that held notes
@@ -67,9 +67,14 @@ public:
 
     static constexpr int cancelCheckInterval = 16384;
 
+    // Whether the render stretches before it moves the key (else it
+    // resamples first): the order with the fewer samples to make, weighed by
+    // what each costs.
+    static bool stretchesFirst (int keySemitones, double tempoRatio);
+
 private:
-    // The length the stretch makes before a key step down by the factor
-    // (below 1) that then reads it to outputLength samples.
+    // The length the stretch makes before a key step by the factor that
+    // then reads it to outputLength samples.
     static int stretchedLengthBeforeKey (int outputLength, double factor);
 
     static BandLimitedResampler::Fraction keyFraction (int keySemitones);

@@ -229,6 +229,13 @@ TEST (TrackRenderer, PeakBytesCoverEveryBufferAlive)
     // Key down an octave: stretched first to half the length, then read at
     // half speed into the output.
     EXPECT_EQ (TrackRenderer::peakBytes (n, 1.0, -12), (2 * n + 2 * n / 2) * 4);
+    // Slower and a little lower: resampling first makes fewer samples.
+    EXPECT_FALSE (TrackRenderer::stretchesFirst (-2, 0.7));
+    EXPECT_TRUE (TrackRenderer::stretchesFirst (-5, 1.0));
+    EXPECT_FALSE (TrackRenderer::stretchesFirst (3, 1.0));
+    // Then the shifted copy and the stretched output live together.
+    const juce::int64 lower = TrackRenderer::resampledLength ((int) n, TrackRenderer::keyStep (-2));
+    EXPECT_EQ (TrackRenderer::peakBytes (n, 0.7, -2), (2 * lower + 2 * TrackRenderer::renderedLength ((int) n, 0.7)) * 4);
     // Inputs with an odd window keep the frames' weights beside the output.
     EXPECT_EQ (TrackRenderer::peakBytes (1001, 0.5, 0), (2 * 1001 + 3 * 2002) * 4);
 }
