@@ -59,7 +59,8 @@ juce::int64 TrackRenderer::peakBytes (juce::int64 numSamples, double tempoRatio,
 
     if (stretchesFirst (key, r))
     {
-        // Stretched first, then the stretched copy with the output.
+        // Stretched first, then the stretched copy with the output (in the
+        // source's memory when that is large enough).
         const auto stretched = (double) stretchedLengthBeforeKey ((int) juce::jmin (m, 2147483647.0), keyStep (key));
         return (juce::int64) (juce::jmax (stretchBytes (n, stretched), 2.0 * stretched + 2.0 * m) * sizeof (float));
     }
@@ -67,8 +68,8 @@ juce::int64 TrackRenderer::peakBytes (juce::int64 numSamples, double tempoRatio,
     // Source and shifted copy live together, then the shifted copy with the
     // stretched output.
     const auto shifted = key == 0 ? n : juce::jmax (1.0, std::floor (n / keyStep (key)));
-    const auto keyStep = key == 0 ? source : source + 2.0 * shifted;
-    return (juce::int64) (juce::jmax (keyStep, stretchBytes (shifted, m)) * sizeof (float));
+    const auto keyStepBytes = key == 0 ? source : source + 2.0 * shifted;
+    return (juce::int64) (juce::jmax (keyStepBytes, stretchBytes (shifted, m)) * sizeof (float));
 }
 
 BandLimitedResampler::Fraction TrackRenderer::keyFraction (int keySemitones)
