@@ -5,6 +5,9 @@
 // - StretchTime/<setting>/<engine>: wall time of rendering a one-minute
 //   stereo 48 kHz song-like track (each library single-threaded, as ours is;
 //   the median of three runs for every engine).
+// - StretchTimePair/<setting>: ours and SoundTouch on that track in turn,
+//   seven rounds, the first of each round alternating, so that both meet
+//   the same load; counters give each one's median in ms and their ratio.
 // - StretchQuality/<tempo>/<tone>/<channels>/<input>/<engine>: a steady tone
 //   with harmonics, in both channels or in one alone, as noise-free floats
 //   ("float") or rounded to 16 bits with dither ("16bit", the noise floor of
@@ -22,6 +25,8 @@
 #include <benchmark/benchmark.h>
 #include <rubberband/RubberBandStretcher.h>
 #include <SoundTouch.h>
+#include <algorithm>
+#include <chrono>
 #include <functional>
 
 namespace
@@ -212,6 +217,56 @@ void timeRender (benchmark::State& state, Engine engine, double tempo, int key)
     state.counters["length_diff"] = length - expectedLength (source.getNumSamples(), tempo);
 }
 
+// Seven rounds of ours and SoundTouch in turn.
+void timePair (benchmark::State& state, double tempo, int key)
+{
+    const auto& source = track();
+    constexpr int rounds = 7;
+    std::vector<double> ours, soundTouch;
+    int oursLength = 0, soundTouchLength = 0;
+
+    const auto timed = [] (auto&& work)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+    };
+
+    for (auto _ : state)
+    {
+        for (int round = 0; round < rounds; ++round)
+        {
+            for (int turn = 0; turn < 2; ++turn)
+            {
+                if ((turn + round) % 2 == 0)
+                {
+                    auto audio = source;
+                    const std::atomic<bool> cancel { false };
+                    ours.push_back (timed ([&] { TrackRenderer::render (audio, rate, tempo, key, cancel); }));
+                    oursLength = audio.getNumSamples();
+                }
+                else
+                {
+                    soundTouch.push_back (timed ([&] { soundTouchLength = renderSoundTouch (source, tempo, key).getNumSamples(); }));
+                }
+            }
+        }
+    }
+
+    const auto median = [] (std::vector<double> v)
+    {
+        std::sort (v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+
+    const auto expected = expectedLength (source.getNumSamples(), tempo);
+    state.counters["ours_ms"] = median (ours);
+    state.counters["soundtouch_ms"] = median (soundTouch);
+    state.counters["ratio"] = median (soundTouch) > 0.0 ? median (ours) / median (soundTouch) : 0.0;
+    state.counters["length_diff"] = oursLength - expected;
+    state.counters["soundtouch_length_diff"] = soundTouchLength - expected;
+}
+
 // Measures the tone in the rendered output, one second in from either end.
 void measureTone (benchmark::State& state, const juce::AudioBuffer<float>& out, int channel,
                   double expectedHz, int expectedSamples)
@@ -281,6 +336,11 @@ const bool registered = []
                                           [e, s] (benchmark::State& st) { timeRender (st, e, s.tempo, s.key); })
                 ->Unit (benchmark::kMillisecond)->Iterations (1)->UseRealTime()
                 ->Repetitions (3)->ReportAggregatesOnly (true);
+
+    for (auto s : timed)
+        benchmark::RegisterBenchmark (("StretchTimePair/" + settingName (s)).toRawUTF8(),
+                                      [s] (benchmark::State& st) { timePair (st, s.tempo, s.key); })
+            ->Unit (benchmark::kMillisecond)->Iterations (1)->UseRealTime();
 
     for (double tempo : { 0.7, 1.5 })
         for (double hz : { 41.2, 55.0, 82.41, 110.0, 196.0 })

@@ -1,4 +1,5 @@
 #include "sources/BandLimitedResampler.h"
+#include "sources/KaiserWindow.h"
 #include "sources/VectorSums.h"
 #include <cmath>
 
@@ -16,23 +17,6 @@ constexpr double cutOff = 0.93;
 // smoother), interpolated linearly between neighbouring phases.
 constexpr int fullPhases = 512;
 
-double besselI0 (double x)
-{
-    double sum = 1.0, term = 1.0;
-
-    for (int k = 1; k < 200; ++k)
-    {
-        const auto t = x / (2.0 * k);
-        term *= t * t;
-        sum += term;
-
-        if (term < sum * 1.0e-17)
-            break;
-    }
-
-    return sum;
-}
-
 // The kernel at x zero crossings from its centre.
 double kernelValue (double x)
 {
@@ -41,24 +25,75 @@ double kernelValue (double x)
     if (ax >= zeroCrossings)
         return 0.0;
 
-    const auto u = ax / zeroCrossings;
     const auto pix = juce::MathConstants<double>::pi * ax;
     const auto sinc = ax < 1.0e-12 ? 1.0 : std::sin (pix) / pix;
-    static const double norm = besselI0 (kaiserBeta);
-    return sinc * besselI0 (kaiserBeta * std::sqrt (1.0 - u * u)) / norm;
+    static const KaiserWindow window (kaiserBeta);
+    return sinc * window (ax / zeroCrossings);
 }
 }
 
 BandLimitedResampler::BandLimitedResampler (double stepToUse)
     : step (stepToUse > 0.0 && std::isfinite (stepToUse) ? stepToUse : 1.0)
 {
+    buildBank (1);
+}
+
+BandLimitedResampler::BandLimitedResampler (int stepNumerator, int stepDenominator)
+    : step (stepNumerator > 0 && stepDenominator > 0 ? (double) stepNumerator / (double) stepDenominator : 1.0)
+{
+    if (stepNumerator > 0 && stepDenominator > 0 && stepDenominator <= maxExactDenominator)
+    {
+        numerator = stepNumerator;
+        denominator = stepDenominator;
+    }
+
+    buildBank (juce::jmax ((juce::int64) 1, denominator));
+}
+
+BandLimitedResampler::Fraction BandLimitedResampler::nearestFraction (double stepToMatch, int maxDenominator) noexcept
+{
+    Fraction best { 1, 1 };
+    double bestError = 1.0e300;
+
+    if (! (stepToMatch > 0.0) || ! std::isfinite (stepToMatch))
+        return best;
+
+    for (int q = 1; q <= juce::jmax (1, maxDenominator); ++q)
+    {
+        const double p = std::round (stepToMatch * q);
+
+        if (p < 1.0 || p > 2147483647.0)
+            continue;
+
+        const double error = std::abs (p / q - stepToMatch) / stepToMatch;
+
+        if (error < bestError)
+        {
+            bestError = error;
+            best = { (int) p, q };
+        }
+    }
+
+    return best;
+}
+
+int BandLimitedResampler::reachFor (double stepToUse) noexcept
+{
     // Reading faster than the source narrows the pass band by the step.
+    const double scale = stepToUse > 1.0 && std::isfinite (stepToUse) ? 1.0 / stepToUse : 1.0;
+    return (int) std::ceil (zeroCrossings / (cutOff * scale)) + 1;
+}
+
+void BandLimitedResampler::buildBank (int phasesMultipleOf)
+{
     const double scale = juce::jmin (1.0, 1.0 / step);
     const double crossingsPerSample = cutOff * scale;
-    half = (int) std::ceil (zeroCrossings / crossingsPerSample) + 1;
+    half = reachFor (step);
     taps = 2 * half;
     stride = (taps + 7) / 8 * 8;
     phases = juce::jmax (4, (int) std::ceil (fullPhases * scale));
+    // An exact step's outputs fall on multiples of 1 / denominator.
+    phases = (phases + phasesMultipleOf - 1) / phasesMultipleOf * phasesMultipleOf;
     bank.assign ((size_t) phases * 2 * (size_t) stride, 0.0f);
 
     // Tap t weighs the source sample (half - 1 - t) samples before the
@@ -162,14 +197,20 @@ bool BandLimitedResampler::convert (const Source& source, juce::int64 sourceLeng
     const auto windowLength = (size_t) std::ceil (outputsPerWindow * step) + (size_t) (2 * half + stride + 2);
     std::vector<float> windowLeft (windowLength), windowRight (windowLength);
 
+    // The source sample at or before output j.
+    const auto sampleBefore = [this] (juce::int64 j)
+    {
+        return denominator > 0 ? j * numerator / denominator : (juce::int64) std::floor ((double) j * step);
+    };
+
     for (int o = 0; o < count; o += outputsPerWindow)
     {
         if (keepGoing && ! keepGoing())
             return false;
 
         const int made = juce::jmin (outputsPerWindow, count - o);
-        const auto firstNeeded = (juce::int64) std::floor ((double) o * step) - half + 1;
-        const auto lastNeeded = juce::jmin ((juce::int64) std::floor ((double) (o + made - 1) * step) + half + stride,
+        const auto firstNeeded = sampleBefore (o) - half + 1;
+        const auto lastNeeded = juce::jmin (sampleBefore (o + made - 1) + half + stride,
                                             firstNeeded + (juce::int64) windowLength - 1);
         const auto width = (int) (lastNeeded - firstNeeded + 1);
 
@@ -187,6 +228,12 @@ bool BandLimitedResampler::convert (const Source& source, juce::int64 sourceLeng
                 return false;
         }
 
+        if (denominator > 0)
+        {
+            readExactRun (windowLeft.data(), windowRight.data(), width, firstNeeded, o, made, outLeft + o, outRight + o);
+            continue;
+        }
+
         for (int j = 0; j < made; ++j)
         {
             const double position = (double) (o + j) * step - (double) firstNeeded;
@@ -195,6 +242,39 @@ bool BandLimitedResampler::convert (const Source& source, juce::int64 sourceLeng
     }
 
     return true;
+}
+
+// Output J lies (J numerator mod denominator) / denominator past source
+// sample (J numerator div denominator): on a row of the table.
+void BandLimitedResampler::readExactRun (const float* left, const float* right, int width, juce::int64 firstNeeded,
+                                         juce::int64 firstOutput, int made, float* outLeft, float* outRight) const noexcept
+{
+    const auto rowsPerStep = (juce::int64) phases / denominator;
+    const auto product = firstOutput * numerator;
+    auto whole = product / denominator;
+    auto remainder = product - whole * denominator;
+    const auto wholeStep = numerator / denominator, remainderStep = numerator % denominator;
+
+    for (int j = 0; j < made; ++j)
+    {
+        const auto first = whole - half + 1 - firstNeeded;
+        const float* k = bank.data() + (size_t) (remainder * rowsPerStep) * 2 * (size_t) stride;
+
+        if (first >= 0 && first + stride <= width)
+            VectorSums::stereoDot (k, left + first, right + first, stride, outLeft[j], outRight[j]);
+        else
+            readAt (left, right, width, (double) (whole - firstNeeded) + (double) remainder / (double) denominator,
+                    outLeft[j], outRight[j]);
+
+        whole += wholeStep;
+        remainder += remainderStep;
+
+        if (remainder >= denominator)
+        {
+            remainder -= denominator;
+            ++whole;
+        }
+    }
 }
 
 bool BandLimitedResampler::isUsableRate (double rate) noexcept

@@ -15,18 +15,35 @@
 // band reaches 86 % of the lower Nyquist frequency (19 kHz at 44.1 kHz), the
 // stop band starts at it and lies more than 100 dB down.
 //
-// A resampler is made for one step (source samples per output sample) and
-// allocates its kernel table when made; reading is then free of allocation
+// A resampler is made for one step (source samples per output sample),
+// given as a number or as an exact fraction, and allocates its kernel table
+// when made; reading is then free of allocation
 // and locks, so the audio thread may read through one made elsewhere.
 class BandLimitedResampler
 {
 public:
     explicit BandLimitedResampler (double step);
 
+    // For the step numerator / denominator exactly (denominator up to
+    // maxExactDenominator; a larger one is taken as the plain step): every
+    // output of convert() then lies on a tabulated phase, so it needs no
+    // blend between phases and runs faster.
+    BandLimitedResampler (int numerator, int denominator);
+
+    static constexpr int maxExactDenominator = 1024;
+
+    // The fraction with a denominator up to maxDenominator nearest to the
+    // step (relative error), the smallest denominator among equals.
+    struct Fraction { int numerator, denominator; };
+    static Fraction nearestFraction (double step, int maxDenominator) noexcept;
+
     double getStep() const noexcept { return step; }
 
     // Source samples the kernel uses on each side of a position.
     int getReach() const noexcept { return half; }
+
+    // The reach a resampler made for this step has.
+    static int reachFor (double step) noexcept;
 
     // The stereo value at a position between source samples; samples outside
     // [0, n) count as silence.
@@ -60,13 +77,18 @@ public:
     static constexpr int outputsPerWindow = 16384;
 
 private:
+    void buildBank (int phasesAtLeast);
     const float* rowFor (double position, juce::int64& first, float& fraction) const noexcept;
+    void readExactRun (const float* left, const float* right, int width, juce::int64 firstNeeded,
+                       juce::int64 firstOutput, int made, float* outLeft, float* outRight) const noexcept;
 
     double step = 1.0;
     int half = 1;        // taps on each side
     int taps = 2;        // 2 * half
     int stride = 8;      // a row padded to whole vectors
     int phases = 1;
+    // The exact step numerator / denominator; 0 when the step is a plain double.
+    juce::int64 numerator = 0, denominator = 0;
     // Per phase: the taps, then their differences to the next phase.
     std::vector<float> bank;
 

@@ -29,23 +29,42 @@ FrameAligner::FrameAligner (const float* left, const float* right, int n, int te
             coarseTemplate[c].resize ((size_t) coarseLength);
             coarseRegion[c].resize ((size_t) (2 * range / decimation + 1 + coarseLength));
         }
+
+    fineScores.resize ((size_t) (2 * std::max (range + 1, decimation) + 1));
 }
 
 int FrameAligner::find (int templateStart, int nominal, int lastStart) noexcept
+{
+    return search (templateStart, nominal, lastStart, false).start;
+}
+
+FrameAligner::Match FrameAligner::findBetweenSamples (int templateStart, int nominal, int lastStart) noexcept
+{
+    return search (templateStart, nominal, lastStart, true);
+}
+
+FrameAligner::Match FrameAligner::search (int templateStart, int nominal, int lastStart, bool beyondRange) noexcept
 {
     const int low = std::max (0, nominal - range);
     const int high = std::min (nominal + range, lastStart);
 
     if (low >= high)
-        return low == high ? low : nominal;
+        return { low == high ? low : nominal, 0.0f };
+
+    // Placing the match between samples needs the peak with a start on
+    // either side, so the fine pass may then look past the range, as far as
+    // the input allows: a peak just outside it is better than the range's
+    // end, which lies up to a coarse step off the peak.
+    const int fineLow = beyondRange ? 0 : low;
+    const int fineHigh = beyondRange ? lastStart : high;
 
     if (coarseLength >= minimumCoarseLength && high - low > 4 * decimation)
     {
         const int best = coarseSearch (templateStart, low, high);
-        return fineSearch (templateStart, std::max (low, best - decimation), std::min (high, best + decimation));
+        return fineSearch (templateStart, std::max (fineLow, best - decimation), std::min (fineHigh, best + decimation));
     }
 
-    return fineSearch (templateStart, low, high);
+    return fineSearch (templateStart, std::max (fineLow, low - 1), std::min (fineHigh, high + 1));
 }
 
 int FrameAligner::coarseSearch (int templateStart, int low, int high) noexcept
@@ -88,7 +107,7 @@ int FrameAligner::coarseSearch (int templateStart, int low, int high) noexcept
     return low + best * decimation;
 }
 
-int FrameAligner::fineSearch (int templateStart, int low, int high) const noexcept
+FrameAligner::Match FrameAligner::fineSearch (int templateStart, int low, int high) noexcept
 {
     const float* x0 = channels[0];
     const float* x1 = channels[1];
@@ -104,6 +123,7 @@ int FrameAligner::fineSearch (int templateStart, int low, int high) const noexce
     {
         const double d = (double) VectorSums::dot (x0 + k, t0, length) + (double) VectorSums::dot (x1 + k, t1, length);
         const double score = d / std::sqrt (std::max (0.0, energy) + energyFloor);
+        fineScores[(size_t) (k - low)] = score;
 
         if (score > bestScore)
         {
@@ -119,5 +139,14 @@ int FrameAligner::fineSearch (int templateStart, int low, int high) const noexce
         }
     }
 
-    return best;
+    if (best == low || best == high)
+        return { best, 0.0f };
+
+    const double before = fineScores[(size_t) (best - 1 - low)], after = fineScores[(size_t) (best + 1 - low)];
+    const double curvature = before - 2.0 * bestScore + after;
+
+    if (! (curvature < 0.0))
+        return { best, 0.0f };
+
+    return { best, (float) std::clamp (0.5 * (before - after) / curvature, -0.5, 0.5) };
 }

@@ -35,11 +35,27 @@ public:
     // must lie inside the input.
     int find (int templateStart, int nominal, int lastStart) noexcept;
 
+    // The same search, with the best match placed between samples: the peak
+    // of a parabola through the scores of the best start and its two
+    // neighbours, within half a sample of it. The sample by sample pass may
+    // reach a coarse step past the range (within [0, lastStart]); the
+    // fraction is 0 when the best start lies at either end of what it
+    // searched.
+    struct Match
+    {
+        int start;
+        float fraction;
+    };
+
+    Match findBetweenSamples (int templateStart, int nominal, int lastStart) noexcept;
+
 private:
+    Match search (int templateStart, int nominal, int lastStart, bool beyondRange) noexcept;
     int coarseSearch (int templateStart, int low, int high) noexcept;
-    int fineSearch (int templateStart, int low, int high) const noexcept;
+    Match fineSearch (int templateStart, int low, int high) noexcept;
 
     const float* channels[2];
     int numSamples, length, range, coarseLength;
     std::vector<float> coarseTemplate[2], coarseRegion[2];
+    std::vector<double> fineScores;
 };

@@ -131,10 +131,82 @@ void VectorSums::blendedDot (const float* k0, const float* dk, float f, const fl
     out1 = sum1;
 }
 
+TONMARR_VECTOR_CLONES
+void VectorSums::stereoDot (const float* k, const float* x0, const float* x1, int n, float& out0, float& out1) noexcept
+{
+    Float8 a0 {}, a1 {}, b0 {}, b1 {};
+    int i = 0;
+
+    for (; i + 16 <= n; i += 16)
+    {
+        const auto ka = load (k + i);
+        const auto kb = load (k + i + 8);
+        a0 += ka * load (x0 + i);
+        a1 += ka * load (x1 + i);
+        b0 += kb * load (x0 + i + 8);
+        b1 += kb * load (x1 + i + 8);
+    }
+
+    for (; i + 8 <= n; i += 8)
+    {
+        const auto ka = load (k + i);
+        a0 += ka * load (x0 + i);
+        a1 += ka * load (x1 + i);
+    }
+
+    float sum0 = total (a0 + b0), sum1 = total (a1 + b1);
+
+    for (; i < n; ++i)
+    {
+        sum0 += k[i] * x0[i];
+        sum1 += k[i] * x1[i];
+    }
+
+    out0 = sum0;
+    out1 = sum1;
+}
+
 // Sums of eight consecutive samples.
 TONMARR_VECTOR_CLONES
 void VectorSums::sumsOfEight (const float* x, int count, float* out) noexcept
 {
     for (int i = 0; i < count; ++i)
         out[i] = total (load (x + 8 * i));
+}
+
+// Thirty-two outputs at a time, each tap's weight applied to four vectors.
+TONMARR_VECTOR_CLONES
+void VectorSums::filter (const float* x, const float* taps, int numTaps, float* out, int n) noexcept
+{
+    int i = 0;
+
+    for (; i + 32 <= n; i += 32)
+    {
+        Float8 s0 {}, s1 {}, s2 {}, s3 {};
+
+        for (int t = 0; t < numTaps; ++t)
+        {
+            const Float8 k = Float8 {} + taps[t];
+            const float* p = x + i + t;
+            s0 += k * load (p);
+            s1 += k * load (p + 8);
+            s2 += k * load (p + 16);
+            s3 += k * load (p + 24);
+        }
+
+        std::memcpy (out + i, &s0, sizeof (s0));
+        std::memcpy (out + i + 8, &s1, sizeof (s1));
+        std::memcpy (out + i + 16, &s2, sizeof (s2));
+        std::memcpy (out + i + 24, &s3, sizeof (s3));
+    }
+
+    for (; i < n; ++i)
+    {
+        float sum = 0.0f;
+
+        for (int t = 0; t < numTaps; ++t)
+            sum += taps[t] * x[i + t];
+
+        out[i] = sum;
+    }
 }

@@ -123,3 +123,58 @@ TEST (BandLimitedResampler, WindowedConversionMatchesSingleReadsAndLengthsFollow
     BandLimitedResampler::resampleInto (copy.data(), x.data(), (int) x.size(), 48000.0, 48000.0, (int) x.size());
     EXPECT_EQ (copy, x);
 }
+
+TEST (BandLimitedResampler, ExactStepsConvertOnTheTableWithoutSpurs)
+{
+    constexpr double rate = 48000.0;
+    struct Case { int numerator, denominator; };
+
+    for (auto c : { Case { 147, 160 }, Case { 160, 147 }, Case { 221, 295 }, Case { 295, 221 }, Case { 2, 1 }, Case { 1, 2 } })
+    {
+        SCOPED_TRACE (juce::String (c.numerator) + "/" + juce::String (c.denominator));
+        const BandLimitedResampler exact (c.numerator, c.denominator);
+        const BandLimitedResampler plain ((double) c.numerator / c.denominator);
+        ASSERT_DOUBLE_EQ (exact.getStep(), plain.getStep());
+
+        for (double hz : { 1000.0, 9000.0 })
+        {
+            const auto x = tone (hz, rate, (int) rate, 0.9f);
+            const int count = (int) (x.size() / exact.getStep());
+            std::vector<float> l ((size_t) count), r ((size_t) count);
+
+            ASSERT_TRUE (exact.convert ([&] (juce::int64 start, int n, float* a, float* b)
+                                        {
+                                            std::copy (x.begin() + start, x.begin() + start + n, a);
+                                            std::copy (x.begin() + start, x.begin() + start + n, b);
+                                            return true;
+                                        },
+                                        (juce::int64) x.size(), l.data(), r.data(), count));
+
+            // The same values the blended table gives, up to its blend.
+            for (int i = 0; i < count; i += 97)
+                ASSERT_NEAR (l[(size_t) i], plain.readAt (x.data(), (int) x.size(), i * plain.getStep()), 2.0e-6f) << i;
+
+            ASSERT_EQ (l, r);
+            const int skip = count / 10;
+            const auto residue = toneResidue (l.data() + skip, count - 2 * skip, hz * exact.getStep(), rate);
+            EXPECT_NEAR (residue.toneRms * std::sqrt (2.0), 0.9, 0.001);
+            EXPECT_LT (residue.dBc(), -100.0);
+        }
+    }
+
+    // Fractions for common rates and key steps.
+    const auto rates = BandLimitedResampler::nearestFraction (44100.0 / 48000.0, 1024);
+    EXPECT_EQ (rates.numerator, 147);
+    EXPECT_EQ (rates.denominator, 160);
+    const auto octave = BandLimitedResampler::nearestFraction (2.0, 512);
+    EXPECT_EQ (octave.numerator, 2);
+    EXPECT_EQ (octave.denominator, 1);
+
+    for (int key = -12; key <= 12; ++key)
+    {
+        const double factor = std::pow (2.0, key / 12.0);
+        const auto f = BandLimitedResampler::nearestFraction (factor, 512);
+        EXPECT_LE (f.denominator, 512);
+        EXPECT_LT (std::abs (1200.0 * std::log2 ((double) f.numerator / f.denominator / factor)), 0.03) << key;
+    }
+}

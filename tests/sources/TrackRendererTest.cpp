@@ -95,6 +95,26 @@ TEST (TrackRenderer, BassNotesAndOneSidedPartsStayWholeWhenStretched)
     }
 }
 
+TEST (TrackRenderer, HeldNotesJoinTheirFramesBetweenSamples)
+{
+    // A period that is no whole number of samples: frames that start on whole
+    // samples only would join up to half a sample off, a step in phase that
+    // grows with the pitch.
+    struct Case { double ratio; double hz; };
+    const int n = (int) rate * 4;
+
+    for (auto c : { Case { 0.7, 82.41 }, Case { 1.5, 82.41 }, Case { 0.7, 110.0 }, Case { 1.25, 196.0 },
+                    Case { 0.5, 329.63 }, Case { 1.5, 1318.5 } })
+    {
+        SCOPED_TRACE (juce::String (c.hz) + " Hz at tempo " + juce::String (c.ratio));
+        const auto out = rendered (sine (2, n, c.hz, rate), c.ratio, 0);
+        const int m = out.getNumSamples();
+
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_LT (residueDb (out.getReadPointer (ch), m / 8, m - m / 8, c.hz), -75.0);
+    }
+}
+
 TEST (TrackRenderer, KeyShiftMovesPitchByTheSemitoneRatioAtTheSameLength)
 {
     const int n = (int) rate * 3;
@@ -201,8 +221,21 @@ TEST (TrackRenderer, PeakBytesCoverEveryBufferAlive)
     const juce::int64 n = 1000000;
     // Unchanged: the decoded source only.
     EXPECT_EQ (TrackRenderer::peakBytes (n, 1.0, 0), n * 2 * 4);
-    // Tempo only: source in place, output and weights.
-    EXPECT_EQ (TrackRenderer::peakBytes (n, 0.5, 0), (2 * n + 3 * 2 * n) * 4);
-    // Key down an octave: the shifted copy is twice as long.
-    EXPECT_EQ (TrackRenderer::peakBytes (n, 1.0, -12), (2 * 2 * n + 3 * n) * 4);
+    // Tempo only: source in place and the output.
+    EXPECT_EQ (TrackRenderer::peakBytes (n, 0.5, 0), (2 * n + 2 * 2 * n) * 4);
+    // Key up an octave: source and the half-length shifted copy, then that
+    // copy and the output.
+    EXPECT_EQ (TrackRenderer::peakBytes (n, 1.0, 12), (2 * n + 2 * n / 2) * 4);
+    // Key down an octave: stretched first to half the length, then read at
+    // half speed into the output.
+    EXPECT_EQ (TrackRenderer::peakBytes (n, 1.0, -12), (2 * n + 2 * n / 2) * 4);
+    // Slower and a little lower: resampling first makes fewer samples.
+    EXPECT_FALSE (TrackRenderer::stretchesFirst (-2, 0.7));
+    EXPECT_TRUE (TrackRenderer::stretchesFirst (-5, 1.0));
+    EXPECT_FALSE (TrackRenderer::stretchesFirst (3, 1.0));
+    // Then the shifted copy and the stretched output live together.
+    const juce::int64 lower = TrackRenderer::resampledLength ((int) n, TrackRenderer::keyStep (-2));
+    EXPECT_EQ (TrackRenderer::peakBytes (n, 0.7, -2), (2 * lower + 2 * TrackRenderer::renderedLength ((int) n, 0.7)) * 4);
+    // Inputs with an odd window keep the frames' weights beside the output.
+    EXPECT_EQ (TrackRenderer::peakBytes (1001, 0.5, 0), (2 * 1001 + 3 * 2002) * 4);
 }
