@@ -7,6 +7,7 @@
 #include "app/ShutdownLog.h"
 #include "app/UiSettings.h"
 #include "audio/PluginScanWorker.h"
+#include "look/SystemFontNames.h"
 #include "platform/KeyboardState.h"
 #include "platform/SingleInstance.h"
 #include "practice/LaunchRequest.h"
@@ -94,6 +95,9 @@ void StrumhallApplication::initialise (const juce::String& commandLine)
         quit();
         return;
     }
+
+    // The system's fonts are listed while the profile, the log and the window get ready.
+    SystemFontNames::listAhead();
 
     juce::String migrationError;
     const bool migrationSucceeded = ProfileStore::migrateActiveProfileToDefault (migrationError);

@@ -1,4 +1,5 @@
 #include "ui/LogoAndBadges.h"
+#include "look/SystemFontNames.h"
 #include "ui/IconGlyphs.h"
 #include "look/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
@@ -179,20 +180,11 @@ namespace
 
     int glyphLookups = 0;
 
-    bool isTypefaceInstalled (const juce::String& name)
-    {
-        static std::map<juce::String, bool> answers;
-        auto found = answers.find (name);
-        if (found == answers.end())
-            found = answers.emplace (name, juce::Font::findAllTypefaceNames().contains (name, false)).first;
-        return found->second;
-    }
-
     juce::Path lookUpGlyph (juce::juce_wchar codePoint, const juce::String& fontName)
     {
         ++glyphLookups;
 
-        if (! isTypefaceInstalled (fontName))
+        if (! SystemFontNames::contains (fontName))
             return getIconGlyphOutline (codePoint);
 
         juce::GlyphArrangement glyphs;
