@@ -13,6 +13,7 @@
 #include "practice/LaunchRequest.h"
 #include "rig/PresetLibrary.h"
 #include "ui/MainComponent.h"
+#include "ui/LogoAndBadges.h"
 #include "ui/MainWindow.h"
 #include "ui/StrumhallLookAndFeel.h"
 
@@ -96,8 +97,9 @@ void StrumhallApplication::initialise (const juce::String& commandLine)
         return;
     }
 
-    // The system's fonts are listed while the profile, the log and the window get ready.
+    // The system's fonts and the logo get ready while the profile, the log and the window do.
     SystemFontNames::listAhead();
+    decodeLogoAhead();
 
     juce::String migrationError;
     const bool migrationSucceeded = ProfileStore::migrateActiveProfileToDefault (migrationError);

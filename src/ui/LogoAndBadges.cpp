@@ -6,6 +6,7 @@
 #include "audio/PluginCategory.h"
 #include "TonmarrBinaryData.h"
 
+#include <future>
 #include <map>
 
 namespace
@@ -40,11 +41,26 @@ namespace
         return copy;
     }
 
+    const char* const artworkName = "tonmarr_main_window_logo_png";
+
+    // The artwork decoded on a thread of its own, when start-up asked for it.
+    std::future<juce::Image>& artworkAhead()
+    {
+        static std::future<juce::Image> ahead;
+        return ahead;
+    }
+
     juce::Image& artwork()
     {
         static juce::Image image;
         if (! image.isValid())
-            image = decodeResource ("tonmarr_main_window_logo_png");
+        {
+            auto& ahead = artworkAhead();
+            if (ahead.valid())
+                image = ahead.get();
+            if (! image.isValid())
+                image = decodeResource (artworkName);
+        }
         return image;
     }
 
@@ -197,6 +213,20 @@ namespace
 }
 
 //==============================================================================
+void decodeLogoAhead()
+{
+    auto& ahead = artworkAhead();
+    if (ahead.valid())
+        return;
+
+    ahead = std::async (std::launch::async, []
+    {
+        int size = 0;
+        const auto* data = TonmarrBinaryData::getNamedResource (artworkName, size);
+        return data != nullptr ? juce::ImageFileFormat::loadFrom (data, (size_t) size) : juce::Image();
+    });
+}
+
 juce::Image getLogoImage()
 {
     static juce::Image logo;
