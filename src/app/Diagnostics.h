@@ -1,10 +1,13 @@
 #pragma once
 
+#include "app/AppLog.h"
 #include <juce_core/juce_core.h>
 #include <csignal>
 
 // The application log, the ring of the last lines, the activity note and the
-// context sections that crash and hang reports show.
+// context sections that crash and hang reports show, the reports themselves
+// and the watchdog: set up together by start and reached through here
+// (AppLog, ReportContext, FailureReporter and ReportFiles hold the parts).
 //
 // Diagnostics::log may be called from any thread except the audio callback:
 // it takes a lock and writes the file for every line.
@@ -120,6 +123,6 @@ namespace Diagnostics
     // Deletes pending.txt (a recovered hang is not offered at the next start).
     void forgetPendingReport();
 
-    constexpr int ringSize = 40;
-    constexpr int ringSlotBytes = 240;
+    constexpr int ringSize = AppLog::ringSize;
+    constexpr int ringSlotBytes = AppLog::ringSlotBytes;
 }

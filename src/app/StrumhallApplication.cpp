@@ -7,11 +7,13 @@
 #include "app/ShutdownLog.h"
 #include "app/UiSettings.h"
 #include "audio/PluginScanWorker.h"
+#include "look/SystemFontNames.h"
 #include "platform/KeyboardState.h"
 #include "platform/SingleInstance.h"
 #include "practice/LaunchRequest.h"
 #include "rig/PresetLibrary.h"
 #include "ui/MainComponent.h"
+#include "ui/LogoAndBadges.h"
 #include "ui/MainWindow.h"
 #include "ui/StrumhallLookAndFeel.h"
 
@@ -94,6 +96,10 @@ void StrumhallApplication::initialise (const juce::String& commandLine)
         quit();
         return;
     }
+
+    // The system's fonts and the logo get ready while the profile, the log and the window do.
+    SystemFontNames::listAhead();
+    decodeLogoAhead();
 
     juce::String migrationError;
     const bool migrationSucceeded = ProfileStore::migrateActiveProfileToDefault (migrationError);

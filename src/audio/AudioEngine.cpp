@@ -8,6 +8,7 @@
 namespace
 {
     const char* const settingsFileName = "audio_settings.xml";
+    constexpr double preferredSampleRate = 48000.0;
     constexpr juce::int64 maxSettingsFileBytes = 1024 * 1024;
 
     struct DeviceNames
@@ -127,6 +128,16 @@ float AudioEngine::dbToGain (float dB) noexcept
 }
 
 //==============================================================================
+void AudioEngine::prepareStart()
+{
+    if (started || preparedAhead)
+        return;
+
+    preparedAhead = true;
+    deviceManager.listJackAhead();
+    drumKitsAhead = DrumKitBank::loadAhead (preferredSampleRate);
+}
+
 void AudioEngine::start()
 {
     if (started)
@@ -153,6 +164,9 @@ void AudioEngine::start()
 
     auto state = readSettingsFile (getSettingsFile(), settingsFileBlocked);
     initialiseDevice (state.get(), state == nullptr);
+    deviceManager.endFirstListing();
+    // The metronome holds the kits of the device's rate by now.
+    drumKitsAhead = {};
 
     // After the device: JUCE's device manager lists the MIDI ports on this
     // thread while it reads a saved state, and its ALSA client must not be
@@ -184,7 +198,7 @@ juce::String AudioEngine::initialiseDevice (const juce::XmlElement* state, bool 
     deviceManager.getAvailableDeviceTypes();
 
     juce::AudioDeviceManager::AudioDeviceSetup preferred;
-    preferred.sampleRate = 48000.0;
+    preferred.sampleRate = preferredSampleRate;
     preferred.bufferSize = 128;
 
     if (state == nullptr)

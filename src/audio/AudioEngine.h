@@ -18,6 +18,7 @@
 #include "audio/AnalyserTap.h"
 #include "audio/AuxMixer.h"
 #include "audio/BlockBuffer.h"
+#include "audio/EngineDeviceManager.h"
 #include "audio/PluginChain.h"
 #include "audio/TimerChime.h"
 #include "audio/Transport.h"
@@ -29,6 +30,7 @@
 #include "sources/TunerEngine.h"
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <atomic>
+#include <future>
 
 class AudioEngine : public juce::AudioIODeviceCallback,
                     public juce::ChangeBroadcaster,
@@ -54,6 +56,10 @@ public:
 
     //==============================================================================
     // Message thread
+    // The work of start() that needs no device, done ahead on threads of
+    // their own (the JACK server's ports, the drum kits at the preferred
+    // rate) while the window is built; call it before start().
+    void prepareStart();
     void start();
     // Opens the device audio_settings.xml names again; the error text when
     // that failed (the default device may then play), empty on success.
@@ -151,7 +157,7 @@ private:
 
     juce::File profileFolder;
 
-    juce::AudioDeviceManager deviceManager;
+    EngineDeviceManager deviceManager;
     std::unique_ptr<juce::XmlElement> keptDeviceState;
     juce::String lastDeviceIdentity;
 
@@ -164,7 +170,8 @@ private:
     juce::CriticalSection lock;
     juce::String lastDeviceError;
 
-    bool started = false, sourcesRegistered = false, settingsSavable = false;
+    bool started = false, sourcesRegistered = false, settingsSavable = false, preparedAhead = false;
+    std::future<std::shared_ptr<const void>> drumKitsAhead;
     // The settings file failed to load and could not be set aside: never overwrite it.
     bool settingsFileBlocked = false;
 

@@ -1,4 +1,5 @@
 #include "look/UiFonts.h"
+#include "look/SystemFontNames.h"
 #include "TonmarrFonts.h"
 
 namespace
@@ -7,11 +8,6 @@ namespace
 
     const juce::String bodyName ("Segoe UI");
     const juce::String headingName ("Bahnschrift");
-
-    bool isTypefaceInstalled (const juce::String& name)
-    {
-        return juce::Font::findAllTypefaceNames().contains (name, false);
-    }
 
     juce::Typeface::Ptr embeddedTypeface (const char* resourceName)
     {
@@ -42,7 +38,7 @@ juce::Font uiFont (float size, int styleFlags)
 
 juce::Font headingFont (float size, int styleFlags)
 {
-    static const bool installed = isTypefaceInstalled (headingName);
+    static const bool installed = SystemFontNames::contains (headingName);
     if (! installed)
         return uiFont (size, styleFlags);
 
@@ -51,7 +47,7 @@ juce::Font headingFont (float size, int styleFlags)
 
 juce::Font semiBoldFont (float size)
 {
-    static const bool installed = isTypefaceInstalled (headingName);
+    static const bool installed = SystemFontNames::contains (headingName);
     if (installed)
         return juce::Font (headingName, "SemiBold", size * fontScale);
 
@@ -60,11 +56,12 @@ juce::Font semiBoldFont (float size)
 
 juce::Typeface::Ptr findUiTypeface (const juce::Font& font)
 {
+    // Every typeface JUCE makes comes through here: the system's list first.
+    static const bool bodyInstalled = SystemFontNames::contains (bodyName);
+
     auto name = font.getTypefaceName();
     if (name == juce::Font::getDefaultSansSerifFontName())
         name = bodyName;
-
-    static const bool bodyInstalled = isTypefaceInstalled (bodyName);
 
     if (name != bodyName || bodyInstalled)
         return {};

@@ -133,6 +133,14 @@ void DrumKitBank::load (double sampleRate)
     initVoices();
 }
 
+std::future<std::shared_ptr<const void>> DrumKitBank::loadAhead (double sampleRate)
+{
+    return std::async (std::launch::async, [sampleRate]() -> std::shared_ptr<const void>
+    {
+        return samplesAt (sampleRate);
+    });
+}
+
 std::shared_ptr<const DrumKitBank::Samples> DrumKitBank::samplesAt (double sampleRate)
 {
     // Decoding and resampling every kit takes a good part of a device start:

@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <array>
 #include <cstdint>
+#include <future>
 #include <memory>
 
 // The sampled drum kits: 5 kits of 8 instruments with up to 3 round-robin
@@ -31,6 +32,10 @@ public:
 
     // Loads and resamples every sample; no audio block may run meanwhile.
     void load (double sampleRate);
+
+    // Loads every kit at the rate on a thread of its own, so that a load at
+    // that rate while the handle lives finds them done.
+    static std::future<std::shared_ptr<const void>> loadAhead (double sampleRate);
 
     struct ResourceName
     {

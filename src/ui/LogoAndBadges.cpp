@@ -1,10 +1,12 @@
 #include "ui/LogoAndBadges.h"
+#include "look/SystemFontNames.h"
 #include "ui/IconGlyphs.h"
 #include "look/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
 #include "audio/PluginCategory.h"
 #include "TonmarrBinaryData.h"
 
+#include <future>
 #include <map>
 
 namespace
@@ -39,11 +41,26 @@ namespace
         return copy;
     }
 
+    const char* const artworkName = "tonmarr_main_window_logo_png";
+
+    // The artwork decoded on a thread of its own, when start-up asked for it.
+    std::future<juce::Image>& artworkAhead()
+    {
+        static std::future<juce::Image> ahead;
+        return ahead;
+    }
+
     juce::Image& artwork()
     {
         static juce::Image image;
         if (! image.isValid())
-            image = decodeResource ("tonmarr_main_window_logo_png");
+        {
+            auto& ahead = artworkAhead();
+            if (ahead.valid())
+                image = ahead.get();
+            if (! image.isValid())
+                image = decodeResource (artworkName);
+        }
         return image;
     }
 
@@ -179,20 +196,11 @@ namespace
 
     int glyphLookups = 0;
 
-    bool isTypefaceInstalled (const juce::String& name)
-    {
-        static std::map<juce::String, bool> answers;
-        auto found = answers.find (name);
-        if (found == answers.end())
-            found = answers.emplace (name, juce::Font::findAllTypefaceNames().contains (name, false)).first;
-        return found->second;
-    }
-
     juce::Path lookUpGlyph (juce::juce_wchar codePoint, const juce::String& fontName)
     {
         ++glyphLookups;
 
-        if (! isTypefaceInstalled (fontName))
+        if (! SystemFontNames::contains (fontName))
             return getIconGlyphOutline (codePoint);
 
         juce::GlyphArrangement glyphs;
@@ -205,6 +213,20 @@ namespace
 }
 
 //==============================================================================
+void decodeLogoAhead()
+{
+    auto& ahead = artworkAhead();
+    if (ahead.valid())
+        return;
+
+    ahead = std::async (std::launch::async, []
+    {
+        int size = 0;
+        const auto* data = TonmarrBinaryData::getNamedResource (artworkName, size);
+        return data != nullptr ? juce::ImageFileFormat::loadFrom (data, (size_t) size) : juce::Image();
+    });
+}
+
 juce::Image getLogoImage()
 {
     static juce::Image logo;

@@ -11,6 +11,10 @@
 // cannot be decoded caches nothing, so the next call tries again and draws
 // nothing meanwhile (the failure is logged once).
 
+// Decodes the artwork on a thread of its own, for the window being built;
+// the first use of it waits for it (and decodes it again should that fail).
+void decodeLogoAhead();
+
 // The header logo image; invalid when the artwork cannot be decoded.
 juce::Image getLogoImage();
 

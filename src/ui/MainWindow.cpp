@@ -26,6 +26,9 @@ MainWindow::MainWindow()
       engine (ProfileStore::getActiveProfileFolder()),
       pluginManager (ProfileStore::getActiveProfileFolder(), ProfileStore::getDataRoot(), ScanHooks::applicationOptions())
 {
+    // The device's listing and the drum kits get going while the window is built.
+    engine.prepareStart();
+
     setUsingNativeTitleBar (false);
     setTitleBarHeight (titleBarHeight);
     setTitleBarTextCentred (false);

@@ -1,4 +1,5 @@
 #include "ui/TitleBarButton.h"
+#include "look/SystemFontNames.h"
 #include "ui/LogoAndBadges.h"
 #include "look/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
@@ -18,7 +19,7 @@ namespace
     // The icon font of the title bar, decided once.
     const juce::String& glyphFont()
     {
-        static const juce::String name = juce::Font::findAllTypefaceNames().contains ("Segoe Fluent Icons", false)
+        static const juce::String name = SystemFontNames::contains ("Segoe Fluent Icons")
                                              ? "Segoe Fluent Icons" : "Segoe MDL2 Assets";
         return name;
     }

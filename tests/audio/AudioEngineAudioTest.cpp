@@ -185,3 +185,43 @@ TEST (AudioEngineAudio, SettingsFileRemembersTheDevice)
     }
     EXPECT_EQ (juce::XmlDocument::parse (file)->getStringAttribute ("audioOutputDeviceName"), "Interface Gone");
 }
+
+TEST (AudioEngineAudio, AStartPreparedAheadOpensTheSameDeviceAndListsJackAgainAfterwards)
+{
+    TempFolder plainProfile, preparedProfile;
+    juce::AudioDeviceManager::AudioDeviceSetup plainSetup;
+
+    {
+        AudioEngine engine (plainProfile.get());
+        ASSERT_TRUE (openOnJack (engine)) << engine.getLastDeviceError();
+        plainSetup = engine.getDeviceManager().getAudioDeviceSetup();
+    }
+
+    AudioEngine engine (preparedProfile.get());
+    engine.prepareStart();
+    pump (100);
+    ASSERT_TRUE (openOnJack (engine)) << engine.getLastDeviceError();
+
+    const auto setup = engine.getDeviceManager().getAudioDeviceSetup();
+    EXPECT_EQ (setup.inputDeviceName, plainSetup.inputDeviceName);
+    EXPECT_EQ (setup.outputDeviceName, plainSetup.outputDeviceName);
+    auto* device = engine.getDeviceManager().getCurrentAudioDevice();
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (device->getCurrentSampleRate(), 48000.0);
+    EXPECT_EQ (device->getCurrentBufferSizeSamples(), 128);
+    EXPECT_EQ (device->getActiveInputChannels().countNumberOfSetBits(), 1);
+
+    // A client that came after the start is listed by the next scan.
+    Probe probe ("tonmarr-test-late-client");
+    ASSERT_TRUE (probe.isOpen());
+
+    juce::AudioIODeviceType* jack = nullptr;
+    for (auto* type : engine.getDeviceManager().getAvailableDeviceTypes())
+        if (type->getTypeName() == "JACK")
+            jack = type;
+
+    ASSERT_NE (jack, nullptr);
+    EXPECT_FALSE (jack->getDeviceNames (true).contains ("tonmarr-test-late-client"));
+    jack->scanForDevices();
+    EXPECT_TRUE (jack->getDeviceNames (true).contains ("tonmarr-test-late-client"));
+}
