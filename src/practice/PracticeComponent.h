@@ -49,7 +49,6 @@ class PracticePlayer;
 class PracticeComponent : public juce::Component,
                           public juce::FileDragAndDropTarget,
                           public juce::TextDragAndDropTarget,
-                          public juce::ListBoxModel,
                           private juce::Timer,
                           private juce::ChangeListener,
                           private PracticeViewModel::Listener
@@ -169,13 +168,6 @@ public:
     void textDragExit (const juce::String& text) override;
     void textDropped (const juce::String& text, int x, int y) override;
 
-    int getNumRows() override;
-    void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
-    juce::String getNameForRow (int row) override;
-    void selectedRowsChanged (int lastRowSelected) override;
-    void deleteKeyPressed (int lastRowSelected) override;
-    juce::Component* refreshComponentForRow (int row, bool selected, juce::Component* existing) override;
-
     //==============================================================================
     // The song's progress stars, 0..5; the song list rows draw the same stars.
     class StarRating : public juce::Component, public juce::SettableTooltipClient
@@ -275,7 +267,6 @@ private:
     void connectHandlers();
 
     // What the controls do.
-    void addNewSong();
     void chooseFileForSong (bool forPdf);
     void setBackingTrackFromFile (const juce::File& file);
     void removeBackingTrack();
@@ -292,6 +283,8 @@ private:
 
     // The linked preset of the selected song.
     void scheduleLinkedPresetApply();
+    // The song editor linked the selected song to another preset.
+    void linkedPresetChosen();
     void applyLinkedPreset();
     void reloadIfChanged();
 
@@ -303,7 +296,6 @@ private:
     SidebarResizer sidebarResizer { *this, model };
     PracticePlayer& player;
     PracticeJournal journal;
-    SetlistManager* setlistManager = nullptr;
     LearningPathsComponent songExplorer;
     PracticeJournalComponent journalPage { journal };
     JournalTimerPanel timerPanel { journal };
@@ -314,14 +306,13 @@ private:
     WaveformCache thumbnailCache;
     juce::AudioThumbnail thumbnail { 32, formatManager, thumbnailCache };
     std::unique_ptr<Waveform> waveform;
-    juce::ListBox songList { "Practice songs", this };
-    juce::TextEditor searchEditor, titleEditor, artistEditor, setlistEditor, lessonUrlEditor, tabUrlEditor, notesEditor;
-    juce::ComboBox songFilterBox, linkedPresetBox;
+    juce::TextEditor titleEditor, artistEditor, setlistEditor, lessonUrlEditor, tabUrlEditor, notesEditor;
+    juce::ComboBox linkedPresetBox;
     StarRating ratingStars;
     juce::TextButton managerButton { "Practice manager" }, windowModeButton, doneButton { "DONE" },
                      addToSetlistButton { "ADD TO SETLIST" };
     juce::Label headerTitleLabel, headerSubtitleLabel;
-    juce::TextButton songListToggle, addSongButton { "+ Song" }, removeSongButton { "Remove" },
+    juce::TextButton removeSongButton { "Remove" },
                      moveUpButton { "Up" }, moveDownButton { "Down" }, chooseAudioButton { "Choose audio" },
                      choosePdfButton;
     LinkButton openPdfButton, openLessonButton, openTabButton;
@@ -338,7 +329,7 @@ private:
     juce::TextButton playButton { "Play" }, stopButton { "Stop" }, loopButton { "Loop" }, loopStartButton { "A" },
                      loopEndButton { "B" }, clearLoopButton { "X" }, addMarkerButton { "+ Marker" }, fitButton { "Fit" };
     StepperSlider tempoStepper, keyStepper, levelStepper;
-    juce::Label modeLabel, statusLabel, backingTrackLabel, pdfLabel, tempoLabel, keyLabel, levelLabel;
+    juce::Label statusLabel, backingTrackLabel, pdfLabel, tempoLabel, keyLabel, levelLabel;
 
     //==============================================================================
     juce::Rectangle<int> resourcesArea;
@@ -347,12 +338,10 @@ private:
     juce::String pendingPresetSongId, pendingPresetName;
     juce::String missingPresetName;
     juce::uint32 presetApplyDueMs = 0;
-    bool updatingEditor = false;
     bool stepperDragging = false;
     bool presetMissing = false;
     bool movingBetweenWindows = false;
     bool managerOpenedFromCompact = false;
-    std::optional<PracticeSong> pendingCatalogSong;
     int topInset = 16;
 
     // The collaborators, after the controls they drive.

@@ -156,7 +156,7 @@ void PracticeComponent::Sections::removeSection (int index)
 
 void PracticeComponent::Sections::selectSection (int index, bool loopIt)
 {
-    const juce::ScopedValueSetter<bool> updating (owner.updatingEditor, true);
+    const PracticeViewModel::FillingControls filling (model);
     auto* song = model.getSelectedSong();
     const bool valid = song != nullptr && juce::isPositiveAndBelow (index, (int) song->sections.size());
     owner.selectedSection = valid ? index : -1;
@@ -181,7 +181,7 @@ void PracticeComponent::Sections::selectSection (int index, bool loopIt)
 
 void PracticeComponent::Sections::refreshSectionControls()
 {
-    const juce::ScopedValueSetter<bool> updating (owner.updatingEditor, true);
+    const PracticeViewModel::FillingControls filling (model);
     selectSection (owner.selectedSection, false);
     owner.transport->currentSection = -2;
     owner.waveform->repaint();

@@ -8,7 +8,7 @@ PracticeComponent::SongEditor::SongEditor (PracticeComponent& o, PracticeViewMod
 void PracticeComponent::SongEditor::refresh()
 {
     auto& v = owner;
-    const juce::ScopedValueSetter<bool> updating (v.updatingEditor, true);
+    const PracticeViewModel::FillingControls filling (model);
     const auto* song = model.getSelectedSong();
     const bool has = song != nullptr;
 
@@ -23,7 +23,7 @@ void PracticeComponent::SongEditor::refresh()
     v.artistEditor.setText (has ? song->artist : juce::String(), juce::dontSendNotification);
     v.setlistEditor.setText (has ? song->setlist : juce::String(), juce::dontSendNotification);
 
-    if (v.setlistManager != nullptr)
+    if (model.getSetlistStore() != nullptr)
     {
         const auto setlist = has ? song->setlist : juce::String();
         v.addToSetlistButton.setButtonText (setlist.isNotEmpty() ? setlist : juce::String ("Add to a setlist"));
@@ -159,8 +159,8 @@ void PracticeComponent::SongEditor::refreshLinkControls (const PracticeSong* son
 
 void PracticeComponent::SongEditor::updateSetlistCopies (const PracticeSong& song)
 {
-    if (owner.setlistManager != nullptr)
-        owner.setlistManager->updateSong ({ song.artist, song.title, song.preset, song.id, song.tuning, song.catalogId });
+    if (auto* store = model.getSetlistStore())
+        store->updateSong ({ song.artist, song.title, song.preset, song.id, song.tuning, song.catalogId });
 }
 
 void PracticeComponent::SongEditor::commitEditorFields()
@@ -168,13 +168,13 @@ void PracticeComponent::SongEditor::commitEditorFields()
     auto& v = owner;
     auto* song = model.getSelectedSong();
 
-    if (v.updatingEditor || song == nullptr)
+    if (model.isFillingControls() || song == nullptr)
         return;
 
     song->title = v.titleEditor.getText();
     song->artist = v.artistEditor.getText();
 
-    if (v.setlistManager == nullptr)
+    if (model.getSetlistStore() == nullptr)
         song->setlist = v.setlistEditor.getText().trim();
 
     song->youtubeUrl = v.lessonUrlEditor.getText().trim();
@@ -193,10 +193,24 @@ void PracticeComponent::SongEditor::commitTuning()
     auto& v = owner;
     auto* song = model.getSelectedSong();
 
-    if (v.updatingEditor || song == nullptr)
+    if (model.isFillingControls() || song == nullptr)
         return;
 
     song->tuning = v.tuningEditor.getText();
     updateSetlistCopies (*song);
+    model.markChanged();
+}
+
+void PracticeComponent::SongEditor::commitLinkedPreset()
+{
+    auto* song = model.getSelectedSong();
+
+    if (model.isFillingControls() || song == nullptr)
+        return;
+
+    const auto& box = owner.linkedPresetBox;
+    song->preset = box.getSelectedId() <= 1 ? juce::String() : box.getText();
+    updateSetlistCopies (*song);
+    owner.linkedPresetChosen();
     model.markChanged();
 }

@@ -1,4 +1,5 @@
 #include "practice/PracticeTransport.h"
+#include "practice/PracticeSongList.h"
 #include "practice/PracticeWaveform.h"
 #include "sources/PracticePlayer.h"
 
@@ -365,7 +366,7 @@ void PracticeComponent::Transport::tick()
         if (model.hasUnsavedChanges() || v.journal.editsDirty)
             v.saveChanges();
 
-        v.songList.repaint();
+        v.songs->listBox().repaint();
 
         if (model.isJournalVisible())
             v.journalPage.refresh();
