@@ -43,15 +43,6 @@ namespace
     {
         return song.title.trim().isNotEmpty() ? "\"" + song.title.trim() + "\"" : juce::String ("this song");
     }
-
-    void styleButton (juce::Button& button, const juce::String& iconId, const juce::String& tooltip, bool withTitle = true)
-    {
-        button.setComponentID (iconId);
-        button.setTooltip (tooltip);
-
-        if (withTitle)
-            button.setTitle (tooltip);
-    }
 }
 
 //==============================================================================
@@ -104,15 +95,30 @@ PracticeComponent::PracticeComponent (PracticePlayer& p, const juce::File& libra
               setManagerVisible (true);
 
               if (focusTitle)
-              {
-                  titleEditor.grabKeyboardFocus();
-                  titleEditor.selectAll();
-              }
+                  editor->focusTitle();
           },
           [this] (const juce::String& songId, juce::Component& target) { songMenus->showSongContextMenu (songId, target); },
-          [this] (int rating) { ratingStars.setRating (rating, false); },
+          [this] (int rating) { editor->getRatingStars().setRating (rating, false); },
           [this] { keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)); } })),
-      editor (std::make_unique<SongEditor> (*this, model)),
+      editor (std::make_unique<SongEditor> (*this, model, *songs, SongEditor::Actions {
+          [this] { refreshPlayerControls(); },
+          [this] { return getPresetNames != nullptr ? getPresetNames() : juce::StringArray(); },
+          [this] { linkedPresetChosen(); },
+          [this] (const juce::File& file) { setBackingTrackFromFile (file); },
+          [this]
+          {
+              if (managerOpenedFromCompact && onManagerDone != nullptr)
+                  onManagerDone();
+              else
+                  setManagerVisible (false);
+          },
+          [this] { songMenus->showSetlistMenu(); },
+          [this] (const juce::String& link) { return openWebLink (link); },
+          [this] { return openWebLoopChoice(); },
+          [this] (bool lesson) { links->openSongLink (lesson); },
+          [this] { return links->openLocalPdf(); },
+          [this] { transport->startLinkTiming(); },
+          [this] (int kind, juce::Component& target) { links->showLinkMenu (kind, target); } })),
       songMenus (std::make_unique<SongMenus> (*this, model, *songs, journal, timerPanel, SongMenus::Actions {
           [this] { saveChanges(); },
           [this] (juce::PopupMenu& menu, const juce::String& songId) { addWebLoopMenu (menu, songId); },
@@ -124,14 +130,18 @@ PracticeComponent::PracticeComponent (PracticePlayer& p, const juce::File& libra
               pendingPresetSongId.clear();
               pendingPresetName.clear();
           },
-          [this]() -> juce::Component* { return &addToSetlistButton; },
+          [this]() -> juce::Component* { return &editor->getAddToSetlistButton(); },
           [this]() -> juce::Component* { return &explorerButton; } })),
       links (std::make_unique<Links> (*this, model, Links::Actions {
           [this] (const juce::String& link) { return openWebLink (link); },
           [this] { transport->startLinkTiming(); },
-          [this] (bool lesson) { removeWebLink (lesson); },
-          [this] { removeLocalPdf(); },
-          [this]() -> juce::Component* { return tabCard.isShowing() ? static_cast<juce::Component*> (&tabCard) : &openTabButton; } })),
+          [this] (bool lesson) { editor->removeWebLink (lesson); },
+          [this] { editor->removeLocalPdf(); },
+          [this]() -> juce::Component*
+          {
+              auto& card = editor->getTabCard();
+              return card.isShowing() ? static_cast<juce::Component*> (&card) : &editor->getOpenTabButton();
+          } })),
       webLoops (std::make_unique<WebLoops> (*this, model, WebLoops::Actions {
           [this] { reloadIfChanged(); },
           [this] { refreshEditor(); } })),
@@ -187,9 +197,7 @@ void PracticeComponent::build()
     thumbnail.addChangeListener (this);
 
     addChildComponent (songExplorer);
-    addChildComponent (tuningEditor);
-    ControlStyles::textField (tuningEditor, "Tuning", semiBoldFont (14.0f), 12);
-    tuningEditor.onTextChange = [this] { editor->commitTuning(); };
+    addChildComponent (editor->getTuningEditor());
 
     songExplorer.onBack = [this]
     {
@@ -233,20 +241,24 @@ void PracticeComponent::build()
 
     for (auto* c : std::initializer_list<juce::Component*> {
              &songs->toggleButton(), &songs->listBox(), &songs->searchField(), &songs->filterBox(), &songs->addButton(),
-             &removeSongButton,
-             &moveUpButton, &moveDownButton, &titleEditor, &artistEditor, &setlistEditor, &lessonUrlEditor,
-             &tabUrlEditor, &notesEditor, &linkedPresetBox, &ratingStars, &chooseAudioButton, &choosePdfButton,
-             &openPdfButton, &openLessonButton, &openTabButton, &findLessonButton, &findTabButton,
-             &removeLessonButton, &removeTabButton, &removePdfButton, waveform.get(), &playButton, &stopButton,
+             &editor->getRemoveSongButton(), &editor->getMoveUpButton(), &editor->getMoveDownButton(),
+             &editor->getTitleEditor(), &editor->getArtistEditor(), &editor->getSetlistEditor(),
+             &editor->getLessonUrlEditor(), &editor->getTabUrlEditor(), &editor->getNotesEditor(),
+             &editor->getLinkedPresetBox(), &editor->getRatingStars(), &editor->getChooseAudioButton(),
+             &editor->getChoosePdfButton(), &editor->getOpenPdfButton(), &editor->getOpenLessonButton(),
+             &editor->getOpenTabButton(), &editor->getFindLessonButton(), &editor->getFindTabButton(),
+             &editor->getRemoveLessonButton(), &editor->getRemoveTabButton(), &editor->getRemovePdfButton(),
+             waveform.get(), &playButton, &stopButton,
              &loopButton, &loopStartButton, &loopEndButton, &clearLoopButton, &tempoStepper, &keyStepper,
-             &levelStepper, &addMarkerButton, &songs->headingLabel(), &statusLabel, &backingTrackLabel, &pdfLabel, &tempoLabel,
-             &keyLabel, &levelLabel, &managerButton, &windowModeButton, &doneButton, &addToSetlistButton,
-             &headerTitleLabel, &headerSubtitleLabel, &fitButton, &sidebarResizer })
+             &levelStepper, &addMarkerButton, &songs->headingLabel(), &statusLabel, &editor->getBackingTrackLabel(),
+             &editor->getPdfLabel(), &tempoLabel, &keyLabel, &levelLabel, &managerButton, &windowModeButton,
+             &editor->getDoneButton(), &editor->getAddToSetlistButton(), &editor->getHeaderTitleLabel(),
+             &editor->getHeaderSubtitleLabel(), &fitButton, &sidebarResizer })
         addAndMakeVisible (c);
 
     addAndMakeVisible (sidebar);
-    addChildComponent (lessonCard);
-    addChildComponent (tabCard);
+    addChildComponent (editor->getLessonCard());
+    addChildComponent (editor->getTabCard());
 
     for (auto* c : std::initializer_list<juce::Component*> { &songs->toggleButton(), &songs->listBox(), &songs->searchField(),
                                                              &songs->filterBox(), &songs->addButton(), &explorerButton,
@@ -255,7 +267,6 @@ void PracticeComponent::build()
 
     sidebarResizer.toFront (false);
 
-    setUpTextFields();
     setUpLabels();
     setUpSteppers();
     setUpButtons();
@@ -268,32 +279,9 @@ void PracticeComponent::build()
     startTimerHz (25);
 }
 
-void PracticeComponent::setUpTextFields()
-{
-    ControlStyles::textField (titleEditor, "Song you want to learn", semiBoldFont (14.0f), 12);
-    ControlStyles::textField (artistEditor, "Artist", semiBoldFont (14.0f), 12);
-    ControlStyles::textField (setlistEditor, "Practice setlist (type a name)", semiBoldFont (14.0f), 12);
-    ControlStyles::textField (lessonUrlEditor, "Paste or drop YouTube URL...", uiFont (12.5f), 12);
-    ControlStyles::textField (tabUrlEditor, "Paste or drop Tab URL...", uiFont (12.5f), 12);
-    notesEditor.setMultiLine (true, true);
-    notesEditor.setReturnKeyStartsNewLine (true);
-    ControlStyles::textField (notesEditor, "Practice notes, goals, fingering...", uiFont (12.5f), 12);
-
-    linkedPresetBox.getProperties().set (StyleProperty::nameDropdown, true);
-}
-
 void PracticeComponent::setUpLabels()
 {
-    ControlStyles::label (headerTitleLabel, semiBoldFont (22.0f), Palette::textPrimary, juce::Justification::centredLeft);
-    ControlStyles::label (headerSubtitleLabel, uiFont (12.0f), Palette::textSecondary, juce::Justification::centredLeft);
     ControlStyles::label (statusLabel, uiFont (11.5f), Palette::textSecondary, juce::Justification::centredRight);
-
-    for (auto* label : { &backingTrackLabel, &pdfLabel })
-    {
-        label->setColour (juce::Label::textColourId, Palette::textSecondary);
-        label->setJustificationType (juce::Justification::centredLeft);
-        label->setBorderSize (juce::BorderSize<int> (1, 0, 1, 5));
-    }
 
     const std::pair<juce::Label*, const char*> captions[] { { &tempoLabel, "TEMPO" }, { &keyLabel, "KEY" }, { &levelLabel, "LEVEL" } };
 
@@ -354,36 +342,19 @@ void PracticeComponent::setUpSteppers()
 
 void PracticeComponent::setUpButtons()
 {
-    styleButton (managerButton, "toolSettings", "Open Practice Manager");
-    styleButton (windowModeButton, "toolWindowToggle", {}, false);
-    styleButton (removeSongButton, "recorderTrash", "Remove practice song");
-    styleButton (moveUpButton, "practiceUp", "Move song up");
-    styleButton (moveDownButton, "practiceDown", "Move song down");
-    styleButton (chooseAudioButton, "recorderFolder", "Choose a backing track");
-    styleButton (choosePdfButton, "recorderFolder", "Choose a tab or PDF");
-    openPdfButton.setButtonText ("Open PDF");
-    styleButton (openPdfButton, "practiceDocument", "Open linked tabs / sheet music");
-    openLessonButton.setButtonText ("OPEN");
-    styleButton (openLessonButton, {}, "Open the saved YouTube link in your browser", false);
-    openTabButton.setButtonText ("OPEN");
-    styleButton (openTabButton, {}, "Open the saved tab or sheet link in your browser", false);
-    styleButton (removeLessonButton, "recorderTrash", "Remove the saved YouTube link");
-    styleButton (removeTabButton, "recorderTrash", "Remove the saved tab / sheet link");
-    styleButton (removePdfButton, "recorderTrash", "Remove the linked tab / PDF (the file stays on your computer)");
-    styleButton (findLessonButton, "practiceSearch", "Search YouTube for a lesson");
-    styleButton (findTabButton, "practiceSearch", "Search Google for guitar tabs");
-
-    styleButton (playButton, "recorderPlay", "Play / pause");
+    ControlStyles::describedButton (managerButton, "toolSettings", "Open Practice Manager");
+    ControlStyles::describedButton (windowModeButton, "toolWindowToggle", {}, false);
+    ControlStyles::describedButton (playButton, "recorderPlay", "Play / pause");
     playButton.getProperties().set ("shortcutAction", (int) ShortcutManager::play);
-    styleButton (stopButton, "riffStop", "Stop");
+    ControlStyles::describedButton (stopButton, "riffStop", "Stop");
     stopButton.getProperties().set ("shortcutAction", (int) ShortcutManager::stop);
-    styleButton (loopButton, "recorderLoop", "Enable or disable the saved A/B loop range (keeps both markers)");
+    ControlStyles::describedButton (loopButton, "recorderLoop", "Enable or disable the saved A/B loop range (keeps both markers)");
     loopButton.getProperties().set ("shortcutAction", (int) ShortcutManager::loop);
     loopButton.getProperties().set (StyleProperty::practiceLoop, true);
     loopButton.setClickingTogglesState (true);
-    styleButton (loopStartButton, {}, "Set loop start at the waveform cursor, or playhead if none is selected", false);
-    styleButton (loopEndButton, {}, "Set loop end at the waveform cursor, or playhead if none is selected", false);
-    styleButton (clearLoopButton, {}, "Clear the A/B range and turn looping off", false);
+    ControlStyles::describedButton (loopStartButton, {}, "Set loop start at the waveform cursor, or playhead if none is selected", false);
+    ControlStyles::describedButton (loopEndButton, {}, "Set loop end at the waveform cursor, or playhead if none is selected", false);
+    ControlStyles::describedButton (clearLoopButton, {}, "Clear the A/B range and turn looping off", false);
 
     for (auto* b : { &loopStartButton, &loopEndButton, &clearLoopButton })
         b->getProperties().set (StyleProperty::practiceLoopText, true);
@@ -394,10 +365,10 @@ void PracticeComponent::setUpButtons()
         b->setColour (juce::TextButton::textColourOnId, juce::Colour (0xffffd166));
     }
 
-    styleButton (addMarkerButton, "practiceMarker",
+    ControlStyles::describedButton (addMarkerButton, "practiceMarker",
                  "Add section marker at the waveform cursor (or the playhead). Double-click the waveform to add one too; "
                  "right-click a marker to name it or assign a scene.");
-    styleButton (fitButton, "practiceFit",
+    ControlStyles::describedButton (fitButton, "practiceFit",
                  "Fit view: show the whole track. Mouse wheel zooms; Shift + wheel or the bottom view bar pans.", false);
     fitButton.setTitle ("Fit the whole track in the waveform");
 
@@ -423,93 +394,6 @@ void PracticeComponent::connectHandlers()
             hook();
     };
 
-    doneButton.onClick = [this]
-    {
-        if (managerOpenedFromCompact && onManagerDone != nullptr)
-            onManagerDone();
-        else
-            setManagerVisible (false);
-    };
-    removeSongButton.onClick = [this]
-    {
-        if (auto* song = model.getSelectedSong())
-            songs->confirmDeleteSong (song->id);
-    };
-    moveUpButton.onClick = [this] { songs->moveSelectedSong (-1); };
-    moveDownButton.onClick = [this] { songs->moveSelectedSong (1); };
-
-    for (auto* field : { &titleEditor, &artistEditor, &setlistEditor, &lessonUrlEditor, &tabUrlEditor, &notesEditor })
-        field->onTextChange = [this] { editor->commitEditorFields(); };
-
-    setlistEditor.onFocusLost = [this]
-    {
-        songs->rebuildSongFilterBox();
-        songs->rebuildVisibleSongs();
-    };
-
-    ratingStars.onChange = [this] (int rating)
-    {
-        if (model.isFillingControls())
-            return;
-
-        if (auto* song = model.getSelectedSong())
-        {
-            song->rating = rating;
-            model.markChanged();
-            repaint();
-        }
-    };
-
-    chooseAudioButton.onClick = [this] { chooseFileForSong (false); };
-    choosePdfButton.onClick = [this] { chooseFileForSong (true); };
-    removeLessonButton.onClick = [this] { removeWebLink (true); };
-    removeTabButton.onClick = [this] { removeWebLink (false); };
-    removePdfButton.onClick = [this] { removeLocalPdf(); };
-
-    findLessonButton.onClick = [this]
-    {
-        if (auto* song = model.getSelectedSong())
-            openWebLink (videoSearchAddress ((song->title + " " + song->artist).trim() + " guitar live tab"));
-    };
-    findTabButton.onClick = [this]
-    {
-        if (auto* song = model.getSelectedSong())
-            openWebLink (webSearchAddress ((song->title + " " + song->artist).trim() + " guitar tabs"));
-    };
-
-    openLessonButton.onClick = [this]
-    {
-        if (openWebLoopChoice())
-            return;
-
-        if (! model.isManagerVisible())
-            links->openSongLink (true);
-        else if (checkLinkField (lessonUrlEditor, "YouTube URL"))
-            transport->startLinkTiming();
-    };
-    openTabButton.onClick = [this]
-    {
-        if (! model.isManagerVisible())
-            links->openSongLink (false);
-        else if (checkLinkField (tabUrlEditor, "Tab / Sheet URL"))
-            transport->startLinkTiming();
-    };
-    openPdfButton.onClick = [this]
-    {
-        if (links->openLocalPdf())
-            transport->startLinkTiming();
-    };
-    lessonCard.onClick = [this] { links->openSongLink (true); };
-    tabCard.onClick = [this] { links->openSongLink (false); };
-
-    openLessonButton.onRightClick = [this] (const juce::MouseEvent&) { links->showLinkMenu (0, openLessonButton); };
-    lessonCard.onRightClick = [this] (const juce::MouseEvent&) { links->showLinkMenu (0, lessonCard); };
-    openTabButton.onRightClick = [this] (const juce::MouseEvent&) { links->showLinkMenu (1, openTabButton); };
-    tabCard.onRightClick = [this] (const juce::MouseEvent&) { links->showLinkMenu (1, tabCard); };
-    openPdfButton.onRightClick = [this] (const juce::MouseEvent&) { links->showLinkMenu (2, openPdfButton); };
-
-    linkedPresetBox.onChange = [this] { editor->commitLinkedPreset(); };
-    addToSetlistButton.onClick = [this] { songMenus->showSetlistMenu(); };
     songExplorer.onAddToSetlist = [this] (const LearningSong& entry) { addCatalogSongToSetlist (entry); };
 
     playButton.onClick = [this] { togglePlayPause(); };
@@ -705,18 +589,8 @@ void PracticeComponent::setManagerVisible (bool show)
 
     model.setExplorerVisible (false);
     songExplorer.setVisible (false);
-    tuningEditor.setVisible (show);
     model.setManagerVisible (show);
-
-    for (auto* c : std::initializer_list<juce::Component*> {
-             &removeSongButton, &moveUpButton, &moveDownButton, &titleEditor, &artistEditor, &setlistEditor,
-             &lessonUrlEditor, &tabUrlEditor, &notesEditor, &linkedPresetBox, &ratingStars, &choosePdfButton,
-             &findLessonButton, &findTabButton, &pdfLabel, &addToSetlistButton, &doneButton, &backingTrackLabel,
-             &removeLessonButton, &removeTabButton, &removePdfButton })
-        c->setVisible (show);
-
-    if (model.getSetlistStore() != nullptr)
-        setlistEditor.setVisible (false);
+    editor->showEditorControls (show);
 
     for (auto* c : std::initializer_list<juce::Component*> {
              waveform.get(), &playButton, &stopButton, &loopButton, &loopStartButton, &loopEndButton, &clearLoopButton,
@@ -1090,47 +964,6 @@ void PracticeComponent::LinkButton::mouseUp (const juce::MouseEvent& e)
 //==============================================================================
 // What the controls do
 
-void PracticeComponent::chooseFileForSong (bool forPdf)
-{
-    auto* song = model.getSelectedSong();
-
-    if (forPdf && song == nullptr)
-        return;
-
-    const auto songId = song != nullptr ? song->id : juce::String();
-    fileChooser = std::make_unique<juce::FileChooser> (forPdf ? "Link tabs or sheet music" : "Import backing track",
-                                                       juce::File(),
-                                                       forPdf ? "*.pdf" : "*.wav;*.aiff;*.aif;*.flac;*.mp3;*.ogg;*.m4a");
-
-    juce::WeakReference<PracticeComponent> weakThis (this);
-    fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                              [weakThis, songId, forPdf] (const juce::FileChooser& chooser)
-    {
-        auto* self = weakThis.get();
-
-        if (self == nullptr)
-            return;
-
-        auto* current = self->model.getSelectedSong();
-
-        if ((current != nullptr ? current->id : juce::String()) != songId)
-            return;
-
-        const auto file = chooser.getResult();
-
-        if (! file.existsAsFile())
-            return;
-
-        if (forPdf)
-            current->pdf = file.getFullPathName();
-        else
-            self->setBackingTrackFromFile (file);
-
-        self->refreshEditor();
-        self->model.markChanged();
-    });
-}
-
 void PracticeComponent::setBackingTrackFromFile (const juce::File& file)
 {
     if (! file.existsAsFile())
@@ -1243,37 +1076,6 @@ void PracticeComponent::removeBackingTrack()
                       });
 }
 
-void PracticeComponent::removeWebLink (bool lesson)
-{
-    auto* song = model.getSelectedSong();
-
-    if (song == nullptr)
-        return;
-
-    auto& link = lesson ? song->youtubeUrl : song->tabUrl;
-
-    if (link.isEmpty())
-        return;
-
-    link.clear();
-    refreshEditor();
-    model.markChanged();
-    resized();
-}
-
-void PracticeComponent::removeLocalPdf()
-{
-    auto* song = model.getSelectedSong();
-
-    if (song == nullptr || song->pdf.isEmpty())
-        return;
-
-    song->pdf.clear();
-    refreshEditor();
-    model.markChanged();
-    resized();
-}
-
 void PracticeComponent::scheduleTempoKeyApply()
 {
     const auto* song = model.getSelectedSong();
@@ -1301,26 +1103,6 @@ bool PracticeComponent::openWebLink (const juce::String& text)
     return openUrl (juce::URL::createWithoutParsing (link));
 }
 
-bool PracticeComponent::checkLinkField (juce::TextEditor& field, const juce::String& name)
-{
-    const auto link = field.getText().trim();
-
-    // Letter case of the scheme does not matter, as for every other link of the view.
-    if (! link.startsWithIgnoreCase ("https://") && ! link.startsWithIgnoreCase ("http://"))
-    {
-        model.showStatus (name + " must start with http:// or https://");
-        return false;
-    }
-
-    if (! openWebLink (link))
-    {
-        model.showStatus (name + " could not be opened.");
-        return false;
-    }
-
-    return true;
-}
-
 bool PracticeComponent::openWebLoopChoice()
 {
     const auto* song = model.getSelectedSong();
@@ -1339,7 +1121,8 @@ bool PracticeComponent::openWebLoopChoice()
     for (size_t i = 0; i < song->webLoops.size(); ++i)
         menu.addItem ((int) i + 1, song->webLoops[i].title);
 
-    juce::Component* target = lessonCard.isShowing() ? static_cast<juce::Component*> (&lessonCard) : &openLessonButton;
+    auto& card = editor->getLessonCard();
+    juce::Component* target = card.isShowing() ? static_cast<juce::Component*> (&card) : &editor->getOpenLessonButton();
     juce::WeakReference<PracticeComponent> weakThis (this);
     const auto songId = song->id;
 
@@ -1444,11 +1227,7 @@ void PracticeComponent::setSetlistManager (SetlistManager* manager)
     if (manager != nullptr)
         manager->addChangeListener (this);
 
-    setlistEditor.setReadOnly (true);
-    setlistEditor.setVisible (false);
-    addToSetlistButton.getProperties().set (StyleProperty::dropdown, true);
-    addToSetlistButton.getProperties().set (StyleProperty::nameDropdown, true);
-    addToSetlistButton.setTooltip ("Setlists this song is in. Pick one to add or remove it, or create a new setlist.");
+    editor->useSetlistStore();
     syncWithSetlists();
 }
 
@@ -1456,6 +1235,32 @@ void PracticeComponent::restoreSavedState()   { songs->restoreSavedState(); }
 void PracticeComponent::syncWithSetlists()    { songs->syncWithSetlists(); }
 void PracticeComponent::selectSong (int index) { songs->selectSong (index); }
 void PracticeComponent::refreshEditor()       { editor->refresh(); }
+void PracticeComponent::chooseFileForSong (bool forPdf)   { editor->chooseFileForSong (forPdf); }
+void PracticeComponent::removeLocalPdf()      { editor->removeLocalPdf(); }
+
+void PracticeComponent::refreshPlayerControls()
+{
+    const auto* song = model.getSelectedSong();
+    const bool has = song != nullptr;
+
+    for (auto* c : std::initializer_list<juce::Component*> { &playButton, &stopButton, &loopButton, &loopStartButton,
+                                                             &loopEndButton, &tempoStepper, &keyStepper, &addMarkerButton })
+        c->setEnabled (has);
+
+    tempoStepper.setValue (has ? song->speed * 100.0 : 100.0, juce::dontSendNotification);
+    keyStepper.setValue (has ? (double) song->key : 0.0, juce::dontSendNotification);
+    loopButton.setToggleState (has && song->looping, juce::dontSendNotification);
+
+    const bool playerControls = ! model.isManagerVisible() && has && song->audio.isNotEmpty();
+
+    for (auto* c : std::initializer_list<juce::Component*> {
+             &playButton, &stopButton, &loopStartButton, &loopEndButton, &loopButton, &clearLoopButton,
+             &addMarkerButton, &fitButton, &tempoStepper, &keyStepper, &levelStepper, &tempoLabel,
+             &keyLabel, &levelLabel })
+        c->setVisible (playerControls);
+
+    sections->refreshSectionControls();
+}
 
 void PracticeComponent::saveChanges()
 {

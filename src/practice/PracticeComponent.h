@@ -258,9 +258,8 @@ private:
     void statusShown (const juce::String& text) override;
     void dropHoverChanged() override;
 
-    // Construction steps 1 to 13.
+    // Construction steps.
     void build();
-    void setUpTextFields();
     void setUpLabels();
     void setUpSteppers();
     void setUpButtons();
@@ -270,10 +269,8 @@ private:
     void chooseFileForSong (bool forPdf);
     void setBackingTrackFromFile (const juce::File& file);
     void removeBackingTrack();
-    void removeWebLink (bool lesson);
     void removeLocalPdf();
     void scheduleTempoKeyApply();
-    bool checkLinkField (juce::TextEditor& field, const juce::String& name);
     bool openWebLoopChoice();
     void openWebLoop (int index);
     bool openWebLink (const juce::String& text);
@@ -289,6 +286,8 @@ private:
     void reloadIfChanged();
 
     void refreshEditor();
+    // The player's controls follow the selected song; the song editor's refresh calls it.
+    void refreshPlayerControls();
 
     //==============================================================================
     PracticeViewModel model;
@@ -301,23 +300,11 @@ private:
     JournalTimerPanel timerPanel { journal };
     juce::TextButton journalButton { "JOURNAL" };
     juce::TextButton explorerButton { "SONG EXPLORER" };
-    juce::TextEditor tuningEditor;
     juce::AudioFormatManager formatManager;
     WaveformCache thumbnailCache;
     juce::AudioThumbnail thumbnail { 32, formatManager, thumbnailCache };
     std::unique_ptr<Waveform> waveform;
-    juce::TextEditor titleEditor, artistEditor, setlistEditor, lessonUrlEditor, tabUrlEditor, notesEditor;
-    juce::ComboBox linkedPresetBox;
-    StarRating ratingStars;
-    juce::TextButton managerButton { "Practice manager" }, windowModeButton, doneButton { "DONE" },
-                     addToSetlistButton { "ADD TO SETLIST" };
-    juce::Label headerTitleLabel, headerSubtitleLabel;
-    juce::TextButton removeSongButton { "Remove" },
-                     moveUpButton { "Up" }, moveDownButton { "Down" }, chooseAudioButton { "Choose audio" },
-                     choosePdfButton;
-    LinkButton openPdfButton, openLessonButton, openTabButton;
-    juce::TextButton removeLessonButton, removeTabButton, removePdfButton, findLessonButton, findTabButton;
-    LearnCard lessonCard { 0 }, tabCard { 1 };
+    juce::TextButton managerButton { "Practice manager" }, windowModeButton;
 
 public:
     // Filled by the constructor; a test or the main component may replace them.
@@ -329,11 +316,10 @@ private:
     juce::TextButton playButton { "Play" }, stopButton { "Stop" }, loopButton { "Loop" }, loopStartButton { "A" },
                      loopEndButton { "B" }, clearLoopButton { "X" }, addMarkerButton { "+ Marker" }, fitButton { "Fit" };
     StepperSlider tempoStepper, keyStepper, levelStepper;
-    juce::Label statusLabel, backingTrackLabel, pdfLabel, tempoLabel, keyLabel, levelLabel;
+    juce::Label statusLabel, tempoLabel, keyLabel, levelLabel;
 
     //==============================================================================
     juce::Rectangle<int> resourcesArea;
-    std::unique_ptr<juce::FileChooser> fileChooser;
     int selectedSection = -1;
     juce::String pendingPresetSongId, pendingPresetName;
     juce::String missingPresetName;

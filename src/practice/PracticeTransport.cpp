@@ -1,4 +1,5 @@
 #include "practice/PracticeTransport.h"
+#include "practice/PracticeSongEditor.h"
 #include "practice/PracticeSongList.h"
 #include "practice/PracticeWaveform.h"
 #include "sources/PracticePlayer.h"
@@ -124,14 +125,14 @@ void PracticeComponent::Transport::loadSelectedSong (bool keepViewIfUnchanged)
             wave.invalidateCache();
         }
 
-        owner.backingTrackLabel.setText (file.getFileName(), juce::dontSendNotification);
+        owner.editor->getBackingTrackLabel().setText (file.getFileName(), juce::dontSendNotification);
         owner.player.load (file, song->speed, song->key);
         applyLoopToPlayer();
     }
     else
     {
         owner.player.unload();
-        owner.backingTrackLabel.setText ("No backing track linked", juce::dontSendNotification);
+        owner.editor->getBackingTrackLabel().setText ("No backing track linked", juce::dontSendNotification);
         wave.repaint();
     }
 
