@@ -1,6 +1,4 @@
 #include "practice/PracticeSongEditor.h"
-#include "practice/PracticeSections.h"
-#include "practice/PracticeWaveform.h"
 #include "ui/StrumhallLookAndFeel.h"
 
 PracticeComponent::SongEditor::SongEditor (PracticeComponent& o, PracticeViewModel& m) : owner (o), model (m) {}
@@ -8,15 +6,14 @@ PracticeComponent::SongEditor::SongEditor (PracticeComponent& o, PracticeViewMod
 void PracticeComponent::SongEditor::refresh()
 {
     auto& v = owner;
-    const juce::ScopedValueSetter<bool> updating (v.updatingEditor, true);
+    const PracticeViewModel::FillingControls filling (model);
     const auto* song = model.getSelectedSong();
     const bool has = song != nullptr;
 
     for (auto* c : std::initializer_list<juce::Component*> {
              &v.titleEditor, &v.artistEditor, &v.setlistEditor, &v.lessonUrlEditor, &v.tabUrlEditor, &v.notesEditor,
              &v.linkedPresetBox, &v.ratingStars, &v.choosePdfButton, &v.openLessonButton, &v.openTabButton,
-             &v.findLessonButton, &v.findTabButton, &v.playButton, &v.stopButton, &v.loopButton, &v.loopStartButton,
-             &v.loopEndButton, &v.tempoStepper, &v.keyStepper, &v.addMarkerButton, &v.removeSongButton })
+             &v.findLessonButton, &v.findTabButton, &v.removeSongButton })
         c->setEnabled (has);
 
     v.titleEditor.setText (has ? song->title : juce::String(), juce::dontSendNotification);
@@ -53,10 +50,6 @@ void PracticeComponent::SongEditor::refresh()
     v.linkedPresetBox.setSelectedId (has && song->preset.isNotEmpty() ? 2 + names.indexOf (song->preset) : 1,
                                      juce::dontSendNotification);
 
-    v.tempoStepper.setValue (has ? song->speed * 100.0 : 100.0, juce::dontSendNotification);
-    v.keyStepper.setValue (has ? (double) song->key : 0.0, juce::dontSendNotification);
-    v.loopButton.setToggleState (has && song->looping, juce::dontSendNotification);
-
     v.openPdfButton.setEnabled (has && song->pdf.isNotEmpty());
     v.removeLessonButton.setEnabled (has && song->youtubeUrl.isNotEmpty());
     v.removeTabButton.setEnabled (has && song->tabUrl.isNotEmpty());
@@ -68,23 +61,9 @@ void PracticeComponent::SongEditor::refresh()
     v.openPdfButton.setVisible (inEditor && ! model.isCompact());
     v.chooseAudioButton.setVisible (inEditor && ! model.isCompact());
 
-    const bool playerControls = ! inEditor && has && song->audio.isNotEmpty();
-
-    for (auto* c : std::initializer_list<juce::Component*> {
-             &v.playButton, &v.stopButton, &v.loopStartButton, &v.loopEndButton, &v.loopButton, &v.clearLoopButton,
-             &v.addMarkerButton, &v.fitButton, &v.tempoStepper, &v.keyStepper, &v.levelStepper, &v.tempoLabel,
-             &v.keyLabel, &v.levelLabel })
-        c->setVisible (playerControls);
-
     v.openPdfButton.setTooltip (has ? song->pdf : juce::String());
     const auto pdfName = has && song->pdf.isNotEmpty() ? juce::File (song->pdf).getFileName() : juce::String();
     v.pdfLabel.setText (pdfName.isNotEmpty() ? pdfName : juce::String ("No local tab / PDF linked"), juce::dontSendNotification);
-    v.backingTrackLabel.setText (has && song->audio.isNotEmpty() ? juce::File (song->audio).getFileName()
-                                                                 : juce::String ("No backing track linked"),
-                                 juce::dontSendNotification);
-
-    v.sections->refreshSectionControls();
-
     v.headerTitleLabel.setText (inEditor ? juce::String ("Practice Manager")
                                          : has ? song->title : juce::String ("Choose your next song"),
                                 juce::dontSendNotification);
@@ -168,7 +147,7 @@ void PracticeComponent::SongEditor::commitEditorFields()
     auto& v = owner;
     auto* song = model.getSelectedSong();
 
-    if (v.updatingEditor || song == nullptr)
+    if (model.isFillingControls() || song == nullptr)
         return;
 
     song->title = v.titleEditor.getText();
@@ -193,7 +172,7 @@ void PracticeComponent::SongEditor::commitTuning()
     auto& v = owner;
     auto* song = model.getSelectedSong();
 
-    if (v.updatingEditor || song == nullptr)
+    if (model.isFillingControls() || song == nullptr)
         return;
 
     song->tuning = v.tuningEditor.getText();

@@ -6,8 +6,8 @@
 // selected song: refresh() fills every field, list, label and link control
 // from the song and sets which controls are enabled and shown; the commit
 // handlers write typed fields back into the song and on to the setlists.
-// Filling never writes back: the handlers do nothing while the view's
-// updatingEditor is set. Message thread only.
+// Filling never writes back: the handlers do nothing while
+// the model fills the controls. Message thread only.
 class PracticeComponent::SongEditor
 {
 public:

@@ -1,5 +1,6 @@
 #include "practice/PracticeSongList.h"
 #include "practice/PracticeGlyphs.h"
+#include "practice/PracticeLinkedPreset.h"
 #include "practice/PracticeSections.h"
 #include "practice/PracticeTransport.h"
 #include "sources/PracticePlayer.h"
@@ -39,7 +40,7 @@ void PracticeComponent::SongList::songsChanged()
 void PracticeComponent::SongList::rebuildSongFilterBox()
 {
     auto& v = owner;
-    const juce::ScopedValueSetter<bool> updating (v.updatingEditor, true);
+    const PracticeViewModel::FillingControls filling (model);
     auto& box = v.songFilterBox;
     const auto remembered = box.getText();
     box.clear (juce::dontSendNotification);
@@ -88,7 +89,7 @@ void PracticeComponent::SongList::rebuildSongFilterBox()
 void PracticeComponent::SongList::rebuildVisibleSongs()
 {
     auto& v = owner;
-    const juce::ScopedValueSetter<bool> updating (v.updatingEditor, true);
+    const PracticeViewModel::FillingControls filling (model);
     const auto search = v.searchEditor.getText().trim();
     const auto matches = [&search] (const PracticeSong& song)
     {
@@ -169,13 +170,13 @@ void PracticeComponent::SongList::selectSong (int index)
 
     v.player.setPlaying (false);
     model.setSelectedIndex (juce::isPositiveAndBelow (index, (int) model.getSongs().size()) ? index : -1);
-    v.selectedSection = -1;
-    v.transport->currentSection = -2;
+    v.sections->clearSelection();
+    v.transport->resetSectionTracking();
 
     auto* song = model.getSelectedSong();
     model.getLibrary().selected = song != nullptr ? song->id : juce::String();
     model.showStatus ({});
-    v.presetMissing = false;
+    v.linkedPreset->forgetMissing();
 
     if (song != nullptr)
     {
@@ -194,13 +195,12 @@ void PracticeComponent::SongList::selectSong (int index)
 
     if (model.isManagerVisible())
     {
-        v.pendingPresetSongId.clear();
-        v.pendingPresetName.clear();
+        v.linkedPreset->cancel();
     }
     else
     {
         v.transport->loadSelectedSong (false);
-        v.scheduleLinkedPresetApply();
+        v.linkedPreset->schedule (v.transport->now());
     }
 
     model.markChanged();

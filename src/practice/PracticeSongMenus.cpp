@@ -1,4 +1,5 @@
 #include "practice/PracticeSongMenus.h"
+#include "practice/PracticeLinkedPreset.h"
 #include "practice/PracticeSections.h"
 #include "practice/PracticeSongList.h"
 #include "practice/PracticeTransport.h"
@@ -443,8 +444,7 @@ void PracticeComponent::SongMenus::openSetlistSong (const juce::String& setlistN
     owner.searchEditor.setText ({}, juce::dontSendNotification);
     owner.songFilterBox.setSelectedId (SongList::allSongsId, juce::dontSendNotification);
     owner.selectSong (index);
-    owner.pendingPresetSongId.clear();
-    owner.pendingPresetName.clear();
+    owner.linkedPreset->cancel();
     model.markChanged();
 }
 
@@ -549,7 +549,7 @@ void PracticeComponent::SongMenus::onLinkedPresetChanged()
 {
     auto* song = model.getSelectedSong();
 
-    if (owner.updatingEditor || song == nullptr)
+    if (model.isFillingControls() || song == nullptr)
         return;
 
     const auto& box = owner.linkedPresetBox;
@@ -558,17 +558,13 @@ void PracticeComponent::SongMenus::onLinkedPresetChanged()
     if (owner.setlistManager != nullptr)
         owner.setlistManager->updateSong (toSetlistSong (*song));
 
-    if (! (model.isManagerVisible() && song->id != owner.transport->loadedSongId))
+    if (! (model.isManagerVisible() && song->id != owner.transport->getLoadedSongId()))
     {
         owner.player.setPlaying (false);
-        owner.presetMissing = song->preset.isNotEmpty() && (owner.loadPreset == nullptr || ! owner.loadPreset (song->preset));
-        owner.missingPresetName = song->preset;
-
-        if (owner.presetMissing)
-            model.showStatus ("Linked preset is missing. Choose another preset.");
+        owner.linkedPreset->loadNow();
     }
 
-    owner.transport->currentSection = -2;
+    owner.transport->resetSectionTracking();
     owner.sections->refreshSectionControls();
     model.markChanged();
 }

@@ -53,6 +53,21 @@ public:
     void noteSelectedSongEdited();
 
     //==============================================================================
+    // While the controls are being filled from the library their change
+    // handlers write nothing back. A FillingControls sets it for its lifetime
+    // (nested ones keep it set until the outermost ends).
+    bool isFillingControls() const noexcept                  { return fillingControls; }
+
+    class FillingControls
+    {
+    public:
+        explicit FillingControls (PracticeViewModel& m) : setter (m.fillingControls, true) {}
+
+    private:
+        juce::ScopedValueSetter<bool> setter;
+    };
+
+    //==============================================================================
     // Saving.
     void markChanged() noexcept                              { unsaved = true; }
     bool hasUnsavedChanges() const noexcept                  { return unsaved; }
@@ -103,6 +118,7 @@ private:
     bool compact = false, managerVisible = false, journalVisible = false, explorerVisible = false;
     bool songListCollapsed = false;
     bool dropHover = false;
+    bool fillingControls = false;
     float sidebarScale = 1.0f;
     std::vector<Listener*> listeners;
 
