@@ -64,7 +64,7 @@ PracticeComponent::PracticeComponent (PracticePlayer& p, const juce::File& libra
           [this] { saveChanges(); },
           [this]
           {
-              songList.repaint();
+              songs->listBox().repaint();
 
               if (model.isJournalVisible())
                   journalPage.refresh();
@@ -80,9 +80,59 @@ PracticeComponent::PracticeComponent (PracticePlayer& p, const juce::File& libra
           [this] { setJournalVisible (false); },
           [this] (int index) { selectSong (index); } })),
       layout (std::make_unique<Layout> (*this, model, Layout::Player { *waveform, *transport, *backingTrack })),
-      songs (std::make_unique<SongList> (*this, model)),
+      songs (std::make_unique<SongList> (*this, model, SongList::Actions {
+          [this] { saveChanges(); },
+          [this] { player.setPlaying (false); },
+          [this]
+          {
+              sections->clearSelection();
+              transport->resetSectionTracking();
+              linkedPreset->forgetMissing();
+          },
+          [this] { return sections->ensureStartMarker(); },
+          [this] { refreshEditor(); },
+          [this]
+          {
+              if (model.isManagerVisible())
+              {
+                  linkedPreset->cancel();
+              }
+              else
+              {
+                  transport->loadSelectedSong (false);
+                  linkedPreset->schedule (transport->now());
+              }
+          },
+          [this]
+          {
+              resized();
+              repaint();
+          },
+          [this] { updateSongListToggle(); },
+          [this] { setJournalVisible (false); },
+          [this] (bool focusTitle)
+          {
+              setManagerVisible (true);
+
+              if (focusTitle)
+              {
+                  titleEditor.grabKeyboardFocus();
+                  titleEditor.selectAll();
+              }
+          },
+          [this] (const juce::String& songId, juce::Component& target) { songMenus->showSongContextMenu (songId, target); },
+          [this] (int rating) { ratingStars.setRating (rating, false); },
+          [this] { keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)); } })),
       editor (std::make_unique<SongEditor> (*this, model)),
-      songMenus (std::make_unique<SongMenus> (*this, model)),
+      songMenus (std::make_unique<SongMenus> (*this, model, *songs, journal, timerPanel, SongMenus::Actions {
+          [this] { saveChanges(); },
+          [this] (juce::PopupMenu& menu, const juce::String& songId) { addWebLoopMenu (menu, songId); },
+          [this] (int result, const juce::String& songId) { handleWebLoopMenuResult (result, songId); },
+          [this] (const juce::String& text) { songExplorer.setStatusText (text); },
+          [this] { return getSetlists != nullptr ? getSetlists() : std::vector<SetlistManager::Setlist>(); },
+          [this] { linkedPreset->cancel(); },
+          [this]() -> juce::Component* { return &addToSetlistButton; },
+          [this]() -> juce::Component* { return &explorerButton; } })),
       links (std::make_unique<Links> (*this, model, Links::Actions {
           [this] (const juce::String& link) { return openWebLink (link); },
           [this] { transport->startLinkTiming(); },
@@ -119,8 +169,8 @@ PracticeComponent::PracticeComponent (PracticePlayer& p, const juce::File& libra
 
 PracticeComponent::~PracticeComponent()
 {
-    if (setlistManager != nullptr)
-        setlistManager->removeChangeListener (this);
+    if (auto* store = model.getSetlistStore())
+        store->removeChangeListener (this);
 
     timerPanel.stopAll();
     stopTimer();
@@ -186,14 +236,15 @@ void PracticeComponent::build()
     setWantsKeyboardFocus (true);
 
     for (auto* c : std::initializer_list<juce::Component*> {
-             &songListToggle, &songList, &searchEditor, &songFilterBox, &addSongButton, &removeSongButton,
+             &songs->toggleButton(), &songs->listBox(), &songs->searchField(), &songs->filterBox(), &songs->addButton(),
+             &removeSongButton,
              &moveUpButton, &moveDownButton, &titleEditor, &artistEditor, &setlistEditor, &lessonUrlEditor,
              &tabUrlEditor, &notesEditor, &linkedPresetBox, &ratingStars, &chooseAudioButton, &choosePdfButton,
              &openPdfButton, &openLessonButton, &openTabButton, &findLessonButton, &findTabButton,
              &removeLessonButton, &removeTabButton, &removePdfButton, waveform.get(), &transport->playButton(),
              &transport->stopButton(), &transport->loopButton(), &transport->loopStartButton(),
              &transport->loopEndButton(), &transport->clearLoopButton(), &backingTrack->tempoStepper(),
-             &backingTrack->keyStepper(), &backingTrack->levelStepper(), &transport->addMarkerButton(), &modeLabel,
+             &backingTrack->keyStepper(), &backingTrack->levelStepper(), &transport->addMarkerButton(), &songs->headingLabel(),
              &statusLabel, &transport->trackLabel(), &pdfLabel, &backingTrack->tempoCaption(),
              &backingTrack->keyCaption(), &backingTrack->levelCaption(), &managerButton, &windowModeButton,
              &doneButton, &addToSetlistButton, &headerTitleLabel, &headerSubtitleLabel, &waveform->getFitButton(),
@@ -204,8 +255,9 @@ void PracticeComponent::build()
     addChildComponent (lessonCard);
     addChildComponent (tabCard);
 
-    for (auto* c : std::initializer_list<juce::Component*> { &songListToggle, &songList, &searchEditor, &songFilterBox,
-                                                             &addSongButton, &explorerButton, &managerButton, &modeLabel })
+    for (auto* c : std::initializer_list<juce::Component*> { &songs->toggleButton(), &songs->listBox(), &songs->searchField(),
+                                                             &songs->filterBox(), &songs->addButton(), &explorerButton,
+                                                             &managerButton, &songs->headingLabel() })
         sidebar.addAndMakeVisible (c);
 
     sidebarResizer.toFront (false);
@@ -223,11 +275,6 @@ void PracticeComponent::build()
 
 void PracticeComponent::setUpTextFields()
 {
-    ControlStyles::textField (searchEditor, "Search songs", semiBoldFont (14.0f), 32);
-    searchEditor.setTooltip ("Search songs or artists");
-    searchEditor.setTitle ("Search songs or artists");
-    searchEditor.getProperties().set (StyleProperty::searchIcon, true);
-
     ControlStyles::textField (titleEditor, "Song you want to learn", semiBoldFont (14.0f), 12);
     ControlStyles::textField (artistEditor, "Artist", semiBoldFont (14.0f), 12);
     ControlStyles::textField (setlistEditor, "Practice setlist (type a name)", semiBoldFont (14.0f), 12);
@@ -237,18 +284,11 @@ void PracticeComponent::setUpTextFields()
     notesEditor.setReturnKeyStartsNewLine (true);
     ControlStyles::textField (notesEditor, "Practice notes, goals, fingering...", uiFont (12.5f), 12);
 
-    songFilterBox.getProperties().set (StyleProperty::nameDropdown, true);
     linkedPresetBox.getProperties().set (StyleProperty::nameDropdown, true);
-    songList.setRowHeight (44);
 }
 
 void PracticeComponent::setUpLabels()
 {
-    modeLabel.setText ("PRACTICE", juce::dontSendNotification);
-    ControlStyles::label (modeLabel, headingFont (22.0f, juce::Font::bold), Palette::textPrimary, juce::Justification::centredLeft);
-    modeLabel.getProperties().set (StyleProperty::modeIcon, "practice");
-    modeLabel.getProperties().set (StyleProperty::modeIconHeight, 28.0);
-
     ControlStyles::label (headerTitleLabel, semiBoldFont (22.0f), Palette::textPrimary, juce::Justification::centredLeft);
     ControlStyles::label (headerSubtitleLabel, uiFont (12.0f), Palette::textSecondary, juce::Justification::centredLeft);
     ControlStyles::label (statusLabel, uiFont (11.5f), Palette::textSecondary, juce::Justification::centredRight);
@@ -262,12 +302,6 @@ void PracticeComponent::setUpButtons()
 {
     styleButton (managerButton, "toolSettings", "Open Practice Manager");
     styleButton (windowModeButton, "toolWindowToggle", {}, false);
-    styleButton (songListToggle, "setlistExpand", "Hide song list");
-    songListToggle.getProperties().set (StyleProperty::horizontalSidebar, true);
-    songListToggle.setClickingTogglesState (true);
-    songListToggle.setToggleState (true, juce::dontSendNotification);
-
-    styleButton (addSongButton, "controlIncrease", "Add practice entry");
     styleButton (removeSongButton, "recorderTrash", "Remove practice song");
     styleButton (moveUpButton, "practiceUp", "Move song up");
     styleButton (moveDownButton, "practiceDown", "Move song down");
@@ -290,21 +324,6 @@ void PracticeComponent::setUpButtons()
 
 void PracticeComponent::connectHandlers()
 {
-    songListToggle.onClick = [this]
-    {
-        model.setSongListCollapsed (! model.isSongListCollapsed());
-        model.getLibrary().listCollapsed = model.isSongListCollapsed();
-        model.markChanged();
-        updateSongListToggle();
-    };
-
-    addSongButton.onClick = [this] { addNewSong(); };
-    searchEditor.onTextChange = [this] { songs->rebuildVisibleSongs(); };
-    songFilterBox.onChange = [this]
-    {
-        if (! model.isFillingControls())
-            songs->rebuildVisibleSongs();
-    };
     managerButton.onClick = [this] { setManagerVisible (! model.isManagerVisible()); };
     windowModeButton.onClick = [this]
     {
@@ -399,7 +418,7 @@ void PracticeComponent::connectHandlers()
     tabCard.onRightClick = [this] (const juce::MouseEvent&) { links->showLinkMenu (1, tabCard); };
     openPdfButton.onRightClick = [this] (const juce::MouseEvent&) { links->showLinkMenu (2, openPdfButton); };
 
-    linkedPresetBox.onChange = [this] { songMenus->onLinkedPresetChanged(); };
+    linkedPresetBox.onChange = [this] { editor->commitLinkedPreset(); };
     addToSetlistButton.onClick = [this] { songMenus->showSetlistMenu(); };
     songExplorer.onAddToSetlist = [this] (const LearningSong& entry) { addCatalogSongToSetlist (entry); };
 }
@@ -522,7 +541,7 @@ void PracticeComponent::setManagerVisible (bool show)
              &removeLessonButton, &removeTabButton, &removePdfButton })
         c->setVisible (show);
 
-    if (setlistManager != nullptr)
+    if (model.getSetlistStore() != nullptr)
         setlistEditor.setVisible (false);
 
     waveform->setVisible (! show);
@@ -531,7 +550,7 @@ void PracticeComponent::setManagerVisible (bool show)
         c->setVisible (! show);
 
     managerButton.setVisible (model.isCompact() || model.isSongListCollapsed());
-    addSongButton.setVisible (true);
+    songs->addButton().setVisible (true);
     managerButton.getProperties().set (StyleProperty::glow, show);
     managerButton.repaint();
 
@@ -586,15 +605,7 @@ void PracticeComponent::toggleExplorer()
 
 void PracticeComponent::updateSongListToggle()
 {
-    songListToggle.setToggleState (! model.isSongListCollapsed(), juce::dontSendNotification);
-    const auto text = model.isSongListCollapsed() ? "Show song list" : "Hide song list";
-    songListToggle.setTooltip (text);
-    songListToggle.setTitle (text);
-
-    modeLabel.setVisible (true);
-    searchEditor.setVisible (! model.isSongListCollapsed());
-    songFilterBox.setVisible (! model.isSongListCollapsed());
-    songList.setVisible (! model.isSongListCollapsed());
+    songs->showCollapsed (model.isSongListCollapsed());
 
     managerButton.setVisible (model.isCompact() || model.isSongListCollapsed());
     sidebar.setVisible (! model.isCompact());
@@ -905,37 +916,6 @@ void PracticeComponent::LinkButton::mouseUp (const juce::MouseEvent& e)
 //==============================================================================
 // What the controls do
 
-void PracticeComponent::addNewSong()
-{
-    PracticeSong song;
-    song.title = "New song";
-
-    if (songFilterBox.getSelectedId() >= SongList::firstSetlistId)
-        song.setlist = songFilterBox.getText();
-
-    model.getSongs().push_back (song);
-    selectSong ((int) model.getSongs().size() - 1);
-
-    if (setlistManager != nullptr && song.setlist.isNotEmpty())
-    {
-        auto index = setlistManager->indexOfSetlist (song.setlist);
-
-        if (index < 0)
-            index = setlistManager->addSetlist (song.setlist);
-
-        if (index >= 0)
-        {
-            setlistManager->addSong (index, { song.artist, song.title, song.preset, song.id, song.tuning, song.catalogId });
-            syncWithSetlists();
-        }
-    }
-
-    setManagerVisible (true);
-    titleEditor.grabKeyboardFocus();
-    titleEditor.selectAll();
-    model.markChanged();
-}
-
 void PracticeComponent::chooseFileForSong (bool forPdf)
 {
     auto* song = model.getSelectedSong();
@@ -1117,13 +1097,13 @@ void PracticeComponent::timerCallback()
 
 void PracticeComponent::setSetlistManager (SetlistManager* manager)
 {
-    if (setlistManager != nullptr)
-        setlistManager->removeChangeListener (this);
+    if (auto* old = model.getSetlistStore())
+        old->removeChangeListener (this);
 
-    setlistManager = manager;
+    model.setSetlistStore (manager);
 
-    if (setlistManager != nullptr)
-        setlistManager->addChangeListener (this);
+    if (manager != nullptr)
+        manager->addChangeListener (this);
 
     setlistEditor.setReadOnly (true);
     setlistEditor.setVisible (false);
@@ -1199,6 +1179,20 @@ bool PracticeComponent::hasBackingTrack() const
     return song != nullptr && song->audio.isNotEmpty();
 }
 
+void PracticeComponent::linkedPresetChosen()
+{
+    const auto* song = model.getSelectedSong();
+
+    if (! (model.isManagerVisible() && song->id != transport->getLoadedSongId()))
+    {
+        player.setPlaying (false);
+        linkedPreset->loadNow();
+    }
+
+    transport->resetSectionTracking();
+    sections->refreshSectionControls();
+}
+
 void PracticeComponent::reloadIfChanged()
 {
     if (transport->loadIfChanged())
@@ -1215,7 +1209,7 @@ void PracticeComponent::openRoutineStep (const JournalRoutine::Step& step)
 
 void PracticeComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (setlistManager != nullptr && source == setlistManager)
+    if (source != nullptr && source == model.getSetlistStore())
         syncWithSetlists();
 }
 
@@ -1225,48 +1219,6 @@ void PracticeComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
 void PracticeComponent::resized()                               { layout->layOut(); }
 void PracticeComponent::paint (juce::Graphics& g)               { layout->paint (g); }
 void PracticeComponent::paintOverChildren (juce::Graphics& g)   { layout->paintOverChildren (g); }
-
-//==============================================================================
-// The song list
-
-int PracticeComponent::getNumRows()   { return songs->getNumVisible(); }
-
-void PracticeComponent::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
-{
-    songs->paintRow (row, g, width, height, selected);
-}
-
-juce::String PracticeComponent::getNameForRow (int row)   { return songs->nameForRow (row); }
-
-void PracticeComponent::selectedRowsChanged (int row)
-{
-    if (model.isFillingControls() || ! juce::isPositiveAndBelow (row, songs->getNumVisible()))
-        return;
-
-    if (model.isJournalVisible())
-        setJournalVisible (false);
-
-    selectSong (songs->songAtRow (row));
-}
-
-juce::Component* PracticeComponent::refreshComponentForRow (int row, bool selected, juce::Component* existing)
-{
-    auto* songRow = dynamic_cast<SongRow*> (existing);
-
-    if (songRow == nullptr)
-    {
-        delete existing;
-        songRow = new SongRow (*this, model, *songs);
-    }
-
-    songRow->refresh (row, selected);
-    return songRow;
-}
-
-void PracticeComponent::deleteKeyPressed (int)
-{
-    keyPressed (juce::KeyPress (juce::KeyPress::deleteKey));
-}
 
 //==============================================================================
 // Drops: files and links dragged onto the view.

@@ -50,7 +50,6 @@ class PracticePlayer;
 class PracticeComponent : public juce::Component,
                           public juce::FileDragAndDropTarget,
                           public juce::TextDragAndDropTarget,
-                          public juce::ListBoxModel,
                           private juce::Timer,
                           private juce::ChangeListener,
                           private PracticeViewModel::Listener
@@ -170,13 +169,6 @@ public:
     void textDragExit (const juce::String& text) override;
     void textDropped (const juce::String& text, int x, int y) override;
 
-    int getNumRows() override;
-    void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
-    juce::String getNameForRow (int row) override;
-    void selectedRowsChanged (int lastRowSelected) override;
-    void deleteKeyPressed (int lastRowSelected) override;
-    juce::Component* refreshComponentForRow (int row, bool selected, juce::Component* existing) override;
-
     //==============================================================================
     // The song's progress stars, 0..5; the song list rows draw the same stars.
     class StarRating : public juce::Component, public juce::SettableTooltipClient
@@ -276,7 +268,6 @@ private:
     void connectHandlers();
 
     // What the controls do.
-    void addNewSong();
     void chooseFileForSong (bool forPdf);
     void removeWebLink (bool lesson);
     void removeLocalPdf();
@@ -288,6 +279,8 @@ private:
 
     // The player loads the selected song when it holds another song or track.
     void reloadIfChanged();
+    // The song editor linked the selected song to another preset.
+    void linkedPresetChosen();
 
     void refreshEditor();
     // The player's controls as the selected song shows them.
@@ -299,7 +292,6 @@ private:
     SidebarResizer sidebarResizer { *this, model };
     PracticePlayer& player;
     PracticeJournal journal;
-    SetlistManager* setlistManager = nullptr;
     LearningPathsComponent songExplorer;
     PracticeJournalComponent journalPage { journal };
     JournalTimerPanel timerPanel { journal };
@@ -307,14 +299,13 @@ private:
     juce::TextButton explorerButton { "SONG EXPLORER" };
     juce::TextEditor tuningEditor;
     std::unique_ptr<Waveform> waveform;
-    juce::ListBox songList { "Practice songs", this };
-    juce::TextEditor searchEditor, titleEditor, artistEditor, setlistEditor, lessonUrlEditor, tabUrlEditor, notesEditor;
-    juce::ComboBox songFilterBox, linkedPresetBox;
+    juce::TextEditor titleEditor, artistEditor, setlistEditor, lessonUrlEditor, tabUrlEditor, notesEditor;
+    juce::ComboBox linkedPresetBox;
     StarRating ratingStars;
     juce::TextButton managerButton { "Practice manager" }, windowModeButton, doneButton { "DONE" },
                      addToSetlistButton { "ADD TO SETLIST" };
     juce::Label headerTitleLabel, headerSubtitleLabel;
-    juce::TextButton songListToggle, addSongButton { "+ Song" }, removeSongButton { "Remove" },
+    juce::TextButton removeSongButton { "Remove" },
                      moveUpButton { "Up" }, moveDownButton { "Down" }, chooseAudioButton { "Choose audio" },
                      choosePdfButton;
     LinkButton openPdfButton, openLessonButton, openTabButton;
@@ -328,14 +319,13 @@ public:
     std::function<bool (const juce::File&)> openFile;
 
 private:
-    juce::Label modeLabel, statusLabel, pdfLabel;
+    juce::Label statusLabel, pdfLabel;
 
     //==============================================================================
     juce::Rectangle<int> resourcesArea;
     std::unique_ptr<juce::FileChooser> fileChooser;
     bool movingBetweenWindows = false;
     bool managerOpenedFromCompact = false;
-    std::optional<PracticeSong> pendingCatalogSong;
     int topInset = 16;
 
     // The collaborators, after the controls they drive.

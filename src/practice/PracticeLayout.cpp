@@ -1,6 +1,7 @@
 #include "practice/PracticeLayout.h"
 #include "practice/PracticeBackingTrack.h"
 #include "practice/PracticeGlyphs.h"
+#include "practice/PracticeSongList.h"
 #include "practice/PracticeTransport.h"
 #include "practice/PracticeWaveform.h"
 #include "ui/LogoAndBadges.h"
@@ -265,11 +266,11 @@ void PracticeComponent::Layout::layOutSidebar()
     if (! collapsed)
     {
         const juce::Rectangle<int> row1 (left, top, contentWidth, 32);
-        v.songListToggle.setBounds (row1.withWidth (juce::jmin (32, contentWidth)));
-        v.addSongButton.setBounds (row1.withTrimmedLeft (juce::jmax (0, contentWidth - 32)));
-        v.modeLabel.setBounds (juce::Rectangle<int>::leftTopRightBottom (v.songListToggle.getRight() + 4, top,
-                                                                        juce::jmax (v.songListToggle.getRight() + 4,
-                                                                                    v.addSongButton.getX() - 4),
+        v.songs->toggleButton().setBounds (row1.withWidth (juce::jmin (32, contentWidth)));
+        v.songs->addButton().setBounds (row1.withTrimmedLeft (juce::jmax (0, contentWidth - 32)));
+        v.songs->headingLabel().setBounds (juce::Rectangle<int>::leftTopRightBottom (v.songs->toggleButton().getRight() + 4, top,
+                                                                        juce::jmax (v.songs->toggleButton().getRight() + 4,
+                                                                                    v.songs->addButton().getX() - 4),
                                                                         top + 32));
         int y = row1.getBottom();
 
@@ -283,9 +284,9 @@ void PracticeComponent::Layout::layOutSidebar()
 
         place (v.explorerButton, 8, 28);
         place (v.journalButton, 8, 28);
-        place (v.searchEditor, 10, 28);
-        place (v.songFilterBox, 10, 28);
-        place (v.songList, 12, contentHeight);
+        place (v.songs->searchField(), 10, 28);
+        place (v.songs->filterBox(), 10, 28);
+        place (v.songs->listBox(), 12, contentHeight);
         nothing (v.managerButton);
         return;
     }
@@ -298,15 +299,15 @@ void PracticeComponent::Layout::layOutSidebar()
         y += height;
     };
 
-    place (v.songListToggle, 0, 32);
-    place (v.modeLabel, 8, 24);
-    place (v.addSongButton, 8, 32);
+    place (v.songs->toggleButton(), 0, 32);
+    place (v.songs->headingLabel(), 8, 24);
+    place (v.songs->addButton(), 8, 32);
     place (v.explorerButton, 8, 32);
     place (v.journalButton, 8, 32);
     place (v.managerButton, 8, 32);
-    nothing (v.searchEditor);
-    nothing (v.songFilterBox);
-    nothing (v.songList);
+    nothing (v.songs->searchField());
+    nothing (v.songs->filterBox());
+    nothing (v.songs->listBox());
 }
 
 void PracticeComponent::Layout::layOutPlayer (juce::Rectangle<int> inner, int headerHeight)
@@ -414,7 +415,7 @@ void PracticeComponent::Layout::layOutEditor (juce::Rectangle<int> inner, int he
     fromRight (right, 30, v.moveUpButton);
     gapFromRight (right, 6);
 
-    if (v.setlistManager == nullptr)
+    if (model.getSetlistStore() == nullptr)
     {
         fromRight (right, 124, v.addToSetlistButton);
         gapFromRight (right, 6);
@@ -548,7 +549,7 @@ void PracticeComponent::Layout::paint (juce::Graphics& g)
         g.setColour (Palette::textSecondary);
         drawFieldCaption (g, "SONG", v.titleEditor);
         drawFieldCaption (g, "ARTIST", v.artistEditor);
-        drawFieldCaption (g, "SETLIST", v.setlistManager != nullptr ? static_cast<juce::Component&> (v.addToSetlistButton)
+        drawFieldCaption (g, "SETLIST", model.getSetlistStore() != nullptr ? static_cast<juce::Component&> (v.addToSetlistButton)
                                                                     : v.setlistEditor);
         drawFieldCaption (g, "TUNING", v.tuningEditor);
         drawFieldCaption (g, "PROGRESS", v.ratingStars);

@@ -20,7 +20,7 @@ void PracticeComponent::SongEditor::refresh()
     v.artistEditor.setText (has ? song->artist : juce::String(), juce::dontSendNotification);
     v.setlistEditor.setText (has ? song->setlist : juce::String(), juce::dontSendNotification);
 
-    if (v.setlistManager != nullptr)
+    if (model.getSetlistStore() != nullptr)
     {
         const auto setlist = has ? song->setlist : juce::String();
         v.addToSetlistButton.setButtonText (setlist.isNotEmpty() ? setlist : juce::String ("Add to a setlist"));
@@ -138,8 +138,8 @@ void PracticeComponent::SongEditor::refreshLinkControls (const PracticeSong* son
 
 void PracticeComponent::SongEditor::updateSetlistCopies (const PracticeSong& song)
 {
-    if (owner.setlistManager != nullptr)
-        owner.setlistManager->updateSong ({ song.artist, song.title, song.preset, song.id, song.tuning, song.catalogId });
+    if (auto* store = model.getSetlistStore())
+        store->updateSong ({ song.artist, song.title, song.preset, song.id, song.tuning, song.catalogId });
 }
 
 void PracticeComponent::SongEditor::commitEditorFields()
@@ -153,7 +153,7 @@ void PracticeComponent::SongEditor::commitEditorFields()
     song->title = v.titleEditor.getText();
     song->artist = v.artistEditor.getText();
 
-    if (v.setlistManager == nullptr)
+    if (model.getSetlistStore() == nullptr)
         song->setlist = v.setlistEditor.getText().trim();
 
     song->youtubeUrl = v.lessonUrlEditor.getText().trim();
@@ -177,5 +177,19 @@ void PracticeComponent::SongEditor::commitTuning()
 
     song->tuning = v.tuningEditor.getText();
     updateSetlistCopies (*song);
+    model.markChanged();
+}
+
+void PracticeComponent::SongEditor::commitLinkedPreset()
+{
+    auto* song = model.getSelectedSong();
+
+    if (model.isFillingControls() || song == nullptr)
+        return;
+
+    const auto& box = owner.linkedPresetBox;
+    song->preset = box.getSelectedId() <= 1 ? juce::String() : box.getText();
+    updateSetlistCopies (*song);
+    owner.linkedPresetChosen();
     model.markChanged();
 }

@@ -16,6 +16,8 @@ public:
     void refresh();
     void commitEditorFields();
     void commitTuning();
+    // The linked preset box's choice goes into the song and its setlist copies; the view applies it.
+    void commitLinkedPreset();
 
 private:
     void refreshLinkControls (const PracticeSong* song);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "practice/PracticeLibrary.h"
+#include "tools/SetlistManager.h"
 
 #include <juce_core/juce_core.h>
 #include <vector>
@@ -51,6 +52,10 @@ public:
     // The selected song was changed from outside the song editor (a drop, a
     // menu): waits to be saved, and the view shows it again.
     void noteSelectedSongEdited();
+
+    // The setlist store the songs follow; null without one.
+    SetlistManager* getSetlistStore() const noexcept         { return setlistStore; }
+    void setSetlistStore (SetlistManager* store) noexcept    { setlistStore = store; }
 
     //==============================================================================
     // While the controls are being filled from the library their change
@@ -119,6 +124,7 @@ private:
     bool songListCollapsed = false;
     bool dropHover = false;
     bool fillingControls = false;
+    SetlistManager* setlistStore = nullptr;
     float sidebarScale = 1.0f;
     std::vector<Listener*> listeners;
 

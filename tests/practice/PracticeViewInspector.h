@@ -43,28 +43,28 @@ public:
     auto& ratingStars()      { return v.ratingStars; }
     auto& openPdfButton()    { return v.openPdfButton; }
     auto& addToSetlistButton() { return v.addToSetlistButton; }
-    auto& pendingCatalogSong() { return v.pendingCatalogSong; }
+    auto& pendingCatalogSong() { return v.songMenus->pendingCatalogSong; }
     bool& dragHover()        { return v.model.dropHover; }
     bool& explorerVisible()  { return v.model.explorerVisible; }
     auto& thumbnail()        { return v.waveform->thumbnail; }
     auto& sidebar()          { return v.sidebar; }
     auto& sidebarResizer()   { return v.sidebarResizer; }
-    auto& songList()         { return v.songList; }
+    auto& songList()         { return v.songs->list; }
     auto& journalPage()      { return v.journalPage; }
     auto& journalButton()    { return v.journalButton; }
     auto& explorerButton()   { return v.explorerButton; }
     auto& songExplorer()     { return v.songExplorer; }
     auto& timerPanel()       { return v.timerPanel; }
-    auto& searchEditor()     { return v.searchEditor; }
+    auto& searchEditor()     { return v.songs->searchEditor; }
     auto& titleEditor()      { return v.titleEditor; }
     auto& lessonUrlEditor()  { return v.lessonUrlEditor; }
     auto& setlistEditor()    { return v.setlistEditor; }
-    auto& songListToggle()   { return v.songListToggle; }
-    auto& songFilterBox()    { return v.songFilterBox; }
+    auto& songListToggle()   { return v.songs->songListToggle; }
+    auto& songFilterBox()    { return v.songs->songFilterBox; }
     auto& managerButton()    { return v.managerButton; }
     auto& windowModeButton() { return v.windowModeButton; }
     auto& doneButton()       { return v.doneButton; }
-    auto& addSongButton()    { return v.addSongButton; }
+    auto& addSongButton()    { return v.songs->addSongButton; }
     auto& moveUpButton()     { return v.moveUpButton; }
     auto& moveDownButton()   { return v.moveDownButton; }
     auto& notesEditor()      { return v.notesEditor; }
