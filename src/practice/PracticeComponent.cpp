@@ -1,11 +1,12 @@
 #include "practice/PracticeComponent.h"
 #include "app/AlertLayout.h"
 #include "app/Diagnostics.h"
-#include "audio/ExtraAudioFormats.h"
 #include "platform/Launcher.h"
 #include "practice/BrowserWindow.h"
+#include "practice/PracticeBackingTrack.h"
 #include "practice/PracticeDrops.h"
 #include "practice/PracticeLayout.h"
+#include "practice/PracticeLinkedPreset.h"
 #include "practice/PracticeLinks.h"
 #include "practice/PracticeSections.h"
 #include "practice/PracticeSongEditor.h"
@@ -32,17 +33,6 @@ namespace
 {
     const char* const libraryNotSavedText = "Practice changes could not be saved. Check the profile folder.";
     const char* const journalNotSavedText = "The practice journal could not be saved. Check the profile folder.";
-
-    // Section counts in the confirmations of a track change.
-    juce::String sectionsText (size_t count)
-    {
-        return count == 1 ? juce::String ("its section") : "its " + juce::String ((int) count) + " sections";
-    }
-
-    juce::String songNameForMessage (const PracticeSong& song)
-    {
-        return song.title.trim().isNotEmpty() ? "\"" + song.title.trim() + "\"" : juce::String ("this song");
-    }
 }
 
 //==============================================================================
@@ -55,18 +45,40 @@ PracticeComponent::PracticeComponent (PracticePlayer& p, const juce::File& libra
     : model (libraryFile),
       player (p),
       journal (journalFile),
-      waveform (std::make_unique<Waveform> (*this, model)),
-      layout (std::make_unique<Layout> (*this, model)),
-      transport (std::make_unique<Transport> (*this, model)),
-      sections (std::make_unique<Sections> (*this, model)),
+      waveform (std::make_unique<Waveform> (model, player, getActiveScene)),
+      linkedPreset (std::make_unique<PracticeLinkedPreset> (model, loadPreset)),
+      transport (std::make_unique<Transport> (*this, model, player, *waveform, *linkedPreset, journal, Transport::Actions {
+          [this] (const juce::String& songId) { if (onSongSelected != nullptr) onSongSelected (songId); },
+          [this] { if (onLayoutChanged != nullptr) onLayoutChanged(); },
+          [this] (int scene) { if (onSceneChange != nullptr) onSceneChange (scene); },
+          [this] { return timerPanel.isRunningRoutine(); },
+          [this] { saveChanges(); },
+          [this]
+          {
+              songs->listBox().repaint();
+
+              if (model.isJournalVisible())
+                  journalPage.refresh();
+          },
+          [this] (double seconds) { sections->addSectionAt (seconds); } })),
+      sections (std::make_unique<Sections> (*this, model, player, *waveform, *transport, *linkedPreset,
+                                            Sections::Hooks { getSceneNames, getActiveScene, onSceneChange }, Sections::Actions {
+          [this] { backingTrack->remove(); },
+          [this] (bool pdf) { chooseFileForSong (pdf); },
+          [this] { removeLocalPdf(); } })),
+      backingTrack (std::make_unique<BackingTrack> (*this, model, player, *transport, *sections, BackingTrack::Actions {
+          [this] { refreshEditor(); },
+          [this] { setJournalVisible (false); },
+          [this] (int index) { selectSong (index); } })),
+      layout (std::make_unique<Layout> (*this, model, Layout::Player { *waveform, *transport, *backingTrack })),
       songs (std::make_unique<SongList> (*this, model, SongList::Actions {
           [this] { saveChanges(); },
           [this] { player.setPlaying (false); },
           [this]
           {
-              selectedSection = -1;
-              transport->currentSection = -2;
-              presetMissing = false;
+              sections->clearSelection();
+              transport->resetSectionTracking();
+              linkedPreset->forgetMissing();
           },
           [this] { return sections->ensureStartMarker(); },
           [this] { refreshEditor(); },
@@ -74,13 +86,12 @@ PracticeComponent::PracticeComponent (PracticePlayer& p, const juce::File& libra
           {
               if (model.isManagerVisible())
               {
-                  pendingPresetSongId.clear();
-                  pendingPresetName.clear();
+                  linkedPreset->cancel();
               }
               else
               {
                   transport->loadSelectedSong (false);
-                  scheduleLinkedPresetApply();
+                  linkedPreset->schedule (transport->now());
               }
           },
           [this]
@@ -101,10 +112,10 @@ PracticeComponent::PracticeComponent (PracticePlayer& p, const juce::File& libra
           [this] (int rating) { editor->getRatingStars().setRating (rating, false); },
           [this] { keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)); } })),
       editor (std::make_unique<SongEditor> (*this, model, *songs, SongEditor::Actions {
-          [this] { refreshPlayerControls(); },
+          [this] { refreshPlayer(); },
           [this] { return getPresetNames != nullptr ? getPresetNames() : juce::StringArray(); },
           [this] { linkedPresetChosen(); },
-          [this] (const juce::File& file) { setBackingTrackFromFile (file); },
+          [this] (const juce::File& file) { backingTrack->setFromFile (file); },
           [this]
           {
               if (managerOpenedFromCompact && onManagerDone != nullptr)
@@ -125,11 +136,7 @@ PracticeComponent::PracticeComponent (PracticePlayer& p, const juce::File& libra
           [this] (int result, const juce::String& songId) { handleWebLoopMenuResult (result, songId); },
           [this] (const juce::String& text) { songExplorer.setStatusText (text); },
           [this] { return getSetlists != nullptr ? getSetlists() : std::vector<SetlistManager::Setlist>(); },
-          [this]
-          {
-              pendingPresetSongId.clear();
-              pendingPresetName.clear();
-          },
+          [this] { linkedPreset->cancel(); },
           [this]() -> juce::Component* { return &editor->getAddToSetlistButton(); },
           [this]() -> juce::Component* { return &explorerButton; } })),
       links (std::make_unique<Links> (*this, model, Links::Actions {
@@ -148,10 +155,11 @@ PracticeComponent::PracticeComponent (PracticePlayer& p, const juce::File& libra
       drops (std::make_unique<Drops> (model, Drops::Actions {
           [this] (const juce::File& file) { importWebLoopFile (file); },
           [this] (const juce::String& link) { importWebLoopLink (link); },
-          [this] (const juce::File& file) { setBackingTrackFromFile (file); },
+          [this] (const juce::File& file) { backingTrack->setFromFile (file); },
           [this] { setManagerVisible (true); } }))
 {
     model.addListener (this);
+    waveform->connect (*sections, *transport);
 
     openUrl = [] (const juce::URL& url)
     {
@@ -186,16 +194,12 @@ PracticeComponent::~PracticeComponent()
                           + (model.getLibrary().saveError.isNotEmpty() ? model.getLibrary().saveError : juce::String ("the profile folder refused the write"))
                           + ".");
 
-    thumbnail.removeChangeListener (this);
     model.removeListener (this);
 }
 
 //==============================================================================
 void PracticeComponent::build()
 {
-    registerAudioFormats (formatManager);
-    thumbnail.addChangeListener (this);
-
     addChildComponent (songExplorer);
     addChildComponent (editor->getTuningEditor());
 
@@ -218,7 +222,7 @@ void PracticeComponent::build()
     timerPanel.refresh();
 
     timerPanel.openStep = [this] (const JournalRoutine::Step& step) { openRoutineStep (step); };
-    timerPanel.setBackingTrackPlaying = [this] (bool on) { setBackingTrackPlaying (on); };
+    timerPanel.setBackingTrackPlaying = [this] (bool on) { backingTrack->setPlaying (on); };
     timerPanel.setMetronomeRunning = [this] (bool on) { return setMetronomeRunning != nullptr && setMetronomeRunning (on); };
     timerPanel.setTempoAndMeter = [this] (int bpm, int numerator, int denominator)
     {
@@ -248,12 +252,14 @@ void PracticeComponent::build()
              &editor->getChoosePdfButton(), &editor->getOpenPdfButton(), &editor->getOpenLessonButton(),
              &editor->getOpenTabButton(), &editor->getFindLessonButton(), &editor->getFindTabButton(),
              &editor->getRemoveLessonButton(), &editor->getRemoveTabButton(), &editor->getRemovePdfButton(),
-             waveform.get(), &playButton, &stopButton,
-             &loopButton, &loopStartButton, &loopEndButton, &clearLoopButton, &tempoStepper, &keyStepper,
-             &levelStepper, &addMarkerButton, &songs->headingLabel(), &statusLabel, &editor->getBackingTrackLabel(),
-             &editor->getPdfLabel(), &tempoLabel, &keyLabel, &levelLabel, &managerButton, &windowModeButton,
+             waveform.get(), &transport->playButton(),
+             &transport->stopButton(), &transport->loopButton(), &transport->loopStartButton(),
+             &transport->loopEndButton(), &transport->clearLoopButton(), &backingTrack->tempoStepper(),
+             &backingTrack->keyStepper(), &backingTrack->levelStepper(), &transport->addMarkerButton(), &songs->headingLabel(),
+             &statusLabel, &transport->trackLabel(), &editor->getPdfLabel(), &backingTrack->tempoCaption(),
+             &backingTrack->keyCaption(), &backingTrack->levelCaption(), &managerButton, &windowModeButton,
              &editor->getDoneButton(), &editor->getAddToSetlistButton(), &editor->getHeaderTitleLabel(),
-             &editor->getHeaderSubtitleLabel(), &fitButton, &sidebarResizer })
+             &editor->getHeaderSubtitleLabel(), &waveform->getFitButton(), &sidebarResizer })
         addAndMakeVisible (c);
 
     addAndMakeVisible (sidebar);
@@ -268,119 +274,26 @@ void PracticeComponent::build()
     sidebarResizer.toFront (false);
 
     setUpLabels();
-    setUpSteppers();
     setUpButtons();
     connectHandlers();
 
-    applyLevel();
+    backingTrack->applyLevel();
 
     setManagerVisible (false);
-    transport->lastTickMs = transport->millisecondCounter();
     startTimerHz (25);
 }
 
 void PracticeComponent::setUpLabels()
 {
     ControlStyles::label (statusLabel, uiFont (11.5f), Palette::textSecondary, juce::Justification::centredRight);
-
-    const std::pair<juce::Label*, const char*> captions[] { { &tempoLabel, "TEMPO" }, { &keyLabel, "KEY" }, { &levelLabel, "LEVEL" } };
-
-    for (const auto& [label, text] : captions)
-    {
-        label->setText (text, juce::dontSendNotification);
-        ControlStyles::label (*label, headingFont (9.5f, juce::Font::bold), Palette::textSecondary, juce::Justification::centred);
-    }
-}
-
-void PracticeComponent::setUpSteppers()
-{
-    for (auto* s : { &tempoStepper, &keyStepper, &levelStepper })
-    {
-        s->setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
-        s->setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
-        s->setColour (juce::Slider::textBoxTextColourId, Palette::textPrimary);
-    }
-
-    tempoStepper.setRange (50.0, 150.0, 1.0);
-    tempoStepper.setTextValueSuffix ("%");
-    tempoStepper.setValue (100.0, juce::sendNotificationAsync);
-    tempoStepper.setDoubleClickReturnValue (true, 100.0, juce::ModifierKeys::altModifier);
-    tempoStepper.arrowStep = 5.0;
-    tempoStepper.setPresetValues ({ 50, 60, 70, 75, 80, 85, 90, 95, 100, 110, 120 });
-    tempoStepper.setVerticalStepper (true);
-    tempoStepper.setTitle ("Tempo");
-    tempoStepper.setTooltip ("Playback speed, preserving key. Up / down changes by 5%, click the value for common speeds, "
-                             "drag to fine-tune, double-click for 100%.");
-
-    keyStepper.setRange (-12.0, 12.0, 1.0);
-    keyStepper.textFromValueFunction = [] (double value)
-    {
-        const auto semitones = juce::roundToInt (value);
-        return (semitones > 0 ? "+" : "") + juce::String (semitones) + " st";
-    };
-    keyStepper.valueFromTextFunction = [] (const juce::String& text) { return (double) text.getIntValue(); };
-    keyStepper.setValue (0.0, juce::dontSendNotification);
-    keyStepper.updateText();
-    keyStepper.setDoubleClickReturnValue (true, 0.0, juce::ModifierKeys::altModifier);
-    keyStepper.arrowStep = 1.0;
-    keyStepper.setPresetValues ({ -6, -5, -4, -3, -2, -1, 0, 1, 2, 3, 4, 5, 6 });
-    keyStepper.setVerticalStepper (true);
-    keyStepper.setTitle ("Key");
-    keyStepper.setTooltip ("Transpose the backing track in semitones, preserving tempo. Up / down changes by one semitone, "
-                           "click the value for a list, double-click for 0.");
-
-    levelStepper.setRange (-48.0, 6.0, 0.1);
-    levelStepper.setSkewFactorFromMidPoint (-3.0);
-    levelStepper.setTextValueSuffix (" dB");
-    levelStepper.setValue (-3.0, juce::sendNotificationAsync);
-    levelStepper.setDoubleClickReturnValue (true, -3.0, juce::ModifierKeys::altModifier);
-    levelStepper.getProperties().set (StyleProperty::stepper, false);
-    levelStepper.getProperties().set (StyleProperty::valueBar, true);
-    levelStepper.setTitle ("Level");
-    levelStepper.setTooltip ("Backing-track level. Drag to change; double-click for -3 dB.");
 }
 
 void PracticeComponent::setUpButtons()
 {
     ControlStyles::describedButton (managerButton, "toolSettings", "Open Practice Manager");
     ControlStyles::describedButton (windowModeButton, "toolWindowToggle", {}, false);
-    ControlStyles::describedButton (playButton, "recorderPlay", "Play / pause");
-    playButton.getProperties().set ("shortcutAction", (int) ShortcutManager::play);
-    ControlStyles::describedButton (stopButton, "riffStop", "Stop");
-    stopButton.getProperties().set ("shortcutAction", (int) ShortcutManager::stop);
-    ControlStyles::describedButton (loopButton, "recorderLoop", "Enable or disable the saved A/B loop range (keeps both markers)");
-    loopButton.getProperties().set ("shortcutAction", (int) ShortcutManager::loop);
-    loopButton.getProperties().set (StyleProperty::practiceLoop, true);
-    loopButton.setClickingTogglesState (true);
-    ControlStyles::describedButton (loopStartButton, {}, "Set loop start at the waveform cursor, or playhead if none is selected", false);
-    ControlStyles::describedButton (loopEndButton, {}, "Set loop end at the waveform cursor, or playhead if none is selected", false);
-    ControlStyles::describedButton (clearLoopButton, {}, "Clear the A/B range and turn looping off", false);
-
-    for (auto* b : { &loopStartButton, &loopEndButton, &clearLoopButton })
-        b->getProperties().set (StyleProperty::practiceLoopText, true);
-
-    for (auto* b : { &loopButton, &loopStartButton, &loopEndButton, &clearLoopButton })
-    {
-        b->setColour (juce::TextButton::textColourOffId, juce::Colour (0xffffd166));
-        b->setColour (juce::TextButton::textColourOnId, juce::Colour (0xffffd166));
-    }
-
-    ControlStyles::describedButton (addMarkerButton, "practiceMarker",
-                 "Add section marker at the waveform cursor (or the playhead). Double-click the waveform to add one too; "
-                 "right-click a marker to name it or assign a scene.");
-    ControlStyles::describedButton (fitButton, "practiceFit",
-                 "Fit view: show the whole track. Mouse wheel zooms; Shift + wheel or the bottom view bar pans.", false);
-    fitButton.setTitle ("Fit the whole track in the waveform");
-
-    for (auto* b : { &playButton, &stopButton, &loopButton, &loopStartButton, &loopEndButton, &clearLoopButton,
-                     &addMarkerButton, &fitButton })
-        b->setTriggeredOnMouseDown (true);
 
     getProperties().set ("keyHintRoot", true);
-    waveform->setTitle ("Backing track waveform");
-    waveform->setTooltip ("Drag A or B to trim the loop. Drag section labels or lines to move markers. Right-click a marker "
-                          "for scenes or deletion. Drag elsewhere to loop; double-click to add or rename a marker. Drop a "
-                          "YouTube or tab link here to save it as the lesson or tab link, or drop audio or a PDF.");
 }
 
 void PracticeComponent::connectHandlers()
@@ -395,96 +308,12 @@ void PracticeComponent::connectHandlers()
     };
 
     songExplorer.onAddToSetlist = [this] (const LearningSong& entry) { addCatalogSongToSetlist (entry); };
-
-    playButton.onClick = [this] { togglePlayPause(); };
-    stopButton.onClick = [this] { stopPlayback(); };
-    loopButton.onClick = [this]
-    {
-        if (auto* song = model.getSelectedSong())
-        {
-            song->looping = loopButton.getToggleState();
-            transport->applyLoopToPlayer();
-        }
-    };
-
-    // The time the A, B and marker buttons act at: the cursor, else the playhead.
-    const auto cursorOrPlayhead = [this]
-    {
-        return waveform->cursorSeconds >= 0.0 ? waveform->cursorSeconds : player.getPositionSeconds();
-    };
-
-    loopStartButton.onClick = [this, cursorOrPlayhead]
-    {
-        if (auto* song = model.getSelectedSong())
-        {
-            const auto t = cursorOrPlayhead();
-            song->loopA = t;
-
-            if (t >= song->loopB)
-                song->loopB = player.getDurationSeconds();
-
-            transport->applyLoopToPlayer();
-        }
-    };
-    loopEndButton.onClick = [this, cursorOrPlayhead]
-    {
-        if (auto* song = model.getSelectedSong())
-        {
-            const auto t = cursorOrPlayhead();
-            song->loopB = t;
-
-            if (t <= song->loopA)
-                song->loopA = 0.0;
-
-            transport->applyLoopToPlayer();
-        }
-    };
-    clearLoopButton.onClick = [this]
-    {
-        if (auto* song = model.getSelectedSong())
-        {
-            song->looping = false;
-            song->loopA = song->loopB = 0.0;
-            transport->applyLoopToPlayer();
-        }
-    };
-    addMarkerButton.onClick = [this, cursorOrPlayhead]
-    {
-        auto* song = model.getSelectedSong();
-
-        if (song != nullptr && song->audio.isNotEmpty() && ! player.isLoading() && player.getDurationSeconds() > 0.0)
-            sections->addSectionAt (cursorOrPlayhead());
-    };
-    fitButton.onClick = [this]
-    {
-        waveform->zoom = 1.0;
-        waveform->viewStart = 0.0;
-        waveform->updateScrollBar();
-        waveform->repaint();
-    };
-
-    for (auto* s : { &tempoStepper, &keyStepper })
-    {
-        s->onDragStart = [this] { stepperDragging = true; };
-        s->onDragEnd = [this]
-        {
-            stepperDragging = false;
-            scheduleTempoKeyApply();
-        };
-        s->onValueChange = [this]
-        {
-            if (! stepperDragging)
-                scheduleTempoKeyApply();
-        };
-    }
-
-    levelStepper.onValueChange = [this] { applyLevel(); };
 }
 
 //==============================================================================
 juce::String PracticeComponent::getLoadedSongId() const
 {
-    return transport->loadedSongId;
+    return transport->getLoadedSongId();
 }
 
 void PracticeComponent::selectedSongEdited()
@@ -591,10 +420,11 @@ void PracticeComponent::setManagerVisible (bool show)
     songExplorer.setVisible (false);
     model.setManagerVisible (show);
     editor->showEditorControls (show);
+    transport->trackLabel().setVisible (show);
 
-    for (auto* c : std::initializer_list<juce::Component*> {
-             waveform.get(), &playButton, &stopButton, &loopButton, &loopStartButton, &loopEndButton, &clearLoopButton,
-             &tempoStepper, &keyStepper, &levelStepper, &tempoLabel, &keyLabel, &levelLabel, &addMarkerButton, &fitButton })
+    waveform->setVisible (! show);
+
+    for (auto* c : layout->playerRow())
         c->setVisible (! show);
 
     managerButton.setVisible (model.isCompact() || model.isSongListCollapsed());
@@ -964,135 +794,6 @@ void PracticeComponent::LinkButton::mouseUp (const juce::MouseEvent& e)
 //==============================================================================
 // What the controls do
 
-void PracticeComponent::setBackingTrackFromFile (const juce::File& file)
-{
-    if (! file.existsAsFile())
-        return;
-
-    auto* song = model.getSelectedSong();
-
-    if (song == nullptr)
-    {
-        PracticeSong fresh;
-        fresh.title = file.getFileNameWithoutExtension();
-        fresh.audio = file.getFullPathName();
-        model.addSongs ({ fresh });
-        model.markChanged();
-        return;
-    }
-
-    const auto path = file.getFullPathName();
-
-    const auto apply = [this, path] (PracticeSong& s)
-    {
-        const bool changed = s.audio != path;
-        s.audio = path;
-        s.position = 0.0;
-
-        if (changed)
-        {
-            s.sections.clear();
-            s.loopA = s.loopB = 0.0;
-            s.looping = false;
-            s.viewZoom = 1.0;
-            s.viewStart = 0.0;
-            transport->currentSection = -1;
-            selectedSection = -1;
-        }
-
-        refreshEditor();
-
-        if (! model.isManagerVisible())
-            transport->loadSelectedSong (false);
-
-        model.markChanged();
-        resized();
-    };
-
-    // The sections belong to the old track: ask before they go with it.
-    if (song->audio != path && ! song->sections.empty())
-    {
-        const auto songId = song->id;
-        juce::WeakReference<PracticeComponent> weakThis (this);
-        showConfirmation (juce::MessageBoxIconType::NoIcon, "Replace Backing Track",
-                          "Replace the backing track of " + songNameForMessage (*song) + "? "
-                              + sectionsText (song->sections.size()).substring (0, 1).toUpperCase()
-                              + sectionsText (song->sections.size()).substring (1)
-                              + " belong to the old track and will be removed.",
-                          this, [weakThis, songId, apply] (int result)
-                          {
-                              if (result != 1 || weakThis == nullptr)
-                                  return;
-
-                              if (auto* s = weakThis->model.getSelectedSong(); s != nullptr && s->id == songId)
-                                  apply (*s);
-                          });
-        return;
-    }
-
-    apply (*song);
-}
-
-void PracticeComponent::removeBackingTrack()
-{
-    auto* song = model.getSelectedSong();
-
-    if (song == nullptr || song->audio.isEmpty())
-        return;
-
-    const auto remove = [this] (PracticeSong& s)
-    {
-        player.setPlaying (false);
-        s.audio.clear();
-        s.position = s.loopA = s.loopB = s.viewStart = 0.0;
-        s.viewZoom = 1.0;
-        s.looping = false;
-        s.sections.clear();
-        selectedSection = -1;
-        transport->loadSelectedSong (false);
-        refreshEditor();
-        model.markChanged();
-        resized();
-    };
-
-    if (song->sections.empty())
-    {
-        remove (*song);
-        return;
-    }
-
-    const auto songId = song->id;
-    juce::WeakReference<PracticeComponent> weakThis (this);
-    showConfirmation (juce::MessageBoxIconType::NoIcon, "Remove Backing Track",
-                      "Remove the backing track and " + sectionsText (song->sections.size()) + " from "
-                          + songNameForMessage (*song) + "? The sections belong to the track. The audio file stays on your computer.",
-                      this, [weakThis, songId, remove] (int result)
-                      {
-                          if (result != 1 || weakThis == nullptr)
-                              return;
-
-                          if (auto* s = weakThis->model.getSelectedSong(); s != nullptr && s->id == songId)
-                              remove (*s);
-                      });
-}
-
-void PracticeComponent::scheduleTempoKeyApply()
-{
-    const auto* song = model.getSelectedSong();
-
-    if (model.isFillingControls() || song == nullptr)
-        return;
-
-    if (std::abs (tempoStepper.getValue() / 100.0 - song->speed) <= 1.0e-6 && (int) keyStepper.getValue() == song->key)
-    {
-        transport->tempoKeyApplyDueMs = 0;
-        return;
-    }
-
-    auto due = transport->millisecondCounter() + 350;
-    transport->tempoKeyApplyDueMs = due <= 1 ? 1 : due;
-}
-
 bool PracticeComponent::openWebLink (const juce::String& text)
 {
     const auto link = text.trim();
@@ -1157,51 +858,6 @@ void PracticeComponent::openWebLoop (int index)
     transport->startLinkTiming();
 }
 
-void PracticeComponent::setBackingTrackPlaying (bool on)
-{
-    transport->playWhenLoaded = false;
-
-    if (! on)
-    {
-        player.setPlaying (false);
-        return;
-    }
-
-    auto* song = model.getSelectedSong();
-
-    if (song == nullptr)
-        return;
-
-    if (model.isJournalVisible())
-        setJournalVisible (false);
-
-    if (song->audio.isEmpty())
-        return;
-
-    if (! player.isLoading() && transport->loadedSongId == song->id)
-    {
-        const auto length = player.getDurationSeconds();
-
-        if (length <= 0.0 || player.isPlaying())
-            return;
-
-        if (player.getPositionSeconds() >= length)
-            transport->seekTo (song->looping ? juce::jmax (0.0, song->loopA) : 0.0);
-
-        player.setPlaying (true);
-        transport->currentSection = -2;
-        return;
-    }
-
-    transport->playWhenLoaded = true;
-}
-
-void PracticeComponent::applyLevel()
-{
-    const auto level = levelStepper.getValue();
-    player.setGain (level > -48.0 ? (float) std::pow (10.0, level / 20.0) : 0.0f);
-}
-
 //==============================================================================
 // Transport
 
@@ -1211,7 +867,16 @@ void PracticeComponent::toggleLoop()        { transport->toggleLoop(); }
 
 void PracticeComponent::timerCallback()
 {
-    transport->tick();
+    waveform->updateScrollBar();
+    transport->storeViewIntoSong();
+
+    const auto now = transport->now();
+
+    if (linkedPreset->applyIfDue (now))
+        transport->resetSectionTracking();
+
+    backingTrack->applyIfDue (now);
+    transport->tick (now);
 }
 
 //==============================================================================
@@ -1238,47 +903,31 @@ void PracticeComponent::refreshEditor()       { editor->refresh(); }
 void PracticeComponent::chooseFileForSong (bool forPdf)   { editor->chooseFileForSong (forPdf); }
 void PracticeComponent::removeLocalPdf()      { editor->removeLocalPdf(); }
 
-void PracticeComponent::refreshPlayerControls()
+void PracticeComponent::refreshPlayer()
 {
+    const PracticeViewModel::FillingControls filling (model);
     const auto* song = model.getSelectedSong();
-    const bool has = song != nullptr;
+    transport->showSong (song);
+    backingTrack->showSong (song);
 
-    for (auto* c : std::initializer_list<juce::Component*> { &playButton, &stopButton, &loopButton, &loopStartButton,
-                                                             &loopEndButton, &tempoStepper, &keyStepper, &addMarkerButton })
-        c->setEnabled (has);
+    const bool shown = ! model.isManagerVisible() && song != nullptr && song->audio.isNotEmpty();
 
-    tempoStepper.setValue (has ? song->speed * 100.0 : 100.0, juce::dontSendNotification);
-    keyStepper.setValue (has ? (double) song->key : 0.0, juce::dontSendNotification);
-    loopButton.setToggleState (has && song->looping, juce::dontSendNotification);
-
-    const bool playerControls = ! model.isManagerVisible() && has && song->audio.isNotEmpty();
-
-    for (auto* c : std::initializer_list<juce::Component*> {
-             &playButton, &stopButton, &loopStartButton, &loopEndButton, &loopButton, &clearLoopButton,
-             &addMarkerButton, &fitButton, &tempoStepper, &keyStepper, &levelStepper, &tempoLabel,
-             &keyLabel, &levelLabel })
-        c->setVisible (playerControls);
+    for (auto* c : layout->playerRow())
+        c->setVisible (shown);
 
     sections->refreshSectionControls();
 }
 
+
 void PracticeComponent::saveChanges()
 {
-    if (transport->isLoadedSongSelected() && ! player.isLoading() && player.getDurationSeconds() > 0.0)
-        model.getSongs()[(size_t) model.getSelectedIndex()].position = player.getPositionSeconds();
+    transport->storePlayState();
+    const bool written = model.save();
 
-    transport->storeViewIntoSong();
-
-    if (model.save())
-    {
-        transport->practiceTimeDirty = false;
-    }
-    else
-    {
+    if (! written)
         model.showStatus (libraryNotSavedText);
-    }
 
-    transport->librarySaveTicks = 0;
+    transport->librarySaved (written);
 
     if ((journal.editsDirty || journal.logDirty) && ! journal.save() && journal.readError.isEmpty())
         model.showStatus (journalNotSavedText);
@@ -1297,10 +946,10 @@ void PracticeComponent::renameLinkedPreset (const juce::String& oldName, const j
 
 bool PracticeComponent::currentSongHasPreset() const
 {
-    if (transport->loadedSongId.isEmpty())
+    if (transport->getLoadedSongId().isEmpty())
         return false;
 
-    const auto* song = model.getLibrary().findSong (transport->loadedSongId);
+    const auto* song = model.getLibrary().findSong (transport->getLoadedSongId());
     return song != nullptr && song->preset.isNotEmpty();
 }
 
@@ -1310,103 +959,29 @@ bool PracticeComponent::hasBackingTrack() const
     return song != nullptr && song->audio.isNotEmpty();
 }
 
-void PracticeComponent::scheduleLinkedPresetApply()
-{
-    const auto* song = model.getSelectedSong();
-    pendingPresetSongId = song != nullptr ? song->id : juce::String();
-    pendingPresetName = song != nullptr ? song->preset : juce::String();
-    presetApplyDueMs = transport->millisecondCounter() + 60;
-}
-
 void PracticeComponent::linkedPresetChosen()
 {
     const auto* song = model.getSelectedSong();
 
-    if (! (model.isManagerVisible() && song->id != transport->loadedSongId))
+    if (! (model.isManagerVisible() && song->id != transport->getLoadedSongId()))
     {
         player.setPlaying (false);
-        presetMissing = song->preset.isNotEmpty() && (loadPreset == nullptr || ! loadPreset (song->preset));
-        missingPresetName = song->preset;
-
-        if (presetMissing)
-            model.showStatus ("Linked preset is missing. Choose another preset.");
+        linkedPreset->loadNow();
     }
 
-    transport->currentSection = -2;
+    transport->resetSectionTracking();
     sections->refreshSectionControls();
-}
-
-void PracticeComponent::applyLinkedPreset()
-{
-    const auto songId = std::exchange (pendingPresetSongId, {});
-    const auto name = std::exchange (pendingPresetName, {});
-    const auto* song = model.getSelectedSong();
-
-    if (song == nullptr || song->id != songId || song->preset != name || name.isEmpty() || loadPreset == nullptr)
-        return;
-
-    presetMissing = ! loadPreset (name);
-    missingPresetName = name;
-    model.showStatus (presetMissing ? "Linked preset is missing. Choose another preset." : "");
-    transport->currentSection = -2;
 }
 
 void PracticeComponent::reloadIfChanged()
 {
-    const auto* song = model.getSelectedSong();
-
-    if (song == nullptr)
-        return;
-
-    const bool idChanged = song->id != transport->loadedSongId;
-
-    if (idChanged || song->audio != transport->loadedAudioPath)
-    {
-        transport->loadSelectedSong (false);
-
-        if (idChanged)
-            scheduleLinkedPresetApply();
-    }
+    if (transport->loadIfChanged())
+        linkedPreset->schedule (transport->now());
 }
 
 void PracticeComponent::openRoutineStep (const JournalRoutine::Step& step)
 {
-    auto* song = model.getLibrary().findSong (step.songId);
-
-    if (song == nullptr)
-        return;
-
-    const auto oldSpeed = song->speed;
-    song->speed = juce::jlimit (0.5, 1.5, step.speed);
-    song->position = song->looping && song->loopA < song->loopB ? song->loopA : 0.0;
-    transport->playWhenLoaded = false;
-    transport->tempoKeyApplyDueMs = 0;
-
-    auto* selected = model.getSelectedSong();
-
-    if (selected == song && transport->loadedSongId == song->id)
-    {
-        player.setPlaying (false);
-        refreshEditor();
-
-        if (std::abs (song->speed - oldSpeed) > 1.0e-6 || song->audio != transport->loadedAudioPath)
-        {
-            transport->loadSelectedSong (true);
-        }
-        else
-        {
-            transport->seekTo (song->position > 0.0 ? song->position : 0.0);
-            transport->applyLoopToPlayer();
-        }
-    }
-    else
-    {
-        const auto index = (int) (song - model.getSongs().data());
-        selectSong (index);
-    }
-
-    model.markChanged();
-    repaint();
+    backingTrack->openRoutineStep (step);
 }
 
 //==============================================================================
@@ -1415,18 +990,7 @@ void PracticeComponent::openRoutineStep (const JournalRoutine::Step& step)
 void PracticeComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (source != nullptr && source == model.getSetlistStore())
-    {
         syncWithSetlists();
-        return;
-    }
-
-    const auto now = transport->millisecondCounter();
-
-    if (! thumbnail.isFullyLoaded() && now - waveform->lastRepaintMs < 250)
-        return;
-
-    waveform->lastRepaintMs = now;
-    waveform->invalidateCache();
 }
 
 //==============================================================================

@@ -9,8 +9,6 @@
 #include "practice/PracticeLibrary.h"
 #include "practice/PracticeViewModel.h"
 #include "practice/StepperSlider.h"
-#include "practice/WaveformSourceLoader.h"
-#include "sources/WaveformCache.h"
 #include "tools/SetlistManager.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -20,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+class PracticeLinkedPreset;
 class PracticePlayer;
 
 //==============================================================================
@@ -42,10 +41,12 @@ class PracticePlayer;
 //
 // The view calls its hooks only when they are set. Its parts are nested
 // collaborators, each in a file of its own: the layout and painting, the
-// waveform, the transport with the 25 Hz timer, the sections, the song list
-// with its rows and menus, the song editor's refresh, the links, the web-loop
-// import and the drops. They share the library, the selected song and the
-// view's modes through the view's PracticeViewModel.
+// waveform, the transport, the backing track with its steppers, the
+// sections, the song list with its rows and menus, the song editor's
+// refresh, the links, the web-loop import and the drops; the linked preset
+// is a class of its own. They share the library, the selected song and the
+// view's modes through the view's PracticeViewModel; the parts of the player
+// own the controls they drive, and the view adds them as its children.
 class PracticeComponent : public juce::Component,
                           public juce::FileDragAndDropTarget,
                           public juce::TextDragAndDropTarget,
@@ -239,6 +240,7 @@ public:
 private:
     class Layout;
     class Transport;
+    class BackingTrack;
     class Sections;
     class SongList;
     class SongEditor;
@@ -261,33 +263,25 @@ private:
     // Construction steps.
     void build();
     void setUpLabels();
-    void setUpSteppers();
     void setUpButtons();
     void connectHandlers();
 
     // What the controls do.
     void chooseFileForSong (bool forPdf);
-    void setBackingTrackFromFile (const juce::File& file);
-    void removeBackingTrack();
     void removeLocalPdf();
-    void scheduleTempoKeyApply();
     bool openWebLoopChoice();
     void openWebLoop (int index);
     bool openWebLink (const juce::String& text);
-    void setBackingTrackPlaying (bool on);
-    void applyLevel();
     void toggleExplorer();
 
-    // The linked preset of the selected song.
-    void scheduleLinkedPresetApply();
+    // The player loads the selected song when it holds another song or track.
+    void reloadIfChanged();
     // The song editor linked the selected song to another preset.
     void linkedPresetChosen();
-    void applyLinkedPreset();
-    void reloadIfChanged();
 
     void refreshEditor();
-    // The player's controls follow the selected song; the song editor's refresh calls it.
-    void refreshPlayerControls();
+    // The player's controls as the selected song shows them.
+    void refreshPlayer();
 
     //==============================================================================
     PracticeViewModel model;
@@ -300,9 +294,6 @@ private:
     JournalTimerPanel timerPanel { journal };
     juce::TextButton journalButton { "JOURNAL" };
     juce::TextButton explorerButton { "SONG EXPLORER" };
-    juce::AudioFormatManager formatManager;
-    WaveformCache thumbnailCache;
-    juce::AudioThumbnail thumbnail { 32, formatManager, thumbnailCache };
     std::unique_ptr<Waveform> waveform;
     juce::TextButton managerButton { "Practice manager" }, windowModeButton;
 
@@ -313,28 +304,20 @@ public:
     std::function<bool (const juce::File&)> openFile;
 
 private:
-    juce::TextButton playButton { "Play" }, stopButton { "Stop" }, loopButton { "Loop" }, loopStartButton { "A" },
-                     loopEndButton { "B" }, clearLoopButton { "X" }, addMarkerButton { "+ Marker" }, fitButton { "Fit" };
-    StepperSlider tempoStepper, keyStepper, levelStepper;
-    juce::Label statusLabel, tempoLabel, keyLabel, levelLabel;
+    juce::Label statusLabel;
 
     //==============================================================================
     juce::Rectangle<int> resourcesArea;
-    int selectedSection = -1;
-    juce::String pendingPresetSongId, pendingPresetName;
-    juce::String missingPresetName;
-    juce::uint32 presetApplyDueMs = 0;
-    bool stepperDragging = false;
-    bool presetMissing = false;
     bool movingBetweenWindows = false;
     bool managerOpenedFromCompact = false;
     int topInset = 16;
 
     // The collaborators, after the controls they drive.
-    WaveformSourceLoader waveformSource;
-    std::unique_ptr<Layout> layout;
+    std::unique_ptr<PracticeLinkedPreset> linkedPreset;
     std::unique_ptr<Transport> transport;
     std::unique_ptr<Sections> sections;
+    std::unique_ptr<BackingTrack> backingTrack;
+    std::unique_ptr<Layout> layout;
     std::unique_ptr<SongList> songs;
     std::unique_ptr<SongEditor> editor;
     std::unique_ptr<SongMenus> songMenus;

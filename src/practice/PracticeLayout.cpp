@@ -1,4 +1,5 @@
 #include "practice/PracticeLayout.h"
+#include "practice/PracticeBackingTrack.h"
 #include "practice/PracticeGlyphs.h"
 #include "practice/PracticeSongEditor.h"
 #include "practice/PracticeSongList.h"
@@ -36,7 +37,7 @@ namespace
     constexpr int documentIcon = 21;
 }
 
-PracticeComponent::Layout::Layout (PracticeComponent& o, PracticeViewModel& m) : owner (o), model (m) {}
+PracticeComponent::Layout::Layout (PracticeComponent& o, PracticeViewModel& m, Player p) : owner (o), model (m), player (p) {}
 
 int PracticeComponent::Layout::sidebarPixelWidth() const
 {
@@ -65,7 +66,7 @@ int PracticeComponent::Layout::editorContentWidth() const
 //==============================================================================
 void PracticeComponent::Layout::layOut()
 {
-    owner.waveform->updateScrollBar();
+    player.waveform.updateScrollBar();
 
     if (model.isCompact())
         layOutCompact();
@@ -119,9 +120,25 @@ void PracticeComponent::Layout::layOutHeaderStatus (juce::Rectangle<int> row)
 
 void PracticeComponent::Layout::placeFitButton()
 {
-    const auto wave = owner.waveform->getBounds();
-    owner.fitButton.setBounds (wave.getRight() - 34, wave.getBottom() - 42, 28, 28);
-    owner.fitButton.toFront (false);
+    const auto wave = player.waveform.getBounds();
+    auto& fit = player.waveform.getFitButton();
+    fit.setBounds (wave.getRight() - 34, wave.getBottom() - 42, 28, 28);
+    fit.toFront (false);
+}
+
+std::vector<juce::Component*> PracticeComponent::Layout::playerRow() const
+{
+    auto& track = player.backingTrack;
+    auto row = player.transport.buttons();
+    row.insert (row.end(), { &player.waveform.getFitButton(), &track.tempoStepper(), &track.keyStepper(), &track.levelStepper(),
+                             &track.tempoCaption(), &track.keyCaption(), &track.levelCaption() });
+    return row;
+}
+
+void PracticeComponent::Layout::hidePlayerRow()
+{
+    for (auto* c : playerRow())
+        nothing (*c);
 }
 
 //==============================================================================
@@ -161,33 +178,24 @@ void PracticeComponent::Layout::layOutCompact()
 
     r.removeFromTop (4);
 
-    juce::Component* transportControls[] { &v.playButton, &v.stopButton, &v.loopStartButton, &v.loopEndButton,
-                                           &v.loopButton, &v.clearLoopButton, &v.addMarkerButton };
-
     if (! v.hasBackingTrack())
     {
-        v.waveform->setBounds (r);
-
-        for (auto* c : transportControls)
-            nothing (*c);
-
-        for (auto* c : std::initializer_list<juce::Component*> { &v.fitButton, &v.tempoStepper, &v.keyStepper, &v.levelStepper,
-                                                                 &v.tempoLabel, &v.keyLabel, &v.levelLabel })
-            nothing (*c);
-
+        player.waveform.setBounds (r);
+        hidePlayerRow();
         return;
     }
 
     auto row = r.removeFromBottom (46);
     r.removeFromBottom (4);
-    v.waveform->setBounds (r);
+    player.waveform.setBounds (r);
 
-    layoutStepperColumns (row, 12, 32, 6, { { &v.tempoLabel, &v.tempoStepper, 84 },
-                                            { &v.keyLabel, &v.keyStepper, 80 },
-                                            { &v.levelLabel, &v.levelStepper, 64 } });
+    auto& track = player.backingTrack;
+    layoutStepperColumns (row, 12, 32, 6, { { &track.tempoCaption(), &track.tempoStepper(), 84 },
+                                            { &track.keyCaption(), &track.keyStepper(), 80 },
+                                            { &track.levelCaption(), &track.levelStepper(), 64 } });
     placeFitButton();
 
-    for (auto* c : transportControls)
+    for (auto* c : player.transport.buttons())
     {
         if (! c->isVisible())
         {
@@ -335,32 +343,27 @@ void PracticeComponent::Layout::layOutPlayer (juce::Rectangle<int> inner, int he
 
     if (! v.hasBackingTrack())
     {
-        v.waveform->setBounds (inner);
-
-        for (auto* c : std::initializer_list<juce::Component*> { &v.playButton, &v.stopButton, &v.loopStartButton,
-                                                                 &v.loopEndButton, &v.loopButton, &v.clearLoopButton,
-                                                                 &v.addMarkerButton, &v.fitButton, &v.tempoStepper,
-                                                                 &v.keyStepper, &v.levelStepper, &v.tempoLabel,
-                                                                 &v.keyLabel, &v.levelLabel })
-            nothing (*c);
-
+        player.waveform.setBounds (inner);
+        hidePlayerRow();
         return;
     }
 
     auto row = inner.removeFromBottom (52);
     inner.removeFromBottom (8);
-    v.waveform->setBounds (inner);
+    player.waveform.setBounds (inner);
     placeFitButton();
 
-    layoutStepperColumns (row, 14, 36, 10, { { &v.tempoLabel, &v.tempoStepper, 112 },
-                                             { &v.keyLabel, &v.keyStepper, 100 },
-                                             { &v.levelLabel, &v.levelStepper, 128 } });
+    auto& track = player.backingTrack;
+    layoutStepperColumns (row, 14, 36, 10, { { &track.tempoCaption(), &track.tempoStepper(), 112 },
+                                             { &track.keyCaption(), &track.keyStepper(), 100 },
+                                             { &track.levelCaption(), &track.levelStepper(), 128 } });
     row.setWidth (juce::jmax (0, row.getWidth() - 12));
 
+    auto& t = player.transport;
     const std::vector<std::vector<juce::Component*>> groups {
-        { &v.playButton, &v.stopButton },
-        { &v.loopStartButton, &v.loopEndButton, &v.loopButton, &v.clearLoopButton },
-        { &v.addMarkerButton } };
+        { &t.playButton(), &t.stopButton() },
+        { &t.loopStartButton(), &t.loopEndButton(), &t.loopButton(), &t.clearLoopButton() },
+        { &t.addMarkerButton() } };
 
     for (const auto& group : groups)
     {
@@ -443,7 +446,7 @@ void PracticeComponent::Layout::layOutEditor (juce::Rectangle<int> inner, int he
     layOutLinkRow (box, pitch, v.editor->getLessonUrlEditor(), &v.editor->getRemoveLessonButton(), &v.editor->getOpenLessonButton(), v.editor->getFindLessonButton());
     layOutLinkRow (box, pitch, v.editor->getTabUrlEditor(), &v.editor->getRemoveTabButton(), &v.editor->getOpenTabButton(), v.editor->getFindTabButton());
     layOutLinkRow (box, pitch, v.editor->getPdfLabel(), &v.editor->getRemovePdfButton(), &v.editor->getOpenPdfButton(), v.editor->getChoosePdfButton());
-    layOutLinkRow (box, pitch, v.editor->getBackingTrackLabel(), nullptr, nullptr, v.editor->getChooseAudioButton());
+    layOutLinkRow (box, pitch, player.transport.trackLabel(), nullptr, nullptr, v.editor->getChooseAudioButton());
 }
 
 void PracticeComponent::Layout::layOutLinkRow (juce::Rectangle<int>& box, int pitch, juce::Component& field,
@@ -476,7 +479,7 @@ void PracticeComponent::Layout::updateLinkCards()
 {
     auto& v = owner;
     const bool show = ! model.isManagerVisible() && ! model.isExplorerVisible() && ! model.isJournalVisible()
-                      && model.getSelectedSong() != nullptr && ! v.hasBackingTrack() && v.waveform->getHeight() > 0;
+                      && model.getSelectedSong() != nullptr && ! v.hasBackingTrack() && player.waveform.getHeight() > 0;
 
     if (! show)
     {
@@ -489,7 +492,7 @@ void PracticeComponent::Layout::updateLinkCards()
         return;
     }
 
-    const auto area = linkHintLayout (v.waveform->getLocalBounds(), model.isCompact()).cards + v.waveform->getPosition();
+    const auto area = linkHintLayout (player.waveform.getLocalBounds(), model.isCompact()).cards + player.waveform.getPosition();
     const int gap = model.isCompact() ? 8 : 16;
     const int cardWidth = juce::jmin ((area.getWidth() - gap) / 2, model.isCompact() ? 220 : 280);
     const int x = area.getX() + (area.getWidth() - (2 * cardWidth + gap)) / 2;
@@ -536,9 +539,10 @@ void PracticeComponent::Layout::paint (juce::Graphics& g)
     {
         g.setFont (headingFont (9.5f, juce::Font::bold));
         g.setColour (Palette::textSecondary);
-        drawGroupCaption (g, "TRANSPORT", v.playButton, v.stopButton, 0);
-        drawGroupCaption (g, "A/B LOOP", v.loopStartButton, v.clearLoopButton, 0);
-        drawGroupCaption (g, "MARKERS", v.addMarkerButton, v.addMarkerButton, 10);
+        auto& t = player.transport;
+        drawGroupCaption (g, "TRANSPORT", t.playButton(), t.stopButton(), 0);
+        drawGroupCaption (g, "A/B LOOP", t.loopStartButton(), t.clearLoopButton(), 0);
+        drawGroupCaption (g, "MARKERS", t.addMarkerButton(), t.addMarkerButton(), 10);
     }
     else
     {
@@ -576,7 +580,7 @@ void PracticeComponent::Layout::paint (juce::Graphics& g)
         drawResourceCaption (g, "YOUTUBE URL", v.editor->getLessonUrlEditor(), 0);
         drawResourceCaption (g, "TAB / SHEET URL", v.editor->getTabUrlEditor(), 1);
         drawResourceCaption (g, "LOCAL TAB / PDF", v.editor->getPdfLabel(), 1);
-        drawResourceCaption (g, "BACKING TRACK", v.editor->getBackingTrackLabel(), 2);
+        drawResourceCaption (g, "BACKING TRACK", player.transport.trackLabel(), 2);
     }
 
     if (! model.isSongListCollapsed() && model.getSongs().empty())
@@ -640,7 +644,7 @@ void PracticeComponent::Layout::paintOverChildren (juce::Graphics& g)
     const auto area = model.isManagerVisible()
                         ? juce::Rectangle<int> (model.isSongListCollapsed() ? 92 : juce::roundToInt (224.0f * model.getSidebarScale()) + 44, 76,
                                                 editorContentWidth(), v.getHeight() - 108)
-                        : v.waveform->getBounds();
+                        : player.waveform.getBounds();
     const auto r = area.toFloat();
 
     g.setColour (Palette::accent.withAlpha (0.13f));

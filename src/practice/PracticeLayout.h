@@ -14,7 +14,15 @@
 class PracticeComponent::Layout
 {
 public:
-    Layout (PracticeComponent& owner, PracticeViewModel& model);
+    // The parts of the player whose controls it places.
+    struct Player
+    {
+        Waveform& waveform;
+        Transport& transport;
+        BackingTrack& backingTrack;
+    };
+
+    Layout (PracticeComponent& owner, PracticeViewModel& model, Player player);
 
     // The whole layout, as resized() runs it.
     void layOut();
@@ -28,6 +36,9 @@ public:
     };
 
     Frame frame() const;
+    // The player's row under the waveform: the transport buttons, "Fit", the
+    // steppers and their captions.
+    std::vector<juce::Component*> playerRow() const;
     int editorContentWidth() const;
     int sidebarPixelWidth() const;   // 48 collapsed, else 224 x scale rounded
 
@@ -52,6 +63,8 @@ private:
     void layOutLinkRow (juce::Rectangle<int>& box, int pitch, juce::Component& field, juce::Component* remove,
                         juce::Component* open, juce::Component& action);
     void placeFitButton();
+    // The player's row without a track: nothing of it shows.
+    void hidePlayerRow();
     void updateLinkCards();
 
     void drawGroupCaption (juce::Graphics&, const juce::String& text, const juce::Component& first,
@@ -61,4 +74,5 @@ private:
 
     PracticeComponent& owner;
     PracticeViewModel& model;
+    const Player player;
 };

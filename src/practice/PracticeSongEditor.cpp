@@ -29,12 +29,9 @@ void PracticeComponent::SongEditor::setUpControls()
     ControlStyles::label (headerTitleLabel, semiBoldFont (22.0f), Palette::textPrimary, juce::Justification::centredLeft);
     ControlStyles::label (headerSubtitleLabel, uiFont (12.0f), Palette::textSecondary, juce::Justification::centredLeft);
 
-    for (auto* label : { &backingTrackLabel, &pdfLabel })
-    {
-        label->setColour (juce::Label::textColourId, Palette::textSecondary);
-        label->setJustificationType (juce::Justification::centredLeft);
-        label->setBorderSize (juce::BorderSize<int> (1, 0, 1, 5));
-    }
+    pdfLabel.setColour (juce::Label::textColourId, Palette::textSecondary);
+    pdfLabel.setJustificationType (juce::Justification::centredLeft);
+    pdfLabel.setBorderSize (juce::BorderSize<int> (1, 0, 1, 5));
 
     using ControlStyles::describedButton;
     describedButton (removeSongButton, "recorderTrash", "Remove practice song");
@@ -185,7 +182,7 @@ void PracticeComponent::SongEditor::showEditorControls (bool show)
     for (auto* c : std::initializer_list<juce::Component*> {
              &removeSongButton, &moveUpButton, &moveDownButton, &titleEditor, &artistEditor, &setlistEditor,
              &lessonUrlEditor, &tabUrlEditor, &notesEditor, &linkedPresetBox, &ratingStars, &choosePdfButton,
-             &findLessonButton, &findTabButton, &pdfLabel, &addToSetlistButton, &doneButton, &backingTrackLabel,
+             &findLessonButton, &findTabButton, &pdfLabel, &addToSetlistButton, &doneButton,
              &removeLessonButton, &removeTabButton, &removePdfButton })
         c->setVisible (show);
 
@@ -201,6 +198,9 @@ void PracticeComponent::SongEditor::focusTitle()
 
 void PracticeComponent::SongEditor::refresh()
 {
+    if (actions.refreshPlayer != nullptr)
+        actions.refreshPlayer();
+
     const PracticeViewModel::FillingControls filling (model);
     const auto* song = model.getSelectedSong();
     const bool has = song != nullptr;
@@ -259,13 +259,6 @@ void PracticeComponent::SongEditor::refresh()
     openPdfButton.setTooltip (has ? song->pdf : juce::String());
     const auto pdfName = has && song->pdf.isNotEmpty() ? juce::File (song->pdf).getFileName() : juce::String();
     pdfLabel.setText (pdfName.isNotEmpty() ? pdfName : juce::String ("No local tab / PDF linked"), juce::dontSendNotification);
-    backingTrackLabel.setText (has && song->audio.isNotEmpty() ? juce::File (song->audio).getFileName()
-                                                                 : juce::String ("No backing track linked"),
-                                 juce::dontSendNotification);
-
-    if (actions.refreshPlayerControls != nullptr)
-        actions.refreshPlayerControls();
-
     headerTitleLabel.setText (inEditor ? juce::String ("Practice Manager")
                                          : has ? song->title : juce::String ("Choose your next song"),
                                 juce::dontSendNotification);

@@ -7,7 +7,7 @@
 // tuning, linked preset, progress stars, notes), the song buttons (remove,
 // move up and down, "DONE", the setlist button), the practice resources
 // (lesson and tab links, the local PDF and the backing track, with their
-// open, remove, find and choose buttons) and the lesson and tab cards shown
+// open, remove, find and choose buttons; the track's name is the transport's) and the lesson and tab cards shown
 // over an empty waveform.
 //
 // refresh() fills every control from the selected song and sets which are
@@ -21,8 +21,8 @@ class PracticeComponent::SongEditor
 public:
     struct Actions
     {
-        // The player's controls follow the selected song (inside refresh()).
-        std::function<void()> refreshPlayerControls;
+        // The player's side shows the selected song (refresh() starts with it).
+        std::function<void()> refreshPlayer;
         std::function<juce::StringArray()> getPresetNames;
         // The linked preset was changed in the box (after the song took it).
         std::function<void()> linkedPresetChosen;
@@ -92,7 +92,6 @@ public:
     juce::Label& getHeaderTitleLabel() noexcept         { return headerTitleLabel; }
     juce::Label& getHeaderSubtitleLabel() noexcept      { return headerSubtitleLabel; }
     juce::Label& getPdfLabel() noexcept                 { return pdfLabel; }
-    juce::Label& getBackingTrackLabel() noexcept        { return backingTrackLabel; }
 
 private:
     friend class PracticeViewInspector;   // tests look at the members in place
@@ -118,7 +117,7 @@ private:
     LinkButton openPdfButton, openLessonButton, openTabButton;
     juce::TextButton removeLessonButton, removeTabButton, removePdfButton, findLessonButton, findTabButton;
     LearnCard lessonCard { 0 }, tabCard { 1 };
-    juce::Label pdfLabel, backingTrackLabel;
+    juce::Label pdfLabel;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (SongEditor)
 };

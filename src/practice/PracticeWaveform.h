@@ -1,6 +1,10 @@
 #pragma once
 
 #include "practice/PracticeComponent.h"
+#include "practice/WaveformSourceLoader.h"
+#include "sources/WaveformCache.h"
+
+#include <optional>
 
 // The rectangle of the lesson and tab cards and the rectangle of the hint text
 // under them, in an empty waveform of these bounds.
@@ -21,23 +25,30 @@ juce::String formatTime (double seconds, int decimals);
 // flags, the playhead, the white click cursor and the time readout; without a
 // track it shows drop hints.
 //
-// Mouse gestures become the owner's operations: a click seeks and moves the
-// cursor, a drag draws a loop, the A and B flags and the section markers are
-// dragged, section labels play or rename their section, a double-click adds
-// or renames a marker, a right-click opens the marker or track menu, and the
-// wheel zooms (Shift: scrolls).
+// Mouse gestures become the transport's and the sections' operations: a
+// click seeks and moves the cursor, a drag draws a loop, the A and B flags
+// and the section markers are dragged, section labels play or rename their
+// section, a double-click adds or renames a marker, a right-click opens the
+// marker or track menu, and the wheel zooms (Shift: scrolls).
 //
-// The envelope comes from the owner's thumbnail (built on the waveform
+// It owns the track's thumbnail, the loader that opens the track's reader
+// off the message thread, and the "Fit" button the view places over its
+// corner. The envelope comes from the thumbnail (built on the waveform
 // cache's thread, never by decoding here) and is rendered once into an image
 // at twice the size, again only when the view, the size or the length
-// changes or the owner drops it. Message thread only.
+// changes or the thumbnail grows. Message thread only.
 class PracticeComponent::Waveform : public juce::Component,
                                     public juce::SettableTooltipClient,
-                                    private juce::ScrollBar::Listener
+                                    private juce::ScrollBar::Listener,
+                                    private juce::ChangeListener
 {
 public:
-    Waveform (PracticeComponent& owner, PracticeViewModel& model);
+    // activeScene is the view's hook, read at each use; it may be unset.
+    Waveform (PracticeViewModel& model, PracticePlayer& player, const std::function<int()>& activeScene);
     ~Waveform() override;
+
+    // The parts its gestures drive; before the first track.
+    void connect (Sections& sections, Transport& transport);
 
     // The horizontal scroll bar of the zoomed view.
     class ViewScrollBar : public juce::ScrollBar, public juce::SettableTooltipClient
@@ -45,6 +56,29 @@ public:
     public:
         ViewScrollBar() : juce::ScrollBar (false) {}
     };
+
+    //==============================================================================
+    //==============================================================================
+    // The track: the view drops the old one (with the zoom and start the new
+    // one opens at) and opens the new one's reader; the thumbnail takes the
+    // reader once it is open and still the loaded track.
+    void clearTrack (double newZoom, double newViewStart);
+    void openTrack (const juce::File& file);
+    void takeOpenedTrack (const juce::String& loadedPath);
+    // The thumbnail's length in seconds; 0 without one.
+    double trackLength() const;
+    const juce::AudioThumbnail& getThumbnail() const noexcept   { return thumbnail; }
+
+    double getZoom() const noexcept           { return zoom; }
+    double getViewStart() const noexcept      { return viewStart; }
+    // The white cursor's time, else the given one.
+    double cursorOr (double fallback) const noexcept   { return cursorSeconds >= 0.0 ? cursorSeconds : fallback; }
+    // Shows the whole track.
+    void fitWholeTrack();
+    juce::TextButton& getFitButton() noexcept   { return fitButton; }
+    // The point at the top of the track at that time on the screen; none
+    // when the waveform is hidden or the time is out of view.
+    std::optional<juce::Point<int>> screenPointAt (double seconds) const;
 
     //==============================================================================
     double visibleLength() const;
@@ -73,22 +107,19 @@ public:
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
 
-    //==============================================================================
-    double viewStart = 0.0;
-    double zoom = 1.0;
-    juce::uint32 lastRepaintMs = 0;
-    juce::uint64 paintedState = 0;
-    double cursorSeconds = -1.0;
-
     ViewScrollBar& getScrollBar() noexcept   { return viewScrollBar; }
     // The text of the time readout.
     juce::String timeReadout() const;
 
 private:
     void scrollBarMoved (juce::ScrollBar*, double newRangeStart) override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
     double length() const;
     juce::uint64 shownState() const;
     void seekTo (double seconds);
+    void applyLoop();
+    int selectedSection() const;
+    int currentActiveScene() const;
     void renderEnvelope();
     void paintEmptyState (juce::Graphics&);
     void drawSectionBand (juce::Graphics&, double start, double end, int scene, const juce::String& name, bool highlighted);
@@ -96,9 +127,24 @@ private:
     juce::Colour sectionColour (int scene) const;
     PracticeSong* song() const;
 
-    PracticeComponent& owner;
     PracticeViewModel& model;
+    PracticePlayer& player;
+    const std::function<int()>& activeScene;
+    Sections* sections = nullptr;
+    Transport* transport = nullptr;
+
+    juce::AudioFormatManager formatManager;
+    WaveformCache thumbnailCache;
+    juce::AudioThumbnail thumbnail { 32, formatManager, thumbnailCache };
+    WaveformSourceLoader source;
+    juce::TextButton fitButton { "Fit" };
     ViewScrollBar viewScrollBar;
+
+    double viewStart = 0.0;
+    double zoom = 1.0;
+    double cursorSeconds = -1.0;
+    juce::uint32 lastRepaintMs = 0;
+    juce::uint64 paintedState = 0;
     double dragAnchorSeconds = 0.0;
     juce::Image envelopeCache;
     double cacheViewStart = -1.0, cacheZoom = -1.0, cacheLength = -1.0;

@@ -4,8 +4,10 @@
 // and collaborators by the names the view uses.
 
 #include "practice/PracticeComponent.h"
+#include "practice/PracticeBackingTrack.h"
 #include "practice/PracticeDrops.h"
 #include "practice/PracticeLayout.h"
+#include "practice/PracticeLinkedPreset.h"
 #include "practice/PracticeLinks.h"
 #include "practice/PracticeSections.h"
 #include "practice/PracticeSongEditor.h"
@@ -29,6 +31,7 @@ public:
 
     auto& waveform()         { return *v.waveform; }
     auto& transport()        { return *v.transport; }
+    auto& backingTrack()     { return *v.backingTrack; }
     auto& sections()         { return *v.sections; }
     auto& songs()            { return *v.songs; }
     auto& layout()           { return *v.layout; }
@@ -43,7 +46,7 @@ public:
     auto& pendingCatalogSong() { return v.songMenus->pendingCatalogSong; }
     bool& dragHover()        { return v.model.dropHover; }
     bool& explorerVisible()  { return v.model.explorerVisible; }
-    auto& thumbnail()        { return v.thumbnail; }
+    auto& thumbnail()        { return v.waveform->thumbnail; }
     auto& sidebar()          { return v.sidebar; }
     auto& sidebarResizer()   { return v.sidebarResizer; }
     auto& songList()         { return v.songs->list; }
@@ -71,24 +74,24 @@ public:
     auto& openTabButton()    { return v.editor->openTabButton; }
     auto& lessonCard()       { return v.editor->lessonCard; }
     auto& tabCard()          { return v.editor->tabCard; }
-    auto& playButton()       { return v.playButton; }
-    auto& stopButton()       { return v.stopButton; }
-    auto& loopButton()       { return v.loopButton; }
-    auto& loopStartButton()  { return v.loopStartButton; }
-    auto& loopEndButton()    { return v.loopEndButton; }
-    auto& clearLoopButton()  { return v.clearLoopButton; }
-    auto& addMarkerButton()  { return v.addMarkerButton; }
-    auto& fitButton()        { return v.fitButton; }
-    auto& tempoStepper()     { return v.tempoStepper; }
-    auto& keyStepper()       { return v.keyStepper; }
-    auto& levelStepper()     { return v.levelStepper; }
+    auto& playButton()       { return v.transport->playButton(); }
+    auto& stopButton()       { return v.transport->stopButton(); }
+    auto& loopButton()       { return v.transport->loopButton(); }
+    auto& loopStartButton()  { return v.transport->loopStartButton(); }
+    auto& loopEndButton()    { return v.transport->loopEndButton(); }
+    auto& clearLoopButton()  { return v.transport->clearLoopButton(); }
+    auto& addMarkerButton()  { return v.transport->addMarkerButton(); }
+    auto& fitButton()        { return v.waveform->getFitButton(); }
+    auto& tempoStepper()     { return v.backingTrack->tempoStepper(); }
+    auto& keyStepper()       { return v.backingTrack->keyStepper(); }
+    auto& levelStepper()     { return v.backingTrack->levelStepper(); }
     auto& statusLabel()      { return v.statusLabel; }
     auto& headerTitleLabel() { return v.editor->headerTitleLabel; }
-    auto& backingTrackLabel(){ return v.editor->backingTrackLabel; }
+    auto& backingTrackLabel(){ return v.transport->trackLabel(); }
 
-    int& selectedSection()           { return v.selectedSection; }
+    int& selectedSection()           { return v.sections->selectedSection; }
     bool& dirty()                    { return v.model.unsaved; }
-    bool& presetMissing()            { return v.presetMissing; }
+    bool& presetMissing()            { return v.linkedPreset->missing; }
     bool managerOpenedFromCompact()  { return v.managerOpenedFromCompact; }
     float& sidebarScale()            { return v.model.sidebarScale; }
     bool& songListCollapsed()        { return v.model.songListCollapsed; }
@@ -96,10 +99,19 @@ public:
     juce::Rectangle<int> resourcesArea() { return v.resourcesArea; }
     PracticeSong* selected()         { return v.model.getSelectedSong(); }
 
+    // The waveform's view and cursor, the transport's link timing.
+    double& zoom()                   { return v.waveform->zoom; }
+    double& viewStart()              { return v.waveform->viewStart; }
+    double& cursorSeconds()          { return v.waveform->cursorSeconds; }
+    juce::String& linkTimeSongId()   { return v.transport->linkTimeSongId; }
+    double& linkTimeSeconds()        { return v.transport->linkTimeSeconds; }
+
     void stopTimer()                 { v.stopTimer(); }
-    void removeBackingTrack()        { v.removeBackingTrack(); }
-    void setBackingTrackFromFile (const juce::File& f) { v.setBackingTrackFromFile (f); }
-    void setBackingTrackPlaying (bool on)              { v.setBackingTrackPlaying (on); }
+    // One tick of the view's timer.
+    void tick()                      { v.timerCallback(); }
+    void removeBackingTrack()        { v.backingTrack->remove(); }
+    void setBackingTrackFromFile (const juce::File& f) { v.backingTrack->setFromFile (f); }
+    void setBackingTrackPlaying (bool on)              { v.backingTrack->setPlaying (on); }
 
 private:
     PracticeComponent& v;
