@@ -133,15 +133,19 @@ PracticeComponent::PracticeComponent (PracticePlayer& p, const juce::File& libra
           [this] { linkedPreset->cancel(); },
           [this]() -> juce::Component* { return &addToSetlistButton; },
           [this]() -> juce::Component* { return &explorerButton; } })),
-      links (std::make_unique<Links> (*this, model, Links::Actions {
-          [this] (const juce::String& link) { return openWebLink (link); },
+      links (std::make_unique<Links> (model, Links::Hooks { openUrl, openUrlInNewWindow, openFile }, Links::Actions {
           [this] { transport->startLinkTiming(); },
           [this] (bool lesson) { removeWebLink (lesson); },
           [this] { removeLocalPdf(); },
-          [this]() -> juce::Component* { return tabCard.isShowing() ? static_cast<juce::Component*> (&tabCard) : &openTabButton; } })),
-      webLoops (std::make_unique<WebLoops> (*this, model, WebLoops::Actions {
+          [this]() -> juce::Component* { return tabCard.isShowing() ? static_cast<juce::Component*> (&tabCard) : &openTabButton; },
+          [this] (juce::PopupMenu& menu, const juce::String& songId) { addWebLoopMenu (menu, songId); },
+          [this] (int result, const juce::String& songId) { handleWebLoopMenuResult (result, songId); } })),
+      webLoops (std::make_unique<WebLoops> (*this, model, openUrl, WebLoops::Actions {
           [this] { reloadIfChanged(); },
-          [this] { refreshEditor(); } })),
+          [this] { refreshEditor(); },
+          [this] { saveChanges(); },
+          [this] { setManagerVisible (true); },
+          [this] { transport->startLinkTiming(); } })),
       drops (std::make_unique<Drops> (model, Drops::Actions {
           [this] (const juce::File& file) { importWebLoopFile (file); },
           [this] (const juce::String& link) { importWebLoopLink (link); },
@@ -379,29 +383,29 @@ void PracticeComponent::connectHandlers()
     findLessonButton.onClick = [this]
     {
         if (auto* song = model.getSelectedSong())
-            openWebLink (videoSearchAddress ((song->title + " " + song->artist).trim() + " guitar live tab"));
+            links->openWebLink (videoSearchAddress ((song->title + " " + song->artist).trim() + " guitar live tab"));
     };
     findTabButton.onClick = [this]
     {
         if (auto* song = model.getSelectedSong())
-            openWebLink (webSearchAddress ((song->title + " " + song->artist).trim() + " guitar tabs"));
+            links->openWebLink (webSearchAddress ((song->title + " " + song->artist).trim() + " guitar tabs"));
     };
 
     openLessonButton.onClick = [this]
     {
-        if (openWebLoopChoice())
+        if (webLoops->openSelectedSongsLoop (lessonCard.isShowing() ? static_cast<juce::Component&> (lessonCard) : openLessonButton))
             return;
 
         if (! model.isManagerVisible())
             links->openSongLink (true);
-        else if (checkLinkField (lessonUrlEditor, "YouTube URL"))
+        else if (links->openTypedLink (lessonUrlEditor.getText(), "YouTube URL"))
             transport->startLinkTiming();
     };
     openTabButton.onClick = [this]
     {
         if (! model.isManagerVisible())
             links->openSongLink (false);
-        else if (checkLinkField (tabUrlEditor, "Tab / Sheet URL"))
+        else if (links->openTypedLink (tabUrlEditor.getText(), "Tab / Sheet URL"))
             transport->startLinkTiming();
     };
     openPdfButton.onClick = [this]
@@ -986,89 +990,6 @@ void PracticeComponent::removeLocalPdf()
     refreshEditor();
     model.markChanged();
     resized();
-}
-
-bool PracticeComponent::openWebLink (const juce::String& text)
-{
-    const auto link = text.trim();
-
-    if (! isWebPageAddress (link) || openUrl == nullptr)
-        return false;
-
-    return openUrl (juce::URL::createWithoutParsing (link));
-}
-
-bool PracticeComponent::checkLinkField (juce::TextEditor& field, const juce::String& name)
-{
-    const auto link = field.getText().trim();
-
-    // Letter case of the scheme does not matter, as for every other link of the view.
-    if (! link.startsWithIgnoreCase ("https://") && ! link.startsWithIgnoreCase ("http://"))
-    {
-        model.showStatus (name + " must start with http:// or https://");
-        return false;
-    }
-
-    if (! openWebLink (link))
-    {
-        model.showStatus (name + " could not be opened.");
-        return false;
-    }
-
-    return true;
-}
-
-bool PracticeComponent::openWebLoopChoice()
-{
-    const auto* song = model.getSelectedSong();
-
-    if (song == nullptr || song->webLoops.empty())
-        return false;
-
-    if (song->webLoops.size() == 1)
-    {
-        openWebLoop (0);
-        return true;
-    }
-
-    juce::PopupMenu menu;
-
-    for (size_t i = 0; i < song->webLoops.size(); ++i)
-        menu.addItem ((int) i + 1, song->webLoops[i].title);
-
-    juce::Component* target = lessonCard.isShowing() ? static_cast<juce::Component*> (&lessonCard) : &openLessonButton;
-    juce::WeakReference<PracticeComponent> weakThis (this);
-    const auto songId = song->id;
-
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (target), [weakThis, songId] (int result)
-    {
-        if (weakThis == nullptr || result <= 0)
-            return;
-
-        if (auto* s = weakThis->model.getSelectedSong(); s != nullptr && s->id == songId)
-            weakThis->openWebLoop (result - 1);
-    });
-
-    return true;
-}
-
-void PracticeComponent::openWebLoop (int index)
-{
-    const auto* song = model.getSelectedSong();
-
-    if (song == nullptr || ! juce::isPositiveAndBelow (index, (int) song->webLoops.size()))
-        return;
-
-    const auto link = makeWebLooperUrl (song->webLoops[(size_t) index]);
-
-    if (link.isEmpty() || openUrl == nullptr)
-    {
-        showWebLoopMessage ("This saved loop could not be opened.");
-        return;
-    }
-
-    openUrl (juce::URL::createWithoutParsing (link));
-    transport->startLinkTiming();
 }
 
 //==============================================================================

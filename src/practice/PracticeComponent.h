@@ -271,10 +271,6 @@ private:
     void chooseFileForSong (bool forPdf);
     void removeWebLink (bool lesson);
     void removeLocalPdf();
-    bool checkLinkField (juce::TextEditor& field, const juce::String& name);
-    bool openWebLoopChoice();
-    void openWebLoop (int index);
-    bool openWebLink (const juce::String& text);
     void toggleExplorer();
 
     // The player loads the selected song when it holds another song or track.
