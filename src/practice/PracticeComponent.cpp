@@ -33,15 +33,6 @@ namespace
 {
     const char* const libraryNotSavedText = "Practice changes could not be saved. Check the profile folder.";
     const char* const journalNotSavedText = "The practice journal could not be saved. Check the profile folder.";
-
-    void styleButton (juce::Button& button, const juce::String& iconId, const juce::String& tooltip, bool withTitle = true)
-    {
-        button.setComponentID (iconId);
-        button.setTooltip (tooltip);
-
-        if (withTitle)
-            button.setTitle (tooltip);
-    }
 }
 
 //==============================================================================
@@ -115,15 +106,35 @@ PracticeComponent::PracticeComponent (PracticePlayer& p, const juce::File& libra
               setManagerVisible (true);
 
               if (focusTitle)
-              {
-                  titleEditor.grabKeyboardFocus();
-                  titleEditor.selectAll();
-              }
+                  editor->focusTitle();
           },
           [this] (const juce::String& songId, juce::Component& target) { songMenus->showSongContextMenu (songId, target); },
-          [this] (int rating) { ratingStars.setRating (rating, false); },
+          [this] (int rating) { editor->getRatingStars().setRating (rating, false); },
           [this] { keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)); } })),
-      editor (std::make_unique<SongEditor> (*this, model)),
+      editor (std::make_unique<SongEditor> (*this, model, *songs, SongEditor::Actions {
+          [this] { refreshPlayer(); },
+          [this] { return getPresetNames != nullptr ? getPresetNames() : juce::StringArray(); },
+          [this] { linkedPresetChosen(); },
+          [this] (const juce::File& file) { backingTrack->setFromFile (file); },
+          [this]
+          {
+              if (managerOpenedFromCompact && onManagerDone != nullptr)
+                  onManagerDone();
+              else
+                  setManagerVisible (false);
+          },
+          [this] { songMenus->showSetlistMenu(); },
+          [this] (const juce::String& link) { return links->openWebLink (link); },
+          [this]
+          {
+              auto& card = editor->getLessonCard();
+              return webLoops->openSelectedSongsLoop (card.isShowing() ? static_cast<juce::Component&> (card)
+                                                                       : editor->getOpenLessonButton());
+          },
+          [this] (bool lesson) { links->openSongLink (lesson); },
+          [this] { return links->openLocalPdf(); },
+          [this] { transport->startLinkTiming(); },
+          [this] (int kind, juce::Component& target) { links->showLinkMenu (kind, target); } })),
       songMenus (std::make_unique<SongMenus> (*this, model, *songs, journal, timerPanel, SongMenus::Actions {
           [this] { saveChanges(); },
           [this] (juce::PopupMenu& menu, const juce::String& songId) { addWebLoopMenu (menu, songId); },
@@ -131,13 +142,17 @@ PracticeComponent::PracticeComponent (PracticePlayer& p, const juce::File& libra
           [this] (const juce::String& text) { songExplorer.setStatusText (text); },
           [this] { return getSetlists != nullptr ? getSetlists() : std::vector<SetlistManager::Setlist>(); },
           [this] { linkedPreset->cancel(); },
-          [this]() -> juce::Component* { return &addToSetlistButton; },
+          [this]() -> juce::Component* { return &editor->getAddToSetlistButton(); },
           [this]() -> juce::Component* { return &explorerButton; } })),
       links (std::make_unique<Links> (model, Links::Hooks { openUrl, openUrlInNewWindow, openFile }, Links::Actions {
           [this] { transport->startLinkTiming(); },
-          [this] (bool lesson) { removeWebLink (lesson); },
-          [this] { removeLocalPdf(); },
-          [this]() -> juce::Component* { return tabCard.isShowing() ? static_cast<juce::Component*> (&tabCard) : &openTabButton; },
+          [this] (bool lesson) { editor->removeWebLink (lesson); },
+          [this] { editor->removeLocalPdf(); },
+          [this]() -> juce::Component*
+          {
+              auto& card = editor->getTabCard();
+              return card.isShowing() ? static_cast<juce::Component*> (&card) : &editor->getOpenTabButton();
+          },
           [this] (juce::PopupMenu& menu, const juce::String& songId) { addWebLoopMenu (menu, songId); },
           [this] (int result, const juce::String& songId) { handleWebLoopMenuResult (result, songId); } })),
       webLoops (std::make_unique<WebLoops> (*this, model, openUrl, WebLoops::Actions {
@@ -195,9 +210,7 @@ PracticeComponent::~PracticeComponent()
 void PracticeComponent::build()
 {
     addChildComponent (songExplorer);
-    addChildComponent (tuningEditor);
-    ControlStyles::textField (tuningEditor, "Tuning", semiBoldFont (14.0f), 12);
-    tuningEditor.onTextChange = [this] { editor->commitTuning(); };
+    addChildComponent (editor->getTuningEditor());
 
     songExplorer.onBack = [this]
     {
@@ -241,23 +254,26 @@ void PracticeComponent::build()
 
     for (auto* c : std::initializer_list<juce::Component*> {
              &songs->toggleButton(), &songs->listBox(), &songs->searchField(), &songs->filterBox(), &songs->addButton(),
-             &removeSongButton,
-             &moveUpButton, &moveDownButton, &titleEditor, &artistEditor, &setlistEditor, &lessonUrlEditor,
-             &tabUrlEditor, &notesEditor, &linkedPresetBox, &ratingStars, &chooseAudioButton, &choosePdfButton,
-             &openPdfButton, &openLessonButton, &openTabButton, &findLessonButton, &findTabButton,
-             &removeLessonButton, &removeTabButton, &removePdfButton, waveform.get(), &transport->playButton(),
+             &editor->getRemoveSongButton(), &editor->getMoveUpButton(), &editor->getMoveDownButton(),
+             &editor->getTitleEditor(), &editor->getArtistEditor(), &editor->getSetlistEditor(),
+             &editor->getLessonUrlEditor(), &editor->getTabUrlEditor(), &editor->getNotesEditor(),
+             &editor->getLinkedPresetBox(), &editor->getRatingStars(), &editor->getChooseAudioButton(),
+             &editor->getChoosePdfButton(), &editor->getOpenPdfButton(), &editor->getOpenLessonButton(),
+             &editor->getOpenTabButton(), &editor->getFindLessonButton(), &editor->getFindTabButton(),
+             &editor->getRemoveLessonButton(), &editor->getRemoveTabButton(), &editor->getRemovePdfButton(),
+             waveform.get(), &transport->playButton(),
              &transport->stopButton(), &transport->loopButton(), &transport->loopStartButton(),
              &transport->loopEndButton(), &transport->clearLoopButton(), &backingTrack->tempoStepper(),
              &backingTrack->keyStepper(), &backingTrack->levelStepper(), &transport->addMarkerButton(), &songs->headingLabel(),
-             &statusLabel, &transport->trackLabel(), &pdfLabel, &backingTrack->tempoCaption(),
+             &statusLabel, &transport->trackLabel(), &editor->getPdfLabel(), &backingTrack->tempoCaption(),
              &backingTrack->keyCaption(), &backingTrack->levelCaption(), &managerButton, &windowModeButton,
-             &doneButton, &addToSetlistButton, &headerTitleLabel, &headerSubtitleLabel, &waveform->getFitButton(),
-             &sidebarResizer })
+             &editor->getDoneButton(), &editor->getAddToSetlistButton(), &editor->getHeaderTitleLabel(),
+             &editor->getHeaderSubtitleLabel(), &waveform->getFitButton(), &sidebarResizer })
         addAndMakeVisible (c);
 
     addAndMakeVisible (sidebar);
-    addChildComponent (lessonCard);
-    addChildComponent (tabCard);
+    addChildComponent (editor->getLessonCard());
+    addChildComponent (editor->getTabCard());
 
     for (auto* c : std::initializer_list<juce::Component*> { &songs->toggleButton(), &songs->listBox(), &songs->searchField(),
                                                              &songs->filterBox(), &songs->addButton(), &explorerButton,
@@ -266,7 +282,6 @@ void PracticeComponent::build()
 
     sidebarResizer.toFront (false);
 
-    setUpTextFields();
     setUpLabels();
     setUpButtons();
     connectHandlers();
@@ -277,51 +292,15 @@ void PracticeComponent::build()
     startTimerHz (25);
 }
 
-void PracticeComponent::setUpTextFields()
-{
-    ControlStyles::textField (titleEditor, "Song you want to learn", semiBoldFont (14.0f), 12);
-    ControlStyles::textField (artistEditor, "Artist", semiBoldFont (14.0f), 12);
-    ControlStyles::textField (setlistEditor, "Practice setlist (type a name)", semiBoldFont (14.0f), 12);
-    ControlStyles::textField (lessonUrlEditor, "Paste or drop YouTube URL...", uiFont (12.5f), 12);
-    ControlStyles::textField (tabUrlEditor, "Paste or drop Tab URL...", uiFont (12.5f), 12);
-    notesEditor.setMultiLine (true, true);
-    notesEditor.setReturnKeyStartsNewLine (true);
-    ControlStyles::textField (notesEditor, "Practice notes, goals, fingering...", uiFont (12.5f), 12);
-
-    linkedPresetBox.getProperties().set (StyleProperty::nameDropdown, true);
-}
-
 void PracticeComponent::setUpLabels()
 {
-    ControlStyles::label (headerTitleLabel, semiBoldFont (22.0f), Palette::textPrimary, juce::Justification::centredLeft);
-    ControlStyles::label (headerSubtitleLabel, uiFont (12.0f), Palette::textSecondary, juce::Justification::centredLeft);
     ControlStyles::label (statusLabel, uiFont (11.5f), Palette::textSecondary, juce::Justification::centredRight);
-
-    pdfLabel.setColour (juce::Label::textColourId, Palette::textSecondary);
-    pdfLabel.setJustificationType (juce::Justification::centredLeft);
-    pdfLabel.setBorderSize (juce::BorderSize<int> (1, 0, 1, 5));
 }
 
 void PracticeComponent::setUpButtons()
 {
-    styleButton (managerButton, "toolSettings", "Open Practice Manager");
-    styleButton (windowModeButton, "toolWindowToggle", {}, false);
-    styleButton (removeSongButton, "recorderTrash", "Remove practice song");
-    styleButton (moveUpButton, "practiceUp", "Move song up");
-    styleButton (moveDownButton, "practiceDown", "Move song down");
-    styleButton (chooseAudioButton, "recorderFolder", "Choose a backing track");
-    styleButton (choosePdfButton, "recorderFolder", "Choose a tab or PDF");
-    openPdfButton.setButtonText ("Open PDF");
-    styleButton (openPdfButton, "practiceDocument", "Open linked tabs / sheet music");
-    openLessonButton.setButtonText ("OPEN");
-    styleButton (openLessonButton, {}, "Open the saved YouTube link in your browser", false);
-    openTabButton.setButtonText ("OPEN");
-    styleButton (openTabButton, {}, "Open the saved tab or sheet link in your browser", false);
-    styleButton (removeLessonButton, "recorderTrash", "Remove the saved YouTube link");
-    styleButton (removeTabButton, "recorderTrash", "Remove the saved tab / sheet link");
-    styleButton (removePdfButton, "recorderTrash", "Remove the linked tab / PDF (the file stays on your computer)");
-    styleButton (findLessonButton, "practiceSearch", "Search YouTube for a lesson");
-    styleButton (findTabButton, "practiceSearch", "Search Google for guitar tabs");
+    ControlStyles::describedButton (managerButton, "toolSettings", "Open Practice Manager");
+    ControlStyles::describedButton (windowModeButton, "toolWindowToggle", {}, false);
 
     getProperties().set ("keyHintRoot", true);
 }
@@ -337,93 +316,6 @@ void PracticeComponent::connectHandlers()
             hook();
     };
 
-    doneButton.onClick = [this]
-    {
-        if (managerOpenedFromCompact && onManagerDone != nullptr)
-            onManagerDone();
-        else
-            setManagerVisible (false);
-    };
-    removeSongButton.onClick = [this]
-    {
-        if (auto* song = model.getSelectedSong())
-            songs->confirmDeleteSong (song->id);
-    };
-    moveUpButton.onClick = [this] { songs->moveSelectedSong (-1); };
-    moveDownButton.onClick = [this] { songs->moveSelectedSong (1); };
-
-    for (auto* field : { &titleEditor, &artistEditor, &setlistEditor, &lessonUrlEditor, &tabUrlEditor, &notesEditor })
-        field->onTextChange = [this] { editor->commitEditorFields(); };
-
-    setlistEditor.onFocusLost = [this]
-    {
-        songs->rebuildSongFilterBox();
-        songs->rebuildVisibleSongs();
-    };
-
-    ratingStars.onChange = [this] (int rating)
-    {
-        if (model.isFillingControls())
-            return;
-
-        if (auto* song = model.getSelectedSong())
-        {
-            song->rating = rating;
-            model.markChanged();
-            repaint();
-        }
-    };
-
-    chooseAudioButton.onClick = [this] { chooseFileForSong (false); };
-    choosePdfButton.onClick = [this] { chooseFileForSong (true); };
-    removeLessonButton.onClick = [this] { removeWebLink (true); };
-    removeTabButton.onClick = [this] { removeWebLink (false); };
-    removePdfButton.onClick = [this] { removeLocalPdf(); };
-
-    findLessonButton.onClick = [this]
-    {
-        if (auto* song = model.getSelectedSong())
-            links->openWebLink (videoSearchAddress ((song->title + " " + song->artist).trim() + " guitar live tab"));
-    };
-    findTabButton.onClick = [this]
-    {
-        if (auto* song = model.getSelectedSong())
-            links->openWebLink (webSearchAddress ((song->title + " " + song->artist).trim() + " guitar tabs"));
-    };
-
-    openLessonButton.onClick = [this]
-    {
-        if (webLoops->openSelectedSongsLoop (lessonCard.isShowing() ? static_cast<juce::Component&> (lessonCard) : openLessonButton))
-            return;
-
-        if (! model.isManagerVisible())
-            links->openSongLink (true);
-        else if (links->openTypedLink (lessonUrlEditor.getText(), "YouTube URL"))
-            transport->startLinkTiming();
-    };
-    openTabButton.onClick = [this]
-    {
-        if (! model.isManagerVisible())
-            links->openSongLink (false);
-        else if (links->openTypedLink (tabUrlEditor.getText(), "Tab / Sheet URL"))
-            transport->startLinkTiming();
-    };
-    openPdfButton.onClick = [this]
-    {
-        if (links->openLocalPdf())
-            transport->startLinkTiming();
-    };
-    lessonCard.onClick = [this] { links->openSongLink (true); };
-    tabCard.onClick = [this] { links->openSongLink (false); };
-
-    openLessonButton.onRightClick = [this] (const juce::MouseEvent&) { links->showLinkMenu (0, openLessonButton); };
-    lessonCard.onRightClick = [this] (const juce::MouseEvent&) { links->showLinkMenu (0, lessonCard); };
-    openTabButton.onRightClick = [this] (const juce::MouseEvent&) { links->showLinkMenu (1, openTabButton); };
-    tabCard.onRightClick = [this] (const juce::MouseEvent&) { links->showLinkMenu (1, tabCard); };
-    openPdfButton.onRightClick = [this] (const juce::MouseEvent&) { links->showLinkMenu (2, openPdfButton); };
-
-    linkedPresetBox.onChange = [this] { editor->commitLinkedPreset(); };
-    addToSetlistButton.onClick = [this] { songMenus->showSetlistMenu(); };
     songExplorer.onAddToSetlist = [this] (const LearningSong& entry) { addCatalogSongToSetlist (entry); };
 }
 
@@ -535,18 +427,9 @@ void PracticeComponent::setManagerVisible (bool show)
 
     model.setExplorerVisible (false);
     songExplorer.setVisible (false);
-    tuningEditor.setVisible (show);
     model.setManagerVisible (show);
-
-    for (auto* c : std::initializer_list<juce::Component*> {
-             &removeSongButton, &moveUpButton, &moveDownButton, &titleEditor, &artistEditor, &setlistEditor,
-             &lessonUrlEditor, &tabUrlEditor, &notesEditor, &linkedPresetBox, &ratingStars, &choosePdfButton,
-             &findLessonButton, &findTabButton, &pdfLabel, &addToSetlistButton, &doneButton, &transport->trackLabel(),
-             &removeLessonButton, &removeTabButton, &removePdfButton })
-        c->setVisible (show);
-
-    if (model.getSetlistStore() != nullptr)
-        setlistEditor.setVisible (false);
+    editor->showEditorControls (show);
+    transport->trackLabel().setVisible (show);
 
     waveform->setVisible (! show);
 
@@ -918,81 +801,6 @@ void PracticeComponent::LinkButton::mouseUp (const juce::MouseEvent& e)
 }
 
 //==============================================================================
-// What the controls do
-
-void PracticeComponent::chooseFileForSong (bool forPdf)
-{
-    auto* song = model.getSelectedSong();
-
-    if (forPdf && song == nullptr)
-        return;
-
-    const auto songId = song != nullptr ? song->id : juce::String();
-    fileChooser = std::make_unique<juce::FileChooser> (forPdf ? "Link tabs or sheet music" : "Import backing track",
-                                                       juce::File(),
-                                                       forPdf ? "*.pdf" : "*.wav;*.aiff;*.aif;*.flac;*.mp3;*.ogg;*.m4a");
-
-    juce::WeakReference<PracticeComponent> weakThis (this);
-    fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                              [weakThis, songId, forPdf] (const juce::FileChooser& chooser)
-    {
-        auto* self = weakThis.get();
-
-        if (self == nullptr)
-            return;
-
-        auto* current = self->model.getSelectedSong();
-
-        if ((current != nullptr ? current->id : juce::String()) != songId)
-            return;
-
-        const auto file = chooser.getResult();
-
-        if (! file.existsAsFile())
-            return;
-
-        if (forPdf)
-            current->pdf = file.getFullPathName();
-        else
-            self->backingTrack->setFromFile (file);
-
-        self->refreshEditor();
-        self->model.markChanged();
-    });
-}
-
-void PracticeComponent::removeWebLink (bool lesson)
-{
-    auto* song = model.getSelectedSong();
-
-    if (song == nullptr)
-        return;
-
-    auto& link = lesson ? song->youtubeUrl : song->tabUrl;
-
-    if (link.isEmpty())
-        return;
-
-    link.clear();
-    refreshEditor();
-    model.markChanged();
-    resized();
-}
-
-void PracticeComponent::removeLocalPdf()
-{
-    auto* song = model.getSelectedSong();
-
-    if (song == nullptr || song->pdf.isEmpty())
-        return;
-
-    song->pdf.clear();
-    refreshEditor();
-    model.markChanged();
-    resized();
-}
-
-//==============================================================================
 // Transport
 
 void PracticeComponent::togglePlayPause()   { transport->togglePlayPause(); }
@@ -1026,23 +834,16 @@ void PracticeComponent::setSetlistManager (SetlistManager* manager)
     if (manager != nullptr)
         manager->addChangeListener (this);
 
-    setlistEditor.setReadOnly (true);
-    setlistEditor.setVisible (false);
-    addToSetlistButton.getProperties().set (StyleProperty::dropdown, true);
-    addToSetlistButton.getProperties().set (StyleProperty::nameDropdown, true);
-    addToSetlistButton.setTooltip ("Setlists this song is in. Pick one to add or remove it, or create a new setlist.");
+    editor->useSetlistStore();
     syncWithSetlists();
 }
 
 void PracticeComponent::restoreSavedState()   { songs->restoreSavedState(); }
 void PracticeComponent::syncWithSetlists()    { songs->syncWithSetlists(); }
 void PracticeComponent::selectSong (int index) { songs->selectSong (index); }
-
-void PracticeComponent::refreshEditor()
-{
-    refreshPlayer();
-    editor->refresh();
-}
+void PracticeComponent::refreshEditor()       { editor->refresh(); }
+void PracticeComponent::chooseFileForSong (bool forPdf)   { editor->chooseFileForSong (forPdf); }
+void PracticeComponent::removeLocalPdf()      { editor->removeLocalPdf(); }
 
 void PracticeComponent::refreshPlayer()
 {

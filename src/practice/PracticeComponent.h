@@ -260,16 +260,14 @@ private:
     void statusShown (const juce::String& text) override;
     void dropHoverChanged() override;
 
-    // Construction steps 1 to 13.
+    // Construction steps.
     void build();
-    void setUpTextFields();
     void setUpLabels();
     void setUpButtons();
     void connectHandlers();
 
     // What the controls do.
     void chooseFileForSong (bool forPdf);
-    void removeWebLink (bool lesson);
     void removeLocalPdf();
     void toggleExplorer();
 
@@ -293,20 +291,8 @@ private:
     JournalTimerPanel timerPanel { journal };
     juce::TextButton journalButton { "JOURNAL" };
     juce::TextButton explorerButton { "SONG EXPLORER" };
-    juce::TextEditor tuningEditor;
     std::unique_ptr<Waveform> waveform;
-    juce::TextEditor titleEditor, artistEditor, setlistEditor, lessonUrlEditor, tabUrlEditor, notesEditor;
-    juce::ComboBox linkedPresetBox;
-    StarRating ratingStars;
-    juce::TextButton managerButton { "Practice manager" }, windowModeButton, doneButton { "DONE" },
-                     addToSetlistButton { "ADD TO SETLIST" };
-    juce::Label headerTitleLabel, headerSubtitleLabel;
-    juce::TextButton removeSongButton { "Remove" },
-                     moveUpButton { "Up" }, moveDownButton { "Down" }, chooseAudioButton { "Choose audio" },
-                     choosePdfButton;
-    LinkButton openPdfButton, openLessonButton, openTabButton;
-    juce::TextButton removeLessonButton, removeTabButton, removePdfButton, findLessonButton, findTabButton;
-    LearnCard lessonCard { 0 }, tabCard { 1 };
+    juce::TextButton managerButton { "Practice manager" }, windowModeButton;
 
 public:
     // Filled by the constructor; a test or the main component may replace them.
@@ -315,11 +301,10 @@ public:
     std::function<bool (const juce::File&)> openFile;
 
 private:
-    juce::Label statusLabel, pdfLabel;
+    juce::Label statusLabel;
 
     //==============================================================================
     juce::Rectangle<int> resourcesArea;
-    std::unique_ptr<juce::FileChooser> fileChooser;
     bool movingBetweenWindows = false;
     bool managerOpenedFromCompact = false;
     int topInset = 16;

@@ -1,6 +1,7 @@
 #include "practice/PracticeLayout.h"
 #include "practice/PracticeBackingTrack.h"
 #include "practice/PracticeGlyphs.h"
+#include "practice/PracticeSongEditor.h"
 #include "practice/PracticeSongList.h"
 #include "practice/PracticeTransport.h"
 #include "practice/PracticeWaveform.h"
@@ -108,7 +109,7 @@ void PracticeComponent::Layout::layoutStepperColumns (juce::Rectangle<int>& row,
 
 void PracticeComponent::Layout::layOutHeaderStatus (juce::Rectangle<int> row)
 {
-    auto& subtitle = owner.headerSubtitleLabel;
+    auto& subtitle = owner.editor->getHeaderSubtitleLabel();
     const int w = juce::jmin (row.getWidth(), textWidth (subtitle.getFont(), subtitle.getText()) + 12);
     subtitle.setBounds (row.removeFromLeft (w));
     row.removeFromLeft (juce::jmin (12, row.getWidth()));
@@ -151,7 +152,7 @@ void PracticeComponent::Layout::layOutCompact()
     gapFromRight (top, 6);
     fromRight (top, 26, v.windowModeButton);
 
-    for (auto* b : { &v.openPdfButton, &v.openTabButton, &v.openLessonButton })
+    for (auto* b : { &v.editor->getOpenPdfButton(), &v.editor->getOpenTabButton(), &v.editor->getOpenLessonButton() })
     {
         if (b->isVisible())
         {
@@ -164,15 +165,15 @@ void PracticeComponent::Layout::layOutCompact()
         }
     }
 
-    v.headerTitleLabel.setFont (semiBoldFont (15.0f));
-    v.headerSubtitleLabel.setFont (uiFont (12.0f));
-    v.headerTitleLabel.setJustificationType (juce::Justification::bottomLeft);
-    v.headerSubtitleLabel.setJustificationType (juce::Justification::bottomLeft);
+    v.editor->getHeaderTitleLabel().setFont (semiBoldFont (15.0f));
+    v.editor->getHeaderSubtitleLabel().setFont (uiFont (12.0f));
+    v.editor->getHeaderTitleLabel().setJustificationType (juce::Justification::bottomLeft);
+    v.editor->getHeaderSubtitleLabel().setJustificationType (juce::Justification::bottomLeft);
 
     auto titleRow = r.removeFromTop (20);
-    const int titleWidth = juce::jmin (textWidth (v.headerTitleLabel.getFont(), v.headerTitleLabel.getText()) + 12,
+    const int titleWidth = juce::jmin (textWidth (v.editor->getHeaderTitleLabel().getFont(), v.editor->getHeaderTitleLabel().getText()) + 12,
                                        titleRow.getWidth() * 2 / 3, titleRow.getWidth());
-    v.headerTitleLabel.setBounds (titleRow.removeFromLeft (titleWidth));
+    v.editor->getHeaderTitleLabel().setBounds (titleRow.removeFromLeft (titleWidth));
     layOutHeaderStatus (titleRow.withHeight (juce::jmax (0, titleRow.getHeight() - 1)));
 
     r.removeFromTop (4);
@@ -235,10 +236,10 @@ void PracticeComponent::Layout::layOutFull()
                                       juce::jmax (0, f.mainPanel.getHeight() - 32));
     const int headerHeight = juce::jmin (32, inner.getHeight());
 
-    v.headerTitleLabel.setFont (semiBoldFont (22.0f));
-    v.headerSubtitleLabel.setFont (uiFont (12.0f));
-    v.headerTitleLabel.setJustificationType (juce::Justification::centredLeft);
-    v.headerSubtitleLabel.setJustificationType (juce::Justification::centredLeft);
+    v.editor->getHeaderTitleLabel().setFont (semiBoldFont (22.0f));
+    v.editor->getHeaderSubtitleLabel().setFont (uiFont (12.0f));
+    v.editor->getHeaderTitleLabel().setJustificationType (juce::Justification::centredLeft);
+    v.editor->getHeaderSubtitleLabel().setJustificationType (juce::Justification::centredLeft);
 
     if (model.isManagerVisible())
         layOutEditor (inner, headerHeight, f);
@@ -315,15 +316,15 @@ void PracticeComponent::Layout::layOutPlayer (juce::Rectangle<int> inner, int he
     auto& v = owner;
     v.resourcesArea = {};
 
-    for (auto* c : std::initializer_list<juce::Component*> { &v.findLessonButton, &v.findTabButton, &v.removeLessonButton,
-                                                             &v.removeTabButton, &v.removePdfButton, &v.chooseAudioButton,
-                                                             &v.openPdfButton })
+    for (auto* c : std::initializer_list<juce::Component*> { &v.editor->getFindLessonButton(), &v.editor->getFindTabButton(), &v.editor->getRemoveLessonButton(),
+                                                             &v.editor->getRemoveTabButton(), &v.editor->getRemovePdfButton(), &v.editor->getChooseAudioButton(),
+                                                             &v.editor->getOpenPdfButton() })
         nothing (*c);
 
     auto header = inner.removeFromTop (headerHeight);
     fromRight (header, 32, v.windowModeButton);
 
-    for (auto* b : { &v.openTabButton, &v.openLessonButton })
+    for (auto* b : { &v.editor->getOpenTabButton(), &v.editor->getOpenLessonButton() })
     {
         if (b->isVisible())
         {
@@ -336,7 +337,7 @@ void PracticeComponent::Layout::layOutPlayer (juce::Rectangle<int> inner, int he
         }
     }
 
-    v.headerTitleLabel.setBounds (header);
+    v.editor->getHeaderTitleLabel().setBounds (header);
     layOutHeaderStatus (inner.removeFromTop (24));
     inner.removeFromTop (8);
 
@@ -392,10 +393,10 @@ void PracticeComponent::Layout::layOutEditor (juce::Rectangle<int> inner, int he
     nothing (v.windowModeButton);
 
     auto header = inner.removeFromTop (headerHeight);
-    fromRight (header, 96, v.doneButton);
+    fromRight (header, 96, v.editor->getDoneButton());
     gapFromRight (header, 8);
-    fromRight (header, 30, v.removeSongButton);
-    v.headerTitleLabel.setBounds (header.withWidth (juce::jmin (header.getWidth(), juce::jmax (80, header.getWidth() - 8))));
+    fromRight (header, 30, v.editor->getRemoveSongButton());
+    v.editor->getHeaderTitleLabel().setBounds (header.withWidth (juce::jmin (header.getWidth(), juce::jmax (80, header.getWidth() - 8))));
 
     layOutHeaderStatus (inner.removeFromTop (24));
 
@@ -408,44 +409,44 @@ void PracticeComponent::Layout::layOutEditor (juce::Rectangle<int> inner, int he
     int y = inner.getY() + 8 + 18;
 
     // Row 1: title, and the setlist controls with the move buttons.
-    v.titleEditor.setBounds (leftX, y, col, 30);
+    v.editor->getTitleEditor().setBounds (leftX, y, col, 30);
     juce::Rectangle<int> right (rightX, y, rightCol, 30);
-    fromRight (right, 30, v.moveDownButton);
+    fromRight (right, 30, v.editor->getMoveDownButton());
     gapFromRight (right, 6);
-    fromRight (right, 30, v.moveUpButton);
+    fromRight (right, 30, v.editor->getMoveUpButton());
     gapFromRight (right, 6);
 
     if (model.getSetlistStore() == nullptr)
     {
-        fromRight (right, 124, v.addToSetlistButton);
+        fromRight (right, 124, v.editor->getAddToSetlistButton());
         gapFromRight (right, 6);
-        v.setlistEditor.setBounds (right);
+        v.editor->getSetlistEditor().setBounds (right);
     }
     else
     {
-        v.addToSetlistButton.setBounds (right);
-        nothing (v.setlistEditor);
+        v.editor->getAddToSetlistButton().setBounds (right);
+        nothing (v.editor->getSetlistEditor());
     }
 
     y += 30 + 26;
-    v.artistEditor.setBounds (leftX, y, col, 30);
-    v.tuningEditor.setBounds (rightX, y, rightCol, 30);
+    v.editor->getArtistEditor().setBounds (leftX, y, col, 30);
+    v.editor->getTuningEditor().setBounds (rightX, y, rightCol, 30);
 
     y += 30 + 26;
-    v.linkedPresetBox.setBounds (leftX, y, juce::jmax (0, col), 30);
-    v.ratingStars.setBounds (rightX, y, 170, 30);
+    v.editor->getLinkedPresetBox().setBounds (leftX, y, juce::jmax (0, col), 30);
+    v.editor->getRatingStars().setBounds (rightX, y, 170, 30);
 
     y += 30 + 12 + 26;
     const int rest = juce::jmax (0, inner.getBottom() - y);
     v.resourcesArea = { leftX, y, juce::jmax (0, col), rest };
-    v.notesEditor.setBounds (rightX, y, rightCol, rest);
+    v.editor->getNotesEditor().setBounds (rightX, y, rightCol, rest);
 
     auto box = v.resourcesArea.reduced (10, 8);
     const int pitch = juce::jlimit (48, 60, box.getHeight() / 4);
-    layOutLinkRow (box, pitch, v.lessonUrlEditor, &v.removeLessonButton, &v.openLessonButton, v.findLessonButton);
-    layOutLinkRow (box, pitch, v.tabUrlEditor, &v.removeTabButton, &v.openTabButton, v.findTabButton);
-    layOutLinkRow (box, pitch, v.pdfLabel, &v.removePdfButton, &v.openPdfButton, v.choosePdfButton);
-    layOutLinkRow (box, pitch, player.transport.trackLabel(), nullptr, nullptr, v.chooseAudioButton);
+    layOutLinkRow (box, pitch, v.editor->getLessonUrlEditor(), &v.editor->getRemoveLessonButton(), &v.editor->getOpenLessonButton(), v.editor->getFindLessonButton());
+    layOutLinkRow (box, pitch, v.editor->getTabUrlEditor(), &v.editor->getRemoveTabButton(), &v.editor->getOpenTabButton(), v.editor->getFindTabButton());
+    layOutLinkRow (box, pitch, v.editor->getPdfLabel(), &v.editor->getRemovePdfButton(), &v.editor->getOpenPdfButton(), v.editor->getChoosePdfButton());
+    layOutLinkRow (box, pitch, player.transport.trackLabel(), nullptr, nullptr, v.editor->getChooseAudioButton());
 }
 
 void PracticeComponent::Layout::layOutLinkRow (juce::Rectangle<int>& box, int pitch, juce::Component& field,
@@ -482,7 +483,7 @@ void PracticeComponent::Layout::updateLinkCards()
 
     if (! show)
     {
-        for (auto* card : { &v.lessonCard, &v.tabCard })
+        for (auto* card : { &v.editor->getLessonCard(), &v.editor->getTabCard() })
         {
             card->setVisible (false);
             nothing (*card);
@@ -496,10 +497,10 @@ void PracticeComponent::Layout::updateLinkCards()
     const int cardWidth = juce::jmin ((area.getWidth() - gap) / 2, model.isCompact() ? 220 : 280);
     const int x = area.getX() + (area.getWidth() - (2 * cardWidth + gap)) / 2;
 
-    v.lessonCard.setBounds (x, area.getY(), cardWidth, area.getHeight());
-    v.tabCard.setBounds (x + cardWidth + gap, area.getY(), cardWidth, area.getHeight());
+    v.editor->getLessonCard().setBounds (x, area.getY(), cardWidth, area.getHeight());
+    v.editor->getTabCard().setBounds (x + cardWidth + gap, area.getY(), cardWidth, area.getHeight());
 
-    for (auto* card : { &v.lessonCard, &v.tabCard })
+    for (auto* card : { &v.editor->getLessonCard(), &v.editor->getTabCard() })
     {
         card->setVisible (true);
         card->toFront (false);
@@ -547,13 +548,13 @@ void PracticeComponent::Layout::paint (juce::Graphics& g)
     {
         g.setFont (headingFont (10.5f, juce::Font::bold));
         g.setColour (Palette::textSecondary);
-        drawFieldCaption (g, "SONG", v.titleEditor);
-        drawFieldCaption (g, "ARTIST", v.artistEditor);
-        drawFieldCaption (g, "SETLIST", model.getSetlistStore() != nullptr ? static_cast<juce::Component&> (v.addToSetlistButton)
-                                                                    : v.setlistEditor);
-        drawFieldCaption (g, "TUNING", v.tuningEditor);
-        drawFieldCaption (g, "PROGRESS", v.ratingStars);
-        drawFieldCaption (g, "LINKED PRESET", v.linkedPresetBox);
+        drawFieldCaption (g, "SONG", v.editor->getTitleEditor());
+        drawFieldCaption (g, "ARTIST", v.editor->getArtistEditor());
+        drawFieldCaption (g, "SETLIST", model.getSetlistStore() != nullptr ? static_cast<juce::Component&> (v.editor->getAddToSetlistButton())
+                                                                    : v.editor->getSetlistEditor());
+        drawFieldCaption (g, "TUNING", v.editor->getTuningEditor());
+        drawFieldCaption (g, "PROGRESS", v.editor->getRatingStars());
+        drawFieldCaption (g, "LINKED PRESET", v.editor->getLinkedPresetBox());
 
         const int w = v.getWidth();
         const int s = model.isSongListCollapsed() ? 48 : juce::roundToInt (224.0f * model.getSidebarScale());
@@ -569,16 +570,16 @@ void PracticeComponent::Layout::paint (juce::Graphics& g)
         g.setFont (captionFont);
         g.setColour (Palette::textSecondary);
         g.drawText ("PRACTICE RESOURCES", s + 44, captionY, captionWidth + 4, 22, juce::Justification::centredLeft, false);
-        g.drawText ("NOTES", v.notesEditor.getX(), captionY, v.notesEditor.getWidth(), 22, juce::Justification::centredLeft, false);
+        g.drawText ("NOTES", v.editor->getNotesEditor().getX(), captionY, v.editor->getNotesEditor().getWidth(), 22, juce::Justification::centredLeft, false);
 
         const int hintX = s + 44 + captionWidth + 16;
         g.setFont (uiFont (11.5f));
         g.drawText ("Links and files for this song", hintX, captionY, juce::jmax (0, v.resourcesArea.getRight() - hintX), 22,
                     juce::Justification::centredLeft, false);
 
-        drawResourceCaption (g, "YOUTUBE URL", v.lessonUrlEditor, 0);
-        drawResourceCaption (g, "TAB / SHEET URL", v.tabUrlEditor, 1);
-        drawResourceCaption (g, "LOCAL TAB / PDF", v.pdfLabel, 1);
+        drawResourceCaption (g, "YOUTUBE URL", v.editor->getLessonUrlEditor(), 0);
+        drawResourceCaption (g, "TAB / SHEET URL", v.editor->getTabUrlEditor(), 1);
+        drawResourceCaption (g, "LOCAL TAB / PDF", v.editor->getPdfLabel(), 1);
         drawResourceCaption (g, "BACKING TRACK", player.transport.trackLabel(), 2);
     }
 

@@ -64,26 +64,6 @@ bool PracticeComponent::Links::openWebLink (const juce::String& text)
     return hooks.openUrl (juce::URL::createWithoutParsing (link));
 }
 
-bool PracticeComponent::Links::openTypedLink (const juce::String& text, const juce::String& name)
-{
-    const auto link = text.trim();
-
-    // Letter case of the scheme does not matter, as for every other link of the view.
-    if (! link.startsWithIgnoreCase ("https://") && ! link.startsWithIgnoreCase ("http://"))
-    {
-        model.showStatus (name + " must start with http:// or https://");
-        return false;
-    }
-
-    if (! openWebLink (link))
-    {
-        model.showStatus (name + " could not be opened.");
-        return false;
-    }
-
-    return true;
-}
-
 //==============================================================================
 bool PracticeComponent::Links::isOpenablePdf (const juce::File& file)
 {

@@ -39,9 +39,6 @@ public:
 
     // Opens a web page address (http or https); false when it could not.
     bool openWebLink (const juce::String& text);
-    // Opens a link the player typed into the field of that name; a link
-    // that is not a web address or could not be opened leaves a status line.
-    bool openTypedLink (const juce::String& text, const juce::String& name);
 
     void openSongLink (bool isLesson);
     bool openLocalPdf();

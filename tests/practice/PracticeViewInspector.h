@@ -39,10 +39,10 @@ public:
     auto& links()            { return *v.links; }
     auto& webLoops()         { return *v.webLoops; }
     auto& drops()            { return *v.drops; }
-    auto& linkedPresetBox()  { return v.linkedPresetBox; }
-    auto& ratingStars()      { return v.ratingStars; }
-    auto& openPdfButton()    { return v.openPdfButton; }
-    auto& addToSetlistButton() { return v.addToSetlistButton; }
+    auto& linkedPresetBox()  { return v.editor->linkedPresetBox; }
+    auto& ratingStars()      { return v.editor->ratingStars; }
+    auto& openPdfButton()    { return v.editor->openPdfButton; }
+    auto& addToSetlistButton() { return v.editor->addToSetlistButton; }
     auto& pendingCatalogSong() { return v.songMenus->pendingCatalogSong; }
     bool& dragHover()        { return v.model.dropHover; }
     bool& explorerVisible()  { return v.model.explorerVisible; }
@@ -56,24 +56,24 @@ public:
     auto& songExplorer()     { return v.songExplorer; }
     auto& timerPanel()       { return v.timerPanel; }
     auto& searchEditor()     { return v.songs->searchEditor; }
-    auto& titleEditor()      { return v.titleEditor; }
-    auto& lessonUrlEditor()  { return v.lessonUrlEditor; }
-    auto& setlistEditor()    { return v.setlistEditor; }
+    auto& titleEditor()      { return v.editor->titleEditor; }
+    auto& lessonUrlEditor()  { return v.editor->lessonUrlEditor; }
+    auto& setlistEditor()    { return v.editor->setlistEditor; }
     auto& songListToggle()   { return v.songs->songListToggle; }
     auto& songFilterBox()    { return v.songs->songFilterBox; }
     auto& managerButton()    { return v.managerButton; }
     auto& windowModeButton() { return v.windowModeButton; }
-    auto& doneButton()       { return v.doneButton; }
+    auto& doneButton()       { return v.editor->doneButton; }
     auto& addSongButton()    { return v.songs->addSongButton; }
-    auto& moveUpButton()     { return v.moveUpButton; }
-    auto& moveDownButton()   { return v.moveDownButton; }
-    auto& notesEditor()      { return v.notesEditor; }
-    auto& tuningEditor()     { return v.tuningEditor; }
-    auto& artistEditor()     { return v.artistEditor; }
-    auto& openLessonButton() { return v.openLessonButton; }
-    auto& openTabButton()    { return v.openTabButton; }
-    auto& lessonCard()       { return v.lessonCard; }
-    auto& tabCard()          { return v.tabCard; }
+    auto& moveUpButton()     { return v.editor->moveUpButton; }
+    auto& moveDownButton()   { return v.editor->moveDownButton; }
+    auto& notesEditor()      { return v.editor->notesEditor; }
+    auto& tuningEditor()     { return v.editor->tuningEditor; }
+    auto& artistEditor()     { return v.editor->artistEditor; }
+    auto& openLessonButton() { return v.editor->openLessonButton; }
+    auto& openTabButton()    { return v.editor->openTabButton; }
+    auto& lessonCard()       { return v.editor->lessonCard; }
+    auto& tabCard()          { return v.editor->tabCard; }
     auto& playButton()       { return v.transport->playButton(); }
     auto& stopButton()       { return v.transport->stopButton(); }
     auto& loopButton()       { return v.transport->loopButton(); }
@@ -86,7 +86,7 @@ public:
     auto& keyStepper()       { return v.backingTrack->keyStepper(); }
     auto& levelStepper()     { return v.backingTrack->levelStepper(); }
     auto& statusLabel()      { return v.statusLabel; }
-    auto& headerTitleLabel() { return v.headerTitleLabel; }
+    auto& headerTitleLabel() { return v.editor->headerTitleLabel; }
     auto& backingTrackLabel(){ return v.transport->trackLabel(); }
 
     int& selectedSection()           { return v.sections->selectedSection; }
