@@ -70,7 +70,6 @@ PracticeComponent::PracticeComponent (PracticePlayer& p, const juce::File& libra
           [this] { refreshEditor(); },
           [this] { setJournalVisible (false); },
           [this] (int index) { selectSong (index); } })),
-      layout (std::make_unique<Layout> (*this, model, Layout::Player { *waveform, *transport, *backingTrack })),
       songs (std::make_unique<SongList> (*this, model, SongList::Actions {
           [this] { saveChanges(); },
           [this] { player.setPlaying (false); },
@@ -165,7 +164,11 @@ PracticeComponent::PracticeComponent (PracticePlayer& p, const juce::File& libra
           [this] (const juce::File& file) { importWebLoopFile (file); },
           [this] (const juce::String& link) { importWebLoopLink (link); },
           [this] (const juce::File& file) { backingTrack->setFromFile (file); },
-          [this] { setManagerVisible (true); } }))
+          [this] { setManagerVisible (true); } })),
+      layout (std::make_unique<Layout> (*this, model, Layout::Player { *waveform, *transport, *backingTrack },
+                                        Layout::Songs { *songs, *editor },
+                                        Layout::Panes { sidebar, sidebarResizer, songExplorer, journalPage, journalButton,
+                                                        explorerButton, managerButton, windowModeButton, statusLabel }))
 {
     model.addListener (this);
     waveform->connect (*sections, *transport);
@@ -402,10 +405,9 @@ void PracticeComponent::setTopInset (std::optional<int> inset)
 {
     const auto value = inset.value_or (16);
 
-    if (value == topInset)
+    if (! layout->setTopInset (value))
         return;
 
-    topInset = value;
     resized();
     repaint();
 }

@@ -304,23 +304,21 @@ private:
     juce::Label statusLabel;
 
     //==============================================================================
-    juce::Rectangle<int> resourcesArea;
     bool movingBetweenWindows = false;
     bool managerOpenedFromCompact = false;
-    int topInset = 16;
 
     // The collaborators, after the controls they drive.
     std::unique_ptr<PracticeLinkedPreset> linkedPreset;
     std::unique_ptr<Transport> transport;
     std::unique_ptr<Sections> sections;
     std::unique_ptr<BackingTrack> backingTrack;
-    std::unique_ptr<Layout> layout;
     std::unique_ptr<SongList> songs;
     std::unique_ptr<SongEditor> editor;
     std::unique_ptr<SongMenus> songMenus;
     std::unique_ptr<Links> links;
     std::unique_ptr<WebLoops> webLoops;
     std::unique_ptr<Drops> drops;
+    std::unique_ptr<Layout> layout;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PracticeComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PracticeComponent)

@@ -37,7 +37,19 @@ namespace
     constexpr int documentIcon = 21;
 }
 
-PracticeComponent::Layout::Layout (PracticeComponent& o, PracticeViewModel& m, Player p) : owner (o), model (m), player (p) {}
+PracticeComponent::Layout::Layout (PracticeComponent& o, PracticeViewModel& m, Player p, Songs s, Panes viewPanes)
+    : owner (o), model (m), player (p), songs (s.list), editor (s.editor), panes (viewPanes)
+{
+}
+
+bool PracticeComponent::Layout::setTopInset (int inset) noexcept
+{
+    if (inset == topInset)
+        return false;
+
+    topInset = inset;
+    return true;
+}
 
 int PracticeComponent::Layout::sidebarPixelWidth() const
 {
@@ -48,12 +60,12 @@ PracticeComponent::Layout::Frame PracticeComponent::Layout::frame() const
 {
     const int w = owner.getWidth(), h = owner.getHeight();
     const int innerWidth = juce::jmax (0, w - 32);
-    const int panelHeight = juce::jmax (0, (h > 32 ? h - 32 : 0) + 16 - owner.topInset);
+    const int panelHeight = juce::jmax (0, (h > 32 ? h - 32 : 0) + 16 - topInset);
     const int sidebarWidth = juce::jmin (innerWidth, sidebarPixelWidth());
     const int gap = juce::jmin (12, innerWidth - sidebarWidth);
 
-    return { { 16, owner.topInset, sidebarWidth, panelHeight },
-             { 16 + sidebarWidth + gap, owner.topInset, innerWidth - sidebarWidth - gap, panelHeight } };
+    return { { 16, topInset, sidebarWidth, panelHeight },
+             { 16 + sidebarWidth + gap, topInset, innerWidth - sidebarWidth - gap, panelHeight } };
 }
 
 int PracticeComponent::Layout::editorContentWidth() const
@@ -76,7 +88,7 @@ void PracticeComponent::Layout::layOut()
     updateLinkCards();
 
     if (model.isJournalVisible())
-        owner.journalPage.toFront (false);
+        panes.journalPage.toFront (false);
 }
 
 void PracticeComponent::Layout::layoutStepperColumns (juce::Rectangle<int>& row, int captionHeight, int controlHeight, int gap,
@@ -109,12 +121,12 @@ void PracticeComponent::Layout::layoutStepperColumns (juce::Rectangle<int>& row,
 
 void PracticeComponent::Layout::layOutHeaderStatus (juce::Rectangle<int> row)
 {
-    auto& subtitle = owner.editor->getHeaderSubtitleLabel();
+    auto& subtitle = editor.getHeaderSubtitleLabel();
     const int w = juce::jmin (row.getWidth(), textWidth (subtitle.getFont(), subtitle.getText()) + 12);
     subtitle.setBounds (row.removeFromLeft (w));
     row.removeFromLeft (juce::jmin (12, row.getWidth()));
-    owner.statusLabel.setBounds (row);
-    owner.statusLabel.setJustificationType (juce::Justification (subtitle.getJustificationType().getOnlyVerticalFlags()
+    panes.statusLabel.setBounds (row);
+    panes.statusLabel.setJustificationType (juce::Justification (subtitle.getJustificationType().getOnlyVerticalFlags()
                                                                  | juce::Justification::right));
 }
 
@@ -148,11 +160,11 @@ void PracticeComponent::Layout::layOutCompact()
     auto r = v.getLocalBounds();
 
     auto top = r.removeFromTop (26);
-    fromRight (top, 26, v.managerButton);
+    fromRight (top, 26, panes.managerButton);
     gapFromRight (top, 6);
-    fromRight (top, 26, v.windowModeButton);
+    fromRight (top, 26, panes.windowModeButton);
 
-    for (auto* b : { &v.editor->getOpenPdfButton(), &v.editor->getOpenTabButton(), &v.editor->getOpenLessonButton() })
+    for (auto* b : { &editor.getOpenPdfButton(), &editor.getOpenTabButton(), &editor.getOpenLessonButton() })
     {
         if (b->isVisible())
         {
@@ -165,15 +177,15 @@ void PracticeComponent::Layout::layOutCompact()
         }
     }
 
-    v.editor->getHeaderTitleLabel().setFont (semiBoldFont (15.0f));
-    v.editor->getHeaderSubtitleLabel().setFont (uiFont (12.0f));
-    v.editor->getHeaderTitleLabel().setJustificationType (juce::Justification::bottomLeft);
-    v.editor->getHeaderSubtitleLabel().setJustificationType (juce::Justification::bottomLeft);
+    editor.getHeaderTitleLabel().setFont (semiBoldFont (15.0f));
+    editor.getHeaderSubtitleLabel().setFont (uiFont (12.0f));
+    editor.getHeaderTitleLabel().setJustificationType (juce::Justification::bottomLeft);
+    editor.getHeaderSubtitleLabel().setJustificationType (juce::Justification::bottomLeft);
 
     auto titleRow = r.removeFromTop (20);
-    const int titleWidth = juce::jmin (textWidth (v.editor->getHeaderTitleLabel().getFont(), v.editor->getHeaderTitleLabel().getText()) + 12,
+    const int titleWidth = juce::jmin (textWidth (editor.getHeaderTitleLabel().getFont(), editor.getHeaderTitleLabel().getText()) + 12,
                                        titleRow.getWidth() * 2 / 3, titleRow.getWidth());
-    v.editor->getHeaderTitleLabel().setBounds (titleRow.removeFromLeft (titleWidth));
+    editor.getHeaderTitleLabel().setBounds (titleRow.removeFromLeft (titleWidth));
     layOutHeaderStatus (titleRow.withHeight (juce::jmax (0, titleRow.getHeight() - 1)));
 
     r.removeFromTop (4);
@@ -216,30 +228,30 @@ void PracticeComponent::Layout::layOutFull()
     auto& v = owner;
     const auto f = frame();
 
-    v.songExplorer.setBounds (f.mainPanel);
-    v.songExplorer.toFront (false);
-    v.journalPage.setBounds (f.mainPanel);
+    panes.songExplorer.setBounds (f.mainPanel);
+    panes.songExplorer.toFront (false);
+    panes.journalPage.setBounds (f.mainPanel);
 
     const float s = model.isSongListCollapsed() ? 1.0f : model.getSidebarScale();
-    v.sidebar.setTransform ({});
-    v.sidebar.setBounds (16, v.topInset, model.isSongListCollapsed() ? 48 : 224, juce::roundToInt ((float) f.sidebarPanel.getHeight() / s));
-    v.sidebar.setTransform (juce::AffineTransform::scale (s));
+    panes.sidebar.setTransform ({});
+    panes.sidebar.setBounds (16, topInset, model.isSongListCollapsed() ? 48 : 224, juce::roundToInt ((float) f.sidebarPanel.getHeight() / s));
+    panes.sidebar.setTransform (juce::AffineTransform::scale (s));
 
-    v.sidebarResizer.setBounds (f.sidebarPanel.getWidth() - 12, v.topInset + f.sidebarPanel.getHeight() - 28, 28, 28);
-    v.sidebarResizer.toFront (false);
+    panes.sidebarResizer.setBounds (f.sidebarPanel.getWidth() - 12, topInset + f.sidebarPanel.getHeight() - 28, 28, 28);
+    panes.sidebarResizer.toFront (false);
 
     layOutSidebar();
-    nothing (v.statusLabel);
+    nothing (panes.statusLabel);
 
     const auto& main = f.mainPanel;
-    const juce::Rectangle<int> inner (main.getX() + 16, v.topInset + 16, juce::jmax (0, main.getWidth() - 32),
+    const juce::Rectangle<int> inner (main.getX() + 16, topInset + 16, juce::jmax (0, main.getWidth() - 32),
                                       juce::jmax (0, f.mainPanel.getHeight() - 32));
     const int headerHeight = juce::jmin (32, inner.getHeight());
 
-    v.editor->getHeaderTitleLabel().setFont (semiBoldFont (22.0f));
-    v.editor->getHeaderSubtitleLabel().setFont (uiFont (12.0f));
-    v.editor->getHeaderTitleLabel().setJustificationType (juce::Justification::centredLeft);
-    v.editor->getHeaderSubtitleLabel().setJustificationType (juce::Justification::centredLeft);
+    editor.getHeaderTitleLabel().setFont (semiBoldFont (22.0f));
+    editor.getHeaderSubtitleLabel().setFont (uiFont (12.0f));
+    editor.getHeaderTitleLabel().setJustificationType (juce::Justification::centredLeft);
+    editor.getHeaderSubtitleLabel().setJustificationType (juce::Justification::centredLeft);
 
     if (model.isManagerVisible())
         layOutEditor (inner, headerHeight, f);
@@ -250,13 +262,13 @@ void PracticeComponent::Layout::layOutFull()
 void PracticeComponent::Layout::layOutSidebar()
 {
     auto& v = owner;
-    const int sw = v.sidebar.getWidth(), sh = v.sidebar.getHeight();
+    const int sw = panes.sidebar.getWidth(), sh = panes.sidebar.getHeight();
     const bool collapsed = model.isSongListCollapsed();
 
-    v.explorerButton.setComponentID (collapsed ? "practiceExplorer" : "");
-    v.journalButton.setComponentID (collapsed ? "practiceJournal" : "");
-    v.journalButton.setTitle ("Journal");
-    v.explorerButton.setTooltip ("Song Explorer");
+    panes.explorerButton.setComponentID (collapsed ? "practiceExplorer" : "");
+    panes.journalButton.setComponentID (collapsed ? "practiceJournal" : "");
+    panes.journalButton.setTitle ("Journal");
+    panes.explorerButton.setTooltip ("Song Explorer");
 
     const int contentWidth = juce::jmax (0, sw - (collapsed ? 16 : 24));
     const int contentHeight = juce::jmax (0, sh - 24);
@@ -267,11 +279,11 @@ void PracticeComponent::Layout::layOutSidebar()
     if (! collapsed)
     {
         const juce::Rectangle<int> row1 (left, top, contentWidth, 32);
-        v.songs->toggleButton().setBounds (row1.withWidth (juce::jmin (32, contentWidth)));
-        v.songs->addButton().setBounds (row1.withTrimmedLeft (juce::jmax (0, contentWidth - 32)));
-        v.songs->headingLabel().setBounds (juce::Rectangle<int>::leftTopRightBottom (v.songs->toggleButton().getRight() + 4, top,
-                                                                        juce::jmax (v.songs->toggleButton().getRight() + 4,
-                                                                                    v.songs->addButton().getX() - 4),
+        songs.toggleButton().setBounds (row1.withWidth (juce::jmin (32, contentWidth)));
+        songs.addButton().setBounds (row1.withTrimmedLeft (juce::jmax (0, contentWidth - 32)));
+        songs.headingLabel().setBounds (juce::Rectangle<int>::leftTopRightBottom (songs.toggleButton().getRight() + 4, top,
+                                                                        juce::jmax (songs.toggleButton().getRight() + 4,
+                                                                                    songs.addButton().getX() - 4),
                                                                         top + 32));
         int y = row1.getBottom();
 
@@ -283,12 +295,12 @@ void PracticeComponent::Layout::layOutSidebar()
             y += h;
         };
 
-        place (v.explorerButton, 8, 28);
-        place (v.journalButton, 8, 28);
-        place (v.songs->searchField(), 10, 28);
-        place (v.songs->filterBox(), 10, 28);
-        place (v.songs->listBox(), 12, contentHeight);
-        nothing (v.managerButton);
+        place (panes.explorerButton, 8, 28);
+        place (panes.journalButton, 8, 28);
+        place (songs.searchField(), 10, 28);
+        place (songs.filterBox(), 10, 28);
+        place (songs.listBox(), 12, contentHeight);
+        nothing (panes.managerButton);
         return;
     }
 
@@ -300,31 +312,31 @@ void PracticeComponent::Layout::layOutSidebar()
         y += height;
     };
 
-    place (v.songs->toggleButton(), 0, 32);
-    place (v.songs->headingLabel(), 8, 24);
-    place (v.songs->addButton(), 8, 32);
-    place (v.explorerButton, 8, 32);
-    place (v.journalButton, 8, 32);
-    place (v.managerButton, 8, 32);
-    nothing (v.songs->searchField());
-    nothing (v.songs->filterBox());
-    nothing (v.songs->listBox());
+    place (songs.toggleButton(), 0, 32);
+    place (songs.headingLabel(), 8, 24);
+    place (songs.addButton(), 8, 32);
+    place (panes.explorerButton, 8, 32);
+    place (panes.journalButton, 8, 32);
+    place (panes.managerButton, 8, 32);
+    nothing (songs.searchField());
+    nothing (songs.filterBox());
+    nothing (songs.listBox());
 }
 
 void PracticeComponent::Layout::layOutPlayer (juce::Rectangle<int> inner, int headerHeight)
 {
     auto& v = owner;
-    v.resourcesArea = {};
+    resourcesArea = {};
 
-    for (auto* c : std::initializer_list<juce::Component*> { &v.editor->getFindLessonButton(), &v.editor->getFindTabButton(), &v.editor->getRemoveLessonButton(),
-                                                             &v.editor->getRemoveTabButton(), &v.editor->getRemovePdfButton(), &v.editor->getChooseAudioButton(),
-                                                             &v.editor->getOpenPdfButton() })
+    for (auto* c : std::initializer_list<juce::Component*> { &editor.getFindLessonButton(), &editor.getFindTabButton(), &editor.getRemoveLessonButton(),
+                                                             &editor.getRemoveTabButton(), &editor.getRemovePdfButton(), &editor.getChooseAudioButton(),
+                                                             &editor.getOpenPdfButton() })
         nothing (*c);
 
     auto header = inner.removeFromTop (headerHeight);
-    fromRight (header, 32, v.windowModeButton);
+    fromRight (header, 32, panes.windowModeButton);
 
-    for (auto* b : { &v.editor->getOpenTabButton(), &v.editor->getOpenLessonButton() })
+    for (auto* b : { &editor.getOpenTabButton(), &editor.getOpenLessonButton() })
     {
         if (b->isVisible())
         {
@@ -337,7 +349,7 @@ void PracticeComponent::Layout::layOutPlayer (juce::Rectangle<int> inner, int he
         }
     }
 
-    v.editor->getHeaderTitleLabel().setBounds (header);
+    editor.getHeaderTitleLabel().setBounds (header);
     layOutHeaderStatus (inner.removeFromTop (24));
     inner.removeFromTop (8);
 
@@ -390,13 +402,13 @@ void PracticeComponent::Layout::layOutEditor (juce::Rectangle<int> inner, int he
 {
     auto& v = owner;
     const auto& main = f.mainPanel;
-    nothing (v.windowModeButton);
+    nothing (panes.windowModeButton);
 
     auto header = inner.removeFromTop (headerHeight);
-    fromRight (header, 96, v.editor->getDoneButton());
+    fromRight (header, 96, editor.getDoneButton());
     gapFromRight (header, 8);
-    fromRight (header, 30, v.editor->getRemoveSongButton());
-    v.editor->getHeaderTitleLabel().setBounds (header.withWidth (juce::jmin (header.getWidth(), juce::jmax (80, header.getWidth() - 8))));
+    fromRight (header, 30, editor.getRemoveSongButton());
+    editor.getHeaderTitleLabel().setBounds (header.withWidth (juce::jmin (header.getWidth(), juce::jmax (80, header.getWidth() - 8))));
 
     layOutHeaderStatus (inner.removeFromTop (24));
 
@@ -409,44 +421,44 @@ void PracticeComponent::Layout::layOutEditor (juce::Rectangle<int> inner, int he
     int y = inner.getY() + 8 + 18;
 
     // Row 1: title, and the setlist controls with the move buttons.
-    v.editor->getTitleEditor().setBounds (leftX, y, col, 30);
+    editor.getTitleEditor().setBounds (leftX, y, col, 30);
     juce::Rectangle<int> right (rightX, y, rightCol, 30);
-    fromRight (right, 30, v.editor->getMoveDownButton());
+    fromRight (right, 30, editor.getMoveDownButton());
     gapFromRight (right, 6);
-    fromRight (right, 30, v.editor->getMoveUpButton());
+    fromRight (right, 30, editor.getMoveUpButton());
     gapFromRight (right, 6);
 
     if (model.getSetlistStore() == nullptr)
     {
-        fromRight (right, 124, v.editor->getAddToSetlistButton());
+        fromRight (right, 124, editor.getAddToSetlistButton());
         gapFromRight (right, 6);
-        v.editor->getSetlistEditor().setBounds (right);
+        editor.getSetlistEditor().setBounds (right);
     }
     else
     {
-        v.editor->getAddToSetlistButton().setBounds (right);
-        nothing (v.editor->getSetlistEditor());
+        editor.getAddToSetlistButton().setBounds (right);
+        nothing (editor.getSetlistEditor());
     }
 
     y += 30 + 26;
-    v.editor->getArtistEditor().setBounds (leftX, y, col, 30);
-    v.editor->getTuningEditor().setBounds (rightX, y, rightCol, 30);
+    editor.getArtistEditor().setBounds (leftX, y, col, 30);
+    editor.getTuningEditor().setBounds (rightX, y, rightCol, 30);
 
     y += 30 + 26;
-    v.editor->getLinkedPresetBox().setBounds (leftX, y, juce::jmax (0, col), 30);
-    v.editor->getRatingStars().setBounds (rightX, y, 170, 30);
+    editor.getLinkedPresetBox().setBounds (leftX, y, juce::jmax (0, col), 30);
+    editor.getRatingStars().setBounds (rightX, y, 170, 30);
 
     y += 30 + 12 + 26;
     const int rest = juce::jmax (0, inner.getBottom() - y);
-    v.resourcesArea = { leftX, y, juce::jmax (0, col), rest };
-    v.editor->getNotesEditor().setBounds (rightX, y, rightCol, rest);
+    resourcesArea = { leftX, y, juce::jmax (0, col), rest };
+    editor.getNotesEditor().setBounds (rightX, y, rightCol, rest);
 
-    auto box = v.resourcesArea.reduced (10, 8);
+    auto box = resourcesArea.reduced (10, 8);
     const int pitch = juce::jlimit (48, 60, box.getHeight() / 4);
-    layOutLinkRow (box, pitch, v.editor->getLessonUrlEditor(), &v.editor->getRemoveLessonButton(), &v.editor->getOpenLessonButton(), v.editor->getFindLessonButton());
-    layOutLinkRow (box, pitch, v.editor->getTabUrlEditor(), &v.editor->getRemoveTabButton(), &v.editor->getOpenTabButton(), v.editor->getFindTabButton());
-    layOutLinkRow (box, pitch, v.editor->getPdfLabel(), &v.editor->getRemovePdfButton(), &v.editor->getOpenPdfButton(), v.editor->getChoosePdfButton());
-    layOutLinkRow (box, pitch, player.transport.trackLabel(), nullptr, nullptr, v.editor->getChooseAudioButton());
+    layOutLinkRow (box, pitch, editor.getLessonUrlEditor(), &editor.getRemoveLessonButton(), &editor.getOpenLessonButton(), editor.getFindLessonButton());
+    layOutLinkRow (box, pitch, editor.getTabUrlEditor(), &editor.getRemoveTabButton(), &editor.getOpenTabButton(), editor.getFindTabButton());
+    layOutLinkRow (box, pitch, editor.getPdfLabel(), &editor.getRemovePdfButton(), &editor.getOpenPdfButton(), editor.getChoosePdfButton());
+    layOutLinkRow (box, pitch, player.transport.trackLabel(), nullptr, nullptr, editor.getChooseAudioButton());
 }
 
 void PracticeComponent::Layout::layOutLinkRow (juce::Rectangle<int>& box, int pitch, juce::Component& field,
@@ -483,7 +495,7 @@ void PracticeComponent::Layout::updateLinkCards()
 
     if (! show)
     {
-        for (auto* card : { &v.editor->getLessonCard(), &v.editor->getTabCard() })
+        for (auto* card : { &editor.getLessonCard(), &editor.getTabCard() })
         {
             card->setVisible (false);
             nothing (*card);
@@ -497,10 +509,10 @@ void PracticeComponent::Layout::updateLinkCards()
     const int cardWidth = juce::jmin ((area.getWidth() - gap) / 2, model.isCompact() ? 220 : 280);
     const int x = area.getX() + (area.getWidth() - (2 * cardWidth + gap)) / 2;
 
-    v.editor->getLessonCard().setBounds (x, area.getY(), cardWidth, area.getHeight());
-    v.editor->getTabCard().setBounds (x + cardWidth + gap, area.getY(), cardWidth, area.getHeight());
+    editor.getLessonCard().setBounds (x, area.getY(), cardWidth, area.getHeight());
+    editor.getTabCard().setBounds (x + cardWidth + gap, area.getY(), cardWidth, area.getHeight());
 
-    for (auto* card : { &v.editor->getLessonCard(), &v.editor->getTabCard() })
+    for (auto* card : { &editor.getLessonCard(), &editor.getTabCard() })
     {
         card->setVisible (true);
         card->toFront (false);
@@ -548,38 +560,38 @@ void PracticeComponent::Layout::paint (juce::Graphics& g)
     {
         g.setFont (headingFont (10.5f, juce::Font::bold));
         g.setColour (Palette::textSecondary);
-        drawFieldCaption (g, "SONG", v.editor->getTitleEditor());
-        drawFieldCaption (g, "ARTIST", v.editor->getArtistEditor());
-        drawFieldCaption (g, "SETLIST", model.getSetlistStore() != nullptr ? static_cast<juce::Component&> (v.editor->getAddToSetlistButton())
-                                                                    : v.editor->getSetlistEditor());
-        drawFieldCaption (g, "TUNING", v.editor->getTuningEditor());
-        drawFieldCaption (g, "PROGRESS", v.editor->getRatingStars());
-        drawFieldCaption (g, "LINKED PRESET", v.editor->getLinkedPresetBox());
+        drawFieldCaption (g, "SONG", editor.getTitleEditor());
+        drawFieldCaption (g, "ARTIST", editor.getArtistEditor());
+        drawFieldCaption (g, "SETLIST", model.getSetlistStore() != nullptr ? static_cast<juce::Component&> (editor.getAddToSetlistButton())
+                                                                    : editor.getSetlistEditor());
+        drawFieldCaption (g, "TUNING", editor.getTuningEditor());
+        drawFieldCaption (g, "PROGRESS", editor.getRatingStars());
+        drawFieldCaption (g, "LINKED PRESET", editor.getLinkedPresetBox());
 
         const int w = v.getWidth();
         const int s = model.isSongListCollapsed() ? 48 : juce::roundToInt (224.0f * model.getSidebarScale());
-        const int lineY = v.resourcesArea.getY() - 30;
+        const int lineY = resourcesArea.getY() - 30;
         const int lineEnd = w - s - 76 < 2 ? s + 45 : w - 32;
         g.setColour (Palette::outline);
         g.fillRect (s + 44, lineY, juce::jmax (0, lineEnd - (s + 44)), 1);
-        g.drawRoundedRectangle (v.resourcesArea.toFloat().reduced (0.5f), 7.0f, 1.0f);
+        g.drawRoundedRectangle (resourcesArea.toFloat().reduced (0.5f), 7.0f, 1.0f);
 
         const auto captionFont = headingFont (12.0f, juce::Font::bold);
         const int captionWidth = textWidth (captionFont, "PRACTICE RESOURCES");
-        const int captionY = v.resourcesArea.getY() - 27;
+        const int captionY = resourcesArea.getY() - 27;
         g.setFont (captionFont);
         g.setColour (Palette::textSecondary);
         g.drawText ("PRACTICE RESOURCES", s + 44, captionY, captionWidth + 4, 22, juce::Justification::centredLeft, false);
-        g.drawText ("NOTES", v.editor->getNotesEditor().getX(), captionY, v.editor->getNotesEditor().getWidth(), 22, juce::Justification::centredLeft, false);
+        g.drawText ("NOTES", editor.getNotesEditor().getX(), captionY, editor.getNotesEditor().getWidth(), 22, juce::Justification::centredLeft, false);
 
         const int hintX = s + 44 + captionWidth + 16;
         g.setFont (uiFont (11.5f));
-        g.drawText ("Links and files for this song", hintX, captionY, juce::jmax (0, v.resourcesArea.getRight() - hintX), 22,
+        g.drawText ("Links and files for this song", hintX, captionY, juce::jmax (0, resourcesArea.getRight() - hintX), 22,
                     juce::Justification::centredLeft, false);
 
-        drawResourceCaption (g, "YOUTUBE URL", v.editor->getLessonUrlEditor(), 0);
-        drawResourceCaption (g, "TAB / SHEET URL", v.editor->getTabUrlEditor(), 1);
-        drawResourceCaption (g, "LOCAL TAB / PDF", v.editor->getPdfLabel(), 1);
+        drawResourceCaption (g, "YOUTUBE URL", editor.getLessonUrlEditor(), 0);
+        drawResourceCaption (g, "TAB / SHEET URL", editor.getTabUrlEditor(), 1);
+        drawResourceCaption (g, "LOCAL TAB / PDF", editor.getPdfLabel(), 1);
         drawResourceCaption (g, "BACKING TRACK", player.transport.trackLabel(), 2);
     }
 

@@ -22,7 +22,33 @@ public:
         BackingTrack& backingTrack;
     };
 
-    Layout (PracticeComponent& owner, PracticeViewModel& model, Player player);
+    // The song side's parts whose controls it places.
+    struct Songs
+    {
+        SongList& list;
+        SongEditor& editor;
+    };
+
+    // The view's own panes and buttons.
+    struct Panes
+    {
+        juce::Component& sidebar;
+        juce::Component& sidebarResizer;
+        juce::Component& songExplorer;
+        juce::Component& journalPage;
+        juce::TextButton& journalButton;
+        juce::TextButton& explorerButton;
+        juce::TextButton& managerButton;
+        juce::TextButton& windowModeButton;
+        juce::Label& statusLabel;
+    };
+
+    Layout (PracticeComponent& owner, PracticeViewModel& model, Player player, Songs songs, Panes panes);
+
+    // The full layout's top edge; true when it changed.
+    bool setTopInset (int inset) noexcept;
+    // The song editor's "PRACTICE RESOURCES" box, as last laid out.
+    juce::Rectangle<int> getResourcesArea() const noexcept   { return resourcesArea; }
 
     // The whole layout, as resized() runs it.
     void layOut();
@@ -75,4 +101,9 @@ private:
     PracticeComponent& owner;
     PracticeViewModel& model;
     const Player player;
+    SongList& songs;
+    SongEditor& editor;
+    const Panes panes;
+    int topInset = 16;
+    juce::Rectangle<int> resourcesArea;
 };

@@ -96,7 +96,7 @@ public:
     float& sidebarScale()            { return v.model.sidebarScale; }
     bool& songListCollapsed()        { return v.model.songListCollapsed; }
     std::vector<int>& visibleSongs() { return v.songs->visibleSongs; }
-    juce::Rectangle<int> resourcesArea() { return v.resourcesArea; }
+    juce::Rectangle<int> resourcesArea() { return v.layout->getResourcesArea(); }
     PracticeSong* selected()         { return v.model.getSelectedSong(); }
 
     // The waveform's view and cursor, the transport's link timing.
