@@ -125,8 +125,13 @@ PracticeComponent::PracticeComponent (PracticePlayer& p, const juce::File& libra
                   setManagerVisible (false);
           },
           [this] { songMenus->showSetlistMenu(); },
-          [this] (const juce::String& link) { return openWebLink (link); },
-          [this] { return openWebLoopChoice(); },
+          [this] (const juce::String& link) { return links->openWebLink (link); },
+          [this]
+          {
+              auto& card = editor->getLessonCard();
+              return webLoops->openSelectedSongsLoop (card.isShowing() ? static_cast<juce::Component&> (card)
+                                                                       : editor->getOpenLessonButton());
+          },
           [this] (bool lesson) { links->openSongLink (lesson); },
           [this] { return links->openLocalPdf(); },
           [this] { transport->startLinkTiming(); },
@@ -140,8 +145,7 @@ PracticeComponent::PracticeComponent (PracticePlayer& p, const juce::File& libra
           [this] { linkedPreset->cancel(); },
           [this]() -> juce::Component* { return &editor->getAddToSetlistButton(); },
           [this]() -> juce::Component* { return &explorerButton; } })),
-      links (std::make_unique<Links> (*this, model, Links::Actions {
-          [this] (const juce::String& link) { return openWebLink (link); },
+      links (std::make_unique<Links> (model, Links::Hooks { openUrl, openUrlInNewWindow, openFile }, Links::Actions {
           [this] { transport->startLinkTiming(); },
           [this] (bool lesson) { editor->removeWebLink (lesson); },
           [this] { editor->removeLocalPdf(); },
@@ -149,10 +153,15 @@ PracticeComponent::PracticeComponent (PracticePlayer& p, const juce::File& libra
           {
               auto& card = editor->getTabCard();
               return card.isShowing() ? static_cast<juce::Component*> (&card) : &editor->getOpenTabButton();
-          } })),
-      webLoops (std::make_unique<WebLoops> (*this, model, WebLoops::Actions {
+          },
+          [this] (juce::PopupMenu& menu, const juce::String& songId) { addWebLoopMenu (menu, songId); },
+          [this] (int result, const juce::String& songId) { handleWebLoopMenuResult (result, songId); } })),
+      webLoops (std::make_unique<WebLoops> (*this, model, openUrl, WebLoops::Actions {
           [this] { reloadIfChanged(); },
-          [this] { refreshEditor(); } })),
+          [this] { refreshEditor(); },
+          [this] { saveChanges(); },
+          [this] { setManagerVisible (true); },
+          [this] { transport->startLinkTiming(); } })),
       drops (std::make_unique<Drops> (model, Drops::Actions {
           [this] (const juce::File& file) { importWebLoopFile (file); },
           [this] (const juce::String& link) { importWebLoopLink (link); },
@@ -550,73 +559,6 @@ bool PracticeComponent::keyPressed (const juce::KeyPress& key)
         return performAction ((ShortcutManager::Action) action);
 
     return false;
-}
-
-//==============================================================================
-// What the controls do
-
-bool PracticeComponent::openWebLink (const juce::String& text)
-{
-    const auto link = text.trim();
-
-    if (! isWebPageAddress (link) || openUrl == nullptr)
-        return false;
-
-    return openUrl (juce::URL::createWithoutParsing (link));
-}
-
-bool PracticeComponent::openWebLoopChoice()
-{
-    const auto* song = model.getSelectedSong();
-
-    if (song == nullptr || song->webLoops.empty())
-        return false;
-
-    if (song->webLoops.size() == 1)
-    {
-        openWebLoop (0);
-        return true;
-    }
-
-    juce::PopupMenu menu;
-
-    for (size_t i = 0; i < song->webLoops.size(); ++i)
-        menu.addItem ((int) i + 1, song->webLoops[i].title);
-
-    auto& card = editor->getLessonCard();
-    juce::Component* target = card.isShowing() ? static_cast<juce::Component*> (&card) : &editor->getOpenLessonButton();
-    juce::WeakReference<PracticeComponent> weakThis (this);
-    const auto songId = song->id;
-
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (target), [weakThis, songId] (int result)
-    {
-        if (weakThis == nullptr || result <= 0)
-            return;
-
-        if (auto* s = weakThis->model.getSelectedSong(); s != nullptr && s->id == songId)
-            weakThis->openWebLoop (result - 1);
-    });
-
-    return true;
-}
-
-void PracticeComponent::openWebLoop (int index)
-{
-    const auto* song = model.getSelectedSong();
-
-    if (song == nullptr || ! juce::isPositiveAndBelow (index, (int) song->webLoops.size()))
-        return;
-
-    const auto link = makeWebLooperUrl (song->webLoops[(size_t) index]);
-
-    if (link.isEmpty() || openUrl == nullptr)
-    {
-        showWebLoopMessage ("This saved loop could not be opened.");
-        return;
-    }
-
-    openUrl (juce::URL::createWithoutParsing (link));
-    transport->startLinkTiming();
 }
 
 //==============================================================================

@@ -206,9 +206,6 @@ private:
     // What the controls do.
     void chooseFileForSong (bool forPdf);
     void removeLocalPdf();
-    bool openWebLoopChoice();
-    void openWebLoop (int index);
-    bool openWebLink (const juce::String& text);
     void toggleExplorer();
 
     // The player loads the selected song when it holds another song or track.

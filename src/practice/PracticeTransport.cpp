@@ -2,6 +2,7 @@
 #include "practice/PracticeLinkedPreset.h"
 #include "practice/PracticeWaveform.h"
 #include "sources/PracticePlayer.h"
+#include "ui/ControlStyles.h"
 #include "look/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
 
@@ -9,15 +10,6 @@ namespace
 {
     const char* const presetMissingForScenesText = "Linked preset is missing. Choose another preset to enable section scenes.";
     const char* const preparingText = "Preparing backing track...";
-
-    void styleButton (juce::Button& button, const juce::String& iconId, const juce::String& tooltip, bool withTitle = true)
-    {
-        button.setComponentID (iconId);
-        button.setTooltip (tooltip);
-
-        if (withTitle)
-            button.setTitle (tooltip);
-    }
 }
 
 PracticeComponent::Transport::Transport (juce::Component& v, PracticeViewModel& m, PracticePlayer& p, Waveform& w,
@@ -30,17 +22,17 @@ PracticeComponent::Transport::Transport (juce::Component& v, PracticeViewModel& 
 
 void PracticeComponent::Transport::setUpButtons()
 {
-    styleButton (play, "recorderPlay", "Play / pause");
+    ControlStyles::describedButton (play, "recorderPlay", "Play / pause");
     play.getProperties().set ("shortcutAction", (int) ShortcutManager::play);
-    styleButton (stop, "riffStop", "Stop");
+    ControlStyles::describedButton (stop, "riffStop", "Stop");
     stop.getProperties().set ("shortcutAction", (int) ShortcutManager::stop);
-    styleButton (loop, "recorderLoop", "Enable or disable the saved A/B loop range (keeps both markers)");
+    ControlStyles::describedButton (loop, "recorderLoop", "Enable or disable the saved A/B loop range (keeps both markers)");
     loop.getProperties().set ("shortcutAction", (int) ShortcutManager::loop);
     loop.getProperties().set (StyleProperty::practiceLoop, true);
     loop.setClickingTogglesState (true);
-    styleButton (loopStart, {}, "Set loop start at the waveform cursor, or playhead if none is selected", false);
-    styleButton (loopEnd, {}, "Set loop end at the waveform cursor, or playhead if none is selected", false);
-    styleButton (clearLoop, {}, "Clear the A/B range and turn looping off", false);
+    ControlStyles::describedButton (loopStart, {}, "Set loop start at the waveform cursor, or playhead if none is selected", false);
+    ControlStyles::describedButton (loopEnd, {}, "Set loop end at the waveform cursor, or playhead if none is selected", false);
+    ControlStyles::describedButton (clearLoop, {}, "Clear the A/B range and turn looping off", false);
 
     for (auto* b : { &loopStart, &loopEnd, &clearLoop })
         b->getProperties().set (StyleProperty::practiceLoopText, true);
@@ -51,9 +43,9 @@ void PracticeComponent::Transport::setUpButtons()
         b->setColour (juce::TextButton::textColourOnId, juce::Colour (0xffffd166));
     }
 
-    styleButton (addMarker, "practiceMarker",
-                 "Add section marker at the waveform cursor (or the playhead). Double-click the waveform to add one too; "
-                 "right-click a marker to name it or assign a scene.");
+    ControlStyles::describedButton (addMarker, "practiceMarker",
+                                    "Add section marker at the waveform cursor (or the playhead). Double-click the waveform to add one too; "
+                                    "right-click a marker to name it or assign a scene.");
 
     for (auto* b : { &play, &stop, &loop, &loopStart, &loopEnd, &clearLoop, &addMarker })
         b->setTriggeredOnMouseDown (true);

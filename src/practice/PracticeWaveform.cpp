@@ -3,6 +3,7 @@
 #include "practice/PracticeSections.h"
 #include "practice/PracticeTransport.h"
 #include "sources/PracticePlayer.h"
+#include "ui/ControlStyles.h"
 #include "look/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
 #include "look/UiFonts.h"
@@ -66,8 +67,9 @@ PracticeComponent::Waveform::Waveform (PracticeViewModel& m, PracticePlayer& p, 
     registerAudioFormats (formatManager);
     thumbnail.addChangeListener (this);
 
-    fitButton.setComponentID ("practiceFit");
-    fitButton.setTooltip ("Fit view: show the whole track. Mouse wheel zooms; Shift + wheel or the bottom view bar pans.");
+    ControlStyles::describedButton (fitButton, "practiceFit",
+                                    "Fit view: show the whole track. Mouse wheel zooms; Shift + wheel or the bottom view bar pans.",
+                                    false);
     fitButton.setTitle ("Fit the whole track in the waveform");
     fitButton.setTriggeredOnMouseDown (true);
     fitButton.onClick = [this] { fitWholeTrack(); };
