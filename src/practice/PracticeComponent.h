@@ -42,11 +42,13 @@ class PracticePlayer;
 // The view calls its hooks only when they are set. Its parts are nested
 // collaborators, each in a file of its own: the layout and painting, the
 // waveform, the transport, the backing track with its steppers, the
-// sections, the song list with its rows and menus, the song editor's
-// refresh, the links, the web-loop import and the drops; the linked preset
-// is a class of its own. They share the library, the selected song and the
-// view's modes through the view's PracticeViewModel; the parts of the player
-// own the controls they drive, and the view adds them as its children.
+// sections, the song list with its rows and menus, the song editor, the
+// links, the web-loop import and the drops; the linked preset is a class of
+// its own. They share the library, the selected song and the view's modes
+// through the view's PracticeViewModel and reach each other only through the
+// actions the view fills in. Each part owns the controls it drives; the view
+// adds them as its children (or the sidebar's) in one fixed order, keeps
+// its own pane and mode buttons, and forwards its public calls to the parts.
 class PracticeComponent : public juce::Component,
                           public juce::FileDragAndDropTarget,
                           public juce::TextDragAndDropTarget,

@@ -1,5 +1,6 @@
 #include "practice/PracticeSongEditor.h"
 #include "practice/PracticeSongList.h"
+#include "practice/PracticeSongMenus.h"
 #include "practice/SearchLinks.h"
 #include "look/Palette.h"
 #include "look/UiFonts.h"
@@ -333,7 +334,7 @@ void PracticeComponent::SongEditor::refreshLinkControls (const PracticeSong* son
 void PracticeComponent::SongEditor::updateSetlistCopies (const PracticeSong& song)
 {
     if (auto* store = model.getSetlistStore())
-        store->updateSong ({ song.artist, song.title, song.preset, song.id, song.tuning, song.catalogId });
+        store->updateSong (SongMenus::toSetlistSong (song));
 }
 
 void PracticeComponent::SongEditor::commitEditorFields()

@@ -1,5 +1,6 @@
 #include "practice/PracticeSongList.h"
 #include "practice/PracticeGlyphs.h"
+#include "practice/PracticeSongMenus.h"
 #include "practice/PracticeSongRow.h"
 #include "practice/PracticeStarRating.h"
 #include "ui/ControlStyles.h"
@@ -322,7 +323,7 @@ void PracticeComponent::SongList::addNewSong()
 
         if (index >= 0)
         {
-            store->addSong (index, { song.artist, song.title, song.preset, song.id, song.tuning, song.catalogId });
+            store->addSong (index, SongMenus::toSetlistSong (song));
             syncWithSetlists();
         }
     }
