@@ -66,8 +66,8 @@ PracticeComponent::PracticeComponent (PracticePlayer& p, const juce::File& libra
       sections (std::make_unique<Sections> (*this, model, player, *waveform, *transport, *linkedPreset,
                                             Sections::Hooks { getSceneNames, getActiveScene, onSceneChange }, Sections::Actions {
           [this] { backingTrack->remove(); },
-          [this] (bool pdf) { chooseFileForSong (pdf); },
-          [this] { removeLocalPdf(); } })),
+          [this] (bool pdf) { editor->chooseFileForSong (pdf); },
+          [this] { editor->removeLocalPdf(); } })),
       backingTrack (std::make_unique<BackingTrack> (*this, model, player, *transport, *sections, BackingTrack::Actions {
           [this] { refreshEditor(); },
           [this] { setJournalVisible (false); },
@@ -603,8 +603,6 @@ void PracticeComponent::restoreSavedState()   { songs->restoreSavedState(); }
 void PracticeComponent::syncWithSetlists()    { songs->syncWithSetlists(); }
 void PracticeComponent::selectSong (int index) { songs->selectSong (index); }
 void PracticeComponent::refreshEditor()       { editor->refresh(); }
-void PracticeComponent::chooseFileForSong (bool forPdf)   { editor->chooseFileForSong (forPdf); }
-void PracticeComponent::removeLocalPdf()      { editor->removeLocalPdf(); }
 
 void PracticeComponent::refreshPlayer()
 {

@@ -206,8 +206,6 @@ private:
     void connectHandlers();
 
     // What the controls do.
-    void chooseFileForSong (bool forPdf);
-    void removeLocalPdf();
     void toggleExplorer();
 
     // The player loads the selected song when it holds another song or track.
