@@ -9,6 +9,7 @@
 #include "practice/PracticeLinkedPreset.h"
 #include "practice/PracticeLinks.h"
 #include "practice/PracticeSections.h"
+#include "practice/PracticeSidebarResizer.h"
 #include "practice/PracticeSongEditor.h"
 #include "practice/PracticeSongList.h"
 #include "practice/PracticeSongMenus.h"
@@ -43,6 +44,7 @@ PracticeComponent::PracticeComponent (PracticePlayer& p)
 
 PracticeComponent::PracticeComponent (PracticePlayer& p, const juce::File& libraryFile, const juce::File& journalFile)
     : model (libraryFile),
+      sidebarResizer (std::make_unique<SidebarResizer> (*this, model)),
       player (p),
       journal (journalFile),
       waveform (std::make_unique<Waveform> (model, player, getActiveScene)),
@@ -167,7 +169,7 @@ PracticeComponent::PracticeComponent (PracticePlayer& p, const juce::File& libra
           [this] { setManagerVisible (true); } })),
       layout (std::make_unique<Layout> (*this, model, Layout::Player { *waveform, *transport, *backingTrack },
                                         Layout::Songs { *songs, *editor },
-                                        Layout::Panes { sidebar, sidebarResizer, songExplorer, journalPage, journalButton,
+                                        Layout::Panes { sidebar, *sidebarResizer, songExplorer, journalPage, journalButton,
                                                         explorerButton, managerButton, windowModeButton, statusLabel }))
 {
     model.addListener (this);
@@ -271,7 +273,7 @@ void PracticeComponent::build()
              &statusLabel, &transport->trackLabel(), &editor->getPdfLabel(), &backingTrack->tempoCaption(),
              &backingTrack->keyCaption(), &backingTrack->levelCaption(), &managerButton, &windowModeButton,
              &editor->getDoneButton(), &editor->getAddToSetlistButton(), &editor->getHeaderTitleLabel(),
-             &editor->getHeaderSubtitleLabel(), &waveform->getFitButton(), &sidebarResizer })
+             &editor->getHeaderSubtitleLabel(), &waveform->getFitButton(), sidebarResizer.get() })
         addAndMakeVisible (c);
 
     addAndMakeVisible (sidebar);
@@ -283,7 +285,7 @@ void PracticeComponent::build()
                                                              &managerButton, &songs->headingLabel() })
         sidebar.addAndMakeVisible (c);
 
-    sidebarResizer.toFront (false);
+    sidebarResizer->toFront (false);
 
     setUpLabels();
     setUpButtons();
@@ -381,12 +383,12 @@ void PracticeComponent::setCompactMode (bool compact)
 
     if (! compact && ! model.isSongListCollapsed())
     {
-        sidebarResizer.setVisible (true);
+        sidebarResizer->setVisible (true);
         managerButton.setVisible (false);
     }
     else
     {
-        sidebarResizer.setVisible (false);
+        sidebarResizer->setVisible (false);
         managerButton.setVisible (compact || model.isSongListCollapsed());
     }
 
@@ -498,7 +500,7 @@ void PracticeComponent::updateSongListToggle()
 
     managerButton.setVisible (model.isCompact() || model.isSongListCollapsed());
     sidebar.setVisible (! model.isCompact());
-    sidebarResizer.setVisible (! model.isCompact() && ! model.isSongListCollapsed());
+    sidebarResizer->setVisible (! model.isCompact() && ! model.isSongListCollapsed());
 
     resized();
     repaint();
@@ -557,249 +559,6 @@ bool PracticeComponent::keyPressed (const juce::KeyPress& key)
         return performAction ((ShortcutManager::Action) action);
 
     return false;
-}
-
-//==============================================================================
-// Sidebar grip
-
-PracticeComponent::SidebarResizer::SidebarResizer (PracticeComponent& o, PracticeViewModel& m) : owner (o), model (m)
-{
-    setMouseCursor (juce::MouseCursor::BottomRightCornerResizeCursor);
-}
-
-float PracticeComponent::SidebarResizer::scaleForDrag (float startScale, int dx, int dy, int ownerWidth)
-{
-    const auto wanted = (float) (dx + dy) / 360.0f + startScale;
-
-    if (wanted < 0.85f)
-        return 0.85f;
-
-    const auto limit = juce::jlimit (0.85f, 1.5f, (float) (ownerWidth - 600) / 224.0f);
-    return juce::jmin (limit, wanted);
-}
-
-void PracticeComponent::SidebarResizer::paint (juce::Graphics& g)
-{
-    if (dynamic_cast<StrumhallLookAndFeel*> (&getLookAndFeel()) != nullptr)
-        drawResizeGrip (g, getLocalBounds().toFloat(), hovered, dragging);
-    else
-        getLookAndFeel().drawCornerResizer (g, getWidth(), getHeight(), hovered, dragging);
-}
-
-void PracticeComponent::SidebarResizer::mouseEnter (const juce::MouseEvent&)
-{
-    hovered = true;
-    repaint();
-}
-
-void PracticeComponent::SidebarResizer::mouseExit (const juce::MouseEvent&)
-{
-    hovered = false;
-    repaint();
-}
-
-void PracticeComponent::SidebarResizer::mouseDown (const juce::MouseEvent&)
-{
-    dragStartScale = model.getSidebarScale();
-    dragging = true;
-    repaint();
-}
-
-void PracticeComponent::SidebarResizer::mouseDrag (const juce::MouseEvent& e)
-{
-    if (! dragging)
-        return;
-
-    const auto scale = scaleForDrag (dragStartScale, e.getDistanceFromDragStartX(), e.getDistanceFromDragStartY(),
-                                     owner.getWidth());
-    model.setSidebarScale (scale);
-    model.getLibrary().sidebarScale = scale;
-    model.markChanged();
-    owner.resized();
-    owner.repaint();
-}
-
-void PracticeComponent::SidebarResizer::mouseUp (const juce::MouseEvent&)
-{
-    dragging = false;
-    owner.saveChanges();
-    repaint();
-}
-
-void PracticeComponent::SidebarResizer::mouseDoubleClick (const juce::MouseEvent&)
-{
-    dragging = false;
-    model.setSidebarScale (1.0f);
-    model.getLibrary().sidebarScale = 1.0;
-    model.markChanged();
-    owner.saveChanges();
-    owner.resized();
-    owner.repaint();
-}
-
-//==============================================================================
-// Stars, cards and link buttons
-
-PracticeComponent::StarRating::StarRating()
-{
-    setWantsKeyboardFocus (true);
-    setTitle ("Song progress, out of five stars");
-    setTooltip ("Rate your progress from 1 to 5 stars. Click the current rating to clear; use arrow keys to adjust.");
-}
-
-void PracticeComponent::StarRating::setRating (int value, bool notify)
-{
-    rating = juce::jlimit (0, 5, value);
-    setDescription (juce::String (rating) + " out of 5 stars");
-    repaint();
-
-    if (notify && onChange != nullptr)
-        onChange (rating);
-}
-
-void PracticeComponent::StarRating::drawStars (juce::Graphics& g, juce::Rectangle<float> area, int count)
-{
-    const auto cell = area.getWidth() / 5.0f;
-    const auto outer = juce::jmin (area.getHeight() * 0.43f, cell * 0.37f);
-    const auto inner = outer * 0.45f;
-
-    for (int i = 0; i < 5; ++i)
-    {
-        juce::Path star;
-        star.addStar ({ area.getX() + ((float) i + 0.5f) * cell, area.getY() + area.getHeight() * 0.5f }, 5, inner, outer);
-
-        if (i < count)
-        {
-            g.setColour (Palette::accent);
-            g.fillPath (star);
-        }
-        else
-        {
-            g.setColour (Palette::textSecondary.withAlpha (0.45f));
-            g.strokePath (star, juce::PathStrokeType (1.1f));
-        }
-    }
-}
-
-void PracticeComponent::StarRating::mouseUp (const juce::MouseEvent& e)
-{
-    if (! isEnabled() || ! getLocalBounds().contains (e.getPosition()))
-        return;
-
-    const auto w = getWidth() < 2 ? 1 : getWidth();
-    const auto star = juce::jlimit (1, 5, 1 + (int) std::floor (5.0 * e.position.x / (double) w));
-    setRating (star == rating ? 0 : star, true);
-}
-
-bool PracticeComponent::StarRating::keyPressed (const juce::KeyPress& key)
-{
-    const auto code = key.getKeyCode();
-
-    if (code == juce::KeyPress::leftKey || code == juce::KeyPress::downKey)
-        setRating (rating - 1, true);
-    else if (code == juce::KeyPress::rightKey || code == juce::KeyPress::upKey)
-        setRating (rating + 1, true);
-    else if (key.getTextCharacter() >= '0' && key.getTextCharacter() <= '5' && ! key.getModifiers().isCommandDown())
-        setRating ((int) (key.getTextCharacter() - '0'), true);
-    else
-        return false;
-
-    return true;
-}
-
-void PracticeComponent::StarRating::paint (juce::Graphics& g)
-{
-    drawStars (g, getLocalBounds().toFloat().reduced (2.0f), rating);
-
-    if (hasKeyboardFocus (true))
-    {
-        g.setColour (Palette::accent);
-        g.drawRoundedRectangle (0.5f, 0.5f, (float) getWidth() - 1.0f, (float) getHeight() - 1.0f, 4.0f, 1.0f);
-    }
-}
-
-PracticeComponent::LearnCard::LearnCard (int k) : juce::Button (k == 0 ? "Video lesson" : "Tab"), kind (k) {}
-
-void PracticeComponent::LearnCard::mouseDown (const juce::MouseEvent& e)
-{
-    if (e.mods.isPopupMenu())
-    {
-        if (onRightClick != nullptr)
-            onRightClick (e);
-
-        return;
-    }
-
-    juce::Button::mouseDown (e);
-}
-
-void PracticeComponent::LearnCard::mouseUp (const juce::MouseEvent& e)
-{
-    if (! e.mods.isPopupMenu())
-        juce::Button::mouseUp (e);
-}
-
-void PracticeComponent::LearnCard::paintButton (juce::Graphics& g, bool highlighted, bool down)
-{
-    const auto bounds = getLocalBounds().toFloat().reduced (0.5f);
-    g.setColour (Palette::window.brighter (down ? 0.14f : highlighted ? 0.08f : 0.03f));
-    g.fillRoundedRectangle (bounds, 6.0f);
-    g.setColour (highlighted ? Palette::accent.withAlpha (0.65f) : Palette::outline);
-    g.drawRoundedRectangle (bounds, 6.0f, 1.0f);
-
-    const bool compact = getHeight() < 52;
-    const int m = juce::jmax (0, getWidth() - 32 + (compact ? 12 : 0));
-    const int v = compact ? 18 : 28;
-    const int iconColumn = juce::jmin (m, v);
-    const int gap = juce::jmin (m - iconColumn, compact ? 8 : 14);
-    const int left = compact ? 10 : 16;
-    const juce::Rectangle<float> icon ((float) (left + (iconColumn - v) / 2), (float) ((getHeight() - v) / 2), (float) v, (float) v);
-
-    if (kind == 1)
-    {
-        g.setColour (Palette::accent);
-        paintToolIcon (g, 21, icon.expanded (1.0f));
-    }
-    else
-    {
-        drawPlayBadge (g, icon, Palette::red);
-    }
-
-    const int textX = left + iconColumn + gap;
-    const int textW = m - iconColumn - gap;
-    g.setColour (isEnabled() ? Palette::textPrimary : Palette::textSecondary);
-    g.setFont (uiFont (14.0f, juce::Font::bold));
-
-    if (compact)
-    {
-        g.drawFittedText (title, textX, 0, textW, getHeight(), juce::Justification::centredLeft, 1);
-        return;
-    }
-
-    const int top = (getHeight() - 38) / 2;
-    g.drawFittedText (title, textX, top, textW, 20, juce::Justification::centredLeft, 1);
-    g.setColour (Palette::textSecondary);
-    g.setFont (uiFont (12.0f));
-    g.drawText (subtitle, textX, top + 20, textW, 18, juce::Justification::centredLeft, true);
-}
-
-void PracticeComponent::LinkButton::mouseDown (const juce::MouseEvent& e)
-{
-    if (e.mods.isPopupMenu())
-    {
-        if (onRightClick != nullptr)
-            onRightClick (e);
-
-        return;
-    }
-
-    juce::TextButton::mouseDown (e);
-}
-
-void PracticeComponent::LinkButton::mouseUp (const juce::MouseEvent& e)
-{
-    if (! e.mods.isPopupMenu())
-        juce::TextButton::mouseUp (e);
 }
 
 //==============================================================================

@@ -170,72 +170,9 @@ public:
     void textDropped (const juce::String& text, int x, int y) override;
 
     //==============================================================================
-    // The song's progress stars, 0..5; the song list rows draw the same stars.
-    class StarRating : public juce::Component, public juce::SettableTooltipClient
-    {
-    public:
-        StarRating();
-        void setRating (int value, bool notify);
-        int getRating() const noexcept   { return rating; }
-        std::function<void (int)> onChange;
 
-        // Five stars side by side; the first count filled.
-        static void drawStars (juce::Graphics&, juce::Rectangle<float> area, int count);
 
-        void paint (juce::Graphics&) override;
-        void mouseUp (const juce::MouseEvent&) override;
-        bool keyPressed (const juce::KeyPress&) override;
 
-    private:
-        int rating = 0;
-    };
-
-    // The large lesson (kind 0) or tab (kind 1) button over an empty waveform.
-    class LearnCard : public juce::Button
-    {
-    public:
-        explicit LearnCard (int kind);
-        std::function<void (const juce::MouseEvent&)> onRightClick;
-        const int kind;
-        bool hasLink = false;
-        juce::String title, subtitle;
-
-        void mouseDown (const juce::MouseEvent&) override;
-        void mouseUp (const juce::MouseEvent&) override;
-        void paintButton (juce::Graphics&, bool highlighted, bool down) override;
-    };
-
-    // A text button that reports right-clicks instead of clicking.
-    class LinkButton : public juce::TextButton
-    {
-    public:
-        std::function<void (const juce::MouseEvent&)> onRightClick;
-        void mouseDown (const juce::MouseEvent&) override;
-        void mouseUp (const juce::MouseEvent&) override;
-    };
-
-    // The grip in the sidebar's corner that scales the sidebar by dragging.
-    class SidebarResizer : public juce::Component
-    {
-    public:
-        SidebarResizer (PracticeComponent& owner, PracticeViewModel& model);
-        void paint (juce::Graphics&) override;
-        void mouseEnter (const juce::MouseEvent&) override;
-        void mouseExit (const juce::MouseEvent&) override;
-        void mouseDown (const juce::MouseEvent&) override;
-        void mouseDrag (const juce::MouseEvent&) override;
-        void mouseUp (const juce::MouseEvent&) override;
-        void mouseDoubleClick (const juce::MouseEvent&) override;
-
-        // The scale a drag of (dx, dy) from startScale asks for in a view of that width.
-        static float scaleForDrag (float startScale, int dx, int dy, int ownerWidth);
-
-    private:
-        PracticeComponent& owner;
-        PracticeViewModel& model;
-        float dragStartScale = 1.0f;
-        bool hovered = false, dragging = false;
-    };
 
 private:
     class Layout;
@@ -283,7 +220,7 @@ private:
     //==============================================================================
     PracticeViewModel model;
     juce::Component sidebar;
-    SidebarResizer sidebarResizer { *this, model };
+    std::unique_ptr<SidebarResizer> sidebarResizer;
     PracticePlayer& player;
     PracticeJournal journal;
     LearningPathsComponent songExplorer;

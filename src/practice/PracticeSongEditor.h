@@ -1,6 +1,9 @@
 #pragma once
 
 #include "practice/PracticeComponent.h"
+#include "practice/PracticeLearnCard.h"
+#include "practice/PracticeLinkButton.h"
+#include "practice/PracticeStarRating.h"
 
 // The song editor ("Practice manager") and the song's own controls: the
 // header's title and subtitle, the editor's fields (title, artist, setlist,

@@ -1,6 +1,7 @@
 #include "practice/PracticeSongList.h"
 #include "practice/PracticeGlyphs.h"
 #include "practice/PracticeSongRow.h"
+#include "practice/PracticeStarRating.h"
 #include "ui/ControlStyles.h"
 #include "ui/DialogHelpers.h"
 #include "ui/StrumhallLookAndFeel.h"

@@ -10,6 +10,7 @@
 #include "practice/PracticeLinkedPreset.h"
 #include "practice/PracticeLinks.h"
 #include "practice/PracticeSections.h"
+#include "practice/PracticeSidebarResizer.h"
 #include "practice/PracticeSongEditor.h"
 #include "practice/PracticeSongList.h"
 #include "practice/PracticeSongMenus.h"
@@ -48,7 +49,7 @@ public:
     bool& explorerVisible()  { return v.model.explorerVisible; }
     auto& thumbnail()        { return v.waveform->getThumbnail(); }
     auto& sidebar()          { return v.sidebar; }
-    auto& sidebarResizer()   { return v.sidebarResizer; }
+    auto& sidebarResizer()   { return *v.sidebarResizer; }
     auto& songList()         { return v.songs->list; }
     auto& journalPage()      { return v.journalPage; }
     auto& journalButton()    { return v.journalButton; }
