@@ -568,6 +568,8 @@ void PracticeComponent::togglePlayPause()   { transport->togglePlayPause(); }
 void PracticeComponent::stopPlayback()      { transport->stopPlayback(); }
 void PracticeComponent::toggleLoop()        { transport->toggleLoop(); }
 
+// The 25 Hz tick: the track's view goes into the song before a delayed
+// TEMPO and KEY may reload the track, and the transport's work comes last.
 void PracticeComponent::timerCallback()
 {
     waveform->updateScrollBar();

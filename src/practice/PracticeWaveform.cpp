@@ -1,5 +1,4 @@
 #include "practice/PracticeWaveform.h"
-#include "audio/ExtraAudioFormats.h"
 #include "practice/PracticeSections.h"
 #include "practice/PracticeTransport.h"
 #include "sources/PracticePlayer.h"
@@ -17,13 +16,6 @@ namespace
     const juce::Colour playheadColour { 0xffff5b63 };
     constexpr int flagWidth = 23;
     constexpr double grabDistance = 8.0;   // pixels from a marker line or loop flag that still grab it
-
-    // The hash the waveform cache files a track under: its path and its
-    // modification time, as JUCE's file input source makes it.
-    juce::int64 thumbnailHash (const juce::File& file)
-    {
-        return file.hashCode64() ^ file.getLastModificationTime().toMilliseconds();
-    }
 }
 
 LinkHintAreas linkHintLayout (juce::Rectangle<int> bounds, bool compact)
@@ -62,10 +54,10 @@ juce::String formatTime (double seconds, int decimals)
 
 //==============================================================================
 PracticeComponent::Waveform::Waveform (PracticeViewModel& m, PracticePlayer& p, const std::function<int()>& scene)
-    : model (m), player (p), activeScene (scene)
+    : model (m), player (p), activeScene (scene),
+      track ([this] { return transport != nullptr ? transport->now() : juce::Time::getMillisecondCounter(); })
 {
-    registerAudioFormats (formatManager);
-    thumbnail.addChangeListener (this);
+    track.onGrown = [this] { invalidateCache(); };
 
     ControlStyles::describedButton (fitButton, "practiceFit",
                                     "Fit view: show the whole track. Mouse wheel zooms; Shift + wheel or the bottom view bar pans.",
@@ -92,7 +84,6 @@ PracticeComponent::Waveform::Waveform (PracticeViewModel& m, PracticePlayer& p, 
 PracticeComponent::Waveform::~Waveform()
 {
     viewScrollBar.removeListener (this);
-    thumbnail.removeChangeListener (this);
 }
 
 void PracticeComponent::Waveform::connect (Sections& s, Transport& t)
@@ -106,44 +97,27 @@ void PracticeComponent::Waveform::clearTrack (double newZoom, double newViewStar
 {
     zoom = newZoom;
     viewStart = newViewStart;
-    thumbnail.clear();
-    source.cancel();
+    track.clear();
 }
 
 void PracticeComponent::Waveform::openTrack (const juce::File& file)
 {
-    source.open (file);
+    track.open (file);
     invalidateCache();
 }
 
 void PracticeComponent::Waveform::takeOpenedTrack (const juce::String& loadedPath)
 {
-    if (auto opened = source.poll(); opened.file != juce::File())
+    if (track.takeOpened (loadedPath))
     {
-        if (opened.reader != nullptr && opened.file.getFullPathName() == loadedPath)
-        {
-            thumbnail.setReader (opened.reader.release(), thumbnailHash (opened.file));
-            invalidateCache();
-            updateScrollBar();
-        }
+        invalidateCache();
+        updateScrollBar();
     }
 }
 
 double PracticeComponent::Waveform::trackLength() const
 {
     return length();
-}
-
-void PracticeComponent::Waveform::changeListenerCallback (juce::ChangeBroadcaster*)
-{
-    // A growing thumbnail is drawn again at most four times a second.
-    const auto now = transport != nullptr ? transport->now() : juce::Time::getMillisecondCounter();
-
-    if (! thumbnail.isFullyLoaded() && now - lastRepaintMs < 250)
-        return;
-
-    lastRepaintMs = now;
-    invalidateCache();
 }
 
 void PracticeComponent::Waveform::fitWholeTrack()
@@ -174,7 +148,7 @@ PracticeSong* PracticeComponent::Waveform::song() const
 
 double PracticeComponent::Waveform::length() const
 {
-    return thumbnail.getTotalLength();
+    return track.get().getTotalLength();
 }
 
 double PracticeComponent::Waveform::visibleLength() const
@@ -250,7 +224,7 @@ juce::uint64 PracticeComponent::Waveform::shownState() const
 
     const auto* s = song();
     mix ((juce::uint64) (juce::pointer_sized_uint) s);
-    mix ((juce::uint64) ((player.isPlaying() ? 1 : 0) | (player.isLoading() ? 2 : 0) | (source.isOpening() ? 4 : 0)
+    mix ((juce::uint64) ((player.isPlaying() ? 1 : 0) | (player.isLoading() ? 2 : 0) | (track.isOpening() ? 4 : 0)
                          | (model.isCompact() ? 8 : 0) | (model.isDropHovering() ? 16 : 0) | (model.isManagerVisible() ? 32 : 0)
                          | (model.isExplorerVisible() ? 64 : 0) | (model.isJournalVisible() ? 128 : 0)
                          | (viewScrollBar.isVisible() ? 256 : 0)));
@@ -259,7 +233,7 @@ juce::uint64 PracticeComponent::Waveform::shownState() const
     mixDouble (player.getPositionSeconds());
     mixDouble (player.getDurationSeconds());
     mixDouble (length());
-    mix ((juce::uint64) thumbnail.getNumSamplesFinished());
+    mix ((juce::uint64) track.get().getNumSamplesFinished());
     mixDouble (viewStart);
     mixDouble (zoom);
     mixDouble (cursorSeconds);
@@ -381,6 +355,7 @@ void PracticeComponent::Waveform::renderEnvelope()
 
     envelopeCache = juce::Image (juce::Image::ARGB, juce::jmax (1, columns), juce::jmax (1, 2 * h), true);
     std::vector<float> top ((size_t) columns), bottom ((size_t) columns);
+    const auto& thumbnail = track.get();
     const int channels = thumbnail.getNumChannels();
 
     for (int i = 0; i < columns; ++i)
@@ -635,7 +610,7 @@ void PracticeComponent::Waveform::paintEmptyState (juce::Graphics& g)
     {
         // The waveform's source opens on a thread of its own after the player
         // has begun decoding: both count as loading.
-        const bool loading = player.isLoading() || source.isOpening();
+        const bool loading = player.isLoading() || track.isOpening();
         g.drawFittedText (loading ? juce::String ("Loading backing track...") : juce::File (s->audio).getFileName(),
                           inner, juce::Justification::centred, 1);
         return;

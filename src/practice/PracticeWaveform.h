@@ -1,8 +1,7 @@
 #pragma once
 
 #include "practice/PracticeComponent.h"
-#include "practice/WaveformSourceLoader.h"
-#include "sources/WaveformCache.h"
+#include "practice/PracticeTrackThumbnail.h"
 
 #include <optional>
 
@@ -31,16 +30,13 @@ juce::String formatTime (double seconds, int decimals);
 // section, a double-click adds or renames a marker, a right-click opens the
 // marker or track menu, and the wheel zooms (Shift: scrolls).
 //
-// It owns the track's thumbnail, the loader that opens the track's reader
-// off the message thread, and the "Fit" button the view places over its
-// corner. The envelope comes from the thumbnail (built on the waveform
-// cache's thread, never by decoding here) and is rendered once into an image
-// at twice the size, again only when the view, the size or the length
-// changes or the thumbnail grows. Message thread only.
+// It owns the track's envelope (a PracticeTrackThumbnail) and the "Fit"
+// button the view places over its corner. The envelope is rendered once into
+// an image at twice the size, again only when the view, the size or the
+// length changes or the envelope grows. Message thread only.
 class PracticeComponent::Waveform : public juce::Component,
                                     public juce::SettableTooltipClient,
-                                    private juce::ScrollBar::Listener,
-                                    private juce::ChangeListener
+                                    private juce::ScrollBar::Listener
 {
 public:
     // activeScene is the view's hook, read at each use; it may be unset.
@@ -67,7 +63,7 @@ public:
     void takeOpenedTrack (const juce::String& loadedPath);
     // The thumbnail's length in seconds; 0 without one.
     double trackLength() const;
-    const juce::AudioThumbnail& getThumbnail() const noexcept   { return thumbnail; }
+    const juce::AudioThumbnail& getThumbnail() const noexcept   { return track.get(); }
 
     double getZoom() const noexcept           { return zoom; }
     double getViewStart() const noexcept      { return viewStart; }
@@ -113,7 +109,6 @@ public:
 
 private:
     void scrollBarMoved (juce::ScrollBar*, double newRangeStart) override;
-    void changeListenerCallback (juce::ChangeBroadcaster*) override;
     double length() const;
     juce::uint64 shownState() const;
     void seekTo (double seconds);
@@ -133,17 +128,13 @@ private:
     Sections* sections = nullptr;
     Transport* transport = nullptr;
 
-    juce::AudioFormatManager formatManager;
-    WaveformCache thumbnailCache;
-    juce::AudioThumbnail thumbnail { 32, formatManager, thumbnailCache };
-    WaveformSourceLoader source;
+    PracticeTrackThumbnail track;
     juce::TextButton fitButton { "Fit" };
     ViewScrollBar viewScrollBar;
 
     double viewStart = 0.0;
     double zoom = 1.0;
     double cursorSeconds = -1.0;
-    juce::uint32 lastRepaintMs = 0;
     juce::uint64 paintedState = 0;
     double dragAnchorSeconds = 0.0;
     juce::Image envelopeCache;

@@ -47,7 +47,7 @@ public:
     auto& pendingCatalogSong() { return v.songMenus->pendingCatalogSong; }
     bool& dragHover()        { return v.model.dropHover; }
     bool& explorerVisible()  { return v.model.explorerVisible; }
-    auto& thumbnail()        { return v.waveform->thumbnail; }
+    auto& thumbnail()        { return v.waveform->getThumbnail(); }
     auto& sidebar()          { return v.sidebar; }
     auto& sidebarResizer()   { return *v.sidebarResizer; }
     auto& songList()         { return v.songs->list; }
