@@ -9,8 +9,6 @@
 #include "practice/PracticeLibrary.h"
 #include "practice/PracticeViewModel.h"
 #include "practice/StepperSlider.h"
-#include "practice/WaveformSourceLoader.h"
-#include "sources/WaveformCache.h"
 #include "tools/SetlistManager.h"
 
 #include "ui/FrameTimer.h"
@@ -21,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+class PracticeLinkedPreset;
 class PracticePlayer;
 
 //==============================================================================
@@ -43,14 +42,17 @@ class PracticePlayer;
 //
 // The view calls its hooks only when they are set. Its parts are nested
 // collaborators, each in a file of its own: the layout and painting, the
-// waveform, the transport with the 25 Hz timer, the sections, the song list
-// with its rows and menus, the song editor's refresh, the links, the web-loop
-// import and the drops. They share the library, the selected song and the
-// view's modes through the view's PracticeViewModel.
+// waveform, the transport, the backing track with its steppers, the
+// sections, the song list with its rows and menus, the song editor, the
+// links, the web-loop import and the drops; the linked preset is a class of
+// its own. They share the library, the selected song and the view's modes
+// through the view's PracticeViewModel and reach each other only through the
+// actions the view fills in. Each part owns the controls it drives; the view
+// adds them as its children (or the sidebar's) in one fixed order, keeps
+// its own pane and mode buttons, and forwards its public calls to the parts.
 class PracticeComponent : public juce::Component,
                           public juce::FileDragAndDropTarget,
                           public juce::TextDragAndDropTarget,
-                          public juce::ListBoxModel,
                           private juce::ChangeListener,
                           private PracticeViewModel::Listener
 {
@@ -169,84 +171,15 @@ public:
     void textDragExit (const juce::String& text) override;
     void textDropped (const juce::String& text, int x, int y) override;
 
-    int getNumRows() override;
-    void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
-    juce::String getNameForRow (int row) override;
-    void selectedRowsChanged (int lastRowSelected) override;
-    void deleteKeyPressed (int lastRowSelected) override;
-    juce::Component* refreshComponentForRow (int row, bool selected, juce::Component* existing) override;
-
     //==============================================================================
-    // The song's progress stars, 0..5; the song list rows draw the same stars.
-    class StarRating : public juce::Component, public juce::SettableTooltipClient
-    {
-    public:
-        StarRating();
-        void setRating (int value, bool notify);
-        int getRating() const noexcept   { return rating; }
-        std::function<void (int)> onChange;
 
-        // Five stars side by side; the first count filled.
-        static void drawStars (juce::Graphics&, juce::Rectangle<float> area, int count);
 
-        void paint (juce::Graphics&) override;
-        void mouseUp (const juce::MouseEvent&) override;
-        bool keyPressed (const juce::KeyPress&) override;
 
-    private:
-        int rating = 0;
-    };
-
-    // The large lesson (kind 0) or tab (kind 1) button over an empty waveform.
-    class LearnCard : public juce::Button
-    {
-    public:
-        explicit LearnCard (int kind);
-        std::function<void (const juce::MouseEvent&)> onRightClick;
-        const int kind;
-        bool hasLink = false;
-        juce::String title, subtitle;
-
-        void mouseDown (const juce::MouseEvent&) override;
-        void mouseUp (const juce::MouseEvent&) override;
-        void paintButton (juce::Graphics&, bool highlighted, bool down) override;
-    };
-
-    // A text button that reports right-clicks instead of clicking.
-    class LinkButton : public juce::TextButton
-    {
-    public:
-        std::function<void (const juce::MouseEvent&)> onRightClick;
-        void mouseDown (const juce::MouseEvent&) override;
-        void mouseUp (const juce::MouseEvent&) override;
-    };
-
-    // The grip in the sidebar's corner that scales the sidebar by dragging.
-    class SidebarResizer : public juce::Component
-    {
-    public:
-        SidebarResizer (PracticeComponent& owner, PracticeViewModel& model);
-        void paint (juce::Graphics&) override;
-        void mouseEnter (const juce::MouseEvent&) override;
-        void mouseExit (const juce::MouseEvent&) override;
-        void mouseDown (const juce::MouseEvent&) override;
-        void mouseDrag (const juce::MouseEvent&) override;
-        void mouseUp (const juce::MouseEvent&) override;
-        void mouseDoubleClick (const juce::MouseEvent&) override;
-
-        // The scale a drag of (dx, dy) from startScale asks for in a view of that width.
-        static float scaleForDrag (float startScale, int dx, int dy, int ownerWidth);
-
-    private:
-        PracticeComponent& owner;
-        PracticeViewModel& model;
-        float dragStartScale = 1.0f;
-        bool hovered = false, dragging = false;
-    };
 
 private:
     class Layout;
     class Transport;
+    class BackingTrack;
     class Sections;
     class SongList;
     class SongEditor;
@@ -266,67 +199,37 @@ private:
     void statusShown (const juce::String& text) override;
     void dropHoverChanged() override;
 
-    // Construction steps 1 to 13.
+    // Construction steps.
     void build();
-    void setUpTextFields();
     void setUpLabels();
-    void setUpSteppers();
     void setUpButtons();
     void connectHandlers();
 
     // What the controls do.
-    void addNewSong();
-    void chooseFileForSong (bool forPdf);
-    void setBackingTrackFromFile (const juce::File& file);
-    void removeBackingTrack();
-    void removeWebLink (bool lesson);
-    void removeLocalPdf();
-    void scheduleTempoKeyApply();
-    bool checkLinkField (juce::TextEditor& field, const juce::String& name);
-    bool openWebLoopChoice();
-    void openWebLoop (int index);
-    bool openWebLink (const juce::String& text);
-    void setBackingTrackPlaying (bool on);
-    void applyLevel();
     void toggleExplorer();
 
-    // The linked preset of the selected song.
-    void scheduleLinkedPresetApply();
-    void applyLinkedPreset();
+    // The player loads the selected song when it holds another song or track.
     void reloadIfChanged();
+    // The song editor linked the selected song to another preset.
+    void linkedPresetChosen();
 
     void refreshEditor();
+    // The player's controls as the selected song shows them.
+    void refreshPlayer();
 
     //==============================================================================
     PracticeViewModel model;
     juce::Component sidebar;
-    SidebarResizer sidebarResizer { *this, model };
+    std::unique_ptr<SidebarResizer> sidebarResizer;
     PracticePlayer& player;
     PracticeJournal journal;
-    SetlistManager* setlistManager = nullptr;
     LearningPathsComponent songExplorer;
     PracticeJournalComponent journalPage { journal };
     JournalTimerPanel timerPanel { journal };
     juce::TextButton journalButton { "JOURNAL" };
     juce::TextButton explorerButton { "SONG EXPLORER" };
-    juce::TextEditor tuningEditor;
-    juce::AudioFormatManager formatManager;
-    WaveformCache thumbnailCache;
-    juce::AudioThumbnail thumbnail { 32, formatManager, thumbnailCache };
     std::unique_ptr<Waveform> waveform;
-    juce::ListBox songList { "Practice songs", this };
-    juce::TextEditor searchEditor, titleEditor, artistEditor, setlistEditor, lessonUrlEditor, tabUrlEditor, notesEditor;
-    juce::ComboBox songFilterBox, linkedPresetBox;
-    StarRating ratingStars;
-    juce::TextButton managerButton { "Practice manager" }, windowModeButton, doneButton { "DONE" },
-                     addToSetlistButton { "ADD TO SETLIST" };
-    juce::Label headerTitleLabel, headerSubtitleLabel;
-    juce::TextButton songListToggle, addSongButton { "+ Song" }, removeSongButton { "Remove" },
-                     moveUpButton { "Up" }, moveDownButton { "Down" }, chooseAudioButton { "Choose audio" },
-                     choosePdfButton;
-    LinkButton openPdfButton, openLessonButton, openTabButton;
-    juce::TextButton removeLessonButton, removeTabButton, removePdfButton, findLessonButton, findTabButton;
-    LearnCard lessonCard { 0 }, tabCard { 1 };
+    juce::TextButton managerButton { "Practice manager" }, windowModeButton;
 
 public:
     // Filled by the constructor; a test or the main component may replace them.
@@ -335,37 +238,24 @@ public:
     std::function<bool (const juce::File&)> openFile;
 
 private:
-    juce::TextButton playButton { "Play" }, stopButton { "Stop" }, loopButton { "Loop" }, loopStartButton { "A" },
-                     loopEndButton { "B" }, clearLoopButton { "X" }, addMarkerButton { "+ Marker" }, fitButton { "Fit" };
-    StepperSlider tempoStepper, keyStepper, levelStepper;
-    juce::Label modeLabel, statusLabel, backingTrackLabel, pdfLabel, tempoLabel, keyLabel, levelLabel;
+    juce::Label statusLabel;
 
     //==============================================================================
-    juce::Rectangle<int> resourcesArea;
-    std::unique_ptr<juce::FileChooser> fileChooser;
-    int selectedSection = -1;
-    juce::String pendingPresetSongId, pendingPresetName;
-    juce::String missingPresetName;
-    juce::uint32 presetApplyDueMs = 0;
-    bool updatingEditor = false;
-    bool stepperDragging = false;
-    bool presetMissing = false;
     bool movingBetweenWindows = false;
     bool managerOpenedFromCompact = false;
-    std::optional<PracticeSong> pendingCatalogSong;
-    int topInset = 16;
 
     // The collaborators, after the controls they drive.
-    WaveformSourceLoader waveformSource;
-    std::unique_ptr<Layout> layout;
+    std::unique_ptr<PracticeLinkedPreset> linkedPreset;
     std::unique_ptr<Transport> transport;
     std::unique_ptr<Sections> sections;
+    std::unique_ptr<BackingTrack> backingTrack;
     std::unique_ptr<SongList> songs;
     std::unique_ptr<SongEditor> editor;
     std::unique_ptr<SongMenus> songMenus;
     std::unique_ptr<Links> links;
     std::unique_ptr<WebLoops> webLoops;
     std::unique_ptr<Drops> drops;
+    std::unique_ptr<Layout> layout;
 
     FrameTimer timer { *this, [this] { timerCallback(); } };
 

@@ -1,5 +1,8 @@
 #include "practice/PracticeLayout.h"
+#include "practice/PracticeBackingTrack.h"
 #include "practice/PracticeGlyphs.h"
+#include "practice/PracticeSongEditor.h"
+#include "practice/PracticeSongList.h"
 #include "practice/PracticeTransport.h"
 #include "practice/PracticeWaveform.h"
 #include "ui/LogoAndBadges.h"
@@ -34,7 +37,19 @@ namespace
     constexpr int documentIcon = 21;
 }
 
-PracticeComponent::Layout::Layout (PracticeComponent& o, PracticeViewModel& m) : owner (o), model (m) {}
+PracticeComponent::Layout::Layout (PracticeComponent& o, PracticeViewModel& m, Player p, Songs s, Panes viewPanes)
+    : owner (o), model (m), player (p), songs (s.list), editor (s.editor), panes (viewPanes)
+{
+}
+
+bool PracticeComponent::Layout::setTopInset (int inset) noexcept
+{
+    if (inset == topInset)
+        return false;
+
+    topInset = inset;
+    return true;
+}
 
 int PracticeComponent::Layout::sidebarPixelWidth() const
 {
@@ -45,12 +60,12 @@ PracticeComponent::Layout::Frame PracticeComponent::Layout::frame() const
 {
     const int w = owner.getWidth(), h = owner.getHeight();
     const int innerWidth = juce::jmax (0, w - 32);
-    const int panelHeight = juce::jmax (0, (h > 32 ? h - 32 : 0) + 16 - owner.topInset);
+    const int panelHeight = juce::jmax (0, (h > 32 ? h - 32 : 0) + 16 - topInset);
     const int sidebarWidth = juce::jmin (innerWidth, sidebarPixelWidth());
     const int gap = juce::jmin (12, innerWidth - sidebarWidth);
 
-    return { { 16, owner.topInset, sidebarWidth, panelHeight },
-             { 16 + sidebarWidth + gap, owner.topInset, innerWidth - sidebarWidth - gap, panelHeight } };
+    return { { 16, topInset, sidebarWidth, panelHeight },
+             { 16 + sidebarWidth + gap, topInset, innerWidth - sidebarWidth - gap, panelHeight } };
 }
 
 int PracticeComponent::Layout::editorContentWidth() const
@@ -63,7 +78,7 @@ int PracticeComponent::Layout::editorContentWidth() const
 //==============================================================================
 void PracticeComponent::Layout::layOut()
 {
-    owner.waveform->updateScrollBar();
+    player.waveform.updateScrollBar();
 
     if (model.isCompact())
         layOutCompact();
@@ -73,7 +88,7 @@ void PracticeComponent::Layout::layOut()
     updateLinkCards();
 
     if (model.isJournalVisible())
-        owner.journalPage.toFront (false);
+        panes.journalPage.toFront (false);
 }
 
 void PracticeComponent::Layout::layoutStepperColumns (juce::Rectangle<int>& row, int captionHeight, int controlHeight, int gap,
@@ -106,20 +121,36 @@ void PracticeComponent::Layout::layoutStepperColumns (juce::Rectangle<int>& row,
 
 void PracticeComponent::Layout::layOutHeaderStatus (juce::Rectangle<int> row)
 {
-    auto& subtitle = owner.headerSubtitleLabel;
+    auto& subtitle = editor.getHeaderSubtitleLabel();
     const int w = juce::jmin (row.getWidth(), textWidth (subtitle.getFont(), subtitle.getText()) + 12);
     subtitle.setBounds (row.removeFromLeft (w));
     row.removeFromLeft (juce::jmin (12, row.getWidth()));
-    owner.statusLabel.setBounds (row);
-    owner.statusLabel.setJustificationType (juce::Justification (subtitle.getJustificationType().getOnlyVerticalFlags()
+    panes.statusLabel.setBounds (row);
+    panes.statusLabel.setJustificationType (juce::Justification (subtitle.getJustificationType().getOnlyVerticalFlags()
                                                                  | juce::Justification::right));
 }
 
 void PracticeComponent::Layout::placeFitButton()
 {
-    const auto wave = owner.waveform->getBounds();
-    owner.fitButton.setBounds (wave.getRight() - 34, wave.getBottom() - 42, 28, 28);
-    owner.fitButton.toFront (false);
+    const auto wave = player.waveform.getBounds();
+    auto& fit = player.waveform.getFitButton();
+    fit.setBounds (wave.getRight() - 34, wave.getBottom() - 42, 28, 28);
+    fit.toFront (false);
+}
+
+std::vector<juce::Component*> PracticeComponent::Layout::playerRow() const
+{
+    auto& track = player.backingTrack;
+    auto row = player.transport.buttons();
+    row.insert (row.end(), { &player.waveform.getFitButton(), &track.tempoStepper(), &track.keyStepper(), &track.levelStepper(),
+                             &track.tempoCaption(), &track.keyCaption(), &track.levelCaption() });
+    return row;
+}
+
+void PracticeComponent::Layout::hidePlayerRow()
+{
+    for (auto* c : playerRow())
+        nothing (*c);
 }
 
 //==============================================================================
@@ -129,11 +160,11 @@ void PracticeComponent::Layout::layOutCompact()
     auto r = v.getLocalBounds();
 
     auto top = r.removeFromTop (26);
-    fromRight (top, 26, v.managerButton);
+    fromRight (top, 26, panes.managerButton);
     gapFromRight (top, 6);
-    fromRight (top, 26, v.windowModeButton);
+    fromRight (top, 26, panes.windowModeButton);
 
-    for (auto* b : { &v.openPdfButton, &v.openTabButton, &v.openLessonButton })
+    for (auto* b : { &editor.getOpenPdfButton(), &editor.getOpenTabButton(), &editor.getOpenLessonButton() })
     {
         if (b->isVisible())
         {
@@ -146,46 +177,37 @@ void PracticeComponent::Layout::layOutCompact()
         }
     }
 
-    v.headerTitleLabel.setFont (semiBoldFont (15.0f));
-    v.headerSubtitleLabel.setFont (uiFont (12.0f));
-    v.headerTitleLabel.setJustificationType (juce::Justification::bottomLeft);
-    v.headerSubtitleLabel.setJustificationType (juce::Justification::bottomLeft);
+    editor.getHeaderTitleLabel().setFont (semiBoldFont (15.0f));
+    editor.getHeaderSubtitleLabel().setFont (uiFont (12.0f));
+    editor.getHeaderTitleLabel().setJustificationType (juce::Justification::bottomLeft);
+    editor.getHeaderSubtitleLabel().setJustificationType (juce::Justification::bottomLeft);
 
     auto titleRow = r.removeFromTop (20);
-    const int titleWidth = juce::jmin (textWidth (v.headerTitleLabel.getFont(), v.headerTitleLabel.getText()) + 12,
+    const int titleWidth = juce::jmin (textWidth (editor.getHeaderTitleLabel().getFont(), editor.getHeaderTitleLabel().getText()) + 12,
                                        titleRow.getWidth() * 2 / 3, titleRow.getWidth());
-    v.headerTitleLabel.setBounds (titleRow.removeFromLeft (titleWidth));
+    editor.getHeaderTitleLabel().setBounds (titleRow.removeFromLeft (titleWidth));
     layOutHeaderStatus (titleRow.withHeight (juce::jmax (0, titleRow.getHeight() - 1)));
 
     r.removeFromTop (4);
 
-    juce::Component* transportControls[] { &v.playButton, &v.stopButton, &v.loopStartButton, &v.loopEndButton,
-                                           &v.loopButton, &v.clearLoopButton, &v.addMarkerButton };
-
     if (! v.hasBackingTrack())
     {
-        v.waveform->setBounds (r);
-
-        for (auto* c : transportControls)
-            nothing (*c);
-
-        for (auto* c : std::initializer_list<juce::Component*> { &v.fitButton, &v.tempoStepper, &v.keyStepper, &v.levelStepper,
-                                                                 &v.tempoLabel, &v.keyLabel, &v.levelLabel })
-            nothing (*c);
-
+        player.waveform.setBounds (r);
+        hidePlayerRow();
         return;
     }
 
     auto row = r.removeFromBottom (46);
     r.removeFromBottom (4);
-    v.waveform->setBounds (r);
+    player.waveform.setBounds (r);
 
-    layoutStepperColumns (row, 12, 32, 6, { { &v.tempoLabel, &v.tempoStepper, 84 },
-                                            { &v.keyLabel, &v.keyStepper, 80 },
-                                            { &v.levelLabel, &v.levelStepper, 64 } });
+    auto& track = player.backingTrack;
+    layoutStepperColumns (row, 12, 32, 6, { { &track.tempoCaption(), &track.tempoStepper(), 84 },
+                                            { &track.keyCaption(), &track.keyStepper(), 80 },
+                                            { &track.levelCaption(), &track.levelStepper(), 64 } });
     placeFitButton();
 
-    for (auto* c : transportControls)
+    for (auto* c : player.transport.buttons())
     {
         if (! c->isVisible())
         {
@@ -206,30 +228,30 @@ void PracticeComponent::Layout::layOutFull()
     auto& v = owner;
     const auto f = frame();
 
-    v.songExplorer.setBounds (f.mainPanel);
-    v.songExplorer.toFront (false);
-    v.journalPage.setBounds (f.mainPanel);
+    panes.songExplorer.setBounds (f.mainPanel);
+    panes.songExplorer.toFront (false);
+    panes.journalPage.setBounds (f.mainPanel);
 
     const float s = model.isSongListCollapsed() ? 1.0f : model.getSidebarScale();
-    v.sidebar.setTransform ({});
-    v.sidebar.setBounds (16, v.topInset, model.isSongListCollapsed() ? 48 : 224, juce::roundToInt ((float) f.sidebarPanel.getHeight() / s));
-    v.sidebar.setTransform (juce::AffineTransform::scale (s));
+    panes.sidebar.setTransform ({});
+    panes.sidebar.setBounds (16, topInset, model.isSongListCollapsed() ? 48 : 224, juce::roundToInt ((float) f.sidebarPanel.getHeight() / s));
+    panes.sidebar.setTransform (juce::AffineTransform::scale (s));
 
-    v.sidebarResizer.setBounds (f.sidebarPanel.getWidth() - 12, v.topInset + f.sidebarPanel.getHeight() - 28, 28, 28);
-    v.sidebarResizer.toFront (false);
+    panes.sidebarResizer.setBounds (f.sidebarPanel.getWidth() - 12, topInset + f.sidebarPanel.getHeight() - 28, 28, 28);
+    panes.sidebarResizer.toFront (false);
 
     layOutSidebar();
-    nothing (v.statusLabel);
+    nothing (panes.statusLabel);
 
     const auto& main = f.mainPanel;
-    const juce::Rectangle<int> inner (main.getX() + 16, v.topInset + 16, juce::jmax (0, main.getWidth() - 32),
+    const juce::Rectangle<int> inner (main.getX() + 16, topInset + 16, juce::jmax (0, main.getWidth() - 32),
                                       juce::jmax (0, f.mainPanel.getHeight() - 32));
     const int headerHeight = juce::jmin (32, inner.getHeight());
 
-    v.headerTitleLabel.setFont (semiBoldFont (22.0f));
-    v.headerSubtitleLabel.setFont (uiFont (12.0f));
-    v.headerTitleLabel.setJustificationType (juce::Justification::centredLeft);
-    v.headerSubtitleLabel.setJustificationType (juce::Justification::centredLeft);
+    editor.getHeaderTitleLabel().setFont (semiBoldFont (22.0f));
+    editor.getHeaderSubtitleLabel().setFont (uiFont (12.0f));
+    editor.getHeaderTitleLabel().setJustificationType (juce::Justification::centredLeft);
+    editor.getHeaderSubtitleLabel().setJustificationType (juce::Justification::centredLeft);
 
     if (model.isManagerVisible())
         layOutEditor (inner, headerHeight, f);
@@ -240,13 +262,13 @@ void PracticeComponent::Layout::layOutFull()
 void PracticeComponent::Layout::layOutSidebar()
 {
     auto& v = owner;
-    const int sw = v.sidebar.getWidth(), sh = v.sidebar.getHeight();
+    const int sw = panes.sidebar.getWidth(), sh = panes.sidebar.getHeight();
     const bool collapsed = model.isSongListCollapsed();
 
-    v.explorerButton.setComponentID (collapsed ? "practiceExplorer" : "");
-    v.journalButton.setComponentID (collapsed ? "practiceJournal" : "");
-    v.journalButton.setTitle ("Journal");
-    v.explorerButton.setTooltip ("Song Explorer");
+    panes.explorerButton.setComponentID (collapsed ? "practiceExplorer" : "");
+    panes.journalButton.setComponentID (collapsed ? "practiceJournal" : "");
+    panes.journalButton.setTitle ("Journal");
+    panes.explorerButton.setTooltip ("Song Explorer");
 
     const int contentWidth = juce::jmax (0, sw - (collapsed ? 16 : 24));
     const int contentHeight = juce::jmax (0, sh - 24);
@@ -257,11 +279,11 @@ void PracticeComponent::Layout::layOutSidebar()
     if (! collapsed)
     {
         const juce::Rectangle<int> row1 (left, top, contentWidth, 32);
-        v.songListToggle.setBounds (row1.withWidth (juce::jmin (32, contentWidth)));
-        v.addSongButton.setBounds (row1.withTrimmedLeft (juce::jmax (0, contentWidth - 32)));
-        v.modeLabel.setBounds (juce::Rectangle<int>::leftTopRightBottom (v.songListToggle.getRight() + 4, top,
-                                                                        juce::jmax (v.songListToggle.getRight() + 4,
-                                                                                    v.addSongButton.getX() - 4),
+        songs.toggleButton().setBounds (row1.withWidth (juce::jmin (32, contentWidth)));
+        songs.addButton().setBounds (row1.withTrimmedLeft (juce::jmax (0, contentWidth - 32)));
+        songs.headingLabel().setBounds (juce::Rectangle<int>::leftTopRightBottom (songs.toggleButton().getRight() + 4, top,
+                                                                        juce::jmax (songs.toggleButton().getRight() + 4,
+                                                                                    songs.addButton().getX() - 4),
                                                                         top + 32));
         int y = row1.getBottom();
 
@@ -273,12 +295,12 @@ void PracticeComponent::Layout::layOutSidebar()
             y += h;
         };
 
-        place (v.explorerButton, 8, 28);
-        place (v.journalButton, 8, 28);
-        place (v.searchEditor, 10, 28);
-        place (v.songFilterBox, 10, 28);
-        place (v.songList, 12, contentHeight);
-        nothing (v.managerButton);
+        place (panes.explorerButton, 8, 28);
+        place (panes.journalButton, 8, 28);
+        place (songs.searchField(), 10, 28);
+        place (songs.filterBox(), 10, 28);
+        place (songs.listBox(), 12, contentHeight);
+        nothing (panes.managerButton);
         return;
     }
 
@@ -290,31 +312,31 @@ void PracticeComponent::Layout::layOutSidebar()
         y += height;
     };
 
-    place (v.songListToggle, 0, 32);
-    place (v.modeLabel, 8, 24);
-    place (v.addSongButton, 8, 32);
-    place (v.explorerButton, 8, 32);
-    place (v.journalButton, 8, 32);
-    place (v.managerButton, 8, 32);
-    nothing (v.searchEditor);
-    nothing (v.songFilterBox);
-    nothing (v.songList);
+    place (songs.toggleButton(), 0, 32);
+    place (songs.headingLabel(), 8, 24);
+    place (songs.addButton(), 8, 32);
+    place (panes.explorerButton, 8, 32);
+    place (panes.journalButton, 8, 32);
+    place (panes.managerButton, 8, 32);
+    nothing (songs.searchField());
+    nothing (songs.filterBox());
+    nothing (songs.listBox());
 }
 
 void PracticeComponent::Layout::layOutPlayer (juce::Rectangle<int> inner, int headerHeight)
 {
     auto& v = owner;
-    v.resourcesArea = {};
+    resourcesArea = {};
 
-    for (auto* c : std::initializer_list<juce::Component*> { &v.findLessonButton, &v.findTabButton, &v.removeLessonButton,
-                                                             &v.removeTabButton, &v.removePdfButton, &v.chooseAudioButton,
-                                                             &v.openPdfButton })
+    for (auto* c : std::initializer_list<juce::Component*> { &editor.getFindLessonButton(), &editor.getFindTabButton(), &editor.getRemoveLessonButton(),
+                                                             &editor.getRemoveTabButton(), &editor.getRemovePdfButton(), &editor.getChooseAudioButton(),
+                                                             &editor.getOpenPdfButton() })
         nothing (*c);
 
     auto header = inner.removeFromTop (headerHeight);
-    fromRight (header, 32, v.windowModeButton);
+    fromRight (header, 32, panes.windowModeButton);
 
-    for (auto* b : { &v.openTabButton, &v.openLessonButton })
+    for (auto* b : { &editor.getOpenTabButton(), &editor.getOpenLessonButton() })
     {
         if (b->isVisible())
         {
@@ -327,38 +349,33 @@ void PracticeComponent::Layout::layOutPlayer (juce::Rectangle<int> inner, int he
         }
     }
 
-    v.headerTitleLabel.setBounds (header);
+    editor.getHeaderTitleLabel().setBounds (header);
     layOutHeaderStatus (inner.removeFromTop (24));
     inner.removeFromTop (8);
 
     if (! v.hasBackingTrack())
     {
-        v.waveform->setBounds (inner);
-
-        for (auto* c : std::initializer_list<juce::Component*> { &v.playButton, &v.stopButton, &v.loopStartButton,
-                                                                 &v.loopEndButton, &v.loopButton, &v.clearLoopButton,
-                                                                 &v.addMarkerButton, &v.fitButton, &v.tempoStepper,
-                                                                 &v.keyStepper, &v.levelStepper, &v.tempoLabel,
-                                                                 &v.keyLabel, &v.levelLabel })
-            nothing (*c);
-
+        player.waveform.setBounds (inner);
+        hidePlayerRow();
         return;
     }
 
     auto row = inner.removeFromBottom (52);
     inner.removeFromBottom (8);
-    v.waveform->setBounds (inner);
+    player.waveform.setBounds (inner);
     placeFitButton();
 
-    layoutStepperColumns (row, 14, 36, 10, { { &v.tempoLabel, &v.tempoStepper, 112 },
-                                             { &v.keyLabel, &v.keyStepper, 100 },
-                                             { &v.levelLabel, &v.levelStepper, 128 } });
+    auto& track = player.backingTrack;
+    layoutStepperColumns (row, 14, 36, 10, { { &track.tempoCaption(), &track.tempoStepper(), 112 },
+                                             { &track.keyCaption(), &track.keyStepper(), 100 },
+                                             { &track.levelCaption(), &track.levelStepper(), 128 } });
     row.setWidth (juce::jmax (0, row.getWidth() - 12));
 
+    auto& t = player.transport;
     const std::vector<std::vector<juce::Component*>> groups {
-        { &v.playButton, &v.stopButton },
-        { &v.loopStartButton, &v.loopEndButton, &v.loopButton, &v.clearLoopButton },
-        { &v.addMarkerButton } };
+        { &t.playButton(), &t.stopButton() },
+        { &t.loopStartButton(), &t.loopEndButton(), &t.loopButton(), &t.clearLoopButton() },
+        { &t.addMarkerButton() } };
 
     for (const auto& group : groups)
     {
@@ -385,13 +402,13 @@ void PracticeComponent::Layout::layOutEditor (juce::Rectangle<int> inner, int he
 {
     auto& v = owner;
     const auto& main = f.mainPanel;
-    nothing (v.windowModeButton);
+    nothing (panes.windowModeButton);
 
     auto header = inner.removeFromTop (headerHeight);
-    fromRight (header, 96, v.doneButton);
+    fromRight (header, 96, editor.getDoneButton());
     gapFromRight (header, 8);
-    fromRight (header, 30, v.removeSongButton);
-    v.headerTitleLabel.setBounds (header.withWidth (juce::jmin (header.getWidth(), juce::jmax (80, header.getWidth() - 8))));
+    fromRight (header, 30, editor.getRemoveSongButton());
+    editor.getHeaderTitleLabel().setBounds (header.withWidth (juce::jmin (header.getWidth(), juce::jmax (80, header.getWidth() - 8))));
 
     layOutHeaderStatus (inner.removeFromTop (24));
 
@@ -404,44 +421,44 @@ void PracticeComponent::Layout::layOutEditor (juce::Rectangle<int> inner, int he
     int y = inner.getY() + 8 + 18;
 
     // Row 1: title, and the setlist controls with the move buttons.
-    v.titleEditor.setBounds (leftX, y, col, 30);
+    editor.getTitleEditor().setBounds (leftX, y, col, 30);
     juce::Rectangle<int> right (rightX, y, rightCol, 30);
-    fromRight (right, 30, v.moveDownButton);
+    fromRight (right, 30, editor.getMoveDownButton());
     gapFromRight (right, 6);
-    fromRight (right, 30, v.moveUpButton);
+    fromRight (right, 30, editor.getMoveUpButton());
     gapFromRight (right, 6);
 
-    if (v.setlistManager == nullptr)
+    if (model.getSetlistStore() == nullptr)
     {
-        fromRight (right, 124, v.addToSetlistButton);
+        fromRight (right, 124, editor.getAddToSetlistButton());
         gapFromRight (right, 6);
-        v.setlistEditor.setBounds (right);
+        editor.getSetlistEditor().setBounds (right);
     }
     else
     {
-        v.addToSetlistButton.setBounds (right);
-        nothing (v.setlistEditor);
+        editor.getAddToSetlistButton().setBounds (right);
+        nothing (editor.getSetlistEditor());
     }
 
     y += 30 + 26;
-    v.artistEditor.setBounds (leftX, y, col, 30);
-    v.tuningEditor.setBounds (rightX, y, rightCol, 30);
+    editor.getArtistEditor().setBounds (leftX, y, col, 30);
+    editor.getTuningEditor().setBounds (rightX, y, rightCol, 30);
 
     y += 30 + 26;
-    v.linkedPresetBox.setBounds (leftX, y, juce::jmax (0, col), 30);
-    v.ratingStars.setBounds (rightX, y, 170, 30);
+    editor.getLinkedPresetBox().setBounds (leftX, y, juce::jmax (0, col), 30);
+    editor.getRatingStars().setBounds (rightX, y, 170, 30);
 
     y += 30 + 12 + 26;
     const int rest = juce::jmax (0, inner.getBottom() - y);
-    v.resourcesArea = { leftX, y, juce::jmax (0, col), rest };
-    v.notesEditor.setBounds (rightX, y, rightCol, rest);
+    resourcesArea = { leftX, y, juce::jmax (0, col), rest };
+    editor.getNotesEditor().setBounds (rightX, y, rightCol, rest);
 
-    auto box = v.resourcesArea.reduced (10, 8);
+    auto box = resourcesArea.reduced (10, 8);
     const int pitch = juce::jlimit (48, 60, box.getHeight() / 4);
-    layOutLinkRow (box, pitch, v.lessonUrlEditor, &v.removeLessonButton, &v.openLessonButton, v.findLessonButton);
-    layOutLinkRow (box, pitch, v.tabUrlEditor, &v.removeTabButton, &v.openTabButton, v.findTabButton);
-    layOutLinkRow (box, pitch, v.pdfLabel, &v.removePdfButton, &v.openPdfButton, v.choosePdfButton);
-    layOutLinkRow (box, pitch, v.backingTrackLabel, nullptr, nullptr, v.chooseAudioButton);
+    layOutLinkRow (box, pitch, editor.getLessonUrlEditor(), &editor.getRemoveLessonButton(), &editor.getOpenLessonButton(), editor.getFindLessonButton());
+    layOutLinkRow (box, pitch, editor.getTabUrlEditor(), &editor.getRemoveTabButton(), &editor.getOpenTabButton(), editor.getFindTabButton());
+    layOutLinkRow (box, pitch, editor.getPdfLabel(), &editor.getRemovePdfButton(), &editor.getOpenPdfButton(), editor.getChoosePdfButton());
+    layOutLinkRow (box, pitch, player.transport.trackLabel(), nullptr, nullptr, editor.getChooseAudioButton());
 }
 
 void PracticeComponent::Layout::layOutLinkRow (juce::Rectangle<int>& box, int pitch, juce::Component& field,
@@ -474,11 +491,11 @@ void PracticeComponent::Layout::updateLinkCards()
 {
     auto& v = owner;
     const bool show = ! model.isManagerVisible() && ! model.isExplorerVisible() && ! model.isJournalVisible()
-                      && model.getSelectedSong() != nullptr && ! v.hasBackingTrack() && v.waveform->getHeight() > 0;
+                      && model.getSelectedSong() != nullptr && ! v.hasBackingTrack() && player.waveform.getHeight() > 0;
 
     if (! show)
     {
-        for (auto* card : { &v.lessonCard, &v.tabCard })
+        for (auto* card : { &editor.getLessonCard(), &editor.getTabCard() })
         {
             card->setVisible (false);
             nothing (*card);
@@ -487,15 +504,15 @@ void PracticeComponent::Layout::updateLinkCards()
         return;
     }
 
-    const auto area = linkHintLayout (v.waveform->getLocalBounds(), model.isCompact()).cards + v.waveform->getPosition();
+    const auto area = linkHintLayout (player.waveform.getLocalBounds(), model.isCompact()).cards + player.waveform.getPosition();
     const int gap = model.isCompact() ? 8 : 16;
     const int cardWidth = juce::jmin ((area.getWidth() - gap) / 2, model.isCompact() ? 220 : 280);
     const int x = area.getX() + (area.getWidth() - (2 * cardWidth + gap)) / 2;
 
-    v.lessonCard.setBounds (x, area.getY(), cardWidth, area.getHeight());
-    v.tabCard.setBounds (x + cardWidth + gap, area.getY(), cardWidth, area.getHeight());
+    editor.getLessonCard().setBounds (x, area.getY(), cardWidth, area.getHeight());
+    editor.getTabCard().setBounds (x + cardWidth + gap, area.getY(), cardWidth, area.getHeight());
 
-    for (auto* card : { &v.lessonCard, &v.tabCard })
+    for (auto* card : { &editor.getLessonCard(), &editor.getTabCard() })
     {
         card->setVisible (true);
         card->toFront (false);
@@ -534,47 +551,48 @@ void PracticeComponent::Layout::paint (juce::Graphics& g)
     {
         g.setFont (headingFont (9.5f, juce::Font::bold));
         g.setColour (Palette::textSecondary);
-        drawGroupCaption (g, "TRANSPORT", v.playButton, v.stopButton, 0);
-        drawGroupCaption (g, "A/B LOOP", v.loopStartButton, v.clearLoopButton, 0);
-        drawGroupCaption (g, "MARKERS", v.addMarkerButton, v.addMarkerButton, 10);
+        auto& t = player.transport;
+        drawGroupCaption (g, "TRANSPORT", t.playButton(), t.stopButton(), 0);
+        drawGroupCaption (g, "A/B LOOP", t.loopStartButton(), t.clearLoopButton(), 0);
+        drawGroupCaption (g, "MARKERS", t.addMarkerButton(), t.addMarkerButton(), 10);
     }
     else
     {
         g.setFont (headingFont (10.5f, juce::Font::bold));
         g.setColour (Palette::textSecondary);
-        drawFieldCaption (g, "SONG", v.titleEditor);
-        drawFieldCaption (g, "ARTIST", v.artistEditor);
-        drawFieldCaption (g, "SETLIST", v.setlistManager != nullptr ? static_cast<juce::Component&> (v.addToSetlistButton)
-                                                                    : v.setlistEditor);
-        drawFieldCaption (g, "TUNING", v.tuningEditor);
-        drawFieldCaption (g, "PROGRESS", v.ratingStars);
-        drawFieldCaption (g, "LINKED PRESET", v.linkedPresetBox);
+        drawFieldCaption (g, "SONG", editor.getTitleEditor());
+        drawFieldCaption (g, "ARTIST", editor.getArtistEditor());
+        drawFieldCaption (g, "SETLIST", model.getSetlistStore() != nullptr ? static_cast<juce::Component&> (editor.getAddToSetlistButton())
+                                                                    : editor.getSetlistEditor());
+        drawFieldCaption (g, "TUNING", editor.getTuningEditor());
+        drawFieldCaption (g, "PROGRESS", editor.getRatingStars());
+        drawFieldCaption (g, "LINKED PRESET", editor.getLinkedPresetBox());
 
         const int w = v.getWidth();
         const int s = model.isSongListCollapsed() ? 48 : juce::roundToInt (224.0f * model.getSidebarScale());
-        const int lineY = v.resourcesArea.getY() - 30;
+        const int lineY = resourcesArea.getY() - 30;
         const int lineEnd = w - s - 76 < 2 ? s + 45 : w - 32;
         g.setColour (Palette::outline);
         g.fillRect (s + 44, lineY, juce::jmax (0, lineEnd - (s + 44)), 1);
-        g.drawRoundedRectangle (v.resourcesArea.toFloat().reduced (0.5f), 7.0f, 1.0f);
+        g.drawRoundedRectangle (resourcesArea.toFloat().reduced (0.5f), 7.0f, 1.0f);
 
         const auto captionFont = headingFont (12.0f, juce::Font::bold);
         const int captionWidth = textWidth (captionFont, "PRACTICE RESOURCES");
-        const int captionY = v.resourcesArea.getY() - 27;
+        const int captionY = resourcesArea.getY() - 27;
         g.setFont (captionFont);
         g.setColour (Palette::textSecondary);
         g.drawText ("PRACTICE RESOURCES", s + 44, captionY, captionWidth + 4, 22, juce::Justification::centredLeft, false);
-        g.drawText ("NOTES", v.notesEditor.getX(), captionY, v.notesEditor.getWidth(), 22, juce::Justification::centredLeft, false);
+        g.drawText ("NOTES", editor.getNotesEditor().getX(), captionY, editor.getNotesEditor().getWidth(), 22, juce::Justification::centredLeft, false);
 
         const int hintX = s + 44 + captionWidth + 16;
         g.setFont (uiFont (11.5f));
-        g.drawText ("Links and files for this song", hintX, captionY, juce::jmax (0, v.resourcesArea.getRight() - hintX), 22,
+        g.drawText ("Links and files for this song", hintX, captionY, juce::jmax (0, resourcesArea.getRight() - hintX), 22,
                     juce::Justification::centredLeft, false);
 
-        drawResourceCaption (g, "YOUTUBE URL", v.lessonUrlEditor, 0);
-        drawResourceCaption (g, "TAB / SHEET URL", v.tabUrlEditor, 1);
-        drawResourceCaption (g, "LOCAL TAB / PDF", v.pdfLabel, 1);
-        drawResourceCaption (g, "BACKING TRACK", v.backingTrackLabel, 2);
+        drawResourceCaption (g, "YOUTUBE URL", editor.getLessonUrlEditor(), 0);
+        drawResourceCaption (g, "TAB / SHEET URL", editor.getTabUrlEditor(), 1);
+        drawResourceCaption (g, "LOCAL TAB / PDF", editor.getPdfLabel(), 1);
+        drawResourceCaption (g, "BACKING TRACK", player.transport.trackLabel(), 2);
     }
 
     if (! model.isSongListCollapsed() && model.getSongs().empty())
@@ -638,7 +656,7 @@ void PracticeComponent::Layout::paintOverChildren (juce::Graphics& g)
     const auto area = model.isManagerVisible()
                         ? juce::Rectangle<int> (model.isSongListCollapsed() ? 92 : juce::roundToInt (224.0f * model.getSidebarScale()) + 44, 76,
                                                 editorContentWidth(), v.getHeight() - 108)
-                        : v.waveform->getBounds();
+                        : player.waveform.getBounds();
     const auto r = area.toFloat();
 
     g.setColour (Palette::accent.withAlpha (0.13f));

@@ -14,7 +14,41 @@
 class PracticeComponent::Layout
 {
 public:
-    Layout (PracticeComponent& owner, PracticeViewModel& model);
+    // The parts of the player whose controls it places.
+    struct Player
+    {
+        Waveform& waveform;
+        Transport& transport;
+        BackingTrack& backingTrack;
+    };
+
+    // The song side's parts whose controls it places.
+    struct Songs
+    {
+        SongList& list;
+        SongEditor& editor;
+    };
+
+    // The view's own panes and buttons.
+    struct Panes
+    {
+        juce::Component& sidebar;
+        juce::Component& sidebarResizer;
+        juce::Component& songExplorer;
+        juce::Component& journalPage;
+        juce::TextButton& journalButton;
+        juce::TextButton& explorerButton;
+        juce::TextButton& managerButton;
+        juce::TextButton& windowModeButton;
+        juce::Label& statusLabel;
+    };
+
+    Layout (PracticeComponent& owner, PracticeViewModel& model, Player player, Songs songs, Panes panes);
+
+    // The full layout's top edge; true when it changed.
+    bool setTopInset (int inset) noexcept;
+    // The song editor's "PRACTICE RESOURCES" box, as last laid out.
+    juce::Rectangle<int> getResourcesArea() const noexcept   { return resourcesArea; }
 
     // The whole layout, as resized() runs it.
     void layOut();
@@ -28,6 +62,9 @@ public:
     };
 
     Frame frame() const;
+    // The player's row under the waveform: the transport buttons, "Fit", the
+    // steppers and their captions.
+    std::vector<juce::Component*> playerRow() const;
     int editorContentWidth() const;
     int sidebarPixelWidth() const;   // 48 collapsed, else 224 x scale rounded
 
@@ -52,6 +89,8 @@ private:
     void layOutLinkRow (juce::Rectangle<int>& box, int pitch, juce::Component& field, juce::Component* remove,
                         juce::Component* open, juce::Component& action);
     void placeFitButton();
+    // The player's row without a track: nothing of it shows.
+    void hidePlayerRow();
     void updateLinkCards();
 
     void drawGroupCaption (juce::Graphics&, const juce::String& text, const juce::Component& first,
@@ -61,4 +100,10 @@ private:
 
     PracticeComponent& owner;
     PracticeViewModel& model;
+    const Player player;
+    SongList& songs;
+    SongEditor& editor;
+    const Panes panes;
+    int topInset = 16;
+    juce::Rectangle<int> resourcesArea;
 };

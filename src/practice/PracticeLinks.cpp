@@ -1,5 +1,5 @@
 #include "practice/PracticeLinks.h"
-#include "practice/PracticeTransport.h"
+#include "practice/BrowserWindow.h"
 #include "practice/SearchLinks.h"
 #include "practice/WebLoop.h"
 
@@ -49,9 +49,19 @@ namespace
     }
 }
 
-PracticeComponent::Links::Links (PracticeComponent& o, PracticeViewModel& m, Actions a)
-    : owner (o), model (m), actions (std::move (a))
+PracticeComponent::Links::Links (PracticeViewModel& m, Hooks h, Actions a) : model (m), hooks (h), actions (std::move (a))
 {
+}
+
+//==============================================================================
+bool PracticeComponent::Links::openWebLink (const juce::String& text)
+{
+    const auto link = text.trim();
+
+    if (! isWebPageAddress (link) || hooks.openUrl == nullptr)
+        return false;
+
+    return hooks.openUrl (juce::URL::createWithoutParsing (link));
 }
 
 //==============================================================================
@@ -93,7 +103,7 @@ bool PracticeComponent::Links::openLocalPdf()
 
     const juce::File file (song->pdf.startsWithChar ('/') ? song->pdf : juce::String());
 
-    if (song->pdf.isEmpty() || ! isOpenablePdf (file) || owner.openFile == nullptr || ! owner.openFile (file))
+    if (song->pdf.isEmpty() || ! isOpenablePdf (file) || hooks.openFile == nullptr || ! hooks.openFile (file))
     {
         model.showStatus (pdfFailedText);
         return false;
@@ -105,17 +115,17 @@ bool PracticeComponent::Links::openLocalPdf()
 //==============================================================================
 bool PracticeComponent::Links::openLink (const juce::String& link, const juce::String& name, bool isLessonSearch)
 {
-    if (actions.openWebLink == nullptr || ! actions.openWebLink (link))
+    if (! openWebLink (link))
     {
         model.showStatus (name + " could not be opened.");
         return false;
     }
 
-    if (isLessonSearch && owner.openUrlInNewWindow != nullptr)
+    if (isLessonSearch && hooks.openUrlInNewWindow != nullptr)
     {
         const auto* song = model.getSelectedSong();
         const auto page = webLooperPageUrl (juce::URL().withParameter ("title", song->title).withParameter ("artist", song->artist));
-        owner.openUrlInNewWindow (juce::URL::createWithoutParsing (page));
+        hooks.openUrlInNewWindow (juce::URL::createWithoutParsing (page));
     }
 
     startLinkTiming();
@@ -139,14 +149,14 @@ void PracticeComponent::Links::openSongLink (bool isLesson)
         menu.addItem (2, "Open " + juce::File (song->pdf).getFileName());
 
         juce::Component* target = actions.tabMenuTarget != nullptr ? actions.tabMenuTarget() : nullptr;
-        juce::WeakReference<PracticeComponent> weakOwner (&owner);
+        juce::WeakReference<Links> weakThis (this);
         const auto songId = song->id;
 
-        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (target), [weakOwner, self = this, &viewModel = model, songId, link] (int result)
+        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (target), [weakThis, songId, link] (int result)
         {
-            auto* v = weakOwner.get();
+            auto* self = weakThis.get();
 
-            if (v == nullptr || viewModel.getSelectedSong() == nullptr || viewModel.getSelectedSong()->id != songId)
+            if (self == nullptr || self->model.getSelectedSong() == nullptr || self->model.getSelectedSong()->id != songId)
                 return;
 
             if (result == 2)
@@ -202,8 +212,8 @@ juce::PopupMenu PracticeComponent::Links::buildLinkMenu (int kind) const
     {
         menu.addItem (1, "Remove lesson link", song->youtubeUrl.isNotEmpty());
 
-        if (! song->webLoops.empty())
-            owner.addWebLoopMenu (menu, song->id);
+        if (! song->webLoops.empty() && actions.addWebLoopMenu != nullptr)
+            actions.addWebLoopMenu (menu, song->id);
     }
     else if (kind == 1)
     {
@@ -227,14 +237,14 @@ void PracticeComponent::Links::showLinkMenu (int kind, juce::Component& target)
     if (song == nullptr)
         return;
 
-    juce::WeakReference<PracticeComponent> weakOwner (&owner);
+    juce::WeakReference<Links> weakThis (this);
     const auto songId = song->id;
 
-    buildLinkMenu (kind).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target), [weakOwner, self = this, &viewModel = model, songId] (int result)
+    buildLinkMenu (kind).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target), [weakThis, songId] (int result)
     {
-        auto* v = weakOwner.get();
+        auto* self = weakThis.get();
 
-        if (v == nullptr || viewModel.getSelectedSong() == nullptr || viewModel.getSelectedSong()->id != songId)
+        if (self == nullptr || self->model.getSelectedSong() == nullptr || self->model.getSelectedSong()->id != songId)
             return;
 
         const auto& actions = self->actions;
@@ -243,8 +253,8 @@ void PracticeComponent::Links::showLinkMenu (int kind, juce::Component& target)
             actions.removeWebLink (result == 1);
         else if (result == 3 && actions.removeLocalPdf != nullptr)
             actions.removeLocalPdf();
-        else if (result > 5000)
-            v->handleWebLoopMenuResult (result, songId);
+        else if (result > 5000 && actions.handleWebLoopMenuResult != nullptr)
+            actions.handleWebLoopMenuResult (result, songId);
     });
 }
 

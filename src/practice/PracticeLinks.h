@@ -7,16 +7,22 @@
 // its local tab or PDF after the file checks, and the right-click menu of the
 // link controls. Links go out through the view's openUrl and
 // openUrlInNewWindow hooks and files through openFile, each of which reaches
-// the platform launcher only; every failure is one line in the status label.
+// the platform launcher only; every failure is one line in the status line.
 // Message thread only; menu results find the song again by id.
 class PracticeComponent::Links
 {
 public:
+    // The view's hooks, read at each use; any may be unset.
+    struct Hooks
+    {
+        const std::function<bool (const juce::URL&)>& openUrl;
+        const std::function<bool (const juce::URL&)>& openUrlInNewWindow;
+        const std::function<bool (const juce::File&)>& openFile;
+    };
+
     // What the view does for a link; Links calls only the ones that are set.
     struct Actions
     {
-        // Opens a checked web address; false when it could not.
-        std::function<bool (const juce::String&)> openWebLink;
         // Counts the time from now as practice away from the view.
         std::function<void()> startLinkTiming;
         // Removes the selected song's lesson (true) or tab (false) link.
@@ -24,9 +30,15 @@ public:
         std::function<void()> removeLocalPdf;
         // The control the tab-or-PDF menu opens at.
         std::function<juce::Component*()> tabMenuTarget;
+        // The song's "Web loops" submenu and its results (above 5000).
+        std::function<void (juce::PopupMenu&, const juce::String& songId)> addWebLoopMenu;
+        std::function<void (int result, const juce::String& songId)> handleWebLoopMenuResult;
     };
 
-    Links (PracticeComponent& owner, PracticeViewModel& model, Actions actions);
+    Links (PracticeViewModel& model, Hooks hooks, Actions actions);
+
+    // Opens a web page address (http or https); false when it could not.
+    bool openWebLink (const juce::String& text);
 
     void openSongLink (bool isLesson);
     bool openLocalPdf();
@@ -45,7 +57,9 @@ private:
     bool openLink (const juce::String& link, const juce::String& name, bool isLessonSearch);
     void startLinkTiming();
 
-    PracticeComponent& owner;
     PracticeViewModel& model;
+    const Hooks hooks;
     const Actions actions;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (Links)
 };

@@ -1,4 +1,5 @@
 #include "practice/PracticeSections.h"
+#include "practice/PracticeLinkedPreset.h"
 #include "practice/PracticeTransport.h"
 #include "practice/PracticeWaveform.h"
 #include "sources/PracticePlayer.h"
@@ -22,22 +23,31 @@ namespace
     }
 }
 
-PracticeComponent::Sections::Sections (PracticeComponent& o, PracticeViewModel& m) : owner (o), model (m) {}
+PracticeComponent::Sections::Sections (juce::Component& v, PracticeViewModel& m, PracticePlayer& p, Waveform& w,
+                                       Transport& t, const PracticeLinkedPreset& preset, Hooks h, Actions a)
+    : view (v), model (m), player (p), waveform (w), transport (t), linkedPreset (preset), hooks (h), actions (std::move (a))
+{
+}
 
 //==============================================================================
+int PracticeComponent::Sections::activeScene() const
+{
+    return hooks.activeScene != nullptr ? hooks.activeScene() : -1;
+}
+
 bool PracticeComponent::Sections::sceneHasName (int scene) const
 {
-    if (scene < 0 || scene > 3 || owner.getSceneNames == nullptr)
+    if (scene < 0 || scene > 3 || hooks.sceneNames == nullptr)
         return false;
 
-    return owner.getSceneNames()[scene].trim().isNotEmpty();
+    return hooks.sceneNames()[scene].trim().isNotEmpty();
 }
 
 juce::String PracticeComponent::Sections::sceneLabel (int scene) const
 {
     if (scene < 0)
     {
-        scene = owner.getActiveScene != nullptr ? owner.getActiveScene() : 0;
+        scene = hooks.activeScene != nullptr ? hooks.activeScene() : 0;
 
         if (scene < 0)
             return {};
@@ -46,7 +56,7 @@ juce::String PracticeComponent::Sections::sceneLabel (int scene) const
     if (scene > 3)
         return {};
 
-    const auto name = owner.getSceneNames != nullptr ? owner.getSceneNames()[scene] : juce::String();
+    const auto name = hooks.sceneNames != nullptr ? hooks.sceneNames()[scene] : juce::String();
     return name.isNotEmpty() ? name : "Scene " + juce::String (scene + 1);
 }
 
@@ -54,7 +64,7 @@ juce::String PracticeComponent::Sections::sceneLabel (int scene) const
 bool PracticeComponent::Sections::canEditOnTrack() const
 {
     const auto* song = model.getSelectedSong();
-    return song != nullptr && ! owner.player.isLoading() && owner.player.getDurationSeconds() > 0.0;
+    return song != nullptr && ! player.isLoading() && player.getDurationSeconds() > 0.0;
 }
 
 void PracticeComponent::Sections::addMarker (double seconds, bool askName)
@@ -70,7 +80,7 @@ void PracticeComponent::Sections::addMarker (double seconds, bool askName)
         return;
     }
 
-    const auto t = juce::jlimit (0.0, owner.player.getDurationSeconds(), seconds);
+    const auto t = juce::jlimit (0.0, player.getDurationSeconds(), seconds);
     auto& list = song->sections;
 
     for (int i = 0; i < (int) list.size(); ++i)
@@ -92,7 +102,7 @@ void PracticeComponent::Sections::addMarker (double seconds, bool askName)
 
     for (int i = 0; i < (int) list.size(); ++i)
         if (list[(size_t) i].start == t)
-            owner.selectedSection = i;
+            selectedSection = i;
 
     refreshSectionControls();
     model.markChanged();
@@ -111,8 +121,8 @@ bool PracticeComponent::Sections::ensureStartMarker()
     start.scene = -1;
     song->sections.insert (song->sections.begin(), start);
 
-    if (owner.selectedSection >= 0)
-        ++owner.selectedSection;
+    if (selectedSection >= 0)
+        ++selectedSection;
 
     return true;
 }
@@ -121,13 +131,13 @@ int PracticeComponent::Sections::moveSection (int index, double newStart)
 {
     auto* song = model.getSelectedSong();
 
-    if (song == nullptr || ! juce::isPositiveAndBelow (index, (int) song->sections.size()) || owner.player.isLoading())
+    if (song == nullptr || ! juce::isPositiveAndBelow (index, (int) song->sections.size()) || player.isLoading())
         return -1;
 
     auto& list = song->sections;
     auto section = list[(size_t) index];
     list.erase (list.begin() + index);
-    section.start = juce::jlimit (0.0, owner.player.getDurationSeconds(), newStart);
+    section.start = juce::jlimit (0.0, player.getDurationSeconds(), newStart);
 
     // After the last section whose start is not greater than the new one.
     auto at = std::upper_bound (list.begin(), list.end(), section.start,
@@ -135,7 +145,7 @@ int PracticeComponent::Sections::moveSection (int index, double newStart)
     const auto newIndex = (int) (at - list.begin());
     list.insert (at, section);
 
-    owner.selectedSection = newIndex;
+    selectedSection = newIndex;
     refreshSectionControls();
     model.markChanged();
     return newIndex;
@@ -149,58 +159,53 @@ void PracticeComponent::Sections::removeSection (int index)
         return;
 
     song->sections.erase (song->sections.begin() + index);
-    owner.selectedSection = -1;
+    selectedSection = -1;
     refreshSectionControls();
     model.markChanged();
 }
 
 void PracticeComponent::Sections::selectSection (int index, bool loopIt)
 {
-    const juce::ScopedValueSetter<bool> updating (owner.updatingEditor, true);
+    const PracticeViewModel::FillingControls filling (model);
     auto* song = model.getSelectedSong();
     const bool valid = song != nullptr && juce::isPositiveAndBelow (index, (int) song->sections.size());
-    owner.selectedSection = valid ? index : -1;
+    selectedSection = valid ? index : -1;
 
     if (valid && loopIt)
     {
         const auto& list = song->sections;
         song->loopA = list[(size_t) index].start;
-        song->loopB = index + 1 < (int) list.size() ? list[(size_t) index + 1].start : owner.player.getDurationSeconds();
-        owner.player.seek (juce::jmax (0.0, song->loopA));
-        owner.transport->applyLoopToPlayer();
-        owner.transport->currentSection = -2;
+        song->loopB = index + 1 < (int) list.size() ? list[(size_t) index + 1].start : player.getDurationSeconds();
+        player.seek (juce::jmax (0.0, song->loopA));
+        transport.applyLoopToPlayer();
+        transport.resetSectionTracking();
 
         const auto scene = list[(size_t) index].scene;
 
-        if (! owner.presetMissing && scene >= 0 && owner.onSceneChange != nullptr)
-            owner.onSceneChange (scene);
+        if (! linkedPreset.isMissing() && scene >= 0 && hooks.changeScene != nullptr)
+            hooks.changeScene (scene);
     }
 
-    owner.waveform->repaint();
+    waveform.repaint();
 }
 
 void PracticeComponent::Sections::refreshSectionControls()
 {
-    const juce::ScopedValueSetter<bool> updating (owner.updatingEditor, true);
-    selectSection (owner.selectedSection, false);
-    owner.transport->currentSection = -2;
-    owner.waveform->repaint();
+    const PracticeViewModel::FillingControls filling (model);
+    selectSection (selectedSection, false);
+    transport.resetSectionTracking();
+    waveform.repaint();
 }
 
 //==============================================================================
 void PracticeComponent::Sections::placeDialogNearMarker (juce::Component& dialog, double seconds) const
 {
-    const auto& wave = *owner.waveform;
+    const auto point = waveform.screenPointAt (seconds);
 
-    if (! wave.isShowing())
+    if (! point.has_value())
         return;
 
-    const auto x = (seconds - wave.viewStart) / juce::jmax (wave.visibleLength(), 1.0e-9) * wave.getWidth();
-
-    if (x < 0.0 || x > (double) wave.getWidth())
-        return;
-
-    const auto screen = wave.localPointToGlobal (juce::Point<int> (juce::roundToInt (x), 0));
+    const auto screen = *point;
     const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint (screen);
 
     if (display == nullptr)
@@ -226,8 +231,8 @@ void PracticeComponent::Sections::addSectionAt (double seconds)
     if (song == nullptr || ! canEditOnTrack())
         return;
 
-    const auto t = juce::jlimit (0.0, owner.player.getDurationSeconds(), seconds);
-    auto* dialog = new juce::AlertWindow ("Add Section", {}, juce::MessageBoxIconType::NoIcon, &owner);
+    const auto t = juce::jlimit (0.0, player.getDurationSeconds(), seconds);
+    auto* dialog = new juce::AlertWindow ("Add Section", {}, juce::MessageBoxIconType::NoIcon, &view);
     dialog->addTextEditor ("name", "Section " + juce::String ((int) song->sections.size() + 1), "SECTION");
 
     std::vector<int> scenes;
@@ -249,7 +254,7 @@ void PracticeComponent::Sections::addSectionAt (double seconds)
         labels.add (followActiveSceneText);
         dialog->addComboBox ("scene", labels, "SCENE");
         auto* box = dialog->getComboBoxComponent ("scene");
-        const int active = owner.getActiveScene != nullptr ? owner.getActiveScene() : -1;
+        const int active = activeScene();
         const auto found = std::find (scenes.begin(), scenes.end() - 1, active);
         box->setSelectedItemIndex (found != scenes.end() - 1 ? (int) (found - scenes.begin()) : 0, juce::dontSendNotification);
         box->getProperties().set (StyleProperty::nameDropdown, true);
@@ -261,13 +266,13 @@ void PracticeComponent::Sections::addSectionAt (double seconds)
     placeDialogNearMarker (*dialog, t);
     openDialog = dialog;
 
-    juce::WeakReference<PracticeComponent> weakOwner (&owner);
+    juce::WeakReference<Sections> weakThis (this);
     const auto songId = song->id;
 
-    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([weakOwner, dialog, songId, t, scenes] (int result)
+    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([weakThis, dialog, songId, t, scenes] (int result)
     {
-        if (result == 1 && weakOwner != nullptr)
-            weakOwner->sections->finishAddDialog (*dialog, songId, t, scenes);
+        if (result == 1 && weakThis != nullptr)
+            weakThis->finishAddDialog (*dialog, songId, t, scenes);
     }), true);
 }
 
@@ -276,7 +281,7 @@ void PracticeComponent::Sections::finishAddDialog (juce::AlertWindow& dialog, co
 {
     const auto* song = model.getSelectedSong();
 
-    if (song == nullptr || song->id != songId || owner.player.isLoading())
+    if (song == nullptr || song->id != songId || player.isLoading())
         return;
 
     const auto name = dialog.getTextEditorContents ("name").trim();
@@ -297,9 +302,9 @@ void PracticeComponent::Sections::finishAddDialog (juce::AlertWindow& dialog, co
     addMarker (seconds, false);
 
     if (auto* current = model.getSelectedSong(); current != nullptr
-                                                    && juce::isPositiveAndBelow (owner.selectedSection, (int) current->sections.size()))
+                                                    && juce::isPositiveAndBelow (selectedSection, (int) current->sections.size()))
     {
-        auto& section = current->sections[(size_t) owner.selectedSection];
+        auto& section = current->sections[(size_t) selectedSection];
         section.name = name;
         section.scene = scene;
     }
@@ -316,7 +321,7 @@ void PracticeComponent::Sections::renameSection (int index)
         return;
 
     const auto& section = song->sections[(size_t) index];
-    auto* dialog = new juce::AlertWindow ("Rename Section", {}, juce::MessageBoxIconType::NoIcon, &owner);
+    auto* dialog = new juce::AlertWindow ("Rename Section", {}, juce::MessageBoxIconType::NoIcon, &view);
     dialog->addTextEditor ("name", section.name, "SECTION");
     dialog->addButton ("Rename", 1, juce::KeyPress (juce::KeyPress::returnKey));
     dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
@@ -324,14 +329,14 @@ void PracticeComponent::Sections::renameSection (int index)
     placeDialogNearMarker (*dialog, section.start);
     openDialog = dialog;
 
-    juce::WeakReference<PracticeComponent> weakOwner (&owner);
+    juce::WeakReference<Sections> weakThis (this);
     const auto songId = song->id;
     const auto start = section.start;
 
-    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([weakOwner, dialog, songId, start] (int result)
+    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([weakThis, dialog, songId, start] (int result)
     {
-        if (result == 1 && weakOwner != nullptr)
-            weakOwner->sections->finishRenameDialog (*dialog, songId, start);
+        if (result == 1 && weakThis != nullptr)
+            weakThis->finishRenameDialog (*dialog, songId, start);
     }), true);
 }
 
@@ -418,15 +423,15 @@ void PracticeComponent::Sections::showMarkerMenu (int index, juce::Point<int> sc
     const auto songId = song->id;
     const auto start = song->sections[(size_t) index].start;
     const auto name = song->sections[(size_t) index].name;
-    juce::WeakReference<PracticeComponent> weakOwner (&owner);
+    juce::WeakReference<Sections> weakThis (this);
 
     createMarkerMenu (index).showMenuAsync (juce::PopupMenu::Options()
-                                                .withTargetComponent (owner.waveform.get())
+                                                .withTargetComponent (&waveform)
                                                 .withTargetScreenArea ({ screenPoint.x, screenPoint.y, 1, 1 }),
-                                            [weakOwner, songId, start, name] (int result)
+                                            [weakThis, songId, start, name] (int result)
                                             {
-                                                if (weakOwner != nullptr)
-                                                    weakOwner->sections->applyMarkerMenuResult (result, songId, start, name);
+                                                if (weakThis != nullptr)
+                                                    weakThis->applyMarkerMenuResult (result, songId, start, name);
                                             });
 }
 
@@ -459,9 +464,9 @@ void PracticeComponent::Sections::applyMarkerMenuResult (int result, const juce:
     {
         song->sections[(size_t) index].scene = result == followActiveSceneId ? -1 : result - firstSceneId;
         selectSection (index, false);
-        owner.transport->currentSection = -2;
+        transport.resetSectionTracking();
         model.markChanged();
-        owner.waveform->repaint();
+        waveform.repaint();
     }
 }
 
@@ -506,14 +511,14 @@ void PracticeComponent::Sections::showWaveformMenu (double seconds, juce::Point<
         return;
 
     const auto songId = song->id;
-    juce::WeakReference<PracticeComponent> weakOwner (&owner);
+    juce::WeakReference<Sections> weakThis (this);
 
     createWaveformMenu().showMenuAsync (juce::PopupMenu::Options()
                                             .withTargetScreenArea ({ screenPoint.x, screenPoint.y, 1, 1 }),
-                                        [weakOwner, songId, seconds] (int result)
+                                        [weakThis, songId, seconds] (int result)
                                         {
-                                            if (weakOwner != nullptr)
-                                                weakOwner->sections->applyWaveformMenuResult (result, songId, seconds);
+                                            if (weakThis != nullptr)
+                                                weakThis->applyWaveformMenuResult (result, songId, seconds);
                                         });
 }
 
@@ -528,7 +533,7 @@ void PracticeComponent::Sections::applyWaveformMenuResult (int result, const juc
     {
         case addMarkerId:
         {
-            const auto cursor = owner.waveform->cursorSeconds;
+            const auto cursor = waveform.cursorOr (-1.0);
 
             if (cursor >= 0.0)
                 addSectionAt (cursor);
@@ -540,10 +545,10 @@ void PracticeComponent::Sections::applyWaveformMenuResult (int result, const juc
             break;
         }
 
-        case removeTrackId:   owner.removeBackingTrack(); break;
-        case chooseTrackId:   owner.chooseFileForSong (false); break;
-        case choosePdfId:     owner.chooseFileForSong (true); break;
-        case removePdfId:     owner.removeLocalPdf(); break;
+        case removeTrackId:   if (actions.removeBackingTrack != nullptr) actions.removeBackingTrack(); break;
+        case chooseTrackId:   if (actions.chooseFile != nullptr) actions.chooseFile (false); break;
+        case choosePdfId:     if (actions.chooseFile != nullptr) actions.chooseFile (true); break;
+        case removePdfId:     if (actions.removeLocalPdf != nullptr) actions.removeLocalPdf(); break;
         default: break;
     }
 }

@@ -9,14 +9,39 @@
 // right-click menus of a marker and of the waveform, the automatic "Start"
 // marker, and how scenes are named.
 //
-// Every operation acts on the selected song and does nothing without one.
-// Dialog and menu results hold a weak reference to the view and are dropped
-// when the view is gone, another song is selected or the section changed
-// meanwhile. Message thread only.
+// It holds which section is selected. Every operation acts on the selected
+// song and does nothing without one. Dialog and menu results hold a weak
+// reference to the sections and are dropped when the view is gone, another
+// song is selected or the section changed meanwhile. Message thread only.
 class PracticeComponent::Sections
 {
 public:
-    Sections (PracticeComponent& owner, PracticeViewModel& model);
+    // The view's hooks for the rig's scenes, read at each use: its four
+    // scene names, its active scene and the scene change; any may be unset.
+    struct Hooks
+    {
+        const std::function<juce::StringArray()>& sceneNames;
+        const std::function<int()>& activeScene;
+        const std::function<void (int scene)>& changeScene;
+    };
+
+    // What the view does for the sections; Sections calls only the ones that are set.
+    struct Actions
+    {
+        // The track menu's file commands.
+        std::function<void()> removeBackingTrack;
+        std::function<void (bool pdf)> chooseFile;
+        std::function<void()> removeLocalPdf;
+    };
+
+    // Dialogs open over the view.
+    Sections (juce::Component& view, PracticeViewModel& model, PracticePlayer& player, Waveform& waveform,
+              Transport& transport, const PracticeLinkedPreset& linkedPreset, Hooks hooks, Actions actions);
+
+    // The selected section of the selected song; -1 for none.
+    int getSelectedSection() const noexcept   { return selectedSection; }
+    // No section is selected (the song or its track changed).
+    void clearSelection() noexcept            { selectedSection = -1; }
 
     bool sceneHasName (int scene) const;
     juce::String sceneLabel (int scene) const;
@@ -53,7 +78,20 @@ private:
     void finishAddDialog (juce::AlertWindow&, const juce::String& songId, double seconds, const std::vector<int>& scenes);
     void finishRenameDialog (juce::AlertWindow&, const juce::String& songId, double start);
 
-    PracticeComponent& owner;
+    int activeScene() const;
+
+    juce::Component& view;
     PracticeViewModel& model;
+    PracticePlayer& player;
+    Waveform& waveform;
+    Transport& transport;
+    const PracticeLinkedPreset& linkedPreset;
+    const Hooks hooks;
+    const Actions actions;
+    int selectedSection = -1;
     juce::Component::SafePointer<juce::AlertWindow> openDialog;
+
+    friend class PracticeViewInspector;   // tests look at the state in place
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (Sections)
 };

@@ -1,9 +1,11 @@
 #include "practice/PracticeSongList.h"
 #include "practice/PracticeGlyphs.h"
-#include "practice/PracticeSections.h"
-#include "practice/PracticeTransport.h"
-#include "sources/PracticePlayer.h"
+#include "practice/PracticeSongMenus.h"
+#include "practice/PracticeSongRow.h"
+#include "practice/PracticeStarRating.h"
+#include "ui/ControlStyles.h"
 #include "ui/DialogHelpers.h"
+#include "ui/StrumhallLookAndFeel.h"
 #include "ui/LogoAndBadges.h"
 #include "look/Palette.h"
 #include "look/ToolIcons.h"
@@ -11,9 +13,63 @@
 
 #include <algorithm>
 
-PracticeComponent::SongList::SongList (PracticeComponent& o, PracticeViewModel& m) : owner (o), model (m)
+PracticeComponent::SongList::SongList (juce::Component& v, PracticeViewModel& m, Actions a)
+    : view (v), model (m), actions (std::move (a))
 {
     model.addListener (this);
+    setUpControls();
+}
+
+void PracticeComponent::SongList::setUpControls()
+{
+    ControlStyles::textField (searchEditor, "Search songs", semiBoldFont (14.0f), 32);
+    searchEditor.setTooltip ("Search songs or artists");
+    searchEditor.setTitle ("Search songs or artists");
+    searchEditor.getProperties().set (StyleProperty::searchIcon, true);
+    songFilterBox.getProperties().set (StyleProperty::nameDropdown, true);
+    list.setRowHeight (44);
+
+    modeLabel.setText ("PRACTICE", juce::dontSendNotification);
+    ControlStyles::label (modeLabel, headingFont (22.0f, juce::Font::bold), Palette::textPrimary, juce::Justification::centredLeft);
+    modeLabel.getProperties().set (StyleProperty::modeIcon, "practice");
+    modeLabel.getProperties().set (StyleProperty::modeIconHeight, 28.0);
+
+    ControlStyles::describedButton (songListToggle, "setlistExpand", "Hide song list");
+    songListToggle.getProperties().set (StyleProperty::horizontalSidebar, true);
+    songListToggle.setClickingTogglesState (true);
+    songListToggle.setToggleState (true, juce::dontSendNotification);
+    ControlStyles::describedButton (addSongButton, "controlIncrease", "Add practice entry");
+
+    songListToggle.onClick = [this]
+    {
+        model.setSongListCollapsed (! model.isSongListCollapsed());
+        model.getLibrary().listCollapsed = model.isSongListCollapsed();
+        model.markChanged();
+
+        if (actions.updateSongListToggle != nullptr)
+            actions.updateSongListToggle();
+    };
+
+    addSongButton.onClick = [this] { addNewSong(); };
+    searchEditor.onTextChange = [this] { rebuildVisibleSongs(); };
+    songFilterBox.onChange = [this]
+    {
+        if (! model.isFillingControls())
+            rebuildVisibleSongs();
+    };
+}
+
+void PracticeComponent::SongList::showCollapsed (bool collapsed)
+{
+    songListToggle.setToggleState (! collapsed, juce::dontSendNotification);
+    const auto text = collapsed ? "Show song list" : "Hide song list";
+    songListToggle.setTooltip (text);
+    songListToggle.setTitle (text);
+
+    modeLabel.setVisible (true);
+    searchEditor.setVisible (! collapsed);
+    songFilterBox.setVisible (! collapsed);
+    list.setVisible (! collapsed);
 }
 
 PracticeComponent::SongList::~SongList()
@@ -23,8 +79,8 @@ PracticeComponent::SongList::~SongList()
 
 void PracticeComponent::SongList::shownAmongAllSongs (int index)
 {
-    owner.searchEditor.setText ({}, juce::dontSendNotification);
-    owner.songFilterBox.setSelectedId (allSongsId, juce::dontSendNotification);
+    searchEditor.setText ({}, juce::dontSendNotification);
+    songFilterBox.setSelectedId (allSongsId, juce::dontSendNotification);
 
     if (juce::isPositiveAndBelow (index, (int) model.getSongs().size()))
         selectSong (index);
@@ -38,9 +94,9 @@ void PracticeComponent::SongList::songsChanged()
 //==============================================================================
 void PracticeComponent::SongList::rebuildSongFilterBox()
 {
-    auto& v = owner;
-    const juce::ScopedValueSetter<bool> updating (v.updatingEditor, true);
-    auto& box = v.songFilterBox;
+    const PracticeViewModel::FillingControls filling (model);
+    auto& box = songFilterBox;
+    auto* store = model.getSetlistStore();
     const auto remembered = box.getText();
     box.clear (juce::dontSendNotification);
 
@@ -51,10 +107,10 @@ void PracticeComponent::SongList::rebuildSongFilterBox()
 
     juce::StringArray names;
 
-    if (v.setlistManager != nullptr)
+    if (store != nullptr)
     {
-        for (int i = 0; i < v.setlistManager->getNumSetlists(); ++i)
-            names.add (v.setlistManager->getSetlistName (i));
+        for (int i = 0; i < store->getNumSetlists(); ++i)
+            names.add (store->getSetlistName (i));
     }
     else
     {
@@ -87,9 +143,9 @@ void PracticeComponent::SongList::rebuildSongFilterBox()
 
 void PracticeComponent::SongList::rebuildVisibleSongs()
 {
-    auto& v = owner;
-    const juce::ScopedValueSetter<bool> updating (v.updatingEditor, true);
-    const auto search = v.searchEditor.getText().trim();
+    const PracticeViewModel::FillingControls filling (model);
+    auto* store = model.getSetlistStore();
+    const auto search = searchEditor.getText().trim();
     const auto matches = [&search] (const PracticeSong& song)
     {
         return search.isEmpty() || (song.title + " " + song.artist).containsIgnoreCase (search);
@@ -97,7 +153,7 @@ void PracticeComponent::SongList::rebuildVisibleSongs()
 
     auto& songs = model.getSongs();
     visibleSongs.clear();
-    const auto filter = v.songFilterBox.getSelectedId();
+    const auto filter = songFilterBox.getSelectedId();
 
     if (filter == recentSongsId)
     {
@@ -113,19 +169,19 @@ void PracticeComponent::SongList::rebuildVisibleSongs()
     }
     else if (filter >= firstSetlistId)
     {
-        const auto name = v.songFilterBox.getText();
+        const auto name = songFilterBox.getText();
 
         for (size_t i = 0; i < songs.size(); ++i)
         {
-            const bool inList = v.setlistManager != nullptr ? songs[i].setlists.contains (name) : songs[i].setlist == name;
+            const bool inList = store != nullptr ? songs[i].setlists.contains (name) : songs[i].setlist == name;
 
             if (inList && matches (songs[i]))
                 visibleSongs.push_back ((int) i);
         }
 
-        if (v.setlistManager != nullptr)
+        if (store != nullptr)
         {
-            if (const auto* setlist = v.setlistManager->getSetlist (v.setlistManager->indexOfSetlist (name)))
+            if (const auto* setlist = store->getSetlist (store->indexOfSetlist (name)))
             {
                 const auto position = [setlist] (const PracticeSong& song)
                 {
@@ -148,69 +204,58 @@ void PracticeComponent::SongList::rebuildVisibleSongs()
                 visibleSongs.push_back ((int) i);
     }
 
-    v.songList.updateContent();
-    v.songList.deselectAllRows();
+    list.updateContent();
+    list.deselectAllRows();
 
     const auto row = std::find (visibleSongs.begin(), visibleSongs.end(), model.getSelectedIndex());
 
     if (row != visibleSongs.end())
-        v.songList.selectRow ((int) (row - visibleSongs.begin()));
+        list.selectRow ((int) (row - visibleSongs.begin()));
 
-    v.songList.repaint();
+    list.repaint();
 }
 
 //==============================================================================
 void PracticeComponent::SongList::selectSong (int index)
 {
-    auto& v = owner;
+    const auto call = [] (const std::function<void()>& action)
+    {
+        if (action != nullptr)
+            action();
+    };
 
     if (model.getSelectedSong() != nullptr)
-        v.saveChanges();
+        call (actions.saveChanges);
 
-    v.player.setPlaying (false);
+    call (actions.stopPlaying);
     model.setSelectedIndex (juce::isPositiveAndBelow (index, (int) model.getSongs().size()) ? index : -1);
-    v.selectedSection = -1;
-    v.transport->currentSection = -2;
+    call (actions.resetPlayingState);
 
     auto* song = model.getSelectedSong();
     model.getLibrary().selected = song != nullptr ? song->id : juce::String();
     model.showStatus ({});
-    v.presetMissing = false;
 
     if (song != nullptr)
     {
         const auto recentBefore = model.getLibrary().recent;
         model.getLibrary().markRecent (*song);
 
-        const bool startAdded = v.sections->ensureStartMarker();
+        const bool startAdded = actions.ensureStartMarker != nullptr && actions.ensureStartMarker();
 
         if (model.getLibrary().recent != recentBefore || startAdded)
             model.markChanged();
     }
 
-    v.refreshEditor();
+    call (actions.refreshEditor);
     rebuildSongFilterBox();
     rebuildVisibleSongs();
-
-    if (model.isManagerVisible())
-    {
-        v.pendingPresetSongId.clear();
-        v.pendingPresetName.clear();
-    }
-    else
-    {
-        v.transport->loadSelectedSong (false);
-        v.scheduleLinkedPresetApply();
-    }
-
+    call (actions.songSelected);
     model.markChanged();
-    v.resized();
-    v.repaint();
+    call (actions.relayout);
 }
 
 void PracticeComponent::SongList::restoreSavedState()
 {
-    auto& v = owner;
     syncWithSetlists();
     model.setSongListCollapsed (model.getLibrary().listCollapsed);
     model.setSidebarScale ((float) juce::jlimit (0.85, 1.5, model.getLibrary().sidebarScale));
@@ -227,19 +272,20 @@ void PracticeComponent::SongList::restoreSavedState()
     if (model.getLibrary().readError.isNotEmpty())
         model.showStatus (model.getLibrary().readError);
 
-    v.updateSongListToggle();
+    if (actions.updateSongListToggle != nullptr)
+        actions.updateSongListToggle();
 }
 
 void PracticeComponent::SongList::syncWithSetlists()
 {
-    auto& v = owner;
+    auto* store = model.getSetlistStore();
 
-    if (v.setlistManager == nullptr)
+    if (store == nullptr)
         return;
 
     const auto* selected = model.getSelectedSong();
     const auto remembered = selected != nullptr ? selected->id : model.getLibrary().selected;
-    model.getLibrary().syncWithSetlists (*v.setlistManager);
+    model.getLibrary().syncWithSetlists (*store);
 
     model.setSelectedIndex (-1);
 
@@ -249,9 +295,53 @@ void PracticeComponent::SongList::syncWithSetlists()
 
     rebuildSongFilterBox();
     rebuildVisibleSongs();
-    v.refreshEditor();
+
+    if (actions.refreshEditor != nullptr)
+        actions.refreshEditor();
+
     model.markChanged();
-    v.saveChanges();
+
+    if (actions.saveChanges != nullptr)
+        actions.saveChanges();
+}
+
+void PracticeComponent::SongList::addNewSong()
+{
+    PracticeSong song;
+    song.title = "New song";
+    song.setlist = filteredSetlist();
+
+    model.getSongs().push_back (song);
+    selectSong ((int) model.getSongs().size() - 1);
+
+    if (auto* store = model.getSetlistStore(); store != nullptr && song.setlist.isNotEmpty())
+    {
+        auto index = store->indexOfSetlist (song.setlist);
+
+        if (index < 0)
+            index = store->addSetlist (song.setlist);
+
+        if (index >= 0)
+        {
+            store->addSong (index, SongMenus::toSetlistSong (song));
+            syncWithSetlists();
+        }
+    }
+
+    if (actions.editSelectedSong != nullptr)
+        actions.editSelectedSong (true);
+
+    model.markChanged();
+}
+
+juce::String PracticeComponent::SongList::filteredSetlist() const
+{
+    return songFilterBox.getSelectedId() >= firstSetlistId ? songFilterBox.getText() : juce::String();
+}
+
+bool PracticeComponent::SongList::showsFavourites() const
+{
+    return songFilterBox.getSelectedId() == favouriteSongsId;
 }
 
 void PracticeComponent::SongList::moveSelectedSong (int delta)
@@ -270,11 +360,11 @@ void PracticeComponent::SongList::moveSelectedSong (int delta)
     auto& moved = model.getSongs()[(size_t) model.getSelectedIndex()];
     auto& other = model.getSongs()[(size_t) n];
 
-    if (owner.setlistManager != nullptr && owner.songFilterBox.getSelectedId() >= firstSetlistId)
+    if (auto* store = model.getSetlistStore(); store != nullptr && songFilterBox.getSelectedId() >= firstSetlistId)
     {
-        const auto index = owner.setlistManager->indexOfSetlist (owner.songFilterBox.getText());
+        const auto index = store->indexOfSetlist (songFilterBox.getText());
 
-        if (const auto* setlist = owner.setlistManager->getSetlist (index))
+        if (const auto* setlist = store->getSetlist (index))
         {
             auto entries = setlist->songs;
             int a = -1, b = -1;
@@ -288,7 +378,7 @@ void PracticeComponent::SongList::moveSelectedSong (int delta)
             if (a >= 0 && b >= 0)
             {
                 entries.swap (a, b);
-                owner.setlistManager->setSongs (index, entries);
+                store->setSongs (index, entries);
             }
         }
     }
@@ -308,31 +398,31 @@ void PracticeComponent::SongList::confirmDeleteSong (const juce::String& songId)
         return;
 
     const auto name = song->title.trim().isNotEmpty() ? song->title : juce::String ("this song");
-    juce::WeakReference<PracticeComponent> weakOwner (&owner);
+    juce::WeakReference<SongList> weakThis (this);
 
     showConfirmation (juce::MessageBoxIconType::NoIcon, "Delete Song",
-                      "Delete \"" + name + "\" and its saved practice setup? Linked audio and PDFs are kept.", &owner,
-                      [weakOwner, songId] (int result)
+                      "Delete \"" + name + "\" and its saved practice setup? Linked audio and PDFs are kept.", &view,
+                      [weakThis, songId] (int result)
                       {
-                          if (result == 1 && weakOwner != nullptr)
-                              weakOwner->songs->deleteSong (songId);
+                          if (result == 1 && weakThis != nullptr)
+                              weakThis->deleteSong (songId);
                       });
 }
 
 void PracticeComponent::SongList::deleteSong (const juce::String& songId)
 {
-    auto& v = owner;
     auto& songs = model.getSongs();
     const auto it = std::find_if (songs.begin(), songs.end(), [&songId] (const PracticeSong& s) { return s.id == songId; });
 
     if (it == songs.end())
         return;
 
-    v.player.setPlaying (false);
+    if (actions.stopPlaying != nullptr)
+        actions.stopPlaying();
 
-    if (v.setlistManager != nullptr)
-        for (const auto& name : v.setlistManager->getSetlistsContaining (songId))
-            v.setlistManager->removeSong (v.setlistManager->indexOfSetlist (name), songId);
+    if (auto* store = model.getSetlistStore())
+        for (const auto& name : store->getSetlistsContaining (songId))
+            store->removeSong (store->indexOfSetlist (name), songId);
 
     // The selection is by index: let go of it before the list shifts.
     model.setSelectedIndex (-1);
@@ -403,4 +493,75 @@ juce::String PracticeComponent::SongList::nameForRow (int row) const
         name << ", " << song.artist;
 
     return name;
+}
+
+//==============================================================================
+void PracticeComponent::SongList::editSong()
+{
+    if (actions.editSelectedSong != nullptr)
+        actions.editSelectedSong (false);
+}
+
+void PracticeComponent::SongList::showSongMenu (const juce::String& songId, juce::Component& target)
+{
+    if (actions.showSongMenu != nullptr)
+        actions.showSongMenu (songId, target);
+}
+
+void PracticeComponent::SongList::setSelectedRating (int rating)
+{
+    if (auto* song = model.getSelectedSong())
+    {
+        song->rating = rating;
+
+        if (actions.showRating != nullptr)
+            actions.showRating (rating);
+
+        model.markChanged();
+    }
+}
+
+void PracticeComponent::SongList::hideJournal()
+{
+    if (model.isJournalVisible() && actions.hideJournal != nullptr)
+        actions.hideJournal();
+}
+
+//==============================================================================
+int PracticeComponent::SongList::getNumRows()   { return getNumVisible(); }
+
+void PracticeComponent::SongList::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
+{
+    paintRow (row, g, width, height, selected);
+}
+
+juce::String PracticeComponent::SongList::getNameForRow (int row)   { return nameForRow (row); }
+
+void PracticeComponent::SongList::selectedRowsChanged (int row)
+{
+    if (model.isFillingControls() || ! juce::isPositiveAndBelow (row, getNumVisible()))
+        return;
+
+    hideJournal();
+    selectSong (songAtRow (row));
+}
+
+juce::Component* PracticeComponent::SongList::refreshComponentForRow (int row, bool selected, juce::Component* existing)
+{
+    auto* songRow = dynamic_cast<SongRow*> (existing);
+
+    if (songRow == nullptr)
+    {
+        delete existing;
+        songRow = new SongRow (model, *this);
+    }
+
+    songRow->refresh (row, selected);
+    return songRow;
+}
+
+void PracticeComponent::SongList::deleteKeyPressed (int)
+{
+    if (actions.deletePressed != nullptr)
+        actions.deletePressed();
 }

@@ -1,9 +1,5 @@
 #include "practice/PracticeSongMenus.h"
-#include "practice/PracticeSections.h"
 #include "practice/PracticeSongList.h"
-#include "practice/PracticeTransport.h"
-#include "practice/PracticeWebLoops.h"
-#include "sources/PracticePlayer.h"
 #include "ui/DialogHelpers.h"
 
 namespace
@@ -12,7 +8,11 @@ namespace
                   firstRemoveFromId = 100, newRoutineId = 7000, firstRoutineId = 7001;
 }
 
-PracticeComponent::SongMenus::SongMenus (PracticeComponent& o, PracticeViewModel& m) : owner (o), model (m) {}
+PracticeComponent::SongMenus::SongMenus (juce::Component& v, PracticeViewModel& m, SongList& l, PracticeJournal& j,
+                                         JournalTimerPanel& t, Actions a)
+    : view (v), model (m), songs (l), journal (j), timerPanel (t), actions (std::move (a))
+{
+}
 
 SetlistManager::Song PracticeComponent::SongMenus::toSetlistSong (const PracticeSong& song)
 {
@@ -32,13 +32,15 @@ juce::String PracticeComponent::SongMenus::setlistSourceKey (const juce::String&
 
 juce::String PracticeComponent::SongMenus::sourceSetlistFor (const juce::String& songId) const
 {
-    if (owner.songFilterBox.getSelectedId() >= SongList::firstSetlistId)
-        return owner.songFilterBox.getText();
+    if (const auto filtered = songs.filteredSetlist(); filtered.isNotEmpty())
+        return filtered;
 
-    if (owner.setlistManager == nullptr)
+    auto* store = model.getSetlistStore();
+
+    if (store == nullptr)
         return {};
 
-    const auto holding = owner.setlistManager->getSetlistsContaining (songId);
+    const auto holding = store->getSetlistsContaining (songId);
     return holding.size() == 1 ? holding[0] : juce::String();
 }
 
@@ -49,14 +51,15 @@ void PracticeComponent::SongMenus::showSongContextMenu (const juce::String& song
         return;
 
     const auto source = sourceSetlistFor (songId);
-    const auto holding = owner.setlistManager != nullptr ? owner.setlistManager->getSetlistsContaining (songId) : juce::StringArray();
+    auto* store = model.getSetlistStore();
+    const auto holding = store != nullptr ? store->getSetlistsContaining (songId) : juce::StringArray();
 
-    juce::WeakReference<PracticeComponent> weakOwner (&owner);
+    juce::WeakReference<SongMenus> weakThis (this);
     buildSongContextMenu (songId).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target),
-                                                 [weakOwner, songId, source, holding] (int result)
+                                                 [weakThis, songId, source, holding] (int result)
     {
-        if (weakOwner != nullptr)
-            weakOwner->songMenus->handleSongMenuResult (result, songId, source, holding);
+        if (weakThis != nullptr)
+            weakThis->handleSongMenuResult (result, songId, source, holding);
     });
 }
 
@@ -68,7 +71,7 @@ juce::PopupMenu PracticeComponent::SongMenus::buildSongContextMenu (const juce::
     if (song == nullptr)
         return menu;
 
-    auto* store = owner.setlistManager;
+    auto* store = model.getSetlistStore();
     const auto source = sourceSetlistFor (songId);
     const auto holding = store != nullptr ? store->getSetlistsContaining (songId) : juce::StringArray();
 
@@ -102,10 +105,11 @@ juce::PopupMenu PracticeComponent::SongMenus::buildSongContextMenu (const juce::
         menu.addSeparator();
     }
 
-    owner.webLoops->addMenu (menu, songId);
+    if (actions.addWebLoopMenu != nullptr)
+        actions.addWebLoopMenu (menu, songId);
 
     juce::PopupMenu routines;
-    const auto& journalRoutines = owner.journal.routines;
+    const auto& journalRoutines = journal.routines;
 
     for (size_t i = 0; i < journalRoutines.size(); ++i)
         routines.addItem (firstRoutineId + (int) i, journalRoutines[i].name, journalRoutines[i].steps.size() < 50);
@@ -132,7 +136,9 @@ void PracticeComponent::SongMenus::handleSongMenuResult (int result, const juce:
 
     if (! routineItem && result > 5000)
     {
-        owner.handleWebLoopMenuResult (result, songId);
+        if (actions.handleWebLoopMenuResult != nullptr)
+            actions.handleWebLoopMenuResult (result, songId);
+
         return;
     }
 
@@ -142,7 +148,7 @@ void PracticeComponent::SongMenus::handleSongMenuResult (int result, const juce:
     }
     else if (result == deleteId)
     {
-        owner.songs->confirmDeleteSong (songId);
+        songs.confirmDeleteSong (songId);
     }
     else if (result == newRoutineId)
     {
@@ -152,12 +158,12 @@ void PracticeComponent::SongMenus::handleSongMenuResult (int result, const juce:
     {
         const auto index = (size_t) (result - firstRoutineId);
 
-        if (index < owner.journal.routines.size())
-            addSongToRoutine (songId, owner.journal.routines[index].id);
+        if (index < journal.routines.size())
+            addSongToRoutine (songId, journal.routines[index].id);
     }
-    else if (auto* store = owner.setlistManager)
+    else if (auto* store = model.getSetlistStore())
     {
-        auto& target = *static_cast<juce::Component*> (&owner.songList);
+        auto& target = *static_cast<juce::Component*> (&songs.listBox());
 
         if (result == addToSetlistId)
             showSetlistChooser (songId, false, source, target);
@@ -168,7 +174,7 @@ void PracticeComponent::SongMenus::handleSongMenuResult (int result, const juce:
         else if (result >= firstRemoveFromId && result < firstRemoveFromId + holding.size())
         {
             store->removeSong (store->indexOfSetlist (holding[result - firstRemoveFromId]), songId);
-            owner.syncWithSetlists();
+            songs.syncWithSetlists();
         }
     }
 }
@@ -179,32 +185,32 @@ void PracticeComponent::SongMenus::toggleFavourite (const juce::String& songId)
     song->favorite = ! song->favorite;
     model.markChanged();
 
-    if (owner.songFilterBox.getSelectedId() == SongList::favouriteSongsId)
-        owner.songs->rebuildVisibleSongs();
+    if (songs.showsFavourites())
+        songs.rebuildVisibleSongs();
     else
-        owner.songList.repaint();
+        songs.listBox().repaint();
 }
 
 //==============================================================================
 void PracticeComponent::SongMenus::showSetlistChooser (const juce::String& songId, bool move, const juce::String& source,
                                                        juce::Component& target)
 {
-    if (owner.setlistManager == nullptr)
+    if (model.getSetlistStore() == nullptr)
         return;
 
-    const auto count = owner.setlistManager->getNumSetlists();
+    const auto count = model.getSetlistStore()->getNumSetlists();
     const auto from = move ? source : juce::String();
-    juce::WeakReference<PracticeComponent> weakOwner (&owner);
+    juce::WeakReference<SongMenus> weakThis (this);
     buildSetlistChooser (songId, move, source).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target),
-                                                              [weakOwner, songId, from, count] (int result)
+                                                              [weakThis, songId, from, count] (int result)
     {
-        if (weakOwner == nullptr || result <= 0 || weakOwner->setlistManager == nullptr)
+        if (weakThis == nullptr || result <= 0 || weakThis->model.getSetlistStore() == nullptr)
             return;
 
         if (result == count + 1)
-            weakOwner->songMenus->showNewSetlistDialog (songId, from);
+            weakThis->showNewSetlistDialog (songId, from);
         else
-            weakOwner->songMenus->addSongToSetlist (songId, weakOwner->setlistManager->getSetlistName (result - 1), from);
+            weakThis->addSongToSetlist (songId, weakThis->model.getSetlistStore()->getSetlistName (result - 1), from);
     });
 }
 
@@ -212,7 +218,7 @@ juce::PopupMenu PracticeComponent::SongMenus::buildSetlistChooser (const juce::S
                                                                    const juce::String& source) const
 {
     juce::PopupMenu menu;
-    auto* store = owner.setlistManager;
+    auto* store = model.getSetlistStore();
 
     if (store == nullptr)
         return menu;
@@ -234,24 +240,24 @@ juce::PopupMenu PracticeComponent::SongMenus::buildSetlistChooser (const juce::S
 
 void PracticeComponent::SongMenus::showNewSetlistDialog (const juce::String& songId, const juce::String& source)
 {
-    auto* dialog = new juce::AlertWindow ("New Setlist", {}, juce::MessageBoxIconType::NoIcon, &owner);
+    auto* dialog = new juce::AlertWindow ("New Setlist", {}, juce::MessageBoxIconType::NoIcon, &view);
     dialog->addTextEditor ("name", {}, "SETLIST NAME");
     dialog->addButton ("Create", 1, juce::KeyPress (juce::KeyPress::returnKey));
     dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     layoutDialogFields (*dialog, 320);
 
-    juce::WeakReference<PracticeComponent> weakOwner (&owner);
-    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([weakOwner, dialog, songId, source] (int result)
+    juce::WeakReference<SongMenus> weakThis (this);
+    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([weakThis, dialog, songId, source] (int result)
     {
-        if (result == 1 && weakOwner != nullptr)
-            weakOwner->songMenus->addSongToSetlist (songId, dialog->getTextEditorContents ("name"), source);
+        if (result == 1 && weakThis != nullptr)
+            weakThis->addSongToSetlist (songId, dialog->getTextEditorContents ("name"), source);
     }), true);
 }
 
 void PracticeComponent::SongMenus::addSongToSetlist (const juce::String& songId, const juce::String& givenName,
                                                      const juce::String& source)
 {
-    auto* store = owner.setlistManager;
+    auto* store = model.getSetlistStore();
     const auto name = givenName.trim();
 
     if (store == nullptr || name.isEmpty())
@@ -259,13 +265,13 @@ void PracticeComponent::SongMenus::addSongToSetlist (const juce::String& songId,
 
     auto* song = model.getLibrary().findSong (songId);
 
-    if (song == nullptr && owner.pendingCatalogSong.has_value() && owner.pendingCatalogSong->id == songId)
+    if (song == nullptr && pendingCatalogSong.has_value() && pendingCatalogSong->id == songId)
     {
         if ((int) model.getSongs().size() >= PracticeLibrary::maxSongs)
             return;
 
-        model.getSongs().push_back (*owner.pendingCatalogSong);
-        owner.pendingCatalogSong.reset();
+        model.getSongs().push_back (*pendingCatalogSong);
+        pendingCatalogSong.reset();
         song = &model.getSongs().back();
     }
 
@@ -286,22 +292,22 @@ void PracticeComponent::SongMenus::addSongToSetlist (const juce::String& songId,
     if (source.isNotEmpty() && source != name)
         store->removeSong (store->indexOfSetlist (source), songId);
 
-    owner.syncWithSetlists();
+    songs.syncWithSetlists();
     model.showStatus ("Added to " + name);
 
-    if (model.isExplorerVisible())
-        owner.songExplorer.setStatusText ("Added to " + name);
+    if (model.isExplorerVisible() && actions.showExplorerStatus != nullptr)
+        actions.showExplorerStatus ("Added to " + name);
 }
 
 void PracticeComponent::SongMenus::showSetlistMenu()
 {
-    if (owner.setlistManager != nullptr)
+    if (model.getSetlistStore() != nullptr)
     {
         showSetlistMembershipMenu();
         return;
     }
 
-    const auto setlists = owner.getSetlists != nullptr ? owner.getSetlists() : std::vector<SetlistManager::Setlist>();
+    const auto setlists = actions.getSetlists != nullptr ? actions.getSetlists() : std::vector<SetlistManager::Setlist>();
     juce::PopupMenu menu;
     std::vector<std::pair<juce::String, SetlistManager::Song>> items;
 
@@ -329,17 +335,22 @@ void PracticeComponent::SongMenus::showSetlistMenu()
     if (setlists.empty())
         menu.addItem (-1, "No setlists yet", false);
 
-    juce::WeakReference<PracticeComponent> weakOwner (&owner);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&owner.addToSetlistButton), [weakOwner, items] (int result)
+    juce::WeakReference<SongMenus> weakThis (this);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (setlistMenuTarget()), [weakThis, items] (int result)
     {
-        if (weakOwner != nullptr && juce::isPositiveAndNotGreaterThan (result, (int) items.size()) && result > 0)
-            weakOwner->songMenus->openSetlistSong (items[(size_t) result - 1].first, items[(size_t) result - 1].second);
+        if (weakThis != nullptr && juce::isPositiveAndNotGreaterThan (result, (int) items.size()) && result > 0)
+            weakThis->openSetlistSong (items[(size_t) result - 1].first, items[(size_t) result - 1].second);
     });
+}
+
+juce::Component* PracticeComponent::SongMenus::setlistMenuTarget() const
+{
+    return actions.setlistMenuTarget != nullptr ? actions.setlistMenuTarget() : nullptr;
 }
 
 void PracticeComponent::SongMenus::showSetlistMembershipMenu()
 {
-    auto* store = owner.setlistManager;
+    auto* store = model.getSetlistStore();
     const auto* song = model.getSelectedSong();
 
     if (song == nullptr)
@@ -360,32 +371,38 @@ void PracticeComponent::SongMenus::showSetlistMembershipMenu()
     menu.addItem (count + 1, "New Setlist...");
 
     const auto songId = song->id;
-    juce::WeakReference<PracticeComponent> weakOwner (&owner);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&owner.addToSetlistButton),
-                        [weakOwner, &viewModel = model, songId, count] (int result)
+    juce::WeakReference<SongMenus> weakThis (this);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (setlistMenuTarget()),
+                        [weakThis, songId, count] (int result)
     {
-        auto* v = weakOwner.get();
+        auto* menus = weakThis.get();
 
-        if (v == nullptr || result <= 0 || v->setlistManager == nullptr || viewModel.getLibrary().findSong (songId) == nullptr)
+        if (menus == nullptr || result <= 0)
+            return;
+
+        auto& viewModel = menus->model;
+        auto* setlists = viewModel.getSetlistStore();
+
+        if (setlists == nullptr || viewModel.getLibrary().findSong (songId) == nullptr)
             return;
 
         if (result == count + 1)
         {
-            v->songMenus->showNewSetlistDialog (songId, {});
+            menus->showNewSetlistDialog (songId, {});
             return;
         }
 
-        const auto name = v->setlistManager->getSetlistName (result - 1);
+        const auto name = setlists->getSetlistName (result - 1);
 
-        if (v->setlistManager->getSetlistsContaining (songId).contains (name))
+        if (setlists->getSetlistsContaining (songId).contains (name))
         {
-            v->setlistManager->removeSong (result - 1, songId);
-            v->syncWithSetlists();
+            setlists->removeSong (result - 1, songId);
+            menus->songs.syncWithSetlists();
             viewModel.showStatus ("Removed from " + name);
         }
         else
         {
-            v->songMenus->addSongToSetlist (songId, name, {});
+            menus->addSongToSetlist (songId, name, {});
         }
     });
 }
@@ -440,11 +457,11 @@ void PracticeComponent::SongMenus::openSetlistSong (const juce::String& setlistN
         songs[(size_t) index].sourceEntry = key;
     }
 
-    owner.searchEditor.setText ({}, juce::dontSendNotification);
-    owner.songFilterBox.setSelectedId (SongList::allSongsId, juce::dontSendNotification);
-    owner.selectSong (index);
-    owner.pendingPresetSongId.clear();
-    owner.pendingPresetName.clear();
+    model.showAmongAllSongs (index);
+
+    if (actions.dropPendingPreset != nullptr)
+        actions.dropPendingPreset();
+
     model.markChanged();
 }
 
@@ -472,17 +489,20 @@ void PracticeComponent::SongMenus::addCatalogSongToSetlist (const LearningSong& 
         prepared.artist = entry.artist;
         prepared.tuning = entry.tuning;
         prepared.catalogId = entry.id;
-        owner.pendingCatalogSong = prepared;
+        pendingCatalogSong = prepared;
         songId = prepared.id;
     }
     else
     {
         songId = found->id;
         model.markChanged();
-        owner.saveChanges();
+
+        if (actions.saveChanges != nullptr)
+            actions.saveChanges();
     }
 
-    showSetlistChooser (songId, false, {}, owner.explorerButton);
+    if (auto* target = actions.explorerTarget != nullptr ? actions.explorerTarget() : nullptr)
+        showSetlistChooser (songId, false, {}, *target);
 }
 
 juce::String PracticeComponent::SongMenus::addSongFromJam (const juce::File& file, const juce::String& title,
@@ -499,8 +519,11 @@ juce::String PracticeComponent::SongMenus::addSongFromJam (const juce::File& fil
     model.getSongs().push_back (song);
 
     model.markChanged();
-    owner.saveChanges();
-    owner.songs->rebuildVisibleSongs();
+
+    if (actions.saveChanges != nullptr)
+        actions.saveChanges();
+
+    songs.rebuildVisibleSongs();
     model.showStatus ("Added from Jam: " + song.title);
     return song.id;
 }
@@ -514,61 +537,34 @@ void PracticeComponent::SongMenus::addSongToRoutine (const juce::String& songId,
 
     if (routineId.isNotEmpty())
     {
-        const auto* routine = owner.journal.findRoutine (routineId);
+        const auto* routine = journal.findRoutine (routineId);
 
-        if (routine != nullptr && owner.timerPanel.addSongToRoutine (routineId, *song))
+        if (routine != nullptr && timerPanel.addSongToRoutine (routineId, *song))
         {
-            model.showStatus ("Added to the routine " + owner.journal.findRoutine (routineId)->name + " (Journal)");
-            owner.saveChanges();
+            model.showStatus ("Added to the routine " + journal.findRoutine (routineId)->name + " (Journal)");
+
+            if (actions.saveChanges != nullptr)
+                actions.saveChanges();
         }
 
         return;
     }
 
-    auto* dialog = new juce::AlertWindow ("New routine", "The song is its first exercise.", juce::MessageBoxIconType::NoIcon, &owner);
+    auto* dialog = new juce::AlertWindow ("New routine", "The song is its first exercise.", juce::MessageBoxIconType::NoIcon, &view);
     dialog->addTextEditor ("name", {}, "Routine");
     dialog->getTextEditor ("name")->setInputRestrictions (120);
     dialog->addButton ("Add", 1, juce::KeyPress (juce::KeyPress::returnKey));
     dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
-    juce::WeakReference<PracticeComponent> weakOwner (&owner);
-    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([weakOwner, dialog, songId] (int result)
+    juce::WeakReference<SongMenus> weakThis (this);
+    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([weakThis, dialog, songId] (int result)
     {
-        if (result != 1 || weakOwner == nullptr)
+        if (result != 1 || weakThis == nullptr)
             return;
 
-        const auto id = weakOwner->timerPanel.createRoutine (dialog->getTextEditorContents ("name"));
+        const auto id = weakThis->timerPanel.createRoutine (dialog->getTextEditorContents ("name"));
 
         if (id.isNotEmpty())
-            weakOwner->songMenus->addSongToRoutine (songId, id);
+            weakThis->addSongToRoutine (songId, id);
     }), true);
-}
-
-//==============================================================================
-void PracticeComponent::SongMenus::onLinkedPresetChanged()
-{
-    auto* song = model.getSelectedSong();
-
-    if (owner.updatingEditor || song == nullptr)
-        return;
-
-    const auto& box = owner.linkedPresetBox;
-    song->preset = box.getSelectedId() <= 1 ? juce::String() : box.getText();
-
-    if (owner.setlistManager != nullptr)
-        owner.setlistManager->updateSong (toSetlistSong (*song));
-
-    if (! (model.isManagerVisible() && song->id != owner.transport->loadedSongId))
-    {
-        owner.player.setPlaying (false);
-        owner.presetMissing = song->preset.isNotEmpty() && (owner.loadPreset == nullptr || ! owner.loadPreset (song->preset));
-        owner.missingPresetName = song->preset;
-
-        if (owner.presetMissing)
-            model.showStatus ("Linked preset is missing. Choose another preset.");
-    }
-
-    owner.transport->currentSection = -2;
-    owner.sections->refreshSectionControls();
-    model.markChanged();
 }

@@ -11,11 +11,32 @@
 //
 // The setlist store's mutators save setlists.xml and notify the view, which
 // then re-reads the store. Menu and dialog results find their song again by
-// id and do nothing once it or the view is gone. Message thread only.
+// id and do nothing once it or the view is gone. What the menus start
+// elsewhere in the view goes through the actions the view fills in; SongMenus
+// calls only the ones that are set. Message thread only.
 class PracticeComponent::SongMenus
 {
 public:
-    SongMenus (PracticeComponent& owner, PracticeViewModel& model);
+    struct Actions
+    {
+        std::function<void()> saveChanges;
+        // The song's "Web loops" submenu and its results.
+        std::function<void (juce::PopupMenu&, const juce::String& songId)> addWebLoopMenu;
+        std::function<void (int result, const juce::String& songId)> handleWebLoopMenuResult;
+        // The Song Explorer's status line, while it is shown.
+        std::function<void (const juce::String&)> showExplorerStatus;
+        // The setlists read from the main window when the view has no setlist store.
+        std::function<std::vector<SetlistManager::Setlist>()> getSetlists;
+        // A song opened from a setlist entry does not load its linked preset.
+        std::function<void()> dropPendingPreset;
+        // Where the setlist menu and the Song Explorer's setlist chooser open.
+        std::function<juce::Component*()> setlistMenuTarget;
+        std::function<juce::Component*()> explorerTarget;
+    };
+
+    // Dialogs open over the view.
+    SongMenus (juce::Component& view, PracticeViewModel& model, SongList& songs, PracticeJournal& journal,
+               JournalTimerPanel& timerPanel, Actions actions);
 
     void showSongContextMenu (const juce::String& songId, juce::Component& target);
     void handleSongMenuResult (int result, const juce::String& songId, const juce::String& source,
@@ -34,7 +55,6 @@ public:
     void addCatalogSongToSetlist (const LearningSong& entry);
     juce::String addSongFromJam (const juce::File& file, const juce::String& title, const juce::String& presetName);
     void addSongToRoutine (const juce::String& songId, const juce::String& routineId);
-    void onLinkedPresetChanged();
 
     // The setlist a move starts from: the filter's setlist, else the one
     // setlist holding the song when there is exactly one; empty otherwise.
@@ -47,9 +67,20 @@ public:
     static SetlistManager::Song toSetlistSong (const PracticeSong& song);
 
 private:
+    friend class PracticeViewInspector;   // tests look at the members in place
+
     void showSetlistMembershipMenu();
+    juce::Component* setlistMenuTarget() const;
     void toggleFavourite (const juce::String& songId);
 
-    PracticeComponent& owner;
+    juce::Component& view;
     PracticeViewModel& model;
+    SongList& songs;
+    PracticeJournal& journal;
+    JournalTimerPanel& timerPanel;
+    const Actions actions;
+    // A Song Explorer entry waiting for its setlist: it joins the library when one is picked.
+    std::optional<PracticeSong> pendingCatalogSong;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (SongMenus)
 };

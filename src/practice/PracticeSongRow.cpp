@@ -1,10 +1,8 @@
 #include "practice/PracticeSongRow.h"
 #include "practice/PracticeSongList.h"
-#include "practice/PracticeSongMenus.h"
 #include "look/Palette.h"
 
-PracticeComponent::SongRow::SongRow (PracticeComponent& o, PracticeViewModel& m, const SongList& l)
-    : owner (o), model (m), list (l)
+PracticeComponent::SongRow::SongRow (PracticeViewModel& m, SongList& l) : model (m), list (l)
 {
     editButton.setComponentID ("toolSettings");
     editButton.setTooltip ("Edit this practice song");
@@ -14,7 +12,7 @@ PracticeComponent::SongRow::SongRow (PracticeComponent& o, PracticeViewModel& m,
     editButton.onClick = [this]
     {
         selectThisRow();
-        owner.setManagerVisible (true);
+        list.editSong();
     };
 }
 
@@ -82,7 +80,7 @@ void PracticeComponent::SongRow::selectThisRow()
 
         for (size_t i = 0; i < model.getSongs().size(); ++i)
             if (model.getSongs()[i].id == id && (int) i != model.getSelectedIndex())
-                owner.selectSong ((int) i);
+                list.selectSong ((int) i);
     }
 }
 
@@ -94,8 +92,8 @@ void PracticeComponent::SongRow::mouseDown (const juce::MouseEvent& e)
     if (const auto* s = song())
     {
         const auto id = s->id;
-        owner.songList.selectRow (row);
-        owner.songMenus->showSongContextMenu (id, *this);
+        list.listBox().selectRow (row);
+        list.showSongMenu (id, *this);
     }
 }
 
@@ -116,17 +114,13 @@ void PracticeComponent::SongRow::mouseUp (const juce::MouseEvent& e)
 
         if (star > 0)
         {
-            selected->rating = star == selected->rating ? 0 : star;
-            owner.ratingStars.setRating (selected->rating, false);
-            model.markChanged();
+            list.setSelectedRating (star == selected->rating ? 0 : star);
             repaint();
-            owner.songList.repaintRow (row);
+            list.listBox().repaintRow (row);
             return;
         }
     }
 
-    if (model.isJournalVisible())
-        owner.setJournalVisible (false);
-
+    list.hideJournal();
     selectThisRow();
 }

@@ -5,11 +5,12 @@
 // One row of the song list, laid over what the list model paints: the hover
 // highlight, the edit button (shown while hovered or selected), clicks on the
 // row's stars for the selected song, and the right-click context menu. The
-// list box reuses rows; refresh() points one at another row. Message thread.
+// list box reuses rows; refresh() points one at another row. What a row
+// starts goes through its song list. Message thread.
 class PracticeComponent::SongRow : public juce::Component
 {
 public:
-    SongRow (PracticeComponent& owner, PracticeViewModel& model, const SongList& list);
+    SongRow (PracticeViewModel& model, SongList& list);
 
     void refresh (int row, bool selected);
 
@@ -30,9 +31,8 @@ private:
     const PracticeSong* song() const;
     void selectThisRow();
 
-    PracticeComponent& owner;
     PracticeViewModel& model;
-    const SongList& list;
+    SongList& list;
     int row = -1;
     bool rowSelected = false, hovered = false;
 };

@@ -1,21 +1,134 @@
 #include "practice/PracticeTransport.h"
+#include "practice/PracticeLinkedPreset.h"
 #include "practice/PracticeWaveform.h"
 #include "sources/PracticePlayer.h"
+#include "ui/ControlStyles.h"
+#include "look/Palette.h"
+#include "ui/StrumhallLookAndFeel.h"
 
 namespace
 {
     const char* const presetMissingForScenesText = "Linked preset is missing. Choose another preset to enable section scenes.";
     const char* const preparingText = "Preparing backing track...";
-
-    // The hash the waveform cache files a track under: its path and its
-    // modification time, as JUCE's file input source makes it.
-    juce::int64 thumbnailHash (const juce::File& file)
-    {
-        return file.hashCode64() ^ file.getLastModificationTime().toMilliseconds();
-    }
 }
 
-PracticeComponent::Transport::Transport (PracticeComponent& o, PracticeViewModel& m) : owner (o), model (m) {}
+PracticeComponent::Transport::Transport (juce::Component& v, PracticeViewModel& m, PracticePlayer& p, Waveform& w,
+                                         const PracticeLinkedPreset& preset, PracticeJournal& j, Actions a)
+    : view (v), model (m), player (p), waveform (w), linkedPreset (preset), journal (j), actions (std::move (a))
+{
+    setUpButtons();
+    lastTickMs = millisecondCounter();
+}
+
+void PracticeComponent::Transport::setUpButtons()
+{
+    ControlStyles::describedButton (play, "recorderPlay", "Play / pause");
+    play.getProperties().set ("shortcutAction", (int) ShortcutManager::play);
+    ControlStyles::describedButton (stop, "riffStop", "Stop");
+    stop.getProperties().set ("shortcutAction", (int) ShortcutManager::stop);
+    ControlStyles::describedButton (loop, "recorderLoop", "Enable or disable the saved A/B loop range (keeps both markers)");
+    loop.getProperties().set ("shortcutAction", (int) ShortcutManager::loop);
+    loop.getProperties().set (StyleProperty::practiceLoop, true);
+    loop.setClickingTogglesState (true);
+    ControlStyles::describedButton (loopStart, {}, "Set loop start at the waveform cursor, or playhead if none is selected", false);
+    ControlStyles::describedButton (loopEnd, {}, "Set loop end at the waveform cursor, or playhead if none is selected", false);
+    ControlStyles::describedButton (clearLoop, {}, "Clear the A/B range and turn looping off", false);
+
+    for (auto* b : { &loopStart, &loopEnd, &clearLoop })
+        b->getProperties().set (StyleProperty::practiceLoopText, true);
+
+    for (auto* b : { &loop, &loopStart, &loopEnd, &clearLoop })
+    {
+        b->setColour (juce::TextButton::textColourOffId, juce::Colour (0xffffd166));
+        b->setColour (juce::TextButton::textColourOnId, juce::Colour (0xffffd166));
+    }
+
+    ControlStyles::describedButton (addMarker, "practiceMarker",
+                                    "Add section marker at the waveform cursor (or the playhead). Double-click the waveform to add one too; "
+                                    "right-click a marker to name it or assign a scene.");
+
+    for (auto* b : { &play, &stop, &loop, &loopStart, &loopEnd, &clearLoop, &addMarker })
+        b->setTriggeredOnMouseDown (true);
+
+    backingTrackLabel.setColour (juce::Label::textColourId, Palette::textSecondary);
+    backingTrackLabel.setJustificationType (juce::Justification::centredLeft);
+    backingTrackLabel.setBorderSize (juce::BorderSize<int> (1, 0, 1, 5));
+
+    play.onClick = [this] { togglePlayPause(); };
+    stop.onClick = [this] { stopPlayback(); };
+    loop.onClick = [this]
+    {
+        if (auto* song = model.getSelectedSong())
+        {
+            song->looping = loop.getToggleState();
+            applyLoopToPlayer();
+        }
+    };
+
+    loopStart.onClick = [this] { setLoopEnd (true); };
+    loopEnd.onClick = [this] { setLoopEnd (false); };
+    clearLoop.onClick = [this]
+    {
+        if (auto* song = model.getSelectedSong())
+        {
+            song->looping = false;
+            song->loopA = song->loopB = 0.0;
+            applyLoopToPlayer();
+        }
+    };
+    addMarker.onClick = [this]
+    {
+        auto* song = model.getSelectedSong();
+
+        if (song != nullptr && song->audio.isNotEmpty() && ! player.isLoading() && player.getDurationSeconds() > 0.0
+            && actions.addSectionAt != nullptr)
+            actions.addSectionAt (waveform.cursorOr (player.getPositionSeconds()));
+    };
+}
+
+// A and B act at the waveform's cursor, else at the playhead.
+void PracticeComponent::Transport::setLoopEnd (bool start)
+{
+    auto* song = model.getSelectedSong();
+
+    if (song == nullptr)
+        return;
+
+    const auto t = waveform.cursorOr (player.getPositionSeconds());
+
+    if (start)
+    {
+        song->loopA = t;
+
+        if (t >= song->loopB)
+            song->loopB = player.getDurationSeconds();
+    }
+    else
+    {
+        song->loopB = t;
+
+        if (t <= song->loopA)
+            song->loopA = 0.0;
+    }
+
+    applyLoopToPlayer();
+}
+
+std::vector<juce::Component*> PracticeComponent::Transport::buttons()
+{
+    return { &play, &stop, &loopStart, &loopEnd, &loop, &clearLoop, &addMarker };
+}
+
+void PracticeComponent::Transport::showSong (const PracticeSong* song)
+{
+    for (auto* c : std::initializer_list<juce::Component*> { &play, &stop, &loop, &loopStart, &loopEnd, &addMarker })
+        c->setEnabled (song != nullptr);
+
+    loop.setToggleState (song != nullptr && song->looping, juce::dontSendNotification);
+    backingTrackLabel.setText (song != nullptr && song->audio.isNotEmpty() ? juce::File (song->audio).getFileName()
+                                                                           : juce::String ("No backing track linked"),
+                               juce::dontSendNotification);
+}
 
 bool PracticeComponent::Transport::isLoadedSongSelected() const
 {
@@ -26,12 +139,12 @@ bool PracticeComponent::Transport::isLoadedSongSelected() const
 bool PracticeComponent::Transport::isReady() const
 {
     const auto* song = model.getSelectedSong();
-    return song != nullptr && song->audio.isNotEmpty() && ! owner.player.isLoading() && owner.player.getDurationSeconds() > 0.0;
+    return song != nullptr && song->audio.isNotEmpty() && ! player.isLoading() && player.getDurationSeconds() > 0.0;
 }
 
 void PracticeComponent::Transport::seekTo (double seconds)
 {
-    owner.player.seek (juce::jmax (seconds, 0.0));
+    player.seek (juce::jmax (seconds, 0.0));
     currentSection = -2;
 }
 
@@ -43,17 +156,17 @@ void PracticeComponent::Transport::togglePlayPause()
 
     const auto* song = model.getSelectedSong();
 
-    if (owner.player.getPositionSeconds() >= owner.player.getDurationSeconds())
-        owner.player.seek (song->looping ? juce::jmax (0.0, song->loopA) : 0.0);
+    if (player.getPositionSeconds() >= player.getDurationSeconds())
+        player.seek (song->looping ? juce::jmax (0.0, song->loopA) : 0.0);
 
-    owner.player.setPlaying (! owner.player.isPlaying());
+    player.setPlaying (! player.isPlaying());
     currentSection = -2;
 }
 
 void PracticeComponent::Transport::stopPlayback()
 {
-    if (owner.player.isPlaying())
-        owner.player.setPlaying (false);
+    if (player.isPlaying())
+        player.setPlaying (false);
 
     const auto* song = model.getSelectedSong();
     seekTo (song != nullptr && song->looping && song->loopA < song->loopB ? song->loopA : 0.0);
@@ -80,10 +193,10 @@ void PracticeComponent::Transport::applyLoopToPlayer()
     if (song->loopB <= song->loopA)
         song->looping = false;
 
-    owner.player.setLoop (song->loopA, song->loopB, song->looping);
-    owner.loopButton.setToggleState (song->looping, juce::dontSendNotification);
+    player.setLoop (song->loopA, song->loopB, song->looping);
+    loop.setToggleState (song->looping, juce::dontSendNotification);
     model.markChanged();
-    owner.waveform->repaint();
+    waveform.repaint();
 }
 
 void PracticeComponent::Transport::loadSelectedSong (bool keepViewIfUnchanged)
@@ -94,23 +207,18 @@ void PracticeComponent::Transport::loadSelectedSong (bool keepViewIfUnchanged)
 
     loadedSongId = song != nullptr ? song->id : juce::String();
 
-    if (loadedSongId.isNotEmpty() && loadedSongId != previousId && owner.onSongSelected != nullptr)
-        owner.onSongSelected (loadedSongId);
+    if (loadedSongId.isNotEmpty() && loadedSongId != previousId && actions.songLoaded != nullptr)
+        actions.songLoaded (loadedSongId);
 
     loadedAudioPath = song != nullptr ? song->audio : juce::String();
-    auto& wave = *owner.waveform;
     const bool unchanged = keepViewIfUnchanged && loadedAudioPath.isNotEmpty()
                            && loadedSongId == previousId && loadedAudioPath == previousPath;
 
     if (! unchanged)
-    {
-        wave.zoom = song != nullptr ? juce::jlimit (1.0, 64.0, song->viewZoom) : 1.0;
-        wave.viewStart = song != nullptr ? juce::jmax (0.0, song->viewStart) : 0.0;
-        owner.thumbnail.clear();
-        owner.waveformSource.cancel();
-    }
+        waveform.clearTrack (song != nullptr ? juce::jlimit (1.0, 64.0, song->viewZoom) : 1.0,
+                             song != nullptr ? juce::jmax (0.0, song->viewStart) : 0.0);
 
-    wave.updateScrollBar();
+    waveform.updateScrollBar();
 
     if (song != nullptr && song->audio.isNotEmpty())
     {
@@ -118,55 +226,82 @@ void PracticeComponent::Transport::loadSelectedSong (bool keepViewIfUnchanged)
         pendingSeekSeconds = song->position;
 
         if (! unchanged)
-        {
-            owner.waveformSource.open (file);
-            wave.invalidateCache();
-        }
+            waveform.openTrack (file);
 
-        owner.backingTrackLabel.setText (file.getFileName(), juce::dontSendNotification);
-        owner.player.load (file, song->speed, song->key);
+        backingTrackLabel.setText (file.getFileName(), juce::dontSendNotification);
+        player.load (file, song->speed, song->key);
         applyLoopToPlayer();
     }
     else
     {
-        owner.player.unload();
-        owner.backingTrackLabel.setText ("No backing track linked", juce::dontSendNotification);
-        wave.repaint();
+        player.unload();
+        backingTrackLabel.setText ("No backing track linked", juce::dontSendNotification);
+        waveform.repaint();
     }
 
-    if (model.isCompact() && owner.onLayoutChanged != nullptr)
-        owner.onLayoutChanged();
+    if (model.isCompact() && actions.layoutChanged != nullptr)
+        actions.layoutChanged();
+}
+
+bool PracticeComponent::Transport::loadIfChanged()
+{
+    const auto* song = model.getSelectedSong();
+
+    if (song == nullptr)
+        return false;
+
+    const bool idChanged = song->id != loadedSongId;
+
+    if (idChanged || song->audio != loadedAudioPath)
+        loadSelectedSong (false);
+
+    return idChanged;
 }
 
 //==============================================================================
-bool PracticeComponent::Transport::isTimerPanelRunningRoutine() const
+bool PracticeComponent::Transport::isRoutineRunning() const
 {
-    return owner.timerPanel.isRunningRoutine();
+    return actions.isRoutineRunning != nullptr && actions.isRoutineRunning();
 }
 
 void PracticeComponent::Transport::logPracticeTime (const PracticeSong& song, double seconds)
 {
-    if (isTimerPanelRunningRoutine())
+    if (isRoutineRunning())
         return;
 
     const auto label = getSongLabel (song);
-    owner.journal.addPractice (JournalSession::song, song.id, label, wallClock(), seconds);
+    journal.addPractice (JournalSession::song, song.id, label, wallClock(), seconds);
 }
 
 void PracticeComponent::Transport::storeViewIntoSong()
 {
     auto* song = model.getSelectedSong();
-    const auto& wave = *owner.waveform;
 
-    if (! isLoadedSongSelected() || song->audio != loadedAudioPath || owner.thumbnail.getTotalLength() <= 0.0)
+    if (! isLoadedSongSelected() || song->audio != loadedAudioPath || waveform.trackLength() <= 0.0)
         return;
 
-    if (wave.zoom != song->viewZoom || wave.viewStart != song->viewStart)
+    if (waveform.getZoom() != song->viewZoom || waveform.getViewStart() != song->viewStart)
     {
-        song->viewZoom = wave.zoom;
-        song->viewStart = wave.viewStart;
+        song->viewZoom = waveform.getZoom();
+        song->viewStart = waveform.getViewStart();
         model.markChanged();
     }
+}
+
+void PracticeComponent::Transport::storePlayState()
+{
+    if (isLoadedSongSelected() && ! player.isLoading() && player.getDurationSeconds() > 0.0)
+        model.getSelectedSong()->position = player.getPositionSeconds();
+
+    storeViewIntoSong();
+}
+
+void PracticeComponent::Transport::librarySaved (bool written)
+{
+    if (written)
+        practiceTimeDirty = false;
+
+    librarySaveTicks = 0;
 }
 
 void PracticeComponent::Transport::startLinkTiming()
@@ -191,14 +326,12 @@ void PracticeComponent::Transport::stopLinkTiming()
 //==============================================================================
 void PracticeComponent::Transport::finishLoad()
 {
-    auto& player = owner.player;
-
     if (player.getLastError().isEmpty())
     {
         player.seek (pendingSeekSeconds);
         applyLoopToPlayer();
         const auto notice = player.getLoadNotice();
-        model.showStatus (notice.isNotEmpty() ? notice : (owner.presetMissing ? presetMissingForScenesText : ""));
+        model.showStatus (notice.isNotEmpty() ? notice : (linkedPreset.isMissing() ? presetMissingForScenesText : ""));
     }
     else
     {
@@ -216,7 +349,7 @@ void PracticeComponent::Transport::finishLoad()
 
 void PracticeComponent::Transport::followSections (PracticeSong& song, double dt)
 {
-    const auto position = owner.player.getPositionSeconds();
+    const auto position = player.getPositionSeconds();
 
     if (position < lastPlayheadSeconds)
         currentSection = -2;
@@ -236,57 +369,31 @@ void PracticeComponent::Transport::followSections (PracticeSong& song, double dt
 
     currentSection = s;
 
-    if (! owner.presetMissing && s >= 0 && song.sections[(size_t) s].scene >= 0 && owner.onSceneChange != nullptr)
-        owner.onSceneChange (song.sections[(size_t) s].scene);
+    if (! linkedPreset.isMissing() && s >= 0 && song.sections[(size_t) s].scene >= 0 && actions.changeScene != nullptr)
+        actions.changeScene (song.sections[(size_t) s].scene);
 }
 
 void PracticeComponent::Transport::updateButtons()
 {
-    auto& v = owner;
-    v.playButton.setToggleState (v.player.isPlaying(), juce::dontSendNotification);
-    v.playButton.setTooltip (ShortcutManager::withKeyHint ("Play / pause", ShortcutManager::play));
-    v.stopButton.setTooltip (ShortcutManager::withKeyHint ("Stop and return to the start (or to A while looping)", ShortcutManager::stop));
-    v.loopButton.setTooltip (ShortcutManager::withKeyHint ("Enable or disable the saved A/B loop range (keeps both markers)",
-                                                           ShortcutManager::loop));
+    play.setToggleState (player.isPlaying(), juce::dontSendNotification);
+    play.setTooltip (ShortcutManager::withKeyHint ("Play / pause", ShortcutManager::play));
+    stop.setTooltip (ShortcutManager::withKeyHint ("Stop and return to the start (or to A while looping)", ShortcutManager::stop));
+    loop.setTooltip (ShortcutManager::withKeyHint ("Enable or disable the saved A/B loop range (keeps both markers)",
+                                                   ShortcutManager::loop));
 
     const bool ready = isReady();
     const auto* song = model.getSelectedSong();
     const bool hasRange = song != nullptr && song->loopA < song->loopB;
 
-    for (auto* b : { &v.playButton, &v.stopButton, &v.loopStartButton, &v.loopEndButton, &v.addMarkerButton })
+    for (auto* b : { &play, &stop, &loopStart, &loopEnd, &addMarker })
         b->setEnabled (ready);
 
-    v.loopButton.setEnabled (ready && hasRange);
-    v.clearLoopButton.setEnabled (hasRange);
+    loop.setEnabled (ready && hasRange);
+    clearLoop.setEnabled (hasRange);
 }
 
-void PracticeComponent::Transport::tick()
+void PracticeComponent::Transport::tick (juce::uint32 now)
 {
-    auto& v = owner;
-    auto& player = v.player;
-
-    v.waveform->updateScrollBar();
-    storeViewIntoSong();
-
-    const auto now = millisecondCounter();
-
-    if (v.pendingPresetName.isNotEmpty() && isDue (now, v.presetApplyDueMs))
-        v.applyLinkedPreset();
-
-    if (tempoKeyApplyDueMs != 0 && isDue (now, tempoKeyApplyDueMs))
-    {
-        tempoKeyApplyDueMs = 0;
-
-        if (auto* song = model.getSelectedSong())
-        {
-            song->speed = v.tempoStepper.getValue() / 100.0;
-            song->key = (int) v.keyStepper.getValue();
-            song->position = player.getPositionSeconds();
-            loadSelectedSong (true);
-            model.markChanged();
-        }
-    }
-
     const auto dt = juce::jmin (1.0, (double) (juce::uint32) (now - lastTickMs) / 1000.0);
     lastTickMs = now;
 
@@ -319,15 +426,7 @@ void PracticeComponent::Transport::tick()
     }
 
     // The thumbnail gets its source once the reader has been opened elsewhere.
-    if (auto opened = v.waveformSource.poll(); opened.file != juce::File())
-    {
-        if (opened.reader != nullptr && opened.file.getFullPathName() == loadedAudioPath)
-        {
-            v.thumbnail.setReader (opened.reader.release(), thumbnailHash (opened.file));
-            v.waveform->invalidateCache();
-            v.waveform->updateScrollBar();
-        }
-    }
+    waveform.takeOpenedTrack (loadedAudioPath);
 
     if (player.pollLoad())
         finishLoad();
@@ -343,10 +442,10 @@ void PracticeComponent::Transport::tick()
     lastPlayheadSeconds = player.getPositionSeconds();
 
     const bool active = (player.isPlaying() && isLoadedSongSelected()) || linkTimeSongId.isNotEmpty()
-                        || isTimerPanelRunningRoutine();
+                        || isRoutineRunning();
 
-    if (wasPlaying && ! active && (practiceTimeDirty || v.journal.logDirty))
-        v.saveChanges();
+    if (wasPlaying && ! active && (practiceTimeDirty || journal.logDirty) && actions.saveChanges != nullptr)
+        actions.saveChanges();
 
     wasPlaying = active;
 
@@ -354,28 +453,26 @@ void PracticeComponent::Transport::tick()
     {
         librarySaveTicks = 0;
 
-        if (practiceTimeDirty || v.journal.logDirty)
-            v.saveChanges();
+        if ((practiceTimeDirty || journal.logDirty) && actions.saveChanges != nullptr)
+            actions.saveChanges();
     }
 
     if (++journalSaveTicks >= journalSavePeriodTicks)
     {
         journalSaveTicks = 0;
 
-        if (model.hasUnsavedChanges() || v.journal.editsDirty)
-            v.saveChanges();
+        if ((model.hasUnsavedChanges() || journal.editsDirty) && actions.saveChanges != nullptr)
+            actions.saveChanges();
 
-        v.songList.repaint();
-
-        if (model.isJournalVisible())
-            v.journalPage.refresh();
+        if (actions.showPracticeTime != nullptr)
+            actions.showPracticeTime();
     }
 
     if (! model.isManagerVisible())
     {
-        const auto* top = v.getTopLevelComponent();
+        const auto* top = view.getTopLevelComponent();
 
         if (top == nullptr || ! (bool) top->getProperties()["nativeWindowInteraction"])
-            v.waveform->repaintIfChanged();
+            waveform.repaintIfChanged();
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "practice/PracticeLibrary.h"
+#include "tools/SetlistManager.h"
 
 #include <juce_core/juce_core.h>
 #include <vector>
@@ -51,6 +52,25 @@ public:
     // The selected song was changed from outside the song editor (a drop, a
     // menu): waits to be saved, and the view shows it again.
     void noteSelectedSongEdited();
+
+    // The setlist store the songs follow; null without one.
+    SetlistManager* getSetlistStore() const noexcept         { return setlistStore; }
+    void setSetlistStore (SetlistManager* store) noexcept    { setlistStore = store; }
+
+    //==============================================================================
+    // While the controls are being filled from the library their change
+    // handlers write nothing back. A FillingControls sets it for its lifetime
+    // (nested ones keep it set until the outermost ends).
+    bool isFillingControls() const noexcept                  { return fillingControls; }
+
+    class FillingControls
+    {
+    public:
+        explicit FillingControls (PracticeViewModel& m) : setter (m.fillingControls, true) {}
+
+    private:
+        juce::ScopedValueSetter<bool> setter;
+    };
 
     //==============================================================================
     // Saving.
@@ -103,6 +123,8 @@ private:
     bool compact = false, managerVisible = false, journalVisible = false, explorerVisible = false;
     bool songListCollapsed = false;
     bool dropHover = false;
+    bool fillingControls = false;
+    SetlistManager* setlistStore = nullptr;
     float sidebarScale = 1.0f;
     std::vector<Listener*> listeners;
 

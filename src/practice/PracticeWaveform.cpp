@@ -2,6 +2,7 @@
 #include "practice/PracticeSections.h"
 #include "practice/PracticeTransport.h"
 #include "sources/PracticePlayer.h"
+#include "ui/ControlStyles.h"
 #include "look/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
 #include "look/UiFonts.h"
@@ -52,8 +53,24 @@ juce::String formatTime (double seconds, int decimals)
 }
 
 //==============================================================================
-PracticeComponent::Waveform::Waveform (PracticeComponent& o, PracticeViewModel& m) : owner (o), model (m)
+PracticeComponent::Waveform::Waveform (PracticeViewModel& m, PracticePlayer& p, const std::function<int()>& scene)
+    : model (m), player (p), activeScene (scene),
+      track ([this] { return transport != nullptr ? transport->now() : juce::Time::getMillisecondCounter(); })
 {
+    track.onGrown = [this] { invalidateCache(); };
+
+    ControlStyles::describedButton (fitButton, "practiceFit",
+                                    "Fit view: show the whole track. Mouse wheel zooms; Shift + wheel or the bottom view bar pans.",
+                                    false);
+    fitButton.setTitle ("Fit the whole track in the waveform");
+    fitButton.setTriggeredOnMouseDown (true);
+    fitButton.onClick = [this] { fitWholeTrack(); };
+
+    setTitle ("Backing track waveform");
+    setTooltip ("Drag A or B to trim the loop. Drag section labels or lines to move markers. Right-click a marker "
+                "for scenes or deletion. Drag elsewhere to loop; double-click to add or rename a marker. Drop a "
+                "YouTube or tab link here to save it as the lesson or tab link, or drop audio or a PDF.");
+
     viewScrollBar.setAutoHide (false);
     viewScrollBar.setWantsKeyboardFocus (false);
     viewScrollBar.setColour (juce::ScrollBar::thumbColourId, Palette::textSecondary.withAlpha (0.45f));
@@ -69,6 +86,61 @@ PracticeComponent::Waveform::~Waveform()
     viewScrollBar.removeListener (this);
 }
 
+void PracticeComponent::Waveform::connect (Sections& s, Transport& t)
+{
+    sections = &s;
+    transport = &t;
+}
+
+//==============================================================================
+void PracticeComponent::Waveform::clearTrack (double newZoom, double newViewStart)
+{
+    zoom = newZoom;
+    viewStart = newViewStart;
+    track.clear();
+}
+
+void PracticeComponent::Waveform::openTrack (const juce::File& file)
+{
+    track.open (file);
+    invalidateCache();
+}
+
+void PracticeComponent::Waveform::takeOpenedTrack (const juce::String& loadedPath)
+{
+    if (track.takeOpened (loadedPath))
+    {
+        invalidateCache();
+        updateScrollBar();
+    }
+}
+
+double PracticeComponent::Waveform::trackLength() const
+{
+    return length();
+}
+
+void PracticeComponent::Waveform::fitWholeTrack()
+{
+    zoom = 1.0;
+    viewStart = 0.0;
+    updateScrollBar();
+    repaint();
+}
+
+std::optional<juce::Point<int>> PracticeComponent::Waveform::screenPointAt (double seconds) const
+{
+    if (! isShowing())
+        return std::nullopt;
+
+    const auto x = (seconds - viewStart) / juce::jmax (visibleLength(), 1.0e-9) * getWidth();
+
+    if (x < 0.0 || x > (double) getWidth())
+        return std::nullopt;
+
+    return localPointToGlobal (juce::Point<int> (juce::roundToInt (x), 0));
+}
+
 PracticeSong* PracticeComponent::Waveform::song() const
 {
     return model.getSelectedSong();
@@ -76,7 +148,7 @@ PracticeSong* PracticeComponent::Waveform::song() const
 
 double PracticeComponent::Waveform::length() const
 {
-    return owner.thumbnail.getTotalLength();
+    return track.get().getTotalLength();
 }
 
 double PracticeComponent::Waveform::visibleLength() const
@@ -123,13 +195,13 @@ void PracticeComponent::Waveform::updateScrollBar()
 
     if (total <= 0.0)
     {
-        owner.fitButton.setVisible (false);
+        fitButton.setVisible (false);
     }
     else
     {
         viewStart = juce::jlimit (0.0, juce::jmax (0.0, total - visibleLength()), viewStart);
         wanted = zoom > 1.0;
-        owner.fitButton.setVisible (zoom > 1.0 && ! model.isManagerVisible());
+        fitButton.setVisible (zoom > 1.0 && ! model.isManagerVisible());
         viewScrollBar.setRangeLimits (0.0, juce::jmax (0.0, total), juce::dontSendNotification);
         viewScrollBar.setCurrentRange (viewStart, visibleLength(), juce::dontSendNotification);
         viewScrollBar.setSingleStepSize (visibleLength() * 0.2);
@@ -150,19 +222,18 @@ juce::uint64 PracticeComponent::Waveform::shownState() const
     auto mixDouble = [&mix] (double d) { juce::uint64 bits; std::memcpy (&bits, &d, sizeof (bits)); mix (bits); };
     auto mixString = [&mix] (const juce::String& text) { mix ((juce::uint64) text.hashCode64()); };
 
-    const auto& v = owner;
     const auto* s = song();
     mix ((juce::uint64) (juce::pointer_sized_uint) s);
-    mix ((juce::uint64) ((v.player.isPlaying() ? 1 : 0) | (v.player.isLoading() ? 2 : 0) | (v.waveformSource.isOpening() ? 4 : 0)
+    mix ((juce::uint64) ((player.isPlaying() ? 1 : 0) | (player.isLoading() ? 2 : 0) | (track.isOpening() ? 4 : 0)
                          | (model.isCompact() ? 8 : 0) | (model.isDropHovering() ? 16 : 0) | (model.isManagerVisible() ? 32 : 0)
                          | (model.isExplorerVisible() ? 64 : 0) | (model.isJournalVisible() ? 128 : 0)
                          | (viewScrollBar.isVisible() ? 256 : 0)));
-    mix ((juce::uint64) (juce::int64) v.selectedSection);
-    mix ((juce::uint64) (juce::int64) (v.getActiveScene != nullptr ? v.getActiveScene() : -1));
-    mixDouble (v.player.getPositionSeconds());
-    mixDouble (v.player.getDurationSeconds());
+    mix ((juce::uint64) (juce::int64) selectedSection());
+    mix ((juce::uint64) (juce::int64) currentActiveScene());
+    mixDouble (player.getPositionSeconds());
+    mixDouble (player.getDurationSeconds());
     mixDouble (length());
-    mix ((juce::uint64) v.thumbnail.getNumSamplesFinished());
+    mix ((juce::uint64) track.get().getNumSamplesFinished());
     mixDouble (viewStart);
     mixDouble (zoom);
     mixDouble (cursorSeconds);
@@ -227,7 +298,24 @@ void PracticeComponent::Waveform::resized()
 
 void PracticeComponent::Waveform::seekTo (double seconds)
 {
-    owner.transport->seekTo (seconds);
+    if (transport != nullptr)
+        transport->seekTo (seconds);
+}
+
+void PracticeComponent::Waveform::applyLoop()
+{
+    if (transport != nullptr)
+        transport->applyLoopToPlayer();
+}
+
+int PracticeComponent::Waveform::selectedSection() const
+{
+    return sections != nullptr ? sections->getSelectedSection() : -1;
+}
+
+int PracticeComponent::Waveform::currentActiveScene() const
+{
+    return activeScene != nullptr ? activeScene() : -1;
 }
 
 //==============================================================================
@@ -238,7 +326,7 @@ juce::Colour PracticeComponent::Waveform::sectionColour (int scene) const
 
     if (scene < 0)
     {
-        const int active = owner.getActiveScene != nullptr ? owner.getActiveScene() : -1;
+        const int active = currentActiveScene();
         return sceneColour (active < 0 ? 0 : juce::jmin (active, 3));
     }
 
@@ -247,10 +335,10 @@ juce::Colour PracticeComponent::Waveform::sectionColour (int scene) const
 
 juce::String PracticeComponent::Waveform::timeReadout() const
 {
-    const auto total = owner.player.getDurationSeconds();
+    const auto total = player.getDurationSeconds();
 
-    if (total > 0.0 && ! owner.player.isLoading())
-        return formatTime (owner.player.getPositionSeconds(), 0) + " / " + formatTime (total, 0);
+    if (total > 0.0 && ! player.isLoading())
+        return formatTime (player.getPositionSeconds(), 0) + " / " + formatTime (total, 0);
 
     return "0:00 / --:--";
 }
@@ -267,7 +355,8 @@ void PracticeComponent::Waveform::renderEnvelope()
 
     envelopeCache = juce::Image (juce::Image::ARGB, juce::jmax (1, columns), juce::jmax (1, 2 * h), true);
     std::vector<float> top ((size_t) columns), bottom ((size_t) columns);
-    const int channels = owner.thumbnail.getNumChannels();
+    const auto& thumbnail = track.get();
+    const int channels = thumbnail.getNumChannels();
 
     for (int i = 0; i < columns; ++i)
     {
@@ -278,7 +367,7 @@ void PracticeComponent::Waveform::renderEnvelope()
         for (int c = 0; c < channels; ++c)
         {
             float mn = 0.0f, mx = 0.0f;
-            owner.thumbnail.getApproximateMinMax (t0, t1, c, mn, mx);
+            thumbnail.getApproximateMinMax (t0, t1, c, mn, mx);
             low = juce::jmin (low, mn);
             high = juce::jmax (high, mx);
         }
@@ -353,7 +442,7 @@ void PracticeComponent::Waveform::drawSectionBand (juce::Graphics& g, double sta
     g.setFont (headingFont (9.5f, juce::Font::bold).withHeight (11.0f));
     const juce::Rectangle<float> nameArea (x0 + 4.0f, 16.0f, juce::jmax (0.0f, x1 - x0 - 8.0f), 14.0f);
     g.drawText (name, nameArea, juce::Justification::centredLeft, true);
-    g.drawText (owner.sections->bandSceneLabel (scene), nameArea.withY (30.0f),
+    g.drawText (sections->bandSceneLabel (scene), nameArea.withY (30.0f),
                 juce::Justification::centredLeft, true);
 }
 
@@ -412,7 +501,7 @@ void PracticeComponent::Waveform::paint (juce::Graphics& g)
     for (size_t i = 0; i < list.size(); ++i)
     {
         const auto x = xOf (list[i].start);
-        g.setColour (sectionColour (list[i].scene).withAlpha ((int) i == owner.selectedSection ? 1.0f : 0.8f));
+        g.setColour (sectionColour (list[i].scene).withAlpha ((int) i == selectedSection() ? 1.0f : 0.8f));
         g.fillRect (x, 0.0f, 1.0f, (float) h);
     }
 
@@ -439,15 +528,15 @@ void PracticeComponent::Waveform::paint (juce::Graphics& g)
         if (list.front().start > 0.02)
             drawSectionBand (g, 0.0, list.front().start, -2, {}, false);
 
-        const auto end = juce::jmax (owner.player.getDurationSeconds(), length());
+        const auto end = juce::jmax (player.getDurationSeconds(), length());
 
         for (size_t i = 0; i < list.size(); ++i)
             drawSectionBand (g, list[i].start, i + 1 < list.size() ? list[i + 1].start : end, list[i].scene,
-                             list[i].name, (int) i == owner.selectedSection);
+                             list[i].name, (int) i == selectedSection());
     }
 
-    if (owner.player.isPlaying())
-        drawTimeBar (g, owner.player.getPositionSeconds(), 4, playheadColour);
+    if (player.isPlaying())
+        drawTimeBar (g, player.getPositionSeconds(), 4, playheadColour);
 
     if (cursorSeconds >= 0.0)
         drawTimeBar (g, cursorSeconds, 2, juce::Colours::white);
@@ -521,7 +610,7 @@ void PracticeComponent::Waveform::paintEmptyState (juce::Graphics& g)
     {
         // The waveform's source opens on a thread of its own after the player
         // has begun decoding: both count as loading.
-        const bool loading = owner.player.isLoading() || owner.waveformSource.isOpening();
+        const bool loading = player.isLoading() || track.isOpening();
         g.drawFittedText (loading ? juce::String ("Loading backing track...") : juce::File (s->audio).getFileName(),
                           inner, juce::Justification::centred, 1);
         return;
@@ -636,7 +725,7 @@ void PracticeComponent::Waveform::mouseDown (const juce::MouseEvent& e)
 {
     auto* s = song();
 
-    if (s == nullptr || owner.player.isLoading())
+    if (s == nullptr || player.isLoading())
         return;
 
     const auto x = e.position.x, y = e.position.y;
@@ -648,9 +737,9 @@ void PracticeComponent::Waveform::mouseDown (const juce::MouseEvent& e)
     if (e.mods.isPopupMenu())
     {
         if (dragMarker >= 0)
-            owner.sections->showMarkerMenu (dragMarker, e.getScreenPosition());
+            sections->showMarkerMenu (dragMarker, e.getScreenPosition());
         else
-            owner.sections->showWaveformMenu (dragAnchorSeconds, e.getScreenPosition());
+            sections->showWaveformMenu (dragAnchorSeconds, e.getScreenPosition());
 
         dragMarker = -1;
     }
@@ -666,7 +755,7 @@ void PracticeComponent::Waveform::mouseDown (const juce::MouseEvent& e)
         }
         else
         {
-            owner.sections->selectSection (hit, true);
+            sections->selectSection (hit, true);
 
             if (auto* current = song(); current != nullptr && juce::isPositiveAndBelow (hit, (int) current->sections.size()))
                 cursorSeconds = current->sections[(size_t) hit].start;
@@ -695,7 +784,7 @@ void PracticeComponent::Waveform::mouseDown (const juce::MouseEvent& e)
                         last = i;
 
                 if (last >= 0)
-                    owner.sections->selectSection (last, true);
+                    sections->selectSection (last, true);
             }
         }
         else
@@ -713,7 +802,7 @@ void PracticeComponent::Waveform::mouseDown (const juce::MouseEvent& e)
             }
 
             dragAnchorSeconds -= list[(size_t) dragMarker].start;
-            owner.sections->selectSection (pressedMarker, false);
+            sections->selectSection (pressedMarker, false);
         }
     }
 
@@ -724,7 +813,7 @@ void PracticeComponent::Waveform::mouseDrag (const juce::MouseEvent& e)
 {
     auto* s = song();
 
-    if (s == nullptr || owner.player.isLoading() || stripTap || e.mods.isPopupMenu())
+    if (s == nullptr || player.isLoading() || stripTap || e.mods.isPopupMenu())
         return;
 
     if (! dragMoved && e.getDistanceFromDragStart() < 5)
@@ -732,20 +821,20 @@ void PracticeComponent::Waveform::mouseDrag (const juce::MouseEvent& e)
 
     dragMoved = true;
     const auto t = xToSeconds (e.position.x);
-    const auto trackLength = owner.player.getDurationSeconds();
+    const auto trackLength = player.getDurationSeconds();
 
     if (dragHandle == 0)
     {
         s->loopA = t < 0.0 ? 0.0 : juce::jmin (t, juce::jmax (s->loopB - 0.01, 0.0));
         cursorSeconds = s->loopA;
-        owner.transport->applyLoopToPlayer();
+        applyLoop();
     }
     else if (dragHandle == 1)
     {
         const auto lo = juce::jmin (s->loopA + 0.01, trackLength);
         s->loopB = t < lo ? lo : juce::jmin (t, trackLength);
         cursorSeconds = s->loopB;
-        owner.transport->applyLoopToPlayer();
+        applyLoop();
     }
     else if (dragMarker >= 0 && dragMarker < (int) s->sections.size())
     {
@@ -754,10 +843,10 @@ void PracticeComponent::Waveform::mouseDrag (const juce::MouseEvent& e)
         const auto hi = dragMarker + 1 < (int) list.size() ? list[(size_t) dragMarker + 1].start - 0.05 : trackLength;
         const auto old = list[(size_t) dragMarker].start;
         const auto newStart = hi < lo ? old : juce::jlimit (lo, hi, t - dragAnchorSeconds);
-        dragMarker = owner.sections->moveSection (dragMarker, newStart);
+        dragMarker = sections->moveSection (dragMarker, newStart);
 
         if (pressedMarker >= 0)
-            owner.sections->selectSection (pressedMarker, false);
+            sections->selectSection (pressedMarker, false);
 
         repaint();
     }
@@ -796,16 +885,16 @@ void PracticeComponent::Waveform::mouseUp (const juce::MouseEvent& e)
         if (dragMarker >= 0)
         {
             if (pressedMarker >= 0)
-                owner.selectedSection = pressedMarker;
+                sections->selectSection (pressedMarker, false);
 
-            owner.sections->refreshSectionControls();
+            sections->refreshSectionControls();
             model.markChanged();
             dragMarker = pressedMarker = -1;
         }
         else
         {
             s->looping = true;
-            owner.transport->applyLoopToPlayer();
+            applyLoop();
             seekTo (s->loopA);
             cursorSeconds = s->loopA;
         }
@@ -820,12 +909,12 @@ void PracticeComponent::Waveform::mouseUp (const juce::MouseEvent& e)
 
         if (isOnSectionName (e.position.x, e.position.y, index))
         {
-            owner.sections->selectSection (index, false);
-            owner.sections->renameSection (index);
+            sections->selectSection (index, false);
+            sections->renameSection (index);
         }
         else
         {
-            owner.sections->selectSection (index, true);
+            sections->selectSection (index, true);
 
             if (auto* current = song(); current != nullptr && juce::isPositiveAndBelow (index, (int) current->sections.size()))
                 cursorSeconds = current->sections[(size_t) index].start;
@@ -839,14 +928,14 @@ void PracticeComponent::Waveform::mouseDoubleClick (const juce::MouseEvent& e)
 
     if (marker >= 0)
     {
-        owner.sections->renameSection (marker);
+        sections->renameSection (marker);
         return;
     }
 
     const auto* s = song();
 
-    if (s != nullptr && ! owner.player.isLoading() && s->audio.isNotEmpty() && owner.player.getDurationSeconds() > 0.0)
-        owner.sections->addSectionAt (xToSeconds (e.position.x));
+    if (s != nullptr && ! player.isLoading() && s->audio.isNotEmpty() && player.getDurationSeconds() > 0.0)
+        sections->addSectionAt (xToSeconds (e.position.x));
 }
 
 void PracticeComponent::Waveform::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)

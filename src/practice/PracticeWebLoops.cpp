@@ -30,9 +30,15 @@ namespace
     }
 }
 
-PracticeComponent::WebLoops::WebLoops (PracticeComponent& o, PracticeViewModel& m, Actions a)
-    : owner (o), model (m), actions (std::move (a))
+PracticeComponent::WebLoops::WebLoops (juce::Component& v, PracticeViewModel& m, const OpenUrl& open, Actions a)
+    : view (v), model (m), openUrl (open), actions (std::move (a))
 {
+}
+
+void PracticeComponent::WebLoops::saveChanges()
+{
+    if (actions.saveChanges != nullptr)
+        actions.saveChanges();
 }
 
 //==============================================================================
@@ -76,7 +82,7 @@ void PracticeComponent::WebLoops::showMessage (const juce::String& text)
     if (raiseOpenDialog())
         return;
 
-    auto* alert = new juce::AlertWindow ("Web loop import", text, juce::MessageBoxIconType::NoIcon, &owner);
+    auto* alert = new juce::AlertWindow ("Web loop import", text, juce::MessageBoxIconType::NoIcon, &view);
     alert->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     layoutAlertWindow (*alert);
     openDialog = alert;
@@ -118,13 +124,15 @@ void PracticeComponent::WebLoops::showImportDialog (const WebLoop& given)
     if (model.isManagerVisible() && actions.reloadIfChanged != nullptr)
         actions.reloadIfChanged();
 
-    owner.saveChanges();
-    owner.setManagerVisible (true);
+    saveChanges();
+
+    if (actions.showManager != nullptr)
+        actions.showManager();
 
     const auto& loop = choice.loop;
     auto* dialog = new juce::AlertWindow ("Import YouTube Loop",
                                           "Choose a Practice entry for this loop.\nYour local audio and linked rig will stay unchanged.",
-                                          juce::MessageBoxIconType::NoIcon, &owner);
+                                          juce::MessageBoxIconType::NoIcon, &view);
     auto& panel = addDialogTextPanel (*dialog, 200);
     panel.addRow (loop.contentType, songLabel (loop.title, loop.artist));
     panel.addRow ("Section", loop.loopName);
@@ -153,12 +161,11 @@ void PracticeComponent::WebLoops::showImportDialog (const WebLoop& given)
     layoutDialogFields (*dialog, 520);
     openDialog = dialog;
 
-    juce::WeakReference<PracticeComponent> weakOwner (&owner);
-    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([weakOwner, self = this, dialog, choice] (int result)
+    juce::WeakReference<WebLoops> weakThis (this);
+    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([weakThis, dialog, choice] (int result)
     {
-        // The view owns this part: it is there as long as the view is.
-        if (weakOwner != nullptr)
-            self->commitImport (result, *dialog, choice);
+        if (weakThis != nullptr)
+            weakThis->commitImport (result, *dialog, choice);
     }), true);
 }
 
@@ -200,7 +207,9 @@ void PracticeComponent::WebLoops::commitImport (int result, juce::AlertWindow& d
 
     model.showAmongAllSongs (filedIndex);
 
-    owner.setManagerVisible (true);
+    if (actions.showManager != nullptr)
+        actions.showManager();
+
     model.showStatus (WebLoopImport::savedMessage);
 }
 
@@ -261,32 +270,32 @@ bool PracticeComponent::WebLoops::handleMenuResult (int result, const juce::Stri
 void PracticeComponent::WebLoops::showPasteDialog()
 {
     auto* dialog = new juce::AlertWindow ("Import web loop", "Paste a tonmarr://practice/save link.",
-                                          juce::MessageBoxIconType::NoIcon, &owner);
+                                          juce::MessageBoxIconType::NoIcon, &view);
     dialog->addTextEditor ("link", {}, "Import link");
     dialog->getTextEditor ("link")->setInputRestrictions ((int) WebLoopLimits::maxLinkBytes);
     dialog->addButton ("Import", 1);
     dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     layoutDialogFields (*dialog, 520);
 
-    juce::WeakReference<PracticeComponent> weakOwner (&owner);
-    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([weakOwner, dialog] (int result)
+    juce::WeakReference<WebLoops> weakThis (this);
+    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([weakThis, dialog] (int result)
     {
-        if (result == 1 && weakOwner != nullptr)
-            weakOwner->importWebLoopLink (dialog->getTextEditorContents ("link").trim());
+        if (result == 1 && weakThis != nullptr)
+            weakThis->importLink (dialog->getTextEditorContents ("link").trim());
     }), true);
 }
 
 void PracticeComponent::WebLoops::showFileDialog()
 {
     fileChooser = std::make_unique<juce::FileChooser> ("Import YouTube web loop", juce::File(), "*.tonmarr-practice");
-    juce::WeakReference<PracticeComponent> weakOwner (&owner);
+    juce::WeakReference<WebLoops> weakThis (this);
     fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                                    [weakOwner] (const juce::FileChooser& chooser)
+                              [weakThis] (const juce::FileChooser& chooser)
     {
         const auto file = chooser.getResult();
 
-        if (weakOwner != nullptr && file.existsAsFile())
-            weakOwner->importWebLoopFile (file);
+        if (weakThis != nullptr && file.existsAsFile())
+            weakThis->importFile (file);
     });
 }
 
@@ -298,8 +307,8 @@ void PracticeComponent::WebLoops::openSongPage (const juce::String& songId)
         parameters = parameters.withParameter ("title", song->title).withParameter ("artist", song->artist)
                                .withParameter ("entryId", song->id).withParameter ("catalogId", song->catalogId);
 
-    if (owner.openUrl != nullptr)
-        owner.openUrl (juce::URL::createWithoutParsing (webLooperPageUrl (parameters)));
+    if (openUrl != nullptr)
+        openUrl (juce::URL::createWithoutParsing (webLooperPageUrl (parameters)));
 }
 
 void PracticeComponent::WebLoops::openSavedLoop (const juce::String& songId, int index)
@@ -317,8 +326,8 @@ void PracticeComponent::WebLoops::openSavedLoop (const juce::String& songId, int
 
     if (link.isEmpty())
         showMessage ("The saved loop metadata is invalid. Rename the song or section and try again.");
-    else if (owner.openUrl != nullptr)
-        owner.openUrl (juce::URL::createWithoutParsing (link));
+    else if (openUrl != nullptr)
+        openUrl (juce::URL::createWithoutParsing (link));
 }
 
 void PracticeComponent::WebLoops::showRenameDialog (const juce::String& songId, int index)
@@ -329,17 +338,17 @@ void PracticeComponent::WebLoops::showRenameDialog (const juce::String& songId, 
         return;
 
     const auto original = song->webLoops[(size_t) index];
-    auto* dialog = new juce::AlertWindow ("Rename web loop", {}, juce::MessageBoxIconType::NoIcon, &owner);
+    auto* dialog = new juce::AlertWindow ("Rename web loop", {}, juce::MessageBoxIconType::NoIcon, &view);
     dialog->addTextEditor ("name", original.loopName, "Section name");
     dialog->getTextEditor ("name")->setInputRestrictions (maxLoopNameLength);
     dialog->addButton ("Rename", 1);
     dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     layoutDialogFields (*dialog, 320);
 
-    juce::WeakReference<PracticeComponent> weakOwner (&owner);
-    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([weakOwner, &viewModel = model, dialog, songId, original] (int result)
+    juce::WeakReference<WebLoops> weakThis (this);
+    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([weakThis, &viewModel = model, dialog, songId, original] (int result)
     {
-        if (result != 1 || weakOwner == nullptr)
+        if (result != 1 || weakThis == nullptr)
             return;
 
         auto* current = viewModel.getLibrary().findSong (songId);
@@ -364,20 +373,20 @@ void PracticeComponent::WebLoops::showRenameDialog (const juce::String& songId, 
 
         if (! reReadWebLoop (renamed, reRead, error))
         {
-            weakOwner->showWebLoopMessage (error);
+            weakThis->showMessage (error);
             return;
         }
 
         for (auto other = loops.begin(); other != loops.end(); ++other)
             if (other != it && other->loopName == reRead.loopName)
             {
-                weakOwner->showWebLoopMessage ("A web section with this name already exists.");
+                weakThis->showMessage ("A web section with this name already exists.");
                 return;
             }
 
         *it = reRead;
         viewModel.markChanged();
-        weakOwner->saveChanges();
+        weakThis->saveChanges();
     }), true);
 }
 
@@ -390,8 +399,63 @@ void PracticeComponent::WebLoops::removeSavedLoop (const juce::String& songId, i
 
     song->webLoops.erase (song->webLoops.begin() + index);
     model.markChanged();
-    owner.saveChanges();
+    saveChanges();
 
     if (actions.refreshEditor != nullptr)
         actions.refreshEditor();
+}
+
+//==============================================================================
+bool PracticeComponent::WebLoops::openSelectedSongsLoop (juce::Component& menuTarget)
+{
+    const auto* song = model.getSelectedSong();
+
+    if (song == nullptr || song->webLoops.empty())
+        return false;
+
+    if (song->webLoops.size() == 1)
+    {
+        openSelectedSongsLoopAt (0);
+        return true;
+    }
+
+    juce::PopupMenu menu;
+
+    for (size_t i = 0; i < song->webLoops.size(); ++i)
+        menu.addItem ((int) i + 1, song->webLoops[i].title);
+
+    juce::WeakReference<WebLoops> weakThis (this);
+    const auto songId = song->id;
+
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&menuTarget), [weakThis, songId] (int result)
+    {
+        if (weakThis == nullptr || result <= 0)
+            return;
+
+        if (auto* s = weakThis->model.getSelectedSong(); s != nullptr && s->id == songId)
+            weakThis->openSelectedSongsLoopAt (result - 1);
+    });
+
+    return true;
+}
+
+void PracticeComponent::WebLoops::openSelectedSongsLoopAt (int index)
+{
+    const auto* song = model.getSelectedSong();
+
+    if (song == nullptr || ! juce::isPositiveAndBelow (index, (int) song->webLoops.size()))
+        return;
+
+    const auto link = makeWebLooperUrl (song->webLoops[(size_t) index]);
+
+    if (link.isEmpty() || openUrl == nullptr)
+    {
+        showMessage ("This saved loop could not be opened.");
+        return;
+    }
+
+    openUrl (juce::URL::createWithoutParsing (link));
+
+    if (actions.startLinkTiming != nullptr)
+        actions.startLinkTiming();
 }

@@ -11,7 +11,7 @@
 // At most one import dialog or web-loop message is open; a request arriving
 // meanwhile raises that window and is dropped with a note in the status line.
 // Dialogs are asynchronous and their callbacks do nothing once the view is
-// gone. Message thread only.
+// gone. Pages go out through the view's openUrl hook only. Message thread only.
 class PracticeComponent::WebLoops
 {
 public:
@@ -22,9 +22,17 @@ public:
         std::function<void()> reloadIfChanged;
         // Fills the song editor from the selected song again.
         std::function<void()> refreshEditor;
+        std::function<void()> saveChanges;
+        // Opens the song editor.
+        std::function<void()> showManager;
+        // Counts the time from now as practice away from the view.
+        std::function<void()> startLinkTiming;
     };
 
-    WebLoops (PracticeComponent& owner, PracticeViewModel& model, Actions actions);
+    using OpenUrl = std::function<bool (const juce::URL&)>;
+
+    // Dialogs open over the view; openUrl is the view's hook, read at each use.
+    WebLoops (juce::Component& view, PracticeViewModel& model, const OpenUrl& openUrl, Actions actions);
 
     void importFile (const juce::File& file);
     void importLink (const juce::String& link);
@@ -33,6 +41,10 @@ public:
 
     void addMenu (juce::PopupMenu& menu, const juce::String& songId) const;
     bool handleMenuResult (int result, const juce::String& songId);
+
+    // Opens the selected song's only saved loop on the web looper, or offers
+    // a menu of them at the target; false when the song has none.
+    bool openSelectedSongsLoop (juce::Component& menuTarget);
 
     // The import dialog's preselected destination: 0 for a new entry, else
     // 1 + the library index of the unique best-matching song.
@@ -57,12 +69,17 @@ private:
     void openSavedLoop (const juce::String& songId, int index);
     void showRenameDialog (const juce::String& songId, int index);
     void removeSavedLoop (const juce::String& songId, int index);
+    void openSelectedSongsLoopAt (int index);
+    void saveChanges();
 
-    PracticeComponent& owner;
+    juce::Component& view;
     PracticeViewModel& model;
+    const OpenUrl& openUrl;
     const Actions actions;
     juce::Component::SafePointer<juce::AlertWindow> openDialog;
     std::unique_ptr<juce::FileChooser> fileChooser;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (WebLoops)
 };
 
 // "mm:ss.mmm" of seconds to the nearest millisecond; minutes grow past two

@@ -83,4 +83,13 @@ void label (juce::Label& l, const juce::Font& font, juce::Colour colour, juce::J
     l.setColour (juce::Label::textColourId, colour);
     l.setJustificationType (justification);
 }
+
+void describedButton (juce::Button& button, const juce::String& componentID, const juce::String& tooltip, bool tooltipAsTitle)
+{
+    button.setComponentID (componentID);
+    button.setTooltip (tooltip);
+
+    if (tooltipAsTitle)
+        button.setTitle (tooltip);
+}
 }

@@ -28,4 +28,8 @@ namespace ControlStyles
     void paintPanel (juce::Graphics&, juce::Rectangle<int> area);
     // A label's font, text colour and justification.
     void label (juce::Label&, const juce::Font&, juce::Colour, juce::Justification);
+    // The component ID a button is drawn by and its tooltip, which is its
+    // accessible title too unless tooltipAsTitle is false.
+    void describedButton (juce::Button&, const juce::String& componentID, const juce::String& tooltip,
+                          bool tooltipAsTitle = true);
 }

@@ -90,7 +90,7 @@ TEST (JournalTimerAudio, ARoutineClicksPlaysItsSongAndChimesAtTheEnd)
     ASSERT_TRUE (pumpUntil ([&] { return panel.getRunningStepIndex() == 1; }, 5000));
     EXPECT_FALSE (engine.getMetronome().isPlaying());
     EXPECT_EQ (view->getLibrary().selected, song.id);
-    ASSERT_TRUE (pumpUntil ([&] { in.transport().tick(); return engine.practicePlayer.isPlaying(); }, 30000));
+    ASSERT_TRUE (pumpUntil ([&] { in.tick(); return engine.practicePlayer.isPlaying(); }, 30000));
     pump (1500);   // past the chime
     EXPECT_GT (recordedPeak (9600), 0.1f);
 

@@ -78,7 +78,7 @@ namespace practicetest
         {
             return testsupport::pumpUntil ([this]
             {
-                inspector->transport().tick();
+                inspector->tick();
                 return ! player.isLoading() && player.getDurationSeconds() > 0.0;
             }, 30000);
         }

@@ -34,7 +34,7 @@ namespace
         void tick (juce::uint32 afterMs = 40)
         {
             nowMs += afterMs;
-            rig.in().transport().tick();
+            rig.in().tick();
         }
 
         // Plays from that time for that long, as the audio thread would.
@@ -107,7 +107,7 @@ TEST_F (PracticeTransportGui, PlayStopAndLoopFollowTheSongsRange)
     // A at the playhead (no cursor) past B moves B to the end; B before A moves A to 0.
     song().loopA = 0.5;
     song().loopB = 1.0;
-    rig.in().waveform().cursorSeconds = -1.0;
+    rig.in().cursorSeconds() = -1.0;
     playFrom (2.5, 0.0);
     rig.render (0.01);
     rig.player.setPlaying (false);
@@ -115,7 +115,7 @@ TEST_F (PracticeTransportGui, PlayStopAndLoopFollowTheSongsRange)
     pumpUntil ([&] { return song().loopA > 2.0; }, 2000);
     EXPECT_NEAR (song().loopA, 2.51, 0.02);
     EXPECT_DOUBLE_EQ (song().loopB, rig.player.getDurationSeconds());
-    rig.in().waveform().cursorSeconds = 1.5;
+    rig.in().cursorSeconds() = 1.5;
     rig.in().loopEndButton().triggerClick();
     pumpUntil ([&] { return song().loopB < 2.0; }, 2000);
     EXPECT_DOUBLE_EQ (song().loopB, 1.5);
@@ -176,18 +176,18 @@ TEST_F (PracticeTransportGui, PracticeTimeIsCountedOncePerTickAndAtMostASecondPe
 
     // Link time alone counts until 1800 s, and stops at once for another song.
     rig.in().transport().startLinkTiming();
-    rig.in().transport().linkTimeSeconds = 1799.5;
+    rig.in().linkTimeSeconds() = 1799.5;
     tick (400);
-    EXPECT_FALSE (rig.in().transport().linkTimeSongId.isEmpty());
+    EXPECT_FALSE (rig.in().linkTimeSongId().isEmpty());
     tick (400);
-    EXPECT_TRUE (rig.in().transport().linkTimeSongId.isEmpty());
+    EXPECT_TRUE (rig.in().linkTimeSongId().isEmpty());
 
     rig.in().transport().startLinkTiming();
     const int other = rig.addSong ("Other");
     view().selectSong (other);
     const auto before = song().practicedSeconds;
     tick (400);
-    EXPECT_TRUE (rig.in().transport().linkTimeSongId.isEmpty());
+    EXPECT_TRUE (rig.in().linkTimeSongId().isEmpty());
     EXPECT_DOUBLE_EQ (song().practicedSeconds, before);
 }
 
@@ -364,15 +364,15 @@ TEST_F (PracticeTransportGui, TheWaveformZoomsAroundTheMouseAndItsGesturesEditTh
     EXPECT_FALSE (wave.getScrollBar().isVisible());
     const auto anchor = wave.xToSeconds (300.0f);
     wave.zoomAround (4.0, anchor);
-    EXPECT_DOUBLE_EQ (wave.zoom, 4.0);
+    EXPECT_DOUBLE_EQ (rig.in().zoom(), 4.0);
     EXPECT_NEAR (wave.xOf (anchor), 300.0f, 0.5f);
     EXPECT_TRUE (wave.getScrollBar().isVisible());
     EXPECT_TRUE (rig.in().fitButton().isVisible());
     wave.zoomAround (100.0, anchor);
-    EXPECT_DOUBLE_EQ (wave.zoom, 64.0);
+    EXPECT_DOUBLE_EQ (rig.in().zoom(), 64.0);
     wave.zoomAround (0.0001, anchor);
-    EXPECT_DOUBLE_EQ (wave.zoom, 1.0);
-    EXPECT_DOUBLE_EQ (wave.viewStart, 0.0);
+    EXPECT_DOUBLE_EQ (rig.in().zoom(), 1.0);
+    EXPECT_DOUBLE_EQ (rig.in().viewStart(), 0.0);
     EXPECT_FALSE (wave.getScrollBar().isVisible());
     EXPECT_FALSE (rig.in().fitButton().isVisible());
 
@@ -384,7 +384,7 @@ TEST_F (PracticeTransportGui, TheWaveformZoomsAroundTheMouseAndItsGesturesEditTh
     wave.mouseDown (mouseAt (wave, from, from));
     wave.mouseDrag (mouseAt (wave, from + juce::Point<float> (4.0f, 0.0f), from));
     wave.mouseUp (mouseAt (wave, from + juce::Point<float> (4.0f, 0.0f), from));
-    EXPECT_NEAR (wave.cursorSeconds, 1.0, 0.01);
+    EXPECT_NEAR (rig.in().cursorSeconds(), 1.0, 0.01);
     EXPECT_FALSE (song().looping);
 
     wave.mouseDown (mouseAt (wave, from, from));
@@ -410,10 +410,10 @@ TEST_F (PracticeTransportGui, TheWaveformZoomsAroundTheMouseAndItsGesturesEditTh
     EXPECT_DOUBLE_EQ (song().loopA, 0.0);
 
     // A right-click neither moves the cursor nor seeks (its menu is dismissed).
-    wave.cursorSeconds = 0.5;
+    rig.in().cursorSeconds() = 0.5;
     const auto right = at (3.0);
     wave.mouseDown (mouseAt (wave, right, right, juce::ModifierKeys::rightButtonModifier));
-    EXPECT_DOUBLE_EQ (wave.cursorSeconds, 0.5);
+    EXPECT_DOUBLE_EQ (rig.in().cursorSeconds(), 0.5);
     juce::PopupMenu::dismissAllActiveMenus();
     juce::ignoreUnused (length);
 }

@@ -75,10 +75,10 @@ TEST (PracticeViewAudio, ASongPlaysSlowerAndLowerInItsLoopSwitchesTheSceneAndCou
     EXPECT_DOUBLE_EQ (stored->speed, 0.7);
 
     // A and B at the waveform cursor, then the loop on.
-    in.waveform().cursorSeconds = 0.7;
+    in.cursorSeconds() = 0.7;
     in.loopStartButton().triggerClick();
     pump (50);
-    in.waveform().cursorSeconds = 1.4;
+    in.cursorSeconds() = 1.4;
     in.loopEndButton().triggerClick();
     pump (50);
     in.loopButton().triggerClick();

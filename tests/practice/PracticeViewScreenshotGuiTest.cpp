@@ -77,7 +77,7 @@ TEST_F (PracticeViewScreenshotGui, CompactPanelAndFullWindowWithALoadedSong)
     view.getActiveScene = [] { return 1; };
     view.restoreSavedState();
     ASSERT_TRUE (rig.waitLoaded());
-    ASSERT_TRUE (pumpUntil ([&] { rig.in().transport().tick(); return rig.in().thumbnail().isFullyLoaded(); }, 30000));
+    ASSERT_TRUE (pumpUntil ([&] { rig.in().tick(); return rig.in().thumbnail().isFullyLoaded(); }, 30000));
 
     // The compact panel: 580 wide in the main window's panel.
     view.setCompactMode (true);
