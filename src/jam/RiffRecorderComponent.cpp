@@ -96,13 +96,13 @@ RiffRecorderComponent::RiffRecorderComponent (RiffRecorder& e, Transport& t, Met
             safe->applyPartScene (safe->engine.hasTwoParts() ? part : 0);
     };
 
-    startTimerHz (30);
+    timer.startTimerHz (30);
 }
 
 RiffRecorderComponent::~RiffRecorderComponent()
 {
     engine.partStartCallback = nullptr;
-    stopTimer();
+    timer.stopTimer();
 
     if (drumsCallOut != nullptr)
     {
@@ -1008,11 +1008,17 @@ void RiffRecorderComponent::timerCallback()
     }
 
     const auto t = now();
-    refreshControls();
-    followPartScene();
-    refreshWaveforms();
+    const auto refresh = ! restsOutOfSight();
 
-    if (loopDisplay != nullptr)
+    if (refresh)
+        refreshControls();
+
+    followPartScene();
+
+    if (refresh)
+        refreshWaveforms();
+
+    if (refresh && loopDisplay != nullptr)
         loopDisplay->tick (t);
 
     if (onTick != nullptr)
@@ -1032,7 +1038,17 @@ void RiffRecorderComponent::timerCallback()
             writeTempoToSavedJam();
     }
 
-    repaintRunningAreas();
+    if (refresh)
+        repaintRunningAreas();
+}
+
+// Hidden, stopped or paused, with the last refresh seeing it so: nothing of
+// the view can change on screen, and the click's follow is settled.
+bool RiffRecorderComponent::restsOutOfSight() const
+{
+    const auto state = engine.getState();
+    return ! isShowing() && state == lastState && ! reportedRunning && ! isJamRunning()
+           && JamState::isAnyOf (state, { JamState::idle, JamState::paused }) && ! engine.isRecordNextPending();
 }
 
 void RiffRecorderComponent::repaintRunningAreas()

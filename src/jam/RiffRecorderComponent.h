@@ -12,6 +12,8 @@
 #include "jam/JamTransportControls.h"
 #include "jam/JamViewLayout.h"
 #include "sources/RiffManager.h"
+#include "ui/FrameTimer.h"
+#include "ui/ShowingWatch.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <memory>
@@ -35,12 +37,12 @@ class Transport;
 // the hooks below for the FILE menu, exports, saving and the Jam Manager.
 //
 // The owner sets the callbacks once after construction, then attaches the
-// library. Refreshes its controls from the engine 30 times a second.
+// library. Refreshes its controls from the engine 30 times a second, except
+// while it is out of sight with the looper at rest (then on showing again).
 // Message thread only.
 class RiffRecorderComponent : public juce::Component,
                               public juce::FileDragAndDropTarget,
-                              public juce::DragAndDropTarget,
-                              private juce::Timer
+                              public juce::DragAndDropTarget
 {
 public:
     RiffRecorderComponent (RiffRecorder& engine, Transport& transport, Metronome& metronome);
@@ -189,7 +191,8 @@ public:
     void itemDropped (const SourceDetails&) override;
 
 private:
-    void timerCallback() override;
+    void timerCallback();
+    bool restsOutOfSight() const;
     void wireControls();
     void wirePart (JamPartControls&);
     void wireActions();
@@ -238,6 +241,8 @@ private:
     juce::String lastNotice;
     JamPartGeometry geometry;
     JamPartDrops* partDrops = nullptr;
+    FrameTimer timer { *this, [this] { timerCallback(); } };
+    ShowingWatch showingWatch { *this, [this] (bool showing) { if (showing) timerCallback(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RiffRecorderComponent)
 };

@@ -197,7 +197,7 @@ PracticeComponent::~PracticeComponent()
         store->removeChangeListener (this);
 
     timerPanel.stopAll();
-    stopTimer();
+    timer.stopTimer();
     player.setPlaying (false);
 
     // The status line goes with the view: a failure now can only be logged.
@@ -294,7 +294,7 @@ void PracticeComponent::build()
     backingTrack->applyLevel();
 
     setManagerVisible (false);
-    startTimerHz (25);
+    timer.startTimerHz (25);
 }
 
 void PracticeComponent::setUpLabels()

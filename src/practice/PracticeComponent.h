@@ -11,6 +11,7 @@
 #include "practice/StepperSlider.h"
 #include "tools/SetlistManager.h"
 
+#include "ui/FrameTimer.h"
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
@@ -52,7 +53,6 @@ class PracticePlayer;
 class PracticeComponent : public juce::Component,
                           public juce::FileDragAndDropTarget,
                           public juce::TextDragAndDropTarget,
-                          private juce::Timer,
                           private juce::ChangeListener,
                           private PracticeViewModel::Listener
 {
@@ -192,7 +192,7 @@ private:
     friend class PracticeViewInspector;   // tests look at the members in place
 
     //==============================================================================
-    void timerCallback() override;
+    void timerCallback();
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void selectedSongEdited() override;
     void songsChanged() override;
@@ -256,6 +256,8 @@ private:
     std::unique_ptr<WebLoops> webLoops;
     std::unique_ptr<Drops> drops;
     std::unique_ptr<Layout> layout;
+
+    FrameTimer timer { *this, [this] { timerCallback(); } };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PracticeComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PracticeComponent)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/DialogHost.h"
+#include "ui/FrameTimer.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
@@ -28,8 +29,7 @@ class Transport;
 // safe pointer to the panel and does nothing once it is gone.
 class RecorderComponent : public juce::Component,
                           public juce::FileDragAndDropTarget,
-                          private juce::ListBoxModel,
-                          private juce::Timer
+                          private juce::ListBoxModel
 {
 public:
     RecorderComponent (AudioRecorder& recorder, Transport& transport, Metronome& metronome);
@@ -88,7 +88,7 @@ private:
         juce::String takeName;
     };
 
-    void timerCallback() override;
+    void timerCallback();
     void refresh();
     void updateControls (int state, bool capturing);
     void updateTimeDisplay (int state);
@@ -160,6 +160,8 @@ private:
     DialogHost dialogs { *this };
 
     friend class RecorderComponentInspector;   // tests use the controls in place
+
+    FrameTimer timer { *this, [this] { timerCallback(); } };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (RecorderComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RecorderComponent)

@@ -39,6 +39,7 @@
 #include "ui/JamViewHost.h"
 #include "ui/LibraryManagerComponent.h"
 #include "ui/MainContextMenus.h"
+#include "ui/FrameTimer.h"
 #include "ui/MainTimerDuties.h"
 #include "ui/MainViewModes.h"
 #include "ui/PracticeViewHost.h"
@@ -63,7 +64,6 @@
 class MainComponent : public juce::Component,
                       public juce::FileDragAndDropTarget,
                       public juce::TextDragAndDropTarget,
-                      private juce::Timer,
                       private juce::ChangeListener,
                       private RigListener
 {
@@ -226,7 +226,7 @@ private:
     void startupEnded() override;
     void libraryManagerRequested (bool setlistPage, bool focusSceneNames) override;
 
-    void timerCallback() override;
+    void timerCallback();
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     void showChainTab (int tab);
@@ -319,6 +319,7 @@ private:
     bool sizingWindow = false;     // updateWindowSize runs
     bool draggingWindow = false;   // a left drag on the background moves the window
     bool batchingPanelChanges = false;   // one window sizing after several panel changes
+    FrameTimer timer { *this, [this] { timerCallback(); } };   // 30 Hz
 
     friend class SettingsWiring;           // the Settings panel's hooks reach the stores
     friend class MainComponentInspector;   // tests look at the members in place

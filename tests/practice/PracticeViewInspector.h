@@ -107,7 +107,7 @@ public:
     juce::String& linkTimeSongId()   { return v.transport->linkTimeSongId; }
     double& linkTimeSeconds()        { return v.transport->linkTimeSeconds; }
 
-    void stopTimer()                 { v.stopTimer(); }
+    void stopTimer()                 { v.timer.stopTimer(); }
     // One tick of the view's timer.
     void tick()                      { v.timerCallback(); }
     void removeBackingTrack()        { v.backingTrack->remove(); }
