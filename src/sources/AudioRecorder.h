@@ -107,6 +107,12 @@ public:
     //==============================================================================
     // Any thread: reads.
     int getState() const noexcept            { return state.load(); }
+    // Counting in, waiting for the first loud sample, recording or dubbing.
+    bool isCapturing() const noexcept
+    {
+        const auto s = getState();
+        return s == countingIn || s == recording || s == dubbing || s == waitingForSignal;
+    }
     int getCountInRemaining() const noexcept { return countInRemaining.load(); }
     int getDubCount() const noexcept         { return dubCount.load(); }
     double getPlaySeconds() const;
