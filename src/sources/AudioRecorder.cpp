@@ -473,16 +473,7 @@ void AudioRecorder::mergeDubLayer() noexcept
         return;
 
     const int n = juce::jmin (capacity.load(), takeLength.load());
-
-    for (int c = 0; c < 2; ++c)
-    {
-        float* take = buffers->take[c];
-        const float* layer = buffers->record[c];
-
-        for (int i = 0; i < n; ++i)
-            take[i] = juce::jlimit (-playbackLimit, playbackLimit, take[i] + layer[i]);
-    }
-
+    buffers->mergeRecordIntoTake (n, playbackLimit);
     clearRecordBuffers (n);
     dubLayerKept.store (false);
     ++generation;
@@ -490,11 +481,8 @@ void AudioRecorder::mergeDubLayer() noexcept
 
 void AudioRecorder::clearRecordBuffers (int numSamples) noexcept
 {
-    if (buffers == nullptr)
-        return;
-
-    for (int c = 0; c < 2; ++c)
-        RecorderBuffers::clearRange (buffers->record[c], 0, numSamples);
+    if (buffers != nullptr)
+        buffers->clearRecord (numSamples);
 }
 
 bool AudioRecorder::stopRecording()
@@ -552,10 +540,7 @@ void AudioRecorder::finaliseTake() noexcept
 
     if (k > 0 && buffers != nullptr)
     {
-        const bool stereo = channels.load() == 2;
-        juce::FloatVectorOperations::copy (buffers->take[0], buffers->record[0], k);
-        juce::FloatVectorOperations::copy (buffers->take[1], buffers->record[stereo ? 1 : 0], k);
-        buffers->takeExtent = juce::jmax (buffers->takeExtent, k);
+        buffers->copyRecordToTake (k, channels.load() == 2);
         takeLength.store (k);
         playPosition.store (0);
         takePresent.store (true);
@@ -918,26 +903,7 @@ juce::Result AudioRecorder::writeTakeWav (const juce::File& file, int kind)
 
         auto copyTake = [&]
         {
-            for (int c = 0; c < numChannels; ++c)
-            {
-                float* dest = audio.getWritePointer (c);
-
-                if (kind == dubLayerOnly)
-                {
-                    juce::FloatVectorOperations::copy (dest, buffers->record[c], n);
-                    continue;
-                }
-
-                juce::FloatVectorOperations::copy (dest, buffers->take[c], n);
-
-                if (layered)
-                    juce::FloatVectorOperations::add (dest, buffers->record[c], n);
-
-                if (kind == takeWithBackingTrack)
-                    juce::FloatVectorOperations::add (dest, buffers->mix[c], n);
-
-                juce::FloatVectorOperations::clip (dest, dest, -1.0f, 1.0f, n);
-            }
+            buffers->mixDown (audio, n, kind == dubLayerOnly, layered, kind == takeWithBackingTrack);
         };
 
         const int s = state.load();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 // The audio recorder's six buffers, each one capacity long: record (the
 // recording in progress or the latest dub layer), take and practice mix,
@@ -22,6 +22,17 @@ struct RecorderBuffers
 
     // Clears what lies past the recording and the take up to where the pairs were written.
     void clearBeyond (int recordSamples, int takeSamples);
+
+    // The recording (the left channel twice for mono) becomes the take's first samples.
+    void copyRecordToTake (int numSamples, bool stereo);
+    // Adds the kept layer into the take, each sample limited to +-limit.
+    void mergeRecordIntoTake (int numSamples, float limit);
+    void clearRecord (int numSamples);
+
+    // The first numSamples of what a take file holds, into every channel of
+    // audio, limited to +-1: the layer alone, or the take with the layer
+    // and the practice mix as asked.
+    void mixDown (juce::AudioBuffer<float>& audio, int numSamples, bool layerOnly, bool withLayer, bool withMix) const;
 
     // Clears [from, to) of a buffer; nothing for a null buffer or an empty range.
     static void clearRange (float* buffer, int from, int to);
