@@ -5,8 +5,9 @@
 // Runs a timer at the given rate: a timer that runs at it already is left
 // alone (starting it again would put off its next call), and 0 stops it.
 // For views that poll fast while what they show moves and slowly, or not at
-// all, while it stands still.
-inline void keepTimerAt (juce::Timer& timer, int hz)
+// all, while it stands still. Any timer with juce::Timer's calls will do.
+template <typename TimerType>
+void keepRateOf (TimerType& timer, int hz)
 {
     if (hz <= 0)
     {
@@ -19,3 +20,5 @@ inline void keepTimerAt (juce::Timer& timer, int hz)
     if (! timer.isTimerRunning() || timer.getTimerInterval() != interval)
         timer.startTimer (interval);
 }
+
+inline void keepTimerAt (juce::Timer& timer, int hz)   { keepRateOf (timer, hz); }

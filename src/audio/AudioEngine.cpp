@@ -588,12 +588,42 @@ void AudioEngine::applyLatencyDelay (juce::AudioBuffer<float>& buffer, juce::Aud
 {
     const int length = ring.getNumSamples();
 
-    if (length <= 0)
+    if (length <= 0 || numSamples <= 0)
         return;
 
     delay = juce::jlimit (0, juce::jmin (length - 1, maxLatencyDelay), delay);
     const int channels = juce::jmin (buffer.getNumChannels(), ring.getNumChannels(), 2);
-    int p = writePosition;
+    const int start = writePosition;
+
+    // The block goes into the ring whole and the delayed block comes out
+    // whole: the same as sample by sample while the block's writes leave the
+    // older samples it reads alone, which a block that fits beside the delay does.
+    if (numSamples + delay <= length)
+    {
+        const int readStart = (start + length - delay) % length;
+
+        for (int c = 0; c < channels; ++c)
+        {
+            auto* ringData = ring.getWritePointer (c);
+            auto* data = buffer.getWritePointer (c);
+            const int first = juce::jmin (numSamples, length - start);
+
+            juce::FloatVectorOperations::copy (ringData + start, data, first);
+            juce::FloatVectorOperations::copy (ringData, data + first, numSamples - first);
+
+            if (delay > 0)
+            {
+                const int firstOut = juce::jmin (numSamples, length - readStart);
+                juce::FloatVectorOperations::copy (data, ringData + readStart, firstOut);
+                juce::FloatVectorOperations::copy (data + firstOut, ringData, numSamples - firstOut);
+            }
+        }
+
+        writePosition = (start + numSamples) % length;
+        return;
+    }
+
+    int p = start;
 
     for (int i = 0; i < numSamples; ++i)
     {

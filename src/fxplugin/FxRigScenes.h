@@ -7,7 +7,7 @@
 #include <atomic>
 #include <memory>
 
-class FxSlotTracking;
+struct FxSlotTracking;
 class PluginChain;
 
 // The scenes of the rig Tonmarr FX plays: their names and labels, the

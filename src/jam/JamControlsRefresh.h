@@ -45,6 +45,11 @@ public:
 
     void refresh();
 
+    // The looper's state the last refresh saw (-1 before the first), and
+    // whether it then saw the jam running.
+    int getLastState() const noexcept              { return lastState; }
+    bool hasReportedRunning() const noexcept       { return reportedRunning; }
+
 private:
     Controls c;
     RiffRecorder& engine;

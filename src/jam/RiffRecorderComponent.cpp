@@ -94,13 +94,13 @@ RiffRecorderComponent::RiffRecorderComponent (RiffRecorder& e, Transport& t, Met
             safe->applyPartScene (safe->engine.hasTwoParts() ? part : 0);
     };
 
-    startTimerHz (30);
+    timer.startTimerHz (30);
 }
 
 RiffRecorderComponent::~RiffRecorderComponent()
 {
     engine.partStartCallback = nullptr;
-    stopTimer();
+    timer.stopTimer();
     drumsCallOut.close();
 }
 
@@ -796,11 +796,17 @@ void RiffRecorderComponent::timerCallback()
     }
 
     const auto t = now();
-    refreshControls();
-    followPartScene();
-    refreshWaveforms();
+    const auto refresh = ! restsOutOfSight();
 
-    if (loopDisplay != nullptr)
+    if (refresh)
+        refreshControls();
+
+    followPartScene();
+
+    if (refresh)
+        refreshWaveforms();
+
+    if (refresh && loopDisplay != nullptr)
         loopDisplay->tick (t);
 
     if (onTick != nullptr)
@@ -809,7 +815,17 @@ void RiffRecorderComponent::timerCallback()
     if (setup.isTempoWriteBackDue (t) && isShowing() && writeTempoToSavedJam != nullptr)
         writeTempoToSavedJam();
 
-    repaintRunningAreas();
+    if (refresh)
+        repaintRunningAreas();
+}
+
+// Hidden, stopped or paused, with the last refresh seeing it so: nothing of
+// the view can change on screen, and the click's follow is settled.
+bool RiffRecorderComponent::restsOutOfSight() const
+{
+    const auto state = engine.getState();
+    return ! isShowing() && state == controlsRefresh.getLastState() && ! controlsRefresh.hasReportedRunning()
+           && ! isJamRunning() && JamState::isAnyOf (state, { JamState::idle, JamState::paused }) && ! engine.isRecordNextPending();
 }
 
 void RiffRecorderComponent::repaintRunningAreas()

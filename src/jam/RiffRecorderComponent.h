@@ -16,6 +16,8 @@
 #include "jam/JamViewLayout.h"
 #include "jam/JamViewSetup.h"
 #include "sources/RiffManager.h"
+#include "ui/FrameTimer.h"
+#include "ui/ShowingWatch.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <memory>
@@ -40,11 +42,11 @@ class Transport;
 // the hooks below for the FILE menu, exports, saving and the Jam Manager.
 //
 // The owner sets the callbacks once after construction, then attaches the
-// library. Refreshes its controls from the engine 30 times a second.
+// library. Refreshes its controls from the engine 30 times a second, except
+// while it is out of sight with the looper at rest (then on showing again).
 // Message thread only.
 class RiffRecorderComponent : public juce::Component,
-                              public JamViewDropTarget,
-                              private juce::Timer
+                              public JamViewDropTarget
 {
 public:
     RiffRecorderComponent (RiffRecorder& engine, Transport& transport, Metronome& metronome);
@@ -178,7 +180,8 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
 
 private:
-    void timerCallback() override;
+    void timerCallback();
+    bool restsOutOfSight() const;
     void wireControls();
     void wirePart (JamPartControls&);
     void wireActions();
@@ -218,6 +221,8 @@ private:
     int layoutBars[2] { -1, -1 };
     bool keyHintsWereOn = false;
     JamPartGeometry geometry;
+    FrameTimer timer { *this, [this] { timerCallback(); } };
+    ShowingWatch showingWatch { *this, [this] (bool showing) { if (showing) timerCallback(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RiffRecorderComponent)
 };

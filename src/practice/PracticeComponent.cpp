@@ -110,7 +110,7 @@ PracticeComponent::~PracticeComponent()
         setlistManager->removeChangeListener (this);
 
     timerPanel.stopAll();
-    stopTimer();
+    timer.stopTimer();
     player.setPlaying (false);
 
     // The status line goes with the view: a failure now can only be logged.
@@ -208,7 +208,7 @@ void PracticeComponent::build()
 
     setManagerVisible (false);
     transport->lastTickMs = transport->millisecondCounter();
-    startTimerHz (25);
+    timer.startTimerHz (25);
 }
 
 void PracticeComponent::setUpTextFields()

@@ -13,6 +13,7 @@
 #include "sources/WaveformCache.h"
 #include "tools/SetlistManager.h"
 
+#include "ui/FrameTimer.h"
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
@@ -50,7 +51,6 @@ class PracticeComponent : public juce::Component,
                           public juce::FileDragAndDropTarget,
                           public juce::TextDragAndDropTarget,
                           public juce::ListBoxModel,
-                          private juce::Timer,
                           private juce::ChangeListener,
                           private PracticeViewModel::Listener
 {
@@ -259,7 +259,7 @@ private:
     friend class PracticeViewInspector;   // tests look at the members in place
 
     //==============================================================================
-    void timerCallback() override;
+    void timerCallback();
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void selectedSongEdited() override;
     void songsChanged() override;
@@ -366,6 +366,8 @@ private:
     std::unique_ptr<Links> links;
     std::unique_ptr<WebLoops> webLoops;
     std::unique_ptr<Drops> drops;
+
+    FrameTimer timer { *this, [this] { timerCallback(); } };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PracticeComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PracticeComponent)

@@ -138,12 +138,12 @@ MetronomeComponent::MetronomeComponent (Transport& t, Metronome& m)
     updateVisibility();
     updateBeatNumber();
     syncControls();
-    startTimerHz (12);
+    timer.startTimerHz (12);
 }
 
 MetronomeComponent::~MetronomeComponent()
 {
-    stopTimer();
+    timer.stopTimer();
     levelCaption.removeMouseListener (this);
 }
 
@@ -456,12 +456,12 @@ MetronomeComponent::BeatIndicator::BeatIndicator (Transport& t, Metronome& m)
     : transport (t), metronome (m)
 {
     setInterceptsMouseClicks (false, false);
-    startTimerHz (60);
+    timer.startTimerHz (60);
 }
 
 MetronomeComponent::BeatIndicator::~BeatIndicator()
 {
-    stopTimer();
+    timer.stopTimer();
 }
 
 void MetronomeComponent::BeatIndicator::timerCallback()
@@ -502,7 +502,7 @@ void MetronomeComponent::BeatIndicator::timerCallback()
 
     // The lamps move only while the click runs and they show; standing, they
     // look for a start or a change of the metre now and then.
-    keepTimerAt (*this, (active && isShowing()) || glow > 0.0f ? 60 : 10);
+    keepTimerAt (timer, (active && isShowing()) || glow > 0.0f ? 60 : 10);
 }
 
 std::pair<float, float> MetronomeComponent::BeatIndicator::lampSize (int n, float width)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/TapTempo.h"
+#include "ui/FrameTimer.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <vector>
@@ -18,8 +19,7 @@ class Transport;
 //
 // Message thread only. A 12 Hz timer pulls the engine's state into the
 // controls (the engine's fields are atomics the audio thread also reads).
-class MetronomeComponent : public juce::Component,
-                           private juce::Timer
+class MetronomeComponent : public juce::Component
 {
 public:
     MetronomeComponent (Transport& transport, Metronome& metronome);
@@ -42,15 +42,14 @@ public:
 
     // The lamps of the bar's beats, lit on the current beat with a glow
     // that fades. Its own 60 Hz timer follows the engine's beat.
-    class BeatIndicator : public juce::Component,
-                          private juce::Timer
+    class BeatIndicator : public juce::Component
     {
     public:
         BeatIndicator (Transport&, Metronome&);
         ~BeatIndicator() override;
 
         void paint (juce::Graphics&) override;
-        void timerCallback() override;
+        void timerCallback();
 
         // Lamp diameter and gap for a number of beats in a width.
         static std::pair<float, float> lampSize (int beats, float width);
@@ -66,13 +65,14 @@ public:
         double lastFraction = 0.0;
         int lastNumerator = 0, lastDenominator = 0;
         float glow = 0.0f;
+        FrameTimer timer { *this, [this] { timerCallback(); } };
     };
 
     // Whether a meter has accented beat i (the first, and the fourth in 6/8).
     static bool isAccentBeat (int beat, int numerator, int denominator);
 
 private:
-    void timerCallback() override;
+    void timerCallback();
     void syncControls();
     void updatePlayButton();
     void updateBeatNumber();
@@ -101,6 +101,7 @@ private:
     juce::ComboBox timeBox;
     juce::Slider levelKnob, panKnob;
     BeatIndicator lamps;
+    FrameTimer timer { *this, [this] { timerCallback(); } };
 
     friend class MetronomeComponentInspector;   // tests use the controls in place
 

@@ -133,12 +133,12 @@ RecorderComponent::RecorderComponent (AudioRecorder& r, Transport& t, Metronome&
 
     updateExpandState();
     refresh();
-    startTimerHz (20);
+    timer.startTimerHz (20);
 }
 
 RecorderComponent::~RecorderComponent()
 {
-    stopTimer();
+    timer.stopTimer();
     timeDisplay.removeMouseListener (this);
 }
 
@@ -408,7 +408,7 @@ void RecorderComponent::refresh()
 
     // Standing idle, the panel only looks out for a take finished elsewhere
     // or another song; the commands refresh it at once.
-    keepTimerAt (*this, state != AudioRecorder::idle ? 20 : 4);
+    keepTimerAt (timer, state != AudioRecorder::idle ? 20 : 4);
 }
 
 void RecorderComponent::updateControls (int state, bool capturing)

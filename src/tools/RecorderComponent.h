@@ -3,6 +3,7 @@
 #include "tools/RecorderTakeFiles.h"
 #include "tools/RecorderTakeList.h"
 #include "ui/DialogHost.h"
+#include "ui/FrameTimer.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 
@@ -27,8 +28,7 @@ class Transport;
 // state into the controls and finishes takes the audio thread ended; every
 // dialog does nothing once the panel is gone.
 class RecorderComponent : public juce::Component,
-                          public juce::FileDragAndDropTarget,
-                          private juce::Timer
+                          public juce::FileDragAndDropTarget
 {
 public:
     RecorderComponent (AudioRecorder& recorder, Transport& transport, Metronome& metronome);
@@ -68,7 +68,7 @@ public:
     void filesDropped (const juce::StringArray& files, int x, int y) override;
 
 private:
-    void timerCallback() override;
+    void timerCallback();
     void refresh();
     void updateControls (int state, bool capturing);
     void updateTimeDisplay (int state);
@@ -101,6 +101,8 @@ private:
     RecorderTakeList takeList { recorder, takes };
 
     friend class RecorderComponentInspector;   // tests use the controls in place
+
+    FrameTimer timer { *this, [this] { timerCallback(); } };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (RecorderComponent)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RecorderComponent)

@@ -67,7 +67,7 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
     for (auto* c : mouseWatchedComponents())
         c->addMouseListener (this, c == &metronomePanel || c == &recorderPanel || c == &jamView);
 
-    startTimerHz (30);
+    timer.startTimerHz (30);
 
     // Panel states.
     UiSettings::applyMetronomeSettings (engine.getMetronome(), engine.getTransport());
@@ -125,7 +125,7 @@ MainComponent::~MainComponent()
     for (auto* c : mouseWatchedComponents())
         c->removeMouseListener (this);
 
-    stopTimer();
+    timer.stopTimer();
 
     // The last session save; the writer thread drains its queue before it ends.
     rigSession.shutDown (writerAbandoned);

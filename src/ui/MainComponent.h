@@ -40,6 +40,7 @@
 #include "ui/LibraryManagerComponent.h"
 #include "ui/MainColumnLayout.h"
 #include "ui/MainContextMenus.h"
+#include "ui/FrameTimer.h"
 #include "ui/MainStatusReports.h"
 #include "ui/MainTimerDuties.h"
 #include "ui/MainViewModes.h"
@@ -65,7 +66,6 @@
 class MainComponent : public juce::Component,
                       public juce::FileDragAndDropTarget,
                       public juce::TextDragAndDropTarget,
-                      private juce::Timer,
                       private juce::ChangeListener,
                       private RigListener
 {
@@ -228,7 +228,7 @@ private:
     void startupEnded() override;
     void libraryManagerRequested (bool setlistPage, bool focusSceneNames) override;
 
-    void timerCallback() override;
+    void timerCallback();
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     void showChainTab (int tab);
@@ -312,6 +312,7 @@ private:
     bool sizingWindow = false;     // updateWindowSize runs
     bool draggingWindow = false;   // a left drag on the background moves the window
     bool batchingPanelChanges = false;   // one window sizing after several panel changes
+    FrameTimer timer { *this, [this] { timerCallback(); } };   // 30 Hz
 
     friend class SettingsWiring;           // the Settings panel's hooks reach the stores
     friend class MainComponentInspector;   // tests look at the members in place

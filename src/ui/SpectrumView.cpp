@@ -23,7 +23,7 @@ SpectrumView::SpectrumView (AnalyserTap& analyserTap)
 
 SpectrumView::~SpectrumView()
 {
-    stopTimer();
+    timer.stopTimer();
     tap.enabled.store (false);
 }
 
@@ -34,12 +34,12 @@ void SpectrumView::visibilityChanged()
 
     if (visible)
     {
-        startTimerHz (30);
+        timer.startTimerHz (30);
         return;
     }
 
     // Shown again, the view starts from empty; the hold counters keep theirs.
-    stopTimer();
+    timer.stopTimer();
 
     for (int p = 0; p < 2; ++p)
         for (int k = 0; k < numBands; ++k)
@@ -48,18 +48,19 @@ void SpectrumView::visibilityChanged()
 
 void SpectrumView::timerCallback()
 {
-    if (! isShowing())
-        return;
-
     // Silence on a display that has fallen to nothing shows nothing new: no
-    // analysis, no paint, and a slower look for the sound's return.
+    // analysis, no paint, and a slower look for the sound's return. Looked
+    // at first: whether the view shows asks the X server.
     if (isSettled() && isTapSilent())
     {
-        keepTimerAt (*this, settledHz);
+        keepTimerAt (timer, settledHz);
         return;
     }
 
-    keepTimerAt (*this, 30);
+    if (! isShowing())
+        return;
+
+    keepTimerAt (timer, 30);
     analyse();
     repaint();
 }

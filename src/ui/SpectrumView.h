@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/FrameTimer.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_dsp/juce_dsp.h>
 #include <vector>
@@ -15,8 +16,7 @@ class AnalyserTap;
 // sound at 10 Hz. Hiding it disables the tap and clears the bars. It takes no mouse clicks, so right-clicks reach
 // the header below. Message thread only; it reads the tap's rings without
 // locks, and its timer allocates nothing.
-class SpectrumView : public juce::Component,
-                     private juce::Timer
+class SpectrumView : public juce::Component
 {
 public:
     static constexpr int numBands = 32;
@@ -39,7 +39,7 @@ public:
     void visibilityChanged() override;
 
 private:
-    void timerCallback() override;
+    void timerCallback();
     void analysePath (int path);
 
     AnalyserTap& tap;
@@ -47,6 +47,8 @@ private:
     std::vector<float> window, work;
     float level[2][numBands] {}, peak[2][numBands] {};
     int hold[2][numBands] {};
+
+    FrameTimer timer { *this, [this] { timerCallback(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumView)
 };

@@ -9,6 +9,7 @@
 #include "audio/InsertFixture.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
+#include <vector>
 #include <thread>
 #include <cstdio>
 #include <cstdlib>
@@ -223,6 +224,54 @@ TEST (AudioEngine, LatencyDelayIsCappedAt32768)
     }
 
     EXPECT_EQ (found, 32768);
+}
+
+// The delay as it is meant, one sample at a time: each sample goes into the
+// ring and the one written `delay` samples before comes out.
+TEST (AudioEngine, LatencyDelayGivesEachSampleTheSampleOfItsDelayBefore)
+{
+    struct Case { int ringLength; std::vector<int> blockSizes, delays; };
+    const Case cases[] {
+        { 1000, { 128 }, { 0, 0, 5, 5, 300, 300, 0 } },               // delay changes, wraps
+        { 1000, { 100, 37, 128, 1 }, { 871, 871, 871, 999, 999 } },   // a block that does not fit beside the delay
+        { 129, { 128 }, { 1, 1, 0, 128, 128 } },                       // a ring just a block long
+        { 256, { 128, 3, 255 }, { 0, 7, 7, 7, 2 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::AudioBuffer<float> ring (2, c.ringLength);
+        ring.clear();
+        std::vector<float> written[2];
+        int position = 0;
+        float next = 1.0f;
+
+        for (size_t b = 0; b < c.delays.size(); ++b)
+        {
+            const int n = c.blockSizes[b % c.blockSizes.size()];
+            const int delay = c.delays[b];
+            juce::AudioBuffer<float> block (2, n);
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < n; ++i)
+                {
+                    block.setSample (ch, i, ch == 0 ? next : -next);
+                    written[ch].push_back (block.getSample (ch, i));
+                    next += 1.0f;
+                }
+
+            AudioEngine::applyLatencyDelay (block, ring, position, n, delay);
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < n; ++i)
+                {
+                    const auto at = (int) written[ch].size() - n + i - delay;
+                    const auto expected = at >= 0 ? written[ch][(size_t) at] : 0.0f;
+                    ASSERT_EQ (block.getSample (ch, i), expected)
+                        << "ring " << c.ringLength << ", block " << b << ", channel " << ch << ", sample " << i;
+                }
+        }
+    }
 }
 
 TEST (AudioEngine, KeysRigAlignsTheGuitarPathToTheKeysLatency)

@@ -96,7 +96,7 @@ public:
     juce::Rectangle<int> resourcesArea() { return v.resourcesArea; }
     PracticeSong* selected()         { return v.model.getSelectedSong(); }
 
-    void stopTimer()                 { v.stopTimer(); }
+    void stopTimer()                 { v.timer.stopTimer(); }
     void removeBackingTrack()        { v.removeBackingTrack(); }
     void setBackingTrackFromFile (const juce::File& f) { v.setBackingTrackFromFile (f); }
     void setBackingTrackPlaying (bool on)              { v.setBackingTrackPlaying (on); }
