@@ -1,231 +1,13 @@
 #include "audio/PluginChain.h"
-#include "audio/GainRamp.h"
 #include "platform/FaultGuard.h"
 #include "rig/PresetSlot.h"
-
-#include <pluginterfaces/vst/ivstcomponent.h>
-#include <cmath>
-#include <cstring>
-
-#if JUCE_LINUX
- #include <dlfcn.h>
-#endif
 
 namespace
 {
     constexpr double unpreparedRate = 48000.0;
     constexpr int unpreparedBlockSize = 128;
 
-    const char* const notInListError = "Plugin is not in the scanned plugin list";
-
     bool isFault (int guardResult) noexcept { return guardResult != 0; }
-
-    void addNotesOff (juce::MidiBuffer& midi)
-    {
-        for (int channel = 1; channel <= 16; ++channel)
-        {
-            midi.addEvent (juce::MidiMessage::controllerEvent (channel, 64, 0), 0);
-            midi.addEvent (juce::MidiMessage::allNotesOff (channel), 0);
-            midi.addEvent (juce::MidiMessage::allSoundOff (channel), 0);
-        }
-    }
-
-    // The bytes an event takes inside a MidiBuffer: its time, its size and its data.
-    int storedSize (const juce::MidiMessageMetadata& event) noexcept
-    {
-        return (int) (sizeof (juce::int32) + sizeof (juce::uint16)) + event.numBytes;
-    }
-
-    constexpr int notesOffBytes = 48 * (int) (sizeof (juce::int32) + sizeof (juce::uint16) + 3);
-
-    // Appends the events of source that fit within limit bytes of dest; the
-    // rest are dropped. Allocates nothing while dest has limit bytes reserved.
-    void addEventsWithin (juce::MidiBuffer& dest, const juce::MidiBuffer& source, int limit) noexcept
-    {
-        for (const auto event : source)
-        {
-            if (dest.data.size() + storedSize (event) > limit)
-                return;
-
-            dest.addEvent (event.data, event.numBytes, event.samplePosition);
-        }
-    }
-
-    // Cuts midi back to limit bytes, through scratch (the two swap storage).
-    void keepWithin (juce::MidiBuffer& midi, juce::MidiBuffer& scratch, int limit) noexcept
-    {
-        if (midi.data.size() <= limit)
-            return;
-
-        scratch.clear();
-        addEventsWithin (scratch, midi, limit);
-        midi.swapWith (scratch);
-    }
-
-    // A NaN or infinity has every exponent bit set. The test runs over whole
-    // groups of eight without a branch, which the compiler turns into vector
-    // code: it runs after every slot of every block.
-    // Takes a flag another thread raises. A plain read comes first: the
-    // usual answer, not raised, then costs the audio thread no locked
-    // instruction (and a flag raised just after is taken the next block).
-    bool takeFlag (std::atomic<bool>& flag) noexcept
-    {
-        return flag.load (std::memory_order_relaxed) && flag.exchange (false);
-    }
-
-    bool hasNonFinite (const juce::AudioBuffer<float>& buffer) noexcept
-    {
-        constexpr juce::uint32 exponent = 0x7f800000u;
-        const int n = buffer.getNumSamples();
-        const int whole = n & ~7;
-
-        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        {
-            const auto* data = buffer.getReadPointer (ch);
-
-            for (int start = 0; start < whole; start += 8)
-            {
-                juce::uint32 bits[8];
-                std::memcpy (bits, data + start, sizeof (bits));
-                juce::uint32 any = 0;
-
-                for (int k = 0; k < 8; ++k)
-                    any |= (juce::uint32) ((bits[k] & exponent) == exponent);
-
-                if (any != 0)
-                    return true;
-            }
-
-            for (int i = whole; i < n; ++i)
-            {
-                juce::uint32 bits;
-                std::memcpy (&bits, data + i, sizeof (bits));
-
-                if ((bits & exponent) == exponent)
-                    return true;
-            }
-        }
-
-        return false;
-    }
-
-    bool isSilent (const juce::AudioBuffer<float>& buffer) noexcept
-    {
-        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        {
-            const auto* data = buffer.getReadPointer (ch);
-
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                if (data[i] != 0.0f)
-                    return false;
-        }
-
-        return true;
-    }
-
-    int samplesFor (double seconds, double rate, int atLeast = 0)
-    {
-        return juce::jmax (atLeast, (int) std::lround (juce::jmax (rate, 1.0) * seconds));
-    }
-
-    // A rig file may come from Windows: "\..." and "C:..." are absolute there.
-    bool isAbsolutePath (const juce::String& path)
-    {
-        return path.startsWithChar ('/') || path.startsWithChar ('\\')
-            || (path.length() > 1 && path[1] == ':');
-    }
-
-    juce::String fileNamePart (const juce::String& path)
-    {
-        return path.fromLastOccurrenceOf ("/", false, false).fromLastOccurrenceOf ("\\", false, false);
-    }
-
-    bool pathExists (const juce::String& path)
-    {
-        // Windows paths never exist here; VST3 bundles are folders.
-        return path.startsWithChar ('/') && juce::File (path).exists();
-    }
-
-    // The plug-in library of a faulted instance stays mapped for the rest of the
-    // run: JUCE unloads VST3 modules at shutdown, which would run the abandoned
-    // instance's threads and destructors out of unmapped code.
-    void pinPluginLibrary (const juce::PluginDescription& description)
-    {
-       #if JUCE_LINUX
-        const juce::File bundle (description.fileOrIdentifier.startsWithChar ('/') ? description.fileOrIdentifier
-                                                                                    : juce::String());
-
-        if (bundle == juce::File())
-            return;
-
-        auto libraries = bundle.isDirectory() ? bundle.findChildFiles (juce::File::findFiles, true, "*.so")
-                                              : juce::Array<juce::File> { bundle };
-
-        for (const auto& library : libraries)
-            if (auto* handle = dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE))
-                (void) handle;   // deliberately never closed
-       #else
-        juce::ignoreUnused (description);
-       #endif
-    }
-
-    void sizeBuffer (juce::AudioBuffer<float>& buffer, int channels, int samples)
-    {
-        if (buffer.getNumChannels() != channels || buffer.getNumSamples() != samples)
-            buffer.setSize (channels, samples);
-
-        buffer.clear();
-    }
-}
-
-//==============================================================================
-PluginChain::Slot::~Slot()
-{
-    if (crashed.load())
-    {
-        // The plug-in faulted: its memory and locks are in an unknown state, so
-        // it is abandoned on purpose rather than deleted (deleting calls into it).
-        pinPluginLibrary (description);
-        (void) instance.release();
-        return;
-    }
-
-    // Stopped and released before it is deleted, on every path.
-    releaseSlot (*this);
-
-    if (crashed.load())
-    {
-        pinPluginLibrary (description);
-        (void) instance.release();
-        return;
-    }
-
-    if (instance != nullptr)
-    {
-        // JUCE's VST3 host lets go of a plug-in's component before its audio
-        // processor interface; a plug-in that counts the two apart then finds
-        // its processor still held and keeps the component until its module
-        // unloads. One more reference on the component, dropped after the
-        // delete, makes the component the last thing released. (Modules stay
-        // loaded until the end of the process.)
-        Steinberg::Vst::IComponent* component = nullptr;
-
-        if (description.pluginFormatName == "VST3")
-            component = static_cast<Steinberg::Vst::IComponent*> (instance->getPlatformSpecificData());
-
-        // A fault while being deleted leaves whatever remains abandoned.
-        auto* doomed = instance.release();
-        (void) FaultGuard::call ([doomed, component]
-        {
-            if (component != nullptr)
-                component->addRef();
-
-            delete doomed;
-
-            if (component != nullptr)
-                component->release();
-        });
-    }
 }
 
 //==============================================================================
@@ -237,11 +19,11 @@ PluginChain::PluginChain (int chainKind) : kind (chainKind)
 PluginChain::~PluginChain()
 {
     {
-        const juce::ScopedLock sl (lock);
+        const ChainLock::ScopedEdit sl (lock);
 
         for (auto* list : { &slots, &tailSlots })
             for (auto* slot : *list)
-                releaseSlot (*slot);
+                slot->release();
     }
 
     tailSlots.clear();
@@ -310,7 +92,7 @@ int PluginChain::placementIndex (const Slot& slot, int index) const
 void PluginChain::insertUnderLock (std::unique_ptr<Slot> slot, int index)
 {
     const auto at = placementIndex (*slot, index);
-    const juce::ScopedLock sl (lock);
+    const ChainLock::ScopedEdit sl (lock);
     slots.insert (at, slot.release());
 }
 
@@ -323,7 +105,7 @@ std::unique_ptr<juce::AudioPluginInstance> PluginChain::createInstance (const ju
 
     if (pluginLookup == nullptr || ! pluginLookup (description, known))
     {
-        error = notInListError;
+        error = pluginNotInListError;
         return {};
     }
 
@@ -337,7 +119,7 @@ std::unique_ptr<juce::AudioPluginInstance> PluginChain::createInstance (const ju
     if (isFault (guard))
     {
         // Whatever the factory built before failing is abandoned, not deleted.
-        pinPluginLibrary (known);
+        ChainSlot::pinLibrary (known);
         (void) instance.release();
         error = "The plugin failed while opening";
         return {};
@@ -349,139 +131,9 @@ std::unique_ptr<juce::AudioPluginInstance> PluginChain::createInstance (const ju
     return instance;
 }
 
-bool PluginChain::setSlotBusLayout (Slot& slot, int inputs, int outputs)
-{
-    auto& instance = *slot.instance;
-    auto layout = instance.getBusesLayout();
-
-    for (auto& bus : layout.inputBuses)
-        bus = juce::AudioChannelSet::disabled();
-
-    for (auto& bus : layout.outputBuses)
-        bus = juce::AudioChannelSet::disabled();
-
-    if ((inputs > 0 && layout.inputBuses.isEmpty()) || layout.outputBuses.isEmpty())
-        return false;
-
-    if (inputs > 0)
-        layout.inputBuses.getReference (0) = juce::AudioChannelSet::canonicalChannelSet (inputs);
-
-    layout.outputBuses.getReference (0) = juce::AudioChannelSet::canonicalChannelSet (outputs);
-
-    return instance.checkBusesLayoutSupported (layout) && instance.setBusesLayout (layout);
-}
-
 juce::String PluginChain::prepareSlot (Slot& slot)
 {
-    if (slot.instance == nullptr || slot.crashed.load())
-        return {};
-
-    auto& instance = *slot.instance;
-    instance.setPlayHead (playHead);
-
-    const auto rate = sampleRate.load();
-    const auto block = blockSize.load();
-
-    if (rate <= 0.0)
-        return {};
-
-    juce::String error;
-    bool done = false;
-
-    const auto guard = FaultGuard::call ([&]
-    {
-        int acceptedOutputs = 0;
-
-        if (! slot.instrument)
-        {
-            for (const int count : { juce::jmin (numChannels.load(), 2), 1 })
-            {
-                if (count > 0 && setSlotBusLayout (slot, count, count))
-                {
-                    acceptedOutputs = count;
-                    break;
-                }
-            }
-        }
-        else
-        {
-            for (const int outputs : { 2, 1 })
-            {
-                juce::Array<int> inputCounts { 0 };
-
-                if (instance.getBusCount (true) > 0)
-                    if (const auto current = instance.getMainBusNumInputChannels(); current < 3)
-                        inputCounts.addIfNotAlreadyThere (current);
-
-                inputCounts.addIfNotAlreadyThere (2);
-                inputCounts.addIfNotAlreadyThere (1);
-
-                for (const auto inputs : inputCounts)
-                {
-                    if (inputs <= outputs && setSlotBusLayout (slot, inputs, outputs))
-                    {
-                        acceptedOutputs = outputs;
-                        break;
-                    }
-                }
-
-                if (acceptedOutputs > 0)
-                    break;
-            }
-        }
-
-        if (acceptedOutputs == 0)
-        {
-            error = "Plugin does not support a compatible mono or stereo main-bus layout";
-            return;
-        }
-
-        slot.mainBusChannels = acceptedOutputs;
-        instance.setRateAndBufferSizeDetails (rate, block);
-        instance.prepareToPlay (rate, block);
-        instance.reset();
-        done = true;
-    });
-
-    if (guard > 0)
-    {
-        // A real fault, not an exception: never touch it again.
-        slot.crashed.store (true);
-        crashedFlag.store (true);
-    }
-
-    if (isFault (guard))
-        return "Plugin failed while preparing to play";
-
-    slot.prepared = done;
-    return error;
-}
-
-void PluginChain::releaseSlot (Slot& slot)
-{
-    if (slot.instance != nullptr && slot.prepared && ! slot.crashed.load())
-    {
-        auto* instance = slot.instance.get();
-
-        if (FaultGuard::call ([instance] { instance->releaseResources(); }) > 0)
-            slot.crashed.store (true);
-    }
-
-    slot.prepared = false;
-}
-
-bool PluginChain::applyState (Slot& slot, const juce::MemoryBlock& state)
-{
-    if (state.isEmpty() || slot.instance == nullptr || slot.crashed.load())
-        return true;
-
-    auto* instance = slot.instance.get();
-    const auto guard = FaultGuard::call ([&] { instance->setStateInformation (state.getData(), (int) state.getSize()); });
-
-    if (guard > 0)
-        slot.crashed.store (true);
-
-    return ! isFault (guard);
+    return slot.prepare (sampleRate.load(), blockSize.load(), numChannels.load(), playHead, crashedFlag);
 }
 
 //==============================================================================
@@ -516,7 +168,7 @@ juce::String PluginChain::insertPlugin (const juce::PluginDescription& descripti
     if (error.isNotEmpty())
         return error;
 
-    if (! applyState (*slot, state))
+    if (! slot->applyState (state))
         return "The plugin failed while opening";
 
     insertUnderLock (std::move (slot), index);
@@ -621,13 +273,13 @@ juce::String PluginChain::retrySlot (int index, juce::AudioPluginFormatManager& 
     if (error.isNotEmpty())
         return error;
 
-    if (! applyState (*slot, slot->savedState))
+    if (! slot->applyState (slot->savedState))
         return "The plugin failed while opening";
 
     std::unique_ptr<Slot> placeholder;
 
     {
-        const juce::ScopedLock sl (lock);
+        const ChainLock::ScopedEdit sl (lock);
         const auto at = slots.indexOf (old);
         placeholder.reset (slots.removeAndReturn (at));
         slots.insert (at, slot.release());
@@ -665,13 +317,13 @@ void PluginChain::makeSlotUnavailable (int index, const juce::String& status)
     std::unique_ptr<Slot> removed;
 
     {
-        const juce::ScopedLock sl (lock);
+        const ChainLock::ScopedEdit sl (lock);
         const auto at = slots.indexOf (old);
         removed.reset (slots.removeAndReturn (at));
         slots.insert (at, placeholder.release());
     }
 
-    releaseSlot (*removed);
+    removed->release();
 }
 
 void PluginChain::removeSlot (int index)
@@ -679,7 +331,7 @@ void PluginChain::removeSlot (int index)
     std::unique_ptr<Slot> removed;
 
     {
-        const juce::ScopedLock sl (lock);
+        const ChainLock::ScopedEdit sl (lock);
 
         if (! juce::isPositiveAndBelow (index, slots.size()))
             return;
@@ -687,7 +339,7 @@ void PluginChain::removeSlot (int index)
         removed.reset (slots.removeAndReturn (index));
     }
 
-    releaseSlot (*removed);
+    removed->release();
 }
 
 void PluginChain::moveSlot (int from, int to)
@@ -700,7 +352,7 @@ void PluginChain::moveSlot (int from, int to)
     if ((kind == keys && hasInstrument() && (from == 0 || target == 0)) || target == from)
         return;
 
-    const juce::ScopedLock sl (lock);
+    const ChainLock::ScopedEdit sl (lock);
     slots.move (from, target);
 }
 
@@ -709,18 +361,17 @@ void PluginChain::releaseAllPlugins()
     SlotList all;
 
     {
-        const juce::ScopedLock sl (lock);
+        const ChainLock::ScopedEdit sl (lock);
 
         for (auto* list : { &slots, &tailSlots })
             while (! list->isEmpty())
                 all.add (list->removeAndReturn (0));
 
-        crossfadeHeld.store (false);
-        tailFinished.store (true);
+        tail.stop();
     }
 
     for (auto* slot : all)
-        releaseSlot (*slot);
+        slot->release();
 }
 
 //==============================================================================
@@ -730,48 +381,43 @@ void PluginChain::prepareToPlay (double newRate, int newBlockSize, int newNumCha
     blockSize.store (newBlockSize);
     numChannels.store (newNumChannels);
 
-    slotMidi.ensureSize (midiBufferBytes);
-    tailMidi.ensureSize (midiBufferBytes);
-
     // The audio thread (a new one after every device start) installs this
     // stack in its first guarded call instead of making one there.
     FaultGuard::reserveThreadStack();
 
     const auto channels = juce::jmax (0, newNumChannels);
     const auto samples = juce::jmax (0, newBlockSize);
-    sizeBuffer (silentScratch, channels, samples);
-    dryScratch.prepare (channels, samples);
-    sizeBuffer (tailInput, channels, samples);
-    tailScratch.prepare (channels, samples);
+    processor.prepare (channels, samples);
+    tail.prepare (channels, samples);
 
-    const juce::ScopedLock sl (lock);
+    const ChainLock::ScopedEdit sl (lock);
 
     for (auto* slot : slots)
     {
         if (slot->crashed.load())
             continue;
 
-        releaseSlot (*slot);
+        slot->release();
 
         if (prepareSlot (*slot).isNotEmpty())
             slot->bypassed.store (true);
     }
 
     for (auto* slot : tailSlots)
-        releaseSlot (*slot);
+        slot->release();
 
-    tailFinished.store (true);
+    tail.finish();
 }
 
 void PluginChain::releaseResources()
 {
-    const juce::ScopedLock sl (lock);
+    const ChainLock::ScopedEdit sl (lock);
 
     for (auto* list : { &slots, &tailSlots })
         for (auto* slot : *list)
-            releaseSlot (*slot);
+            slot->release();
 
-    tailFinished.store (true);
+    tail.finish();
 }
 
 void PluginChain::setPlayHead (juce::AudioPlayHead* newPlayHead)
@@ -994,7 +640,7 @@ bool PluginChain::setSlotState (int index, const juce::MemoryBlock& state)
     if (slot == nullptr || state.isEmpty())
         return false;
 
-    if (! applyState (*slot, state))
+    if (! slot->applyState (state))
     {
         if (slot->crashed.load())
             crashedFlag.store (true);
@@ -1037,14 +683,14 @@ void PluginChain::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& c
 {
     if (waitsForEdits.load())
     {
-        const juce::ScopedLock sl (lock);
+        const ChainLock::ScopedWaiting sl (lock);
         processLocked (buffer, chainMidi, deviceMidi);
         return;
     }
 
-    const juce::ScopedTryLock tl (lock);
+    const ChainLock::ScopedTry tl (lock);
 
-    if (! tl.isLocked())
+    if (! tl.locked)
         return;   // an edit holds the lock: this block passes unprocessed
 
     processLocked (buffer, chainMidi, deviceMidi);
@@ -1052,182 +698,29 @@ void PluginChain::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& c
 
 void PluginChain::processLocked (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& chainMidi, const juce::MidiBuffer* deviceMidi)
 {
-    if (takeFlag (resetPending))
+    if (ChainSlotProcessor::takeFlag (resetPending))
         for (auto* slot : slots)
             slot->notesOffRequest.store (true);
 
-    if (tailFinished.load()
-        || buffer.getNumChannels() > tailInput.getNumChannels()
-        || buffer.getNumSamples() > tailInput.getNumSamples())
+    if (tail.isFinished() || ! tail.fits (buffer))
     {
-        tailFinished.store (true);
-        processSlots (slots, buffer, chainMidi, deviceMidi);
+        tail.finish();
+        processor.process (slots, buffer, chainMidi, deviceMidi, sampleRate.load());
         sceneFade.apply (buffer, sampleRate.load());
         return;
     }
 
-    // Held, the crossfade stays at its start: the tail hears its input, the new slots are not heard.
-    if (takeFlag (crossfadeRestart) || crossfadeHeld.load())
-        elapsed = quiet = 0;
-
-    tailInputSilent = isSilent (buffer);
-
-    if (! tailInputSilent)
-        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-            tailInput.copyFrom (ch, 0, buffer, ch, 0, buffer.getNumSamples());
-
-    processSlots (slots, buffer, chainMidi, deviceMidi);
-    mixTail (buffer);
+    tail.takeInput (buffer);
+    processor.process (slots, buffer, chainMidi, deviceMidi, sampleRate.load());
+    tail.mix (buffer, tailSlots, processor, sampleRate.load());
     sceneFade.apply (buffer, sampleRate.load());
-}
-
-void PluginChain::processSlots (SlotList& list, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& chainMidi,
-                                const juce::MidiBuffer* deviceMidi)
-{
-    const auto step = GainRamp::stepFor (sampleRate.load());
-    const bool canRamp = buffer.getNumChannels() <= dryScratch.getNumChannels()
-                      && buffer.getNumSamples() <= dryScratch.getMaxSamples();
-
-    for (auto* slot : list)
-    {
-        if (slot->instance == nullptr || slot->crashed.load())
-            continue;
-
-        const bool notesOff = takeFlag (slot->notesOffRequest);
-        const float target = slot->bypassed.load() ? 1.0f : 0.0f;
-
-        // A slot's first block, or one too large to ramp, takes its bypass at once.
-        if (! slot->dryShareSet || ! canRamp)
-        {
-            slot->dryShare = target;
-            slot->dryShareSet = true;
-        }
-
-        const bool ramping = slot->dryShare != target;
-
-        if ((target == 0.0f || ramping) && ! slot->faulty.load())
-        {
-            if (! ramping)
-            {
-                processSlot (*slot, notesOff, buffer, chainMidi, deviceMidi);
-                continue;
-            }
-
-            // Switching on or off: the plug-in keeps playing while its output
-            // and its input cross over.
-            auto& dry = dryScratch.view (buffer.getNumChannels(), buffer.getNumSamples());
-
-            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-                dry.copyFrom (ch, 0, buffer, ch, 0, buffer.getNumSamples());
-
-            processSlot (*slot, notesOff, buffer, chainMidi, deviceMidi);
-            GainRamp::mixToward (buffer, dry, slot->dryShare, target, step);
-        }
-        else if (notesOff && silentScratch.getNumChannels() > 0 && silentScratch.getNumSamples() > 0)
-        {
-            // A switched-off slot still gets its notes-off, on a buffer nobody hears.
-            slotMidi.clear();
-            addNotesOff (slotMidi);
-            silentScratch.clear();
-
-            const auto channels = juce::jmin (juce::jmax (slot->mainBusChannels, 1), silentScratch.getNumChannels());
-            const auto samples = juce::jmin (buffer.getNumSamples(), silentScratch.getNumSamples());
-            juce::AudioBuffer<float> view (silentScratch.getArrayOfWritePointers(), channels, samples);
-            processSlotGuarded (*slot, view, slotMidi);
-        }
-    }
-}
-
-void PluginChain::processSlot (Slot& slot, bool notesOff, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& chainMidi,
-                               const juce::MidiBuffer* deviceMidi)
-{
-    const bool routedNow = deviceMidi != nullptr && ! deviceMidi->isEmpty() && slot.midiRouted.load();
-    bool ok;
-
-    if (! routedNow && ! notesOff)
-    {
-        // MIDI the plug-in writes flows on to the next slot.
-        ok = processSlotMonoAware (slot, buffer, chainMidi);
-        keepWithin (chainMidi, slotMidi, midiBufferBytes);
-    }
-    else
-    {
-        // The notes-off always fit.
-        slotMidi.clear();
-        addEventsWithin (slotMidi, chainMidi, midiBufferBytes - notesOffBytes);
-
-        if (notesOff)
-            addNotesOff (slotMidi);
-
-        if (routedNow)
-            addEventsWithin (slotMidi, *deviceMidi, midiBufferBytes);
-
-        ok = processSlotMonoAware (slot, buffer, slotMidi);
-        chainMidi.clear();
-    }
-
-    if (! ok)
-    {
-        buffer.clear();
-        chainMidi.clear();
-    }
-}
-
-bool PluginChain::processSlotMonoAware (Slot& slot, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
-{
-    if (slot.mainBusChannels == 1 && buffer.getNumChannels() > 1)
-    {
-        const auto n = buffer.getNumSamples();
-
-        if (! slot.instrument)
-        {
-            auto* left = buffer.getWritePointer (0);
-            const auto* right = buffer.getReadPointer (1);
-
-            for (int i = 0; i < n; ++i)
-                left[i] = (left[i] + right[i]) * 0.5f;
-        }
-
-        juce::AudioBuffer<float> mono (buffer.getArrayOfWritePointers(), 1, n);
-        const bool ok = processSlotGuarded (slot, mono, midi);
-
-        if (ok)
-            buffer.copyFrom (1, 0, buffer, 0, 0, n);
-
-        return ok;
-    }
-
-    return processSlotGuarded (slot, buffer, midi);
-}
-
-bool PluginChain::processSlotGuarded (Slot& slot, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
-{
-    auto* instance = slot.instance.get();
-
-    if (isFault (FaultGuard::call ([&] { instance->processBlock (buffer, midi); })))
-    {
-        // Its state after the fault is unknown: never called, released or deleted again.
-        slot.crashed.store (true);
-        crashedFlag.store (true);
-        return false;
-    }
-
-    if (hasNonFinite (buffer))
-    {
-        buffer.clear();
-        midi.clear();
-        slot.faulty.store (true);
-        faultyFlag.store (true);
-    }
-
-    return true;
 }
 
 int PluginChain::getLatencySamples()
 {
-    const juce::ScopedTryLock tl (lock);
+    const ChainLock::ScopedTry tl (lock);
 
-    if (! tl.isLocked())
+    if (! tl.locked)
         return lastLatency.load();
 
     int total = 0;
@@ -1258,7 +751,7 @@ bool PluginChain::takeNewNames (std::atomic<bool>& chainFlag, bool crashedNames,
         reported = true;
 
         if (crashedNames)
-            pinPluginLibrary (slot->description);
+            ChainSlot::pinLibrary (slot->description);
 
         out.add (slot->displayName.isNotEmpty() ? slot->displayName
                  : slot->name.isNotEmpty()      ? slot->name
@@ -1286,7 +779,7 @@ void PluginChain::adoptSlotsFrom (PluginChain& staging, bool holdNewRig)
             if (slot->instance == nullptr || slot->crashed.load())
                 continue;
 
-            releaseSlot (*slot);
+            slot->release();
 
             if (staging.prepareSlot (*slot).isNotEmpty())
                 slot->bypassed.store (true);
@@ -1296,10 +789,10 @@ void PluginChain::adoptSlotsFrom (PluginChain& staging, bool holdNewRig)
     SlotList previousTail;
 
     {
-        const juce::ScopedLock sl (lock);
-        const juce::ScopedLock stagingLock (staging.lock);
+        const ChainLock::ScopedEdit sl (lock);
+        const ChainLock::ScopedEdit stagingLock (staging.lock);
 
-        if (crossfadeHeld.load() && ! tailFinished.load())
+        if (tail.isHeld() && ! tail.isFinished())
         {
             // The held slots were never heard: they go back, and the tail,
             // which is what plays, stays the tail.
@@ -1317,85 +810,17 @@ void PluginChain::adoptSlotsFrom (PluginChain& staging, bool holdNewRig)
         }
 
         slots.swapWith (staging.slots);
-        crossfadeHeld.store (holdNewRig);
-        crossfadeRestart.store (true);
-        tailFinished.store (false);
+        tail.start (holdNewRig);
     }
 
     // A tail still ringing is cut off; the caller releases it with the staging chain.
-    const juce::ScopedLock stagingLock (staging.lock);
+    const ChainLock::ScopedEdit stagingLock (staging.lock);
     staging.slots.swapWith (previousTail);
 }
 
 void PluginChain::releaseCrossfade()
 {
-    if (crossfadeHeld.exchange (false))
-        crossfadeRestart.store (true);
-}
-
-void PluginChain::mixTail (juce::AudioBuffer<float>& buffer)
-{
-    const auto rate = sampleRate.load();
-    const int muteTime = samplesFor (0.1, rate);
-    const int fadeTime = samplesFor (0.03, rate, 1);
-    const int crossfadePoint = muteTime + fadeTime;
-    const int tailLimit = samplesFor (5.0, rate);
-    const int finalFade = samplesFor (0.05, rate, 1);
-    const int quietTime = samplesFor (0.3, rate);
-    constexpr float quietLevel = 1.0e-4f;
-
-    const auto n = buffer.getNumSamples();
-    const auto channels = buffer.getNumChannels();
-
-    auto& tail = tailScratch.view (channels, n);
-
-    if (tailInputSilent)
-        tail.clear();
-    else
-        for (int ch = 0; ch < channels; ++ch)
-            tail.copyFrom (ch, 0, tailInput, ch, 0, n);
-
-    // The old rig hears its input until the mute time, then fades it out.
-    if (muteTime < elapsed + n)
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            const auto f = juce::jlimit (0.0f, 1.0f, 1.0f - (float) (elapsed + i - muteTime) / (float) fadeTime);
-
-            for (int ch = 0; ch < channels; ++ch)
-                tail.getWritePointer (ch)[i] *= f;
-        }
-    }
-
-    tailMidi.clear();
-    processSlots (tailSlots, tail, tailMidi, nullptr);
-
-    float peak = 0.0f;
-
-    for (int i = 0; i < n; ++i)
-    {
-        const auto m = elapsed + i;
-        const auto u = juce::jlimit (0.0f, 1.0f, (float) (tailLimit - m) / (float) finalFade);
-        const auto t = 1.0f - juce::jlimit (0.0f, 1.0f, 1.0f - (float) (m - muteTime) / (float) fadeTime);
-
-        for (int ch = 0; ch < channels; ++ch)
-        {
-            auto* out = buffer.getWritePointer (ch);
-            const auto fromTail = u * tail.getReadPointer (ch)[i];
-            out[i] = t * out[i] + fromTail;
-
-            if (m >= crossfadePoint)
-                peak = juce::jmax (peak, std::abs (fromTail));
-        }
-    }
-
-    elapsed += n;
-
-    if (crossfadePoint < elapsed)
-        quiet = peak < quietLevel ? quiet + n : 0;
-
-    if (elapsed >= tailLimit || quiet >= quietTime)
-        tailFinished.store (true);
+    tail.release();
 }
 
 void PluginChain::fadeOutAndWait()
@@ -1410,13 +835,13 @@ void PluginChain::duck()
 
 void PluginChain::disposeFinishedTail()
 {
-    if (! tailFinished.load())
+    if (! tail.isFinished())
         return;
 
     SlotList finished;
 
     {
-        const juce::ScopedLock sl (lock);
+        const ChainLock::ScopedEdit sl (lock);
 
         if (tailSlots.isEmpty())
             return;
@@ -1425,48 +850,7 @@ void PluginChain::disposeFinishedTail()
     }
 
     for (auto* slot : finished)
-        releaseSlot (*slot);
+        slot->release();
 }
 
 //==============================================================================
-juce::String getUnavailableStatus (const juce::PluginDescription& description, const juce::String& error)
-{
-    if (description.pluginFormatName == "AudioUnit")
-        return "Mac only";
-
-    const auto& file = description.fileOrIdentifier;
-
-    // Only plug-ins of the scanned list are loaded; one missing there is not installed.
-    if ((isAbsolutePath (file) && ! pathExists (file)) || error == notInListError)
-        return "Not installed";
-
-    if (error.startsWith ("Choose an instrument") || error.startsWith ("Add audio effects"))
-        return "Wrong slot";
-
-    return "Could not load";
-}
-
-juce::String describeUnavailablePlugin (const juce::PluginDescription& description,
-                                        const juce::String& status, const juce::String& error)
-{
-    const auto name = description.name.isNotEmpty() ? description.name : juce::String ("A plugin");
-
-    if (status == "Mac only")
-        return name + " is an Audio Unit, which runs only on macOS";
-
-    if (status == "Not installed" && description.pluginFormatName == "AudioUnit")
-        return name + " is not installed (Audio Unit)";
-
-    if (status == "Not installed")
-    {
-        const auto& path = description.fileOrIdentifier;
-        const auto file = isAbsolutePath (path) ? fileNamePart (path) : path;
-
-        if (file.isNotEmpty() && file != name)
-            return name + " is not installed (" + file + ")";
-
-        return name + " is not installed";
-    }
-
-    return name + ": " + error;
-}

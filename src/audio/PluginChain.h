@@ -1,7 +1,11 @@
 #pragma once
 
-#include "audio/BlockBuffer.h"
 #include "audio/ChainFade.h"
+#include "audio/ChainLock.h"
+#include "audio/ChainSlot.h"
+#include "audio/ChainSlotProcessor.h"
+#include "audio/ChainTail.h"
+#include "audio/UnavailablePlugin.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>
 #include <functional>
@@ -12,8 +16,9 @@ struct PresetSlot;
 // One chain of hosted plug-ins: the guitar chain (effects) or the keys chain
 // (an instrument first, then effects). Edits run on the message thread and do
 // their slow work (create, prepare, release, delete) outside the chain lock;
-// the audio thread only try-locks it. Every call into a plug-in is guarded, and
-// a plug-in that faulted is never called, released or deleted again.
+// the audio thread only tries it (one atomic instruction). Every call into a
+// plug-in is guarded, and a plug-in that faulted is never called, released or
+// deleted again.
 //
 // process() runs on the audio thread and allocates nothing of its own: its
 // buffers, and the fault guard's signal stack for a new audio thread, are made
@@ -28,40 +33,10 @@ public:
 
     // The MIDI a chain passes on in one block; callers' chain MIDI buffers
     // reserve this much.
-    static constexpr int midiBufferBytes = 32768;
+    static constexpr int midiBufferBytes = ChainSlotProcessor::midiBufferBytes;
 
-    // One position of the chain: a live plug-in, or a placeholder (status set)
-    // that keeps everything needed to save the rig unchanged and load later.
-    struct Slot
-    {
-        Slot() = default;
-        ~Slot();
-
-        std::unique_ptr<juce::AudioPluginInstance> instance;
-        std::atomic<bool> bypassed { false };
-        std::atomic<bool> midiRouted { false };
-        std::atomic<bool> notesOffRequest { false };
-        bool instrument = false;
-        juce::String displayName;
-        juce::String icon;
-        bool prepared = false;
-        int mainBusChannels = 2;
-        std::atomic<bool> crashed { false };
-        bool crashReported = false;
-        std::atomic<bool> faulty { false };
-        bool faultReported = false;
-        juce::String name;
-        juce::PluginDescription description;
-        juce::MemoryBlock savedState;
-        juce::String status;
-
-        // Audio thread: the share of the unprocessed signal in the slot's
-        // output, ramping over 5 ms after a bypass change (1 = bypassed).
-        float dryShare = 0.0f;
-        bool dryShareSet = false;
-
-        JUCE_DECLARE_NON_COPYABLE (Slot)
-    };
+    // One position of the chain: a live plug-in, or a placeholder.
+    using Slot = ChainSlot;
 
     struct RestoreOptions
     {
@@ -158,7 +133,7 @@ public:
     int getBlockSize() const noexcept           { return blockSize.load(); }
     int getNumChannels() const noexcept         { return numChannels.load(); }
     int getNumTailSlots() const;
-    bool isTailFinished() const noexcept        { return tailFinished.load(); }
+    bool isTailFinished() const noexcept        { return tail.isFinished(); }
 
     //==============================================================================
     // Audio thread
@@ -189,13 +164,13 @@ public:
     // half-built.
     void adoptSlotsFrom (PluginChain& staging, bool holdNewRig = false);
     void releaseCrossfade();
-    bool isCrossfadeHeld() const noexcept       { return crossfadeHeld.load(); }
+    bool isCrossfadeHeld() const noexcept       { return tail.isHeld(); }
     void disposeFinishedTail();
     void fadeOutAndWait();
     void duck();
 
 private:
-    using SlotList = juce::OwnedArray<Slot>;
+    using SlotList = ChainSlotProcessor::SlotList;
 
     Slot* slotAt (int index) const;
     int placementIndex (const Slot& slot, int index) const;
@@ -205,49 +180,27 @@ private:
                                                                juce::AudioPluginFormatManager& formats,
                                                                juce::String& error);
     juce::String prepareSlot (Slot& slot);
-    bool setSlotBusLayout (Slot& slot, int inputs, int outputs);
-    static void releaseSlot (Slot& slot);
-    static bool applyState (Slot& slot, const juce::MemoryBlock& state);
 
     void processLocked (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& chainMidi, const juce::MidiBuffer* deviceMidi);
-    void processSlots (SlotList& list, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& chainMidi,
-                       const juce::MidiBuffer* deviceMidi);
-    bool processSlotMonoAware (Slot& slot, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
-    bool processSlotGuarded (Slot& slot, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
-    void processSlot (Slot& slot, bool notesOff, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& chainMidi,
-                      const juce::MidiBuffer* deviceMidi);
-    void mixTail (juce::AudioBuffer<float>& buffer);
     bool takeNewNames (std::atomic<bool>& chainFlag, bool crashedNames, juce::StringArray& out);
 
-    juce::CriticalSection lock;
-    std::atomic<int> lastLatency { 0 };
-    const int kind;
-    SlotList slots;
-    SlotList tailSlots;
-
-    // Crossfade, tail and fade state
+    // What every block reads comes first, together.
     std::atomic<bool> waitsForEdits { false };
-    std::atomic<bool> tailFinished { true };
-    std::atomic<bool> crossfadeRestart { false };
-    int elapsed = 0;
-    int quiet = 0;
-    juce::AudioBuffer<float> tailInput;
-    BlockBuffer tailScratch;
-    juce::MidiBuffer tailMidi;
-    bool tailInputSilent = true;
-    std::atomic<bool> crossfadeHeld { false };
-    ChainFade sceneFade;
-
-    // A slot's input while its bypass ramps.
-    BlockBuffer dryScratch;
-
-    juce::AudioPlayHead* playHead = nullptr;
-    juce::MidiBuffer slotMidi;
-    juce::AudioBuffer<float> silentScratch;
     std::atomic<bool> resetPending { false };
     std::atomic<bool> crashedFlag { false };
     std::atomic<bool> faultyFlag { false };
     std::atomic<double> sampleRate { 0.0 };
+    SlotList slots;
+    ChainFade sceneFade;
+    ChainTail tail;
+    ChainLock lock;
+    ChainSlotProcessor processor { crashedFlag, faultyFlag };
+
+    std::atomic<int> lastLatency { 0 };
+    const int kind;
+    SlotList tailSlots;
+
+    juce::AudioPlayHead* playHead = nullptr;
     std::atomic<int> blockSize { 0 };
     std::atomic<int> numChannels { 0 };
 
@@ -255,8 +208,3 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (PluginChain)
 };
-
-// Short status and player's sentence for a plug-in that did not load.
-juce::String getUnavailableStatus (const juce::PluginDescription& description, const juce::String& error);
-juce::String describeUnavailablePlugin (const juce::PluginDescription& description,
-                                        const juce::String& status, const juce::String& error);

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "rig/SceneEngine.h"
+#include "ui/ChainEditorWindows.h"
+#include "ui/PluginAddMenu.h"
+#include "ui/PluginChainRow.h"
 #include "ui/PluginEditorWindow.h"
 #include "ui/PluginSlotCommands.h"
 
@@ -23,7 +26,8 @@ class PluginManager;
 class PluginChainComponent : public juce::Component,
                              public juce::DragAndDropContainer,
                              public juce::DragAndDropTarget,
-                             private juce::Timer
+                             private juce::Timer,
+                             private PluginSlotCommands::ViewSteps
 {
 public:
     using SlotScenes = std::shared_ptr<SceneEngine::LiveSlotScenes>;
@@ -53,6 +57,7 @@ public:
     ~PluginChainComponent() override;
 
     PluginChain& getChain() noexcept                       { return chain; }
+    PluginManager& getPluginManager() noexcept             { return manager; }
     bool isKeysChain() const noexcept;
 
     // Rows are made afresh after every structural edit.
@@ -73,7 +78,7 @@ public:
 
     void setShowSceneLetters (bool shouldShow);
     bool getShowSceneLetters() const noexcept              { return showSceneLetters; }
-    void setEditorsAlwaysOnTop (bool onTop);
+    void setEditorsAlwaysOnTop (bool onTop)               { editorWindows.setEditorsAlwaysOnTop (onTop); }
 
     int getIdealHeight() const;
     int getNumRows() const noexcept                        { return (int) rows.size(); }
@@ -81,46 +86,41 @@ public:
 
     //==============================================================================
     // Editor windows
-    void openEditor (int slot);
+    void openEditor (int slot)                             { editorWindows.openEditor (slot); }
     // A visible editor window shows the slot's live plug-in.
-    bool hasOpenEditor (int slot) const;
-    PluginEditorWindow* getEditorWindow (int slot) const;
-    void closeAllEditors();
-    void closeEditorsOfLoadedSlots();
-    void closeEditorsOf (juce::AudioPluginInstance* instance);
-    void detachEditorsOfCrashedSlots();
-    void placeEditorWindow (juce::Component& window, juce::Rectangle<int> anchor = {});
+    bool hasOpenEditor (int slot) const                    { return editorWindows.hasOpenEditor (slot); }
+    PluginEditorWindow* getEditorWindow (int slot) const   { return editorWindows.getEditorWindow (slot); }
+    void closeAllEditors()                                 { editorWindows.closeAllEditors(); }
+    void closeEditorsOfLoadedSlots()                       { editorWindows.closeEditorsOfLoadedSlots(); }
+    void closeEditorsOf (juce::AudioPluginInstance* instance)   { editorWindows.closeEditorsOf (instance); }
+    void detachEditorsOfCrashedSlots()                     { editorWindows.detachEditorsOfCrashedSlots(); }
+    void renameEditorsOf (const juce::AudioPluginInstance* instance, const juce::String& name)
+    {
+        editorWindows.renameEditorsOf (instance, name);
+    }
+    void placeEditorWindow (juce::Component& window, juce::Rectangle<int> anchor = {})
+    {
+        editorWindows.placeEditorWindow (window, anchor);
+    }
 
     //==============================================================================
     // Adding plug-ins
-    void showAddMenu();
+    void showAddMenu()                                     { addMenu.showAddMenu(); }
     void buildPluginMenu (juce::PopupMenu& menu, const juce::Array<juce::PluginDescription>& candidates,
                           juce::Array<juce::PluginDescription>& items, int firstId,
                           const std::function<bool (const juce::PluginDescription&)>& filter,
-                          const std::function<void()>& onFavouriteToggled);
-    void addPluginMenuItem (juce::PopupMenu& menu, const juce::PluginDescription& description, int id,
-                            const std::function<void()>& onFavouriteToggled);
+                          const std::function<void()>& onFavouriteToggled)
+    {
+        addMenu.buildPluginMenu (menu, candidates, items, firstId, filter, onFavouriteToggled);
+    }
     void addPlugin (const juce::PluginDescription& description);
     // The add menu's plug-ins that fit this chain now.
-    juce::Array<juce::PluginDescription> getAddCandidates() const;
+    juce::Array<juce::PluginDescription> getAddCandidates() const   { return addMenu.getAddCandidates(); }
 
     //==============================================================================
     // Removal, undo and moves
-    struct RemovedPlugin
-    {
-        juce::PluginDescription description;
-        juce::MemoryBlock state;
-        juce::String displayName, icon;
-        bool bypassed = false, midiRouted = false;
-        int index = 0;
-        SlotScenes scenes;
-    };
-
-    struct UndoStep
-    {
-        const juce::AudioPluginInstance* added = nullptr;   // compared by address only
-        std::shared_ptr<RemovedPlugin> removed;
-    };
+    using RemovedPlugin = RemovedChainPlugin;
+    using UndoStep = ChainUndoStep;
 
     static constexpr int maxUndoSteps = 20;
 
@@ -153,50 +153,8 @@ public:
     int getDropIndex() const noexcept                      { return dropIndex; }
 
     //==============================================================================
-    class Row;
-
-    // The grip on the left of a row for dragging it elsewhere.
-    class DragHandle : public juce::Component
-    {
-    public:
-        DragHandle (Row& owningRow, int slotIndex);
-        void mouseDrag (const juce::MouseEvent&) override;
-        void paint (juce::Graphics&) override;
-
-    private:
-        Row& row;
-        int slot;
-    };
-
-    // One slot: handle, category icon, name and status, scene letters, power and editor buttons.
-    class Row : public juce::Component
-    {
-    public:
-        Row (PluginChainComponent& owner, int slotIndex);
-        ~Row() override;
-
-        void mouseDown (const juce::MouseEvent&) override;
-        void paint (juce::Graphics&) override;
-        void resized() override;
-
-        void updateSubtitle();
-        // True when a scene letter was shown or hidden.
-        bool updateSceneLetters();
-        void updateBypassLook();
-
-        int getSlot() const noexcept                       { return slot; }
-        int getNumVisibleSceneButtons() const;
-
-        PluginChainComponent& owner;
-        const int slot;
-        DragHandle dragHandle;
-        juce::Rectangle<float> iconArea;
-        juce::Label nameLabel, subtitleLabel;
-        juce::TextButton sceneButtons[SceneEngine::numScenes];
-        juce::TextButton powerButton, editButton;
-
-        JUCE_DECLARE_NON_COPYABLE (Row)
-    };
+    using Row = PluginChainRow;
+    using DragHandle = PluginChainRow::DragHandle;
 
     Row* getRow (int slot) const;
     juce::TextButton& getAddButton() noexcept              { return addButton; }
@@ -213,23 +171,16 @@ public:
     void itemDropped (const SourceDetails&) override;
 
 private:
-    friend class PluginSlotCommands;
-    friend class PluginSlotMenu;
-
     void timerCallback() override;
     // removePlugin's work; the record is returned instead of being pushed as
     // an undo step when pushStep is false (a replacement pushes its own).
-    std::shared_ptr<RemovedPlugin> takeOutPlugin (int slot, bool recordUndo, bool pushStep);
-    // The crash reports' note of what is being done; empty clears it.
-    static void setActivityNote (const juce::String& text);
-    static juce::String loadingNote (const juce::PluginDescription&);
+    std::shared_ptr<RemovedPlugin> takeOutPlugin (int slot, bool recordUndo, bool pushStep) override;
     // Alerts of the view stay above the main window while it is pinned.
-    void keepAlertWithWindow (juce::AlertWindow& alert);
+    void keepAlertWithWindow (juce::AlertWindow& alert) override;
     void layoutChangedRows (const std::vector<bool>& changed);
-    void dropUndoStepsAdding (const juce::AudioPluginInstance* instance);
+    void dropUndoStepsAdding (const juce::AudioPluginInstance* instance) override;
     void returnKeyboardFocus();
-    void showChainError (const juce::String& title, const juce::String& error);
-    void reopenAddMenuSoon();
+    void showChainError (const juce::String& title, const juce::String& error) override;
     bool isOurDrag (const SourceDetails&) const;
 
     PluginChain& chain;
@@ -238,12 +189,13 @@ private:
     juce::String addButtonBaseText { "+   ADD PLUGIN" };
     bool firstPluginHint = false;
     std::vector<std::unique_ptr<Row>> rows;
-    std::vector<std::unique_ptr<PluginEditorWindow>> editors;
     juce::uint64 rowsGeneration = 0;
     int dropIndex = -1;
     bool holdRowRefresh = false, showSceneLetters = true;
     std::vector<UndoStep> undoSteps;
-    PluginSlotCommands slotCommands { *this };
+    PluginSlotCommands slotCommands { *this, *this };
+    ChainEditorWindows editorWindows { *this, chain };
+    PluginAddMenu addMenu { *this, chain, manager };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginChainComponent)
 };

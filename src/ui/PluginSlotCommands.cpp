@@ -4,9 +4,13 @@
 #include "audio/PluginChain.h"
 #include "audio/PluginManager.h"
 #include "ui/DialogHelpers.h"
+#include "ui/PluginActivityNote.h"
 #include "ui/PluginChainComponent.h"
 
-PluginSlotCommands::PluginSlotCommands (PluginChainComponent& owner) : view (owner) {}
+PluginSlotCommands::PluginSlotCommands (PluginChainComponent& owner, ViewSteps& viewSteps)
+    : view (owner), steps (viewSteps)
+{
+}
 
 void PluginSlotCommands::finishEdit()
 {
@@ -19,7 +23,7 @@ void PluginSlotCommands::finishEdit()
 //==============================================================================
 void PluginSlotCommands::duplicatePlugin (int slot)
 {
-    auto& chain = view.chain;
+    auto& chain = view.getChain();
     auto* instance = chain.getInstance (slot);
 
     if (instance == nullptr || (view.isKeysChain() && slot == 0))
@@ -36,11 +40,11 @@ void PluginSlotCommands::duplicatePlugin (int slot)
     if (view.onBeforeDuplicate != nullptr)
         view.onBeforeDuplicate (slot);
 
-    const auto error = chain.insertPlugin (description, view.manager.getFormatManager(), state, bypassed, slot + 1);
+    const auto error = chain.insertPlugin (description, view.getPluginManager().getFormatManager(), state, bypassed, slot + 1);
 
     if (error.isNotEmpty())
     {
-        view.showChainError ("Could not duplicate plugin", error);
+        steps.showChainError ("Could not duplicate plugin", error);
         return;
     }
 
@@ -58,7 +62,7 @@ void PluginSlotCommands::duplicatePlugin (int slot)
 
 void PluginSlotCommands::renamePlugin (int slot)
 {
-    auto& chain = view.chain;
+    auto& chain = view.getChain();
 
     if (chain.getInstance (slot) == nullptr)
         return;
@@ -68,7 +72,7 @@ void PluginSlotCommands::renamePlugin (int slot)
     alert->addTextEditor ("name", chain.getSlotTitle (slot), "NAME", false);
     alert->addButton ("Rename", 1, juce::KeyPress (juce::KeyPress::returnKey));
     alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    view.keepAlertWithWindow (*alert);
+    steps.keepAlertWithWindow (*alert);
     layoutDialogFields (*alert, 320);
 
     const auto ref = view.refForSlot (slot);
@@ -87,11 +91,8 @@ void PluginSlotCommands::renamePlugin (int slot)
         if (index < 0 || name.isEmpty())
             return;
 
-        self->chain.setSlotDisplayName (index, name);
-
-        for (auto& window : self->editors)
-            if (window->getPlugin() == ref.instance)
-                window->setName (name);
+        self->getChain().setSlotDisplayName (index, name);
+        self->renameEditorsOf (ref.instance, name);
 
         self->getSlotCommands().finishEdit();
     }), true);
@@ -105,7 +106,7 @@ void PluginSlotCommands::renamePlugin (int slot)
 
 void PluginSlotCommands::setSlotIcon (int slot, const juce::String& iconId)
 {
-    auto& chain = view.chain;
+    auto& chain = view.getChain();
 
     if (! juce::isPositiveAndBelow (slot, chain.getNumSlots()) || chain.getSlotIcon (slot) == iconId)
         return;
@@ -117,12 +118,12 @@ void PluginSlotCommands::setSlotIcon (int slot, const juce::String& iconId)
 //==============================================================================
 void PluginSlotCommands::replacePlugin (int slot, const juce::PluginDescription& description)
 {
-    auto& chain = view.chain;
+    auto& chain = view.getChain();
 
     if (! juce::isPositiveAndBelow (slot, chain.getNumSlots()))
         return;
 
-    if (view.manager.isDisabled (description))
+    if (view.getPluginManager().isDisabled (description))
     {
         const auto ref = view.refForSlot (slot);
         juce::Component::SafePointer<PluginChainComponent> self (&view);
@@ -138,7 +139,7 @@ void PluginSlotCommands::replacePlugin (int slot, const juce::PluginDescription&
             if (index < 0)
                 return;
 
-            self->manager.setDisabled (description, false);
+            self->getPluginManager().setDisabled (description, false);
             self->getSlotCommands().replacePlugin (index, description);
         });
         return;
@@ -165,13 +166,13 @@ void PluginSlotCommands::replacePlugin (int slot, const juce::PluginDescription&
             fallbackScenes = view.captureSlotScenes (slot);
     }
 
-    const auto oldRecord = view.takeOutPlugin (slot, true, false);
+    const auto oldRecord = steps.takeOutPlugin (slot, true, false);
 
     if (view.onBeforeSlotRestored != nullptr)
         view.onBeforeSlotRestored (slot);
 
-    PluginChainComponent::setActivityNote (PluginChainComponent::loadingNote (description));
-    const auto error = chain.insertPlugin (description, view.manager.getFormatManager(), {}, bypassed, slot);
+    PluginActivityNote::set (PluginActivityNote::loading (description));
+    const auto error = chain.insertPlugin (description, view.getPluginManager().getFormatManager(), {}, bypassed, slot);
 
     if (error.isNotEmpty())
     {
@@ -193,7 +194,7 @@ void PluginSlotCommands::replacePlugin (int slot, const juce::PluginDescription&
             finishEdit();
         }
 
-        view.showChainError ("Could not load plugin", error);
+        steps.showChainError ("Could not load plugin", error);
     }
     else
     {
@@ -207,7 +208,7 @@ void PluginSlotCommands::replacePlugin (int slot, const juce::PluginDescription&
             view.onRestoreSlotScenes (at, {});
 
         Diagnostics::log ("Replaced plugin with: " + description.name);
-        view.manager.addRecent (description);
+        view.getPluginManager().addRecent (description);
 
         if (oldRecord != nullptr)
             view.pushUndoStep ({ chain.getInstanceUnchecked (at), oldRecord });
@@ -215,21 +216,21 @@ void PluginSlotCommands::replacePlugin (int slot, const juce::PluginDescription&
         finishEdit();
     }
 
-    PluginChainComponent::setActivityNote ({});
+    PluginActivityNote::set ({});
 }
 
 void PluginSlotCommands::retryPlugin (int slot)
 {
-    auto& chain = view.chain;
+    auto& chain = view.getChain();
     juce::PluginDescription description;
 
     if (! chain.isSlotUnavailable (slot) || ! chain.getSlotDescription (slot, description)
-        || view.manager.isDisabled (description))
+        || view.getPluginManager().isDisabled (description))
         return;
 
     // The chain creates plug-ins only from the scanned list, never from the path the rig names.
-    PluginChainComponent::setActivityNote (PluginChainComponent::loadingNote (description));
-    const auto error = chain.retrySlot (slot, view.manager.getFormatManager());
+    PluginActivityNote::set (PluginActivityNote::loading (description));
+    const auto error = chain.retrySlot (slot, view.getPluginManager().getFormatManager());
 
     if (error.isNotEmpty())
     {
@@ -250,19 +251,19 @@ void PluginSlotCommands::retryPlugin (int slot)
     }
 
     finishEdit();
-    PluginChainComponent::setActivityNote ({});
+    PluginActivityNote::set ({});
 }
 
 void PluginSlotCommands::setPluginDisabled (int slot, bool disabled)
 {
-    auto& chain = view.chain;
+    auto& chain = view.getChain();
     view.detachEditorsOfCrashedSlots();
     juce::PluginDescription description;
 
     if (! chain.getSlotDescription (slot, description))
         return;
 
-    view.manager.setDisabled (description, disabled);
+    view.getPluginManager().setDisabled (description, disabled);
     Diagnostics::log ((disabled ? "Disabled plugin: " : "Enabled plugin: ") + description.name);
 
     if (! disabled)
@@ -274,7 +275,7 @@ void PluginSlotCommands::setPluginDisabled (int slot, bool disabled)
     if (auto* instance = chain.getInstance (slot))
     {
         view.closeEditorsOf (instance);
-        view.dropUndoStepsAdding (instance);
+        steps.dropUndoStepsAdding (instance);
     }
 
     if (view.onBeforeSlotRemoved != nullptr)

@@ -2,6 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <memory>
+
+#include "ui/ChainUndoStep.h"
 
 class PluginChainComponent;
 
@@ -17,7 +20,24 @@ class PluginChainComponent;
 class PluginSlotCommands
 {
 public:
-    explicit PluginSlotCommands (PluginChainComponent& view);
+    // The view's own steps the commands take part in, beyond its public
+    // operations; the view implements them.
+    class ViewSteps
+    {
+    public:
+        // The view's removal of a slot; the undo record is returned instead
+        // of pushed when pushStep is false.
+        virtual std::shared_ptr<RemovedChainPlugin> takeOutPlugin (int slot, bool recordUndo, bool pushStep) = 0;
+        virtual void dropUndoStepsAdding (const juce::AudioPluginInstance* instance) = 0;
+        // Alerts stay above the main window while it is pinned.
+        virtual void keepAlertWithWindow (juce::AlertWindow& alert) = 0;
+        virtual void showChainError (const juce::String& title, const juce::String& error) = 0;
+
+    protected:
+        ~ViewSteps() = default;
+    };
+
+    PluginSlotCommands (PluginChainComponent& view, ViewSteps& steps);
 
     // Inserts a copy of a loaded slot after it (never of the keys instrument).
     void duplicatePlugin (int slot);
@@ -35,6 +55,7 @@ private:
     void finishEdit();
 
     PluginChainComponent& view;
+    ViewSteps& steps;
 
     JUCE_DECLARE_NON_COPYABLE (PluginSlotCommands)
 };

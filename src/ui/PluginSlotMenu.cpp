@@ -24,7 +24,7 @@ PluginSlotMenu::PluginSlotMenu (PluginChainComponent& owner, int slot)
 
         if (chain.isSlotCrashed (slot))
             menu.addItem (disableId, "Disable plugin");
-        else if (known && owner.manager.isDisabled (description))
+        else if (known && owner.getPluginManager().isDisabled (description))
             menu.addItem (enableId, "Enable plugin");
         else
             menu.addItem (retryId, "Try loading again");
@@ -46,11 +46,11 @@ void PluginSlotMenu::addReplaceSubmenu (int slot)
     auto fits = [wantInstrument] (const juce::PluginDescription& d) { return d.isInstrument == wantInstrument; };
     juce::Array<juce::PluginDescription> candidates;
 
-    for (const auto& d : owner.manager.getKnownPluginList().getTypes())
+    for (const auto& d : owner.getPluginManager().getKnownPluginList().getTypes())
         if (fits (d) && ! (known && d.isDuplicateOf (current)))
             candidates.add (d);
 
-    candidates = owner.manager.filterByFormatPreference (candidates);
+    candidates = owner.getPluginManager().filterByFormatPreference (candidates);
 
     if (candidates.isEmpty())
         return;
