@@ -1,11 +1,10 @@
 #include "app/ProfileStore.h"
+#include "app/ProfileBackups.h"
 #include "app/Diagnostics.h"
-#include "app/HeartbeatStream.h"
 #include "app/MediaFolderMover.h"
 #include "platform/PosixIo.h"
 #include "platform/SafeFile.h"
 #include "platform/SafeXml.h"
-#include "platform/Utf8.h"
 #include "platform/Trash.h"
 
 #include <TonmarrBinaryData.h>
@@ -23,87 +22,6 @@ namespace
     constexpr juce::int64 maxRewrittenFileBytes = 1073741824;
 
     std::atomic<bool> profilesEnsured { false };
-
-    juce::String randomHex32()
-    {
-        return juce::Uuid().toString().toLowerCase();
-    }
-
-    // A rename that never replaces an existing item. The Backups folder may lie
-    // on another file system than the profiles: a folder is then copied, checked
-    // and only then removed at its old place.
-    bool renameItem (const juce::File& from, const juce::File& to)
-    {
-        if (! from.exists() || to.exists())
-            return false;
-
-        if (::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0)
-            return true;
-
-        if (errno != EXDEV || ! from.isDirectory())
-            return false;
-
-        if (! ProfileStore::copyFolder (from, to))
-        {
-            to.deleteRecursively();
-            return false;
-        }
-
-        return from.deleteRecursively();
-    }
-
-    juce::String today()
-    {
-        return juce::Time::getCurrentTime().formatted ("%Y-%m-%d");
-    }
-
-    const char* const refusedEndings[] = { ".exe", ".dll", ".lnk", ".bat", ".cmd", ".ps1" };
-
-    // Previous-Default-<stamp> or Previous-Default-restore-<stamp>.
-    bool isPreviousFolderName (const juce::String& name)
-    {
-        auto stamp = name.fromFirstOccurrenceOf ("Previous-Default-", false, true);
-        if (! name.startsWithIgnoreCase ("Previous-Default-"))
-            return false;
-        if (stamp.startsWithIgnoreCase ("restore-"))
-            stamp = stamp.substring (8);
-
-        if (stamp.length() != 26)
-            return false;
-
-        for (int i = 0; i < 26; ++i)
-        {
-            const auto c = stamp[i];
-            const bool dash = i == 4 || i == 7 || i == 10 || i == 17;
-            if (dash ? c != '-' : (i < 17 ? ! juce::CharacterFunctions::isDigit (c)
-                                          : ! juce::String ("0123456789abcdef").containsChar (c)))
-                return false;
-        }
-
-        return true;
-    }
-
-    // Moves Default aside to previous and the staging folder into its place,
-    // putting Default back when the second rename fails.
-    bool swapInDefault (const juce::File& staging, const juce::File& defaultFolder, const juce::File& previous,
-                        const char* archiveError, const char* activateError, juce::String& error)
-    {
-        if (! renameItem (defaultFolder, previous))
-        {
-            error = archiveError;
-            return false;
-        }
-
-        if (! renameItem (staging, defaultFolder))
-        {
-            renameItem (previous, defaultFolder);
-            error = activateError;
-            return false;
-        }
-
-        ProfileStore::setActiveProfileName ("Default");
-        return true;
-    }
 
     juce::StringArray bootstrapNotes;
 
@@ -298,7 +216,7 @@ void ensureProfiles()
     const auto profiles = getProfilesFolder();
     const auto existingProfiles = profiles.getNumberOfChildFiles (juce::File::findDirectories);
 
-    getBackupsFolder();
+    ProfileBackups::getBackupsFolder();
     const auto defaultFolder = profiles.getChildFile ("Default");
     defaultFolder.createDirectory();
 
@@ -342,9 +260,59 @@ juce::StringArray takeBootstrapNotes()
     return notes;
 }
 
+juce::String randomHex32()
+{
+    return juce::Uuid().toString().toLowerCase();
+}
+
 juce::String makeStamp()
 {
     return juce::Time::getCurrentTime().formatted ("%Y-%m-%d-%H%M%S") + "-" + randomHex32().substring (0, 8);
+}
+
+// A rename that never replaces an existing item. The Backups folder may lie
+// on another file system than the profiles: a folder is then copied, checked
+// and only then removed at its old place.
+bool renameItem (const juce::File& from, const juce::File& to)
+{
+    if (! from.exists() || to.exists())
+        return false;
+
+    if (::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0)
+        return true;
+
+    if (errno != EXDEV || ! from.isDirectory())
+        return false;
+
+    if (! copyFolder (from, to))
+    {
+        to.deleteRecursively();
+        return false;
+    }
+
+    return from.deleteRecursively();
+}
+
+// Moves Default aside to previous and the staging folder into its place,
+// putting Default back when the second rename fails.
+bool swapInDefault (const juce::File& staging, const juce::File& defaultFolder, const juce::File& previous,
+                    const char* archiveError, const char* activateError, juce::String& error)
+{
+    if (! renameItem (defaultFolder, previous))
+    {
+        error = archiveError;
+        return false;
+    }
+
+    if (! renameItem (staging, defaultFolder))
+    {
+        renameItem (previous, defaultFolder);
+        error = activateError;
+        return false;
+    }
+
+    setActiveProfileName ("Default");
+    return true;
 }
 
 bool copyFolder (const juce::File& from, const juce::File& to)
@@ -378,7 +346,7 @@ bool moveProfilesToAppData (const juce::File& from, const juce::File& to, juce::
     const auto archive = from.getChildFile ("Backups")
                              .getChildFile ("Tonmarr-Profiles-moved-to-AppData-" + makeStamp() + ".zip");
 
-    if (! writeBackupZip (oldProfiles, archive, error))
+    if (! ProfileBackups::writeBackupZip (oldProfiles, archive, error))
     {
         note ("Could not move the profiles: " + error);
         return false;
@@ -428,11 +396,11 @@ bool migrateActiveProfileToDefault (juce::String& error)
     const auto profiles = getProfilesFolder();
     const auto active = profiles.getChildFile (name);
     const auto defaultFolder = profiles.getChildFile ("Default");
-    const auto backups = getBackupsFolder();
+    const auto backups = ProfileBackups::getBackupsFolder();
     const auto stamp = makeStamp();
 
-    if (! writeBackupZip (active, backups.getChildFile ("Tonmarr-" + name + "-before-default-" + stamp + ".zip"), error)
-        || ! writeBackupZip (defaultFolder, backups.getChildFile ("Tonmarr-Default-before-migration-" + stamp + ".zip"), error))
+    if (! ProfileBackups::writeBackupZip (active, backups.getChildFile ("Tonmarr-" + name + "-before-default-" + stamp + ".zip"), error)
+        || ! ProfileBackups::writeBackupZip (defaultFolder, backups.getChildFile ("Tonmarr-Default-before-migration-" + stamp + ".zip"), error))
         return false;
 
     const auto staging = profiles.getChildFile (".Default-stage-" + randomHex32());
@@ -661,358 +629,6 @@ int removeMigratedJamCopies (const juce::File& media)
     }
 
     return removed;
-}
-
-//==============================================================================
-juce::File getBackupsFolder()
-{
-    const auto folder = getDefaultMediaFolder().getChildFile ("Backups");
-    folder.createDirectory();
-    return folder;
-}
-
-juce::File getDefaultBackupFile()
-{
-    ensureProfiles();
-    return getBackupsFolder().getChildFile ("Tonmarr-" + getActiveProfileName() + "-" + today() + ".zip");
-}
-
-void addFolderToZip (juce::ZipFile::Builder& builder, const juce::File& folder, const juce::String& prefix)
-{
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
-    {
-        const auto& item = entry.getFile();
-
-        if (entry.isDirectory())
-            addFolderToZip (builder, item, prefix + item.getFileName() + "/");
-        else
-            builder.addFile (item, 9, prefix + item.getFileName());
-    }
-}
-
-bool writeBackupZip (const juce::File& folder, const juce::File& target, juce::String& error)
-{
-    if (! folder.isDirectory())
-    {
-        error = "Profile folder is missing.";
-        return false;
-    }
-
-    if (! target.getParentDirectory().createDirectory())
-    {
-        error = "Could not create the backup folder.";
-        return false;
-    }
-
-    juce::ZipFile::Builder builder;
-    addFolderToZip (builder, folder, {});
-
-    const juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream file (temporary.getFile(), 32768);
-        HeartbeatStream out (file);
-
-        if (! file.openedOk() || ! builder.writeToStream (out, nullptr) || (file.flush(), file.getStatus().failed()))
-        {
-            error = "Could not write the backup zip.";
-            return false;
-        }
-    }
-
-    if (! temporary.overwriteTargetFileWithTemporary())
-    {
-        error = "Could not save the backup file.";
-        return false;
-    }
-
-    return true;
-}
-
-bool backupActiveProfile (const juce::File& target, juce::String& error)
-{
-    return writeBackupZip (getActiveProfileFolder(), target, error);
-}
-
-juce::String stampSortKey (const juce::File& file)
-{
-    const auto name = file.getFileNameWithoutExtension();
-    return name.dropLastCharacters (9).getLastCharacters (17);
-}
-
-void pruneToNewest (juce::Array<juce::File> items, int keep, std::function<juce::String (const juce::File&)> sortKey)
-{
-    std::sort (items.begin(), items.end(),
-               [&] (const juce::File& a, const juce::File& b) { return sortKey (a) > sortKey (b); });
-
-    for (int i = keep; i < items.size(); ++i)
-        items[i].isDirectory() ? items[i].deleteRecursively() : items[i].deleteFile();
-}
-
-bool runAutomaticBackup (juce::String& error, bool force, const juce::StringArray& unreadableFiles)
-{
-    ensureProfiles();
-
-    if (getActiveProfileName() != "Default")
-    {
-        error = "Default profile is not active.";
-        return false;
-    }
-
-    const auto backups = getBackupsFolder();
-    const auto automatic = backups.getChildFile ("Automatic");
-    automatic.createDirectory();
-    const auto target = automatic.getChildFile ("Tonmarr-Default-" + today() + ".zip");
-
-    const bool damaged = ! unreadableFiles.isEmpty();
-
-    if (target.existsAsFile() && (! force || damaged))
-        return true;
-
-    if (! writeBackupZip (getActiveProfileFolder(), target, error))
-        return false;
-
-    if (damaged)
-        return true;
-
-    pruneToNewest (automatic.findChildFiles (juce::File::findFiles, false, "Tonmarr-*.zip", juce::File::FollowSymlinks::no),
-                   14, [] (const juce::File& f) { return f.getFileName(); });
-    pruneToNewest (backups.findChildFiles (juce::File::findFiles, false, "Tonmarr-*-before-*.zip", juce::File::FollowSymlinks::no),
-                   10, stampSortKey);
-
-    // Only folders named the way a migration or restore names them: a folder
-    // the player made is never deleted.
-    juce::Array<juce::File> previous;
-    for (const auto& folder : backups.findChildFiles (juce::File::findDirectories, false, "Previous-*", juce::File::FollowSymlinks::no))
-        if (isPreviousFolderName (folder.getFileName()))
-            previous.add (folder);
-    pruneToNewest (previous, 3, stampSortKey);
-
-    return true;
-}
-
-bool looksLikeProfileFolder (const juce::File& folder)
-{
-    // jams.xml is the jam library's name; jam.xml is accepted as well.
-    for (auto* name : { "audio_settings.xml", "presets.xml", "last_session.xml", "last_scene.xml",
-                        "ui_settings.xml", "practice.xml", "jam.xml", "jams.xml" })
-        if (folder.getChildFile (name).existsAsFile())
-            return true;
-
-    return false;
-}
-
-bool isSafeBackupEntry (const juce::ZipFile::ZipEntry& entry)
-{
-    // The archive's names are bytes that JUCE takes as UTF-8 unchecked.
-    if (! Utf8::isValid (entry.filename))
-        return false;
-
-    const auto name = entry.filename.replaceCharacter ('\\', '/');
-
-    if (entry.isSymbolicLink || name.startsWithChar ('/') || name.containsChar (':') || name.contains ("//")
-        || name.length() > 512)
-        return false;
-
-    auto components = juce::StringArray::fromTokens (name, "/", {});
-    components.removeEmptyStrings (true);
-
-    if (components.isEmpty() || components.size() > 8)
-        return false;
-
-    for (const auto& component : components)
-        if (! isSafeFileName (component))
-            return false;
-
-    return ! (name == "." || name == ".." || name.startsWith ("./") || name.startsWith ("../")
-              || name.contains ("/../") || name.endsWith ("/.."));
-}
-
-bool extractBackup (juce::ZipFile& zip, const juce::File& staging, juce::String& error)
-{
-    constexpr juce::int64 entryLimit = 128 * 1024 * 1024;
-    constexpr juce::int64 totalLimit = 512 * 1024 * 1024;
-
-    const auto count = zip.getNumEntries();
-    if (count < 1 || count > 2048)
-    {
-        error = "That backup has an unsupported number of files.";
-        return false;
-    }
-
-    juce::StringArray seen;
-    juce::int64 declared = 0;
-
-    for (int i = 0; i < count; ++i)
-    {
-        const auto* entry = zip.getEntry (i);
-        if (entry == nullptr || ! isSafeBackupEntry (*entry))
-        {
-            error = "That backup contains an unsafe file path.";
-            return false;
-        }
-
-        const auto lower = entry->filename.replaceCharacter ('\\', '/').toLowerCase();
-        const bool refusedType = std::any_of (std::begin (refusedEndings), std::end (refusedEndings),
-                                              [&] (const char* ending) { return lower.endsWith (ending); });
-        if (seen.contains (lower) || refusedType)
-        {
-            error = "That backup contains a duplicate or unsupported file.";
-            return false;
-        }
-        seen.add (lower);
-
-        if (entry->uncompressedSize < 0 || entry->uncompressedSize > entryLimit
-            || declared + entry->uncompressedSize > totalLimit)
-        {
-            error = "That backup is too large to restore.";
-            return false;
-        }
-        declared += entry->uncompressedSize;
-    }
-
-    if (! staging.createDirectory())
-    {
-        error = "Could not prepare the restore folder.";
-        return false;
-    }
-
-    juce::int64 total = 0;
-    juce::HeapBlock<char> chunk (65536);
-
-    for (int i = 0; i < count; ++i)
-    {
-        const auto* entry = zip.getEntry (i);
-        const auto name = entry->filename.replaceCharacter ('\\', '/');
-        const auto target = staging.getChildFile (name);
-
-        if (name.endsWithChar ('/'))
-        {
-            if (! target.createDirectory())
-            {
-                error = "Could not create a restore folder.";
-                return false;
-            }
-            continue;
-        }
-
-        if (! target.getParentDirectory().createDirectory())
-        {
-            error = "Could not create a restore folder.";
-            return false;
-        }
-
-        std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (i));
-        juce::FileOutputStream out (target, 32768);
-        if (in == nullptr || ! out.openedOk())
-        {
-            error = "Could not extract a backup file.";
-            return false;
-        }
-
-        juce::int64 written = 0;
-        for (;;)
-        {
-            Diagnostics::heartbeat();
-            const auto got = in->read (chunk.get(), 65536);
-            if (got < 0)
-            {
-                error = "Could not read a backup file.";
-                return false;
-            }
-            if (got == 0)
-                break;
-
-            if (written + got > entryLimit || total + got > totalLimit || ! out.write (chunk.get(), (size_t) got))
-            {
-                error = "That backup exceeds the restore limit.";
-                return false;
-            }
-
-            written += got;
-            total += got;
-        }
-
-        out.flush();
-        if (out.getStatus().failed() || written != entry->uncompressedSize || ! target.existsAsFile())
-        {
-            error = "A backup file was incomplete.";
-            return false;
-        }
-    }
-
-    return true;
-}
-
-bool restoreBackup (const juce::File& zipFile, juce::String& error)
-{
-    ensureProfiles();
-
-    if (! zipFile.existsAsFile())
-    {
-        error = "Backup file not found.";
-        return false;
-    }
-
-    juce::ZipFile zip (zipFile);
-    const auto profiles = getProfilesFolder();
-    const auto staging = profiles.getChildFile (".Default-restore-" + randomHex32());
-
-    if (! extractBackup (zip, staging, error))
-    {
-        staging.deleteRecursively();
-        return false;
-    }
-
-    if (! looksLikeProfileFolder (staging))
-    {
-        const auto entries = staging.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no);
-
-        if (entries.size() == 1 && entries[0].isDirectory() && looksLikeProfileFolder (entries[0]))
-        {
-            // Out of the way first: the inner folder may hold an item of its own name.
-            const auto inner = staging.getChildFile (".inner-" + randomHex32());
-            bool moved = renameItem (entries[0], inner);
-
-            for (const auto& item : inner.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
-                moved = renameItem (item, staging.getChildFile (item.getFileName())) && moved;
-
-            if (! moved)
-            {
-                staging.deleteRecursively();
-                error = "Could not extract a backup file.";
-                return false;
-            }
-
-            inner.deleteRecursively();
-        }
-    }
-
-    if (! looksLikeProfileFolder (staging))
-    {
-        staging.deleteRecursively();
-        error = "That zip does not contain Tonmarr settings.";
-        return false;
-    }
-
-    const auto stamp = makeStamp();
-    const auto backups = getBackupsFolder();
-    const auto defaultFolder = profiles.getChildFile ("Default");
-
-    if (! writeBackupZip (defaultFolder, backups.getChildFile ("Tonmarr-Default-before-restore-" + stamp + ".zip"), error))
-    {
-        staging.deleteRecursively();
-        return false;
-    }
-
-    const juce::String archiveError ("Could not archive the current Default profile.");
-    if (swapInDefault (staging, defaultFolder, backups.getChildFile ("Previous-Default-restore-" + stamp),
-                       archiveError.toRawUTF8(), "Could not replace the Default profile.", error))
-        return true;
-
-    // After a failed final rename the staging folder stays.
-    if (error == archiveError)
-        staging.deleteRecursively();
-    return false;
 }
 }
 

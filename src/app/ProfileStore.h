@@ -6,7 +6,8 @@
 #include <functional>
 #include <vector>
 
-// The data root, the profile folders and the media root. Message thread
+// The data root, the profile folders and the media root (the profile backups
+// are ProfileBackups). Message thread
 // (getDataRoot and getSharedDataRoot also from workers); never the audio thread.
 namespace ProfileStore
 {
@@ -85,41 +86,19 @@ namespace ProfileStore
                              const std::vector<std::pair<juce::String, juce::String>>& pairs,
                              bool force);
 
-    //==============================================================================
-    // Backups and restore.
+    // 32 random hex digits.
+    juce::String randomHex32();
 
-    // <Documents>/Tonmarr/Backups, created.
-    juce::File getBackupsFolder();
+    // A rename that never replaces an existing item. The Backups folder may lie
+    // on another file system than the profiles: a folder is then copied, checked
+    // and only then removed at its old place.
+    bool renameItem (const juce::File& from, const juce::File& to);
 
-    // Backups/Tonmarr-<active profile>-<today>.zip (not created).
-    juce::File getDefaultBackupFile();
-
-    bool backupActiveProfile (const juce::File& target, juce::String& error);
-
-    // The daily backup of the profile; force makes one even when today's exists.
-    // While unreadableFiles names library files that failed to load, an
-    // existing backup is never replaced and none is pruned: the earlier
-    // backups may hold the only good copy of those files.
-    bool runAutomaticBackup (juce::String& error, bool force, const juce::StringArray& unreadableFiles = {});
-
-    // Replaces Default with the backup's content after archiving the current one.
-    bool restoreBackup (const juce::File& zipFile, juce::String& error);
-
-    // Archives every file under folder; never leaves a partial file under target's name.
-    bool writeBackupZip (const juce::File& folder, const juce::File& target, juce::String& error);
-
-    // Checks every entry before writing any, then extracts them within the size limits.
-    bool extractBackup (juce::ZipFile& zip, const juce::File& stagingFolder, juce::String& error);
-
-    bool isSafeBackupEntry (const juce::ZipFile::ZipEntry& entry);
-    bool looksLikeProfileFolder (const juce::File& folder);
-    void addFolderToZip (juce::ZipFile::Builder& builder, const juce::File& folder, const juce::String& prefix);
-
-    // Deletes all but the keep entries with the greatest keys.
-    void pruneToNewest (juce::Array<juce::File> items, int keep, std::function<juce::String (const juce::File&)> sortKey);
-
-    // The date-and-time part of the stamp that ends the file's name.
-    juce::String stampSortKey (const juce::File& file);
+    // Moves Default aside to previous and the staging folder into its place,
+    // putting Default back when the second rename fails; Default is then the
+    // active profile. False with the error text of the step that failed.
+    bool swapInDefault (const juce::File& staging, const juce::File& defaultFolder, const juce::File& previous,
+                        const char* archiveError, const char* activateError, juce::String& error);
 
     // Copies a folder's files and subfolders; true when every file arrived whole.
     bool copyFolder (const juce::File& from, const juce::File& to);

@@ -3,6 +3,7 @@
 #include "app/AlertLayout.h"
 #include "app/Diagnostics.h"
 #include "app/LaunchGuard.h"
+#include "app/ProfileBackups.h"
 #include "app/ProfileStore.h"
 #include "app/ShutdownLog.h"
 #include "app/UiSettings.h"
@@ -179,7 +180,7 @@ void StrumhallApplication::runDailyBackupCheck (juce::Component::SafePointer<Mai
     const auto unreadable = unreadableLibraryFiles (window.getComponent());
     juce::String error;
 
-    if (! ProfileStore::runAutomaticBackup (error, false, unreadable))
+    if (! ProfileBackups::runAutomaticBackup (error, false, unreadable))
         showOkMessage (juce::MessageBoxIconType::NoIcon, "Automatic backup failed", error, window.getComponent());
     else if (! unreadable.isEmpty())
         Diagnostics::log (keptBackupNote (unreadable));
@@ -240,7 +241,7 @@ void StrumhallApplication::shutdown()
 
     // The log is closed by now: a failed backup at quit is recorded here.
     juce::String backupError;
-    if (! ProfileStore::runAutomaticBackup (backupError, true, unreadable))
+    if (! ProfileBackups::runAutomaticBackup (backupError, true, unreadable))
         ShutdownLog::step (("Automatic backup failed: " + backupError).toRawUTF8());
     else if (! unreadable.isEmpty())
         ShutdownLog::step (keptBackupNote (unreadable).toRawUTF8());

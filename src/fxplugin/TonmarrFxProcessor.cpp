@@ -87,9 +87,8 @@ TonmarrFxProcessor::TonmarrFxProcessor()
         return inv->findKnown (wanted, known);
     });
 
-    sceneParameter = FxSceneLabels::createParameter (sceneLabels).release();
-    addParameter (sceneParameter);
-    sceneParameter->addListener (this);
+    addParameter (scenes.createParameter().release());
+    scenes.getParameter()->addListener (this);
 
     writeFxLog (juce::String ("Tonmarr FX ") + versionText + " instantiated (#" + juce::String (instanceNumber)
                 + ") in " + juce::PluginHostType().getHostDescription());
@@ -111,7 +110,7 @@ TonmarrFxProcessor::~TonmarrFxProcessor()
 
     stopTimer();
     cancelPendingUpdate();
-    sceneParameter->removeListener (this);
+    scenes.getParameter()->removeListener (this);
     hostedWindows.closeAll();
 
     {
@@ -132,7 +131,7 @@ void TonmarrFxProcessor::send()
 {
     // Whatever changed, the DAW's next state request off the message thread
     // gets it even when it cannot wait.
-    refreshSceneLabels();
+    scenes.refreshSceneLabels();
     recacheState();
     changes.sendChangeMessage();
 }
@@ -245,7 +244,7 @@ void TonmarrFxProcessor::processInChunks (juce::AudioBuffer<float>& buffer, juce
 
 bool TonmarrFxProcessor::needsMessageThread() const noexcept
 {
-    if (sceneRequests.hasUnapplied())
+    if (scenes.getRequests().hasUnapplied())
         return true;
 
     // In real time a block never waits for these; offline it does.
@@ -269,10 +268,10 @@ void TonmarrFxProcessor::awaitMessageThread()
         return;
     }
 
-    const auto serial = sceneRequests.lastRequested();
+    const auto serial = scenes.getRequests().lastRequested();
     handOver.waitFor ([this, serial]
     {
-        return sceneRequests.isApplied (serial) && ! audio.mutedUntilPrepared.load() && ! stateBlocks.hasPending();
+        return scenes.getRequests().isApplied (serial) && ! audio.mutedUntilPrepared.load() && ! stateBlocks.hasPending();
     }, offlineWaitMs);
 }
 
@@ -309,7 +308,7 @@ void TonmarrFxProcessor::updateLatencyAndTail()
 void TonmarrFxProcessor::timerCallback()
 {
     handOver.ran();
-    applySceneRequests();
+    scenes.applyRequests();
     ++tickCount;
 
     if (tickCount % 8 == 0)
@@ -356,27 +355,7 @@ void TonmarrFxProcessor::announceFaults()
 
 void TonmarrFxProcessor::parameterValueChanged (int, float newValue)
 {
-    // Called on whichever thread moved the parameter: for the DAW mostly its
-    // audio thread, just before the block the change belongs to.
-    const auto scene = juce::roundToInt (sceneParameter->convertFrom0to1 (newValue));
-
-    if (settingParameter.load() && isMessageThread())
-    {
-        sceneRequests.noteShown (scene);
-        return;
-    }
-
-    if (sceneRequests.request (scene))
-        triggerAsyncUpdate();
-}
-
-void TonmarrFxProcessor::applySceneRequests()
-{
-    for (auto scene = sceneRequests.next(); scene >= 0; scene = sceneRequests.next())
-    {
-        switchScene (scene);
-        sceneRequests.markApplied();
-    }
+    scenes.parameterChanged (newValue);
 }
 
 void TonmarrFxProcessor::handleAsyncUpdate()
@@ -389,7 +368,7 @@ void TonmarrFxProcessor::handleAsyncUpdate()
         restoreState (block);
 
     stateBlocks.endRestore();
-    applySceneRequests();
+    scenes.applyRequests();
 
     if (const auto wanted = freshStateWanted.load(); freshStateBuilt.load() < wanted)
     {
@@ -412,11 +391,6 @@ PluginChain::RestoreOptions TonmarrFxProcessor::restoreOptions() const
     options.isDisabled = [inv = inventory] (const juce::PluginDescription& d) { return inv->isDisabled (d); };
     options.resolveDescription = [inv = inventory] (const juce::PluginDescription& d) { return inv->resolve (d); };
     return options;
-}
-
-bool TonmarrFxProcessor::isLiveSlot (int slot) const
-{
-    return ! chain.isSlotUnavailable (slot) && chain.getInstance (slot) != nullptr;
 }
 
 void TonmarrFxProcessor::releaseRig()
@@ -476,8 +450,8 @@ void TonmarrFxProcessor::activateRig (const Preset& preset, const juce::String& 
     updateLatencyAndTail();
     edited = false;
     resetEditBaseline();
-    updateSceneMarkers();
-    syncSceneParameter();
+    scenes.updateSceneMarkers();
+    scenes.syncSceneParameter();
 
     if (! notices.isEmpty())
         setStatus (notices.joinIntoString ("\n"), 1);
@@ -577,7 +551,7 @@ void TonmarrFxProcessor::clearRig()
 
     stateBlocks.dropPendingAndKept();
     resetToEmptyRig();
-    syncSceneParameter();
+    scenes.syncSceneParameter();
     recacheState();
 
     setStatus ("Empty rig: audio passes through.", 0);
@@ -707,7 +681,7 @@ void TonmarrFxProcessor::setSlotBypassed (int i, bool bypassed)
     chain.setSlotBypassed (i, bypassed);
     updateLatencyAndTail();
     edited = true;
-    markSceneSlot (i);
+    scenes.markSceneSlot (i);
     send();
 }
 
@@ -787,7 +761,7 @@ void TonmarrFxProcessor::detectEdits()
     // Every live slot is asked, whether its window is open or not: a plug-in
     // also changes its state from its own side (a preset it loads, a sound it
     // learns, what it records).
-    const auto named = hasScenes();
+    const auto named = scenes.hasScenes();
     size_t statesHash = 0;
     bool changed = false;
 
@@ -826,230 +800,30 @@ void TonmarrFxProcessor::detectEdits()
 }
 
 //==============================================================================
-// Scenes
-juce::StringArray TonmarrFxProcessor::sceneNames() const
+// The scenes' host
+bool TonmarrFxProcessor::isLiveSlot (int slot) const
 {
-    return normaliseSceneNames (rig.sceneNames);
+    return ! chain.isSlotUnavailable (slot) && chain.getInstance (slot) != nullptr;
 }
 
-bool TonmarrFxProcessor::hasScenes() const
+juce::String TonmarrFxProcessor::getSlotTitle (int slot) const
 {
-    return FxSceneLabels::anyNamed (sceneNames());
+    return getSlotStatusText (slot).title;
 }
 
-bool TonmarrFxProcessor::isSceneNamed (int scene) const
+void TonmarrFxProcessor::markEdited()
 {
-    return juce::isPositiveAndBelow (scene, numScenes) && sceneNames()[scene].isNotEmpty();
-}
-
-int TonmarrFxProcessor::firstUnnamedScene() const
-{
-    return FxSceneLabels::firstUnnamed (sceneNames());
-}
-
-juce::String TonmarrFxProcessor::getSceneLabel (int scene) const
-{
-    return juce::isPositiveAndBelow (scene, numScenes) ? FxSceneLabels::labelOf (sceneNames(), scene) : juce::String();
-}
-
-bool TonmarrFxProcessor::slotHasSceneMarker (int slot) const
-{
-    int named = 0;
-
-    for (int i = 0; i < numScenes; ++i)
-        named += isSceneNamed (i) ? 1 : 0;
-
-    return named >= 2 && chain.getNumSlots() >= 2 && juce::isPositiveAndBelow (slot, tracking.sceneMarkers.size())
-        && tracking.sceneMarkers[slot];
-}
-
-void TonmarrFxProcessor::updateSceneMarkers()
-{
-    tracking.rebuildMarkers (rig, chain.getNumSlots());
-}
-
-void TonmarrFxProcessor::markSceneSlot (int slot)
-{
-    if (juce::isPositiveAndBelow (slot, tracking.sceneMarkers.size()) && hasScenes())
-        tracking.sceneMarkers.set (slot, true);
-}
-
-void TonmarrFxProcessor::refreshSceneLabels()
-{
-    if (sceneLabels->set (sceneNames()))
-        updateHostDisplay (ChangeDetails().withParameterInfoChanged (true));
-}
-
-void TonmarrFxProcessor::syncSceneParameter()
-{
-    if (sceneParameter == nullptr || sceneParameter->getIndex() == rig.activeScene)
-        return;
-
-    settingParameter.store (true);
-    sceneParameter->setValueNotifyingHost (sceneParameter->convertTo0to1 ((float) rig.activeScene));
-    settingParameter.store (false);
-}
-
-void TonmarrFxProcessor::switchScene (int target)
-{
-    if (! rigPresent || ! isSceneNamed (target) || target == rig.activeScene)
-    {
-        syncSceneParameter();
-        return;
-    }
-
-    const juce::ScopedLock sl (processorLock);
-    const auto from = rig.activeScene;
-    const auto named = hasScenes();
-    const auto n = juce::jmin (rig.guitarSlots.size(), chain.getNumSlots());
-
-    for (int i = 0; i < n; ++i)
-    {
-        if (! isLiveSlot (i))
-            continue;
-
-        auto& slot = rig.guitarSlots.getReference (i);
-        auto& outgoing = slot.sceneStates[(size_t) from];
-        auto& incoming = slot.sceneStates[(size_t) target];
-        slot.scenesEnabled = true;
-
-        juce::MemoryBlock current;
-        chain.getSlotState (i, current);
-
-        if (! juce::isPositiveAndBelow (i, tracking.baseline.size()) || current != tracking.baseline.getReference (i))
-        {
-            if (named)
-                markSceneSlot (i);
-
-            outgoing = current;
-        }
-        else if (outgoing.isEmpty())
-        {
-            outgoing = current;
-        }
-
-        slot.sceneBypassed[(size_t) from] = chain.isSlotBypassed (i);
-
-        // A scene without data of its own starts from what is playing.
-        if (incoming.isEmpty())
-        {
-            incoming = outgoing;
-            slot.sceneBypassed[(size_t) target] = slot.sceneBypassed[(size_t) from];
-        }
-
-        // A plug-in without a state has nothing to apply: only its bypass changes.
-        if (! incoming.isEmpty() && ! chain.setSlotState (i, incoming))
-        {
-            rollBackScene (i, from, target);
-            return;
-        }
-
-        chain.setSlotBypassed (i, slot.sceneBypassed[(size_t) target]);
-    }
-
-    rig.activeScene = target;
-    resetEditBaseline();
-    updateLatencyAndTail();
-    syncSceneParameter();
-    log ("scene " + getSceneLabel (target));
-    send();
-}
-
-void TonmarrFxProcessor::rollBackScene (int failedSlot, int from, int to)
-{
-    for (int j = 0; j <= failedSlot; ++j)
-    {
-        if (! isLiveSlot (j) && j != failedSlot)
-            continue;
-
-        const auto& slot = rig.guitarSlots.getReference (j);
-
-        if (const auto& state = slot.sceneStates[(size_t) from]; ! state.isEmpty())
-            chain.setSlotState (j, state);
-
-        chain.setSlotBypassed (j, slot.sceneBypassed[(size_t) from]);
-    }
-
-    resetEditBaseline();
-    syncSceneParameter();
-
-    const auto title = getSlotStatusText (failedSlot).title;
-    log ("scene " + getSceneLabel (to) + " failed in slot " + juce::String (failedSlot + 1) + "; stayed on "
-         + getSceneLabel (from));
-    setStatus ("Scene " + getSceneLabel (to) + " not changed: " + title + " did not take its settings. Still on scene "
-               + getSceneLabel (from) + ".", 1);
-    send();
-}
-
-juce::String TonmarrFxProcessor::renameScene (int i, const juce::String& name)
-{
-    if (! juce::isPositiveAndBelow (i, numScenes) || ! rigPresent)
-        return "Choose a preset first.";
-
-    const auto trimmed = name.trim();
-
-    if (trimmed.isEmpty())
-        return "Give the scene a name.";
-
-    if (trimmed.length() >= 4)
-        return "Scene names are up to " + juce::String (3) + " characters (like VS, CH, SOL).";
-
-    for (int j = 0; j < numScenes; ++j)
-        if (j != i && isSceneNamed (j) && getSceneLabel (j).equalsIgnoreCase (trimmed))
-            return "Another scene is already called \"" + trimmed + "\".";
-
-    const juce::ScopedLock sl (processorLock);
-    const auto hadNamed = hasScenes();
-    const auto activeWasNamed = isSceneNamed (rig.activeScene);
-
-    rig.sceneNames = sceneNames();
-    rig.sceneNames.set (i, normaliseSceneName (trimmed));
-
-    // The first scene keeps what is playing: no plug-in state changes.
-    if (! hadNamed || ! activeWasNamed)
-        rig.activeScene = i;
-
     edited = true;
-    syncSceneParameter();
-    log ("scene " + getDefaultSceneName (i) + " named " + trimmed);
-    send();
-    return {};
 }
 
-void TonmarrFxProcessor::removeScene (int i)
+void TonmarrFxProcessor::sceneLabelsChanged()
 {
-    if (! isSceneNamed (i))
-        return;
+    updateHostDisplay (ChangeDetails().withParameterInfoChanged (true));
+}
 
-    if (i == rig.activeScene)
-    {
-        for (int j = 0; j < numScenes; ++j)
-        {
-            if (j != i && isSceneNamed (j))
-            {
-                switchScene (j);
-                break;
-            }
-        }
-    }
-
-    const juce::ScopedLock sl (processorLock);
-    rig.sceneNames = sceneNames();
-    rig.sceneNames.set (i, {});
-
-    for (auto& slot : rig.guitarSlots)
-    {
-        slot.sceneStates[(size_t) i].reset();
-        slot.sceneBypassed[(size_t) i] = false;
-    }
-
-    edited = true;
-
-    if (sceneParameter->getIndex() != rig.activeScene)
-        syncSceneParameter();
-
-    log ("scene " + getDefaultSceneName (i) + " removed");
-    send();
+void TonmarrFxProcessor::requestSceneUpdate()
+{
+    triggerAsyncUpdate();
 }
 
 //==============================================================================

@@ -3,8 +3,7 @@
 #include "audio/PluginChain.h"
 #include "fxplugin/FxAudioPath.h"
 #include "fxplugin/FxHandOver.h"
-#include "fxplugin/FxSceneLabels.h"
-#include "fxplugin/FxSceneQueue.h"
+#include "fxplugin/FxRigScenes.h"
 #include "fxplugin/FxSlotStatus.h"
 #include "fxplugin/FxSlotTracking.h"
 #include "fxplugin/FxStateBlocks.h"
@@ -30,7 +29,7 @@
 //
 // It owns a PluginChain (the application's chain engine) run inside an
 // FxAudioPath, and the rig: a Preset whose guitar slot i always describes
-// chain slot i. Every operation that changes the rig, a scene, a slot or the
+// chain slot i, with its scenes (FxRigScenes). Every operation that changes the rig, a scene, a slot or the
 // status runs on the message thread, returns an error text where it can fail
 // (empty on success), sets the status text with a severity (0 information,
 // 1 warning, 2 error) and ends with one change message of getChangeBroadcaster(),
@@ -51,6 +50,7 @@
 // library, inventory and log locks.
 class TonmarrFxProcessor : public juce::AudioProcessor,
                            public juce::AudioProcessorParameter::Listener,
+                           private FxRigScenes::Host,
                            private juce::AsyncUpdater,
                            private juce::Timer
 {
@@ -115,14 +115,14 @@ public:
 
     //==============================================================================
     // Scenes (message thread)
-    void switchScene (int scene);
-    juce::String renameScene (int scene, const juce::String& name);
-    void removeScene (int scene);
-    bool hasScenes() const;
-    bool isSceneNamed (int scene) const;
-    int firstUnnamedScene() const;
-    juce::String getSceneLabel (int scene) const;
-    bool slotHasSceneMarker (int slot) const;
+    void switchScene (int scene)                      { scenes.switchScene (scene); }
+    juce::String renameScene (int scene, const juce::String& name) { return scenes.renameScene (scene, name); }
+    void removeScene (int scene)                      { scenes.removeScene (scene); }
+    bool hasScenes() const                            { return scenes.hasScenes(); }
+    bool isSceneNamed (int scene) const               { return scenes.isSceneNamed (scene); }
+    int firstUnnamedScene() const                     { return scenes.firstUnnamedScene(); }
+    juce::String getSceneLabel (int scene) const      { return scenes.getSceneLabel (scene); }
+    bool slotHasSceneMarker (int slot) const          { return scenes.slotHasSceneMarker (slot); }
 
     //==============================================================================
     // Project state (message thread)
@@ -130,10 +130,10 @@ public:
 
     //==============================================================================
     // What the editor reads (message thread)
-    void setStatus (const juce::String& text, int severity);
+    void setStatus (const juce::String& text, int severity) override;
     juce::String getStatusText() const                { return statusText; }
     int getStatusSeverity() const                     { return statusSeverity; }
-    bool isRigPresent() const                         { return rigPresent; }
+    bool isRigPresent() const override                { return rigPresent; }
     juce::String getRigName() const                   { return rig.name; }
     juce::String getRigGroup() const                  { return rig.group; }
     int getActiveScene() const                        { return rig.activeScene; }
@@ -174,33 +174,31 @@ private:
     void prepareChain();
     bool needsMessageThread() const noexcept;
     void awaitMessageThread();
-    void applySceneRequests();
     void processInChunks (juce::AudioBuffer<float>&, juce::MidiBuffer&, bool hostBypass);
-    void updateLatencyAndTail();
     void announceFaults();
 
     void activateRig (const Preset& preset, const juce::String& source);
     Preset captureRig();
     void releaseRig();
-    void resetEditBaseline();
     void detectEdits();
     PluginChain::RestoreOptions restoreOptions() const;
-    bool isLiveSlot (int slot) const;
 
-    void updateSceneMarkers();
-    void markSceneSlot (int slot);
-    void syncSceneParameter();
-    void refreshSceneLabels();
-    void rollBackScene (int failedSlot, int from, int to);
-    juce::StringArray sceneNames() const;
+    // FxRigScenes::Host
+    bool isLiveSlot (int slot) const override;
+    juce::String getSlotTitle (int slot) const override;
+    void resetEditBaseline() override;
+    void updateLatencyAndTail() override;
+    void markEdited() override;
+    void log (const juce::String& text) const override;
+    void send() override;
+    void sceneLabelsChanged() override;
+    void requestSceneUpdate() override;
 
     juce::MemoryBlock buildState();
     void recacheState();
     bool keepUnreadableState (const juce::MemoryBlock& block, const juce::String& message);
     void resetToEmptyRig();
 
-    void log (const juce::String& text) const;
-    void send();
 
     //==============================================================================
     juce::ChangeBroadcaster changes;
@@ -235,10 +233,7 @@ private:
     FxSlotTracking tracking;
     int tickCount = 0;
 
-    std::shared_ptr<FxSceneLabels> sceneLabels { std::make_shared<FxSceneLabels>() };
-    juce::AudioParameterChoice* sceneParameter = nullptr;
-    FxSceneQueue sceneRequests;
-    std::atomic<bool> settingParameter { false };
+    FxRigScenes scenes { *this, rig, chain, tracking, processorLock };
 
     FxAudioPath audio;
     std::atomic<double> tail { 0.0 };

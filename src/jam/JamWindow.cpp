@@ -496,57 +496,29 @@ void JamWindow::BorderWatch::mouseUp (const juce::MouseEvent&)
 }
 
 //==============================================================================
-JamWindow::UiScaleHandle::UiScaleHandle (JamWindow& owner) : window (owner)
+void JamWindow::scaleDragStarted()
 {
-    setWantsKeyboardFocus (false);
+    scaleDragging = true;
+    setCachedDrawing (true);
 }
 
-void JamWindow::UiScaleHandle::mouseEnter (const juce::MouseEvent&)   { hovering = true;  repaint(); }
-void JamWindow::UiScaleHandle::mouseExit (const juce::MouseEvent&)    { hovering = false; repaint(); }
-
-void JamWindow::UiScaleHandle::mouseDown (const juce::MouseEvent& e)
+void JamWindow::scaleDragged (juce::Point<int> screenPosition, juce::Point<int> startPosition, float startScale)
 {
-    dragging = true;
-    window.scaleDragging = true;
-    startScale = window.getUiScale();
-    startPosition = e.getScreenPosition();
-    window.setCachedDrawing (true);
-    repaint();
+    const auto w = (float) juce::jmax (1, size.baseWidth), h = (float) juce::jmax (1, size.baseHeight);
+    const auto d = screenPosition - startPosition;
+    applyUiScale (startScale + ((float) d.x * w + (float) d.y * h) / juce::jmax (1.0f, w * w + h * h), false);
 }
 
-void JamWindow::UiScaleHandle::mouseDrag (const juce::MouseEvent& e)
+void JamWindow::scaleDragEnded()
 {
-    if (! dragging)
-        return;
-
-    const auto w = (float) juce::jmax (1, window.size.baseWidth), h = (float) juce::jmax (1, window.size.baseHeight);
-    const auto d = e.getScreenPosition() - startPosition;
-    window.applyUiScale (startScale + ((float) d.x * w + (float) d.y * h) / juce::jmax (1.0f, w * w + h * h), false);
-    repaint();
+    scaleDragging = false;
+    applyUiScale (getUiScale(), true);
+    setCachedDrawing (false);
 }
 
-void JamWindow::UiScaleHandle::mouseUp (const juce::MouseEvent&)
+void JamWindow::scaleDragReset()
 {
-    if (! dragging)
-        return;
-
-    dragging = false;
-    window.scaleDragging = false;
-    window.applyUiScale (window.getUiScale(), true);
-    window.setCachedDrawing (false);
-    repaint();
-}
-
-void JamWindow::UiScaleHandle::mouseDoubleClick (const juce::MouseEvent&)
-{
-    dragging = false;
-    window.scaleDragging = false;
-    window.setCachedDrawing (false);
-    window.resetUiScale();
-    repaint();
-}
-
-void JamWindow::UiScaleHandle::paint (juce::Graphics& g)
-{
-    getLookAndFeel().drawCornerResizer (g, getWidth(), getHeight(), hovering || dragging, dragging);
+    scaleDragging = false;
+    setCachedDrawing (false);
+    resetUiScale();
 }

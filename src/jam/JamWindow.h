@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "app/UiSettings.h"
+#include "ui/UiScaleHandle.h"
 
 // The detachable window of the Practice view (practiceMode, titled
 // "Practice") or the Jam view (jamMode, titled "Jam"). It shows a view the
@@ -23,6 +24,7 @@
 // the main component); meanwhile the view is drawn from a cached image.
 // Message thread only.
 class JamWindow : public juce::DocumentWindow,
+                  private UiScaleHandle::Target,
                   private juce::Timer
 {
 public:
@@ -41,7 +43,7 @@ public:
     std::function<juce::Point<int>()> getSpaceBesideMainWindow;
 
     int getWindowMode() const noexcept           { return windowMode; }
-    float getUiScale() const noexcept            { return size.scale; }
+    float getUiScale() const noexcept override   { return size.scale; }
     bool isScaleCustomized() const noexcept      { return scaleCustomized; }
     bool isWidthCustomized() const noexcept      { return widthCustomized; }
 
@@ -105,26 +107,13 @@ private:
         bool keepHeightOnTopDrag = false;
     };
 
-    // The 28 px corner grip: dragging it along the window's diagonal scales
-    // the window, a double-click resets the scale.
-    class UiScaleHandle : public juce::Component
-    {
-    public:
-        explicit UiScaleHandle (JamWindow& owner);
-        void mouseEnter (const juce::MouseEvent&) override;
-        void mouseExit (const juce::MouseEvent&) override;
-        void mouseDown (const juce::MouseEvent&) override;
-        void mouseDrag (const juce::MouseEvent&) override;
-        void mouseUp (const juce::MouseEvent&) override;
-        void mouseDoubleClick (const juce::MouseEvent&) override;
-        void paint (juce::Graphics&) override;
-
-    private:
-        JamWindow& window;
-        bool dragging = false, hovering = false;
-        float startScale = 1.0f;
-        juce::Point<int> startPosition;
-    };
+    // The 28 px corner grip (UiScaleHandle): dragging it along the window's
+    // diagonal scales the window from the scale it had, a double-click
+    // resets the scale; meanwhile the view is drawn from a cached image.
+    void scaleDragStarted() override;
+    void scaleDragged (juce::Point<int> screenPosition, juce::Point<int> startPosition, float startScale) override;
+    void scaleDragEnded() override;
+    void scaleDragReset() override;
 
     // Brackets the player's drags of the resize border as interactions.
     class BorderWatch : public juce::MouseListener

@@ -5,9 +5,9 @@
 #include "controls/KeyHints.h"
 #include "controls/ShortcutManager.h"
 #include "jam/JamControlLook.h"
-#include "jam/JamDrumsPopover.h"
 #include "jam/JamKeyHints.h"
 #include "jam/JamLoopTempo.h"
+#include "jam/JamPartDrops.h"
 #include "jam/JamSidebarResizer.h"
 #include "jam/JamViewMenus.h"
 #include "sources/JamState.h"
@@ -72,9 +72,7 @@ RiffRecorderComponent::RiffRecorderComponent (RiffRecorder& e, Transport& t, Met
 
     // The engine as the settings left it.
     engine.setTwoParts (UiSettings::getJamSectionBEnabled());
-    engine.setPartDrums (0, UiSettings::getJamDrumsA());
-    engine.setPartDrums (1, UiSettings::getJamDrumsB());
-    engine.setDrumFills (UiSettings::getJamDrumFills());
+    drumChoices.restoreFromSettings();
 
     transportBar.loopSwitch.setToggleState (engine.isLooping(), juce::dontSendNotification);
     transportBar.loopLevel.setValue (engine.getLoopLevelDb(), juce::dontSendNotification);
@@ -88,7 +86,7 @@ RiffRecorderComponent::RiffRecorderComponent (RiffRecorder& e, Transport& t, Met
 
     titleIconButtons (*this);
 
-    lastBpm = transport.getBpm();
+    setup.tempoWritten();
 
     engine.partStartCallback = [safe = juce::Component::SafePointer<RiffRecorderComponent> (this)] (int part)
     {
@@ -103,18 +101,7 @@ RiffRecorderComponent::~RiffRecorderComponent()
 {
     engine.partStartCallback = nullptr;
     timer.stopTimer();
-
-    if (drumsCallOut != nullptr)
-    {
-        if (auto* popover = dynamic_cast<JamDrumsPopover*> (drumsCallOut->getChildComponent (0)))
-        {
-            popover->giveBack();
-            popover->ownerGone();
-        }
-
-        drumsCallOut->exitModalState (0);
-        delete drumsCallOut.getComponent();
-    }
+    drumsCallOut.close();
 }
 
 //==============================================================================
@@ -179,7 +166,7 @@ void RiffRecorderComponent::wireControls()
 
         refreshControls();
     };
-    t.drums.onClick = [this] { toggleDrumsPopover(); };
+    t.drums.onClick = [this] { drumsCallOut.toggle (transportBar.drums.getBounds()); };
     t.tempo.onValueChange = [this] { transport.setBpm (transportBar.tempo.getValue()); };
     t.tapButton.onClick = [this]
     {
@@ -209,14 +196,7 @@ void RiffRecorderComponent::wireControls()
         refreshControls();
     };
 
-    drumControls.kitChooser.onClick = [this] { showKitMenu(); };
-    drumControls.kitLevel.onValueChange = [this] { engine.setDrumLevelDb ((float) drumControls.kitLevel.getValue()); };
-    drumControls.fills.onClick = [this]
-    {
-        engine.setDrumFills (drumControls.fills.getToggleState());
-        UiSettings::setJamDrumFills (engine.getDrumFills());
-        drumControls.showFills (engine.getDrumFills());
-    };
+    drumChoices.refreshControls = [this] { refreshControls(); };
 
     wirePart (partA);
     wirePart (partB);
@@ -274,7 +254,7 @@ void RiffRecorderComponent::wirePart (JamPartControls& p)
 
         refreshControls();
     };
-    p.onBeatChosen = [this, part] (int id) { beatChosen (part, id); };
+    p.onBeatChosen = [this, part] (int id) { drumChoices.beatChosen (part, id); };
     p.scene.onChange = [this, part] { sceneChosen (part); };
     p.loopRec.onClick = [this, part] { actions.loopRecordDub (part); };
     p.loopPlay.onClick = [this, part] { actions.loopPlayStop (part); };
@@ -282,7 +262,7 @@ void RiffRecorderComponent::wirePart (JamPartControls& p)
 
 void RiffRecorderComponent::wireActions()
 {
-    actions.leadIn = leadIn;
+    actions.leadIn = setup.isLeadIn();
     actions.status = [this] (const juce::String& text, std::optional<juce::Colour> colour) { showStatus (text, colour); };
     actions.refreshControls = [this] { refreshControls(); };
     actions.refresh = [this]
@@ -311,11 +291,27 @@ void RiffRecorderComponent::wireActions()
 
     sceneFollow.sceneOfPart = [this] (int part)
     {
-        const auto scene = sceneForPart[part == 1 ? 1 : 0];
+        const auto scene = setup.getSceneForPart (part);
         return scene >= 0 && getPart (part).scene.getSelectedId() == scene + 1 ? scene : -1;
     };
     sceneFollow.getActiveScene = [this] { return getActiveScene != nullptr ? getActiveScene() : 0; };
     sceneFollow.switchScene = [this] (int scene) { if (switchScene != nullptr) switchScene (scene); };
+
+    drumsCallOut.openChanged = [this] (bool open)
+    {
+        updateControlVisibility();
+
+        if (! open)
+            repaint();
+    };
+
+    controlsRefresh.relayout = [this] { resized(); };
+    controlsRefresh.updateControlVisibility = [this] { updateControlVisibility(); };
+    controlsRefresh.updateBarLayout = [this] { updateBarLayout(); };
+    controlsRefresh.tempoChanged = [this] { if (tempoChanged != nullptr) tempoChanged(); };
+    controlsRefresh.partDisplayName = [this] (int part) { return partDisplayName (part); };
+    controlsRefresh.currentJamName = [this] { return currentJamName != nullptr ? currentJamName() : juce::String(); };
+    controlsRefresh.linkedPresetNotice = [this] { return linkedPresetNotice(); };
 }
 
 //==============================================================================
@@ -435,12 +431,6 @@ RiffRecorderComponent::SizeLimits RiffRecorderComponent::getSizeLimits() const
 }
 
 //==============================================================================
-juce::String RiffRecorderComponent::partDisplayName (int part) const
-{
-    const auto name = partNames[part == 1 ? 1 : 0];
-    return name.isNotEmpty() ? name : juce::String (part == 1 ? "Chorus" : "Verse");
-}
-
 juce::String RiffRecorderComponent::getPartLabel (int part) const
 {
     if (engine.isLooperMode())
@@ -451,9 +441,7 @@ juce::String RiffRecorderComponent::getPartLabel (int part) const
 
 void RiffRecorderComponent::setPartNames (const juce::StringArray& names)
 {
-    partNames.clear();
-    partNames.add (names[0]);
-    partNames.add (names[1]);
+    setup.setPartNames (names);
     refreshControls();
     resized();
 }
@@ -515,7 +503,7 @@ void RiffRecorderComponent::setLoopMode (bool looper)
                     + juce::String (tempoBars) + (tempoBars == 1 ? " bar)" : " bars)"));
     }
 
-    lastBpm = transport.getBpm();
+    setup.tempoWritten();
 
     if (writeTempoToSavedJam != nullptr)
         writeTempoToSavedJam();
@@ -573,11 +561,6 @@ void RiffRecorderComponent::setScenesShown (bool shown)
         layoutChanged();
 }
 
-void RiffRecorderComponent::setSceneForPart (int part, int scene)
-{
-    sceneForPart[part == 1 ? 1 : 0] = juce::isPositiveAndBelow (scene, 4) ? scene : -1;
-}
-
 void RiffRecorderComponent::updateControlVisibility()
 {
     sidebar.updateVisibility (jamManagerOpen);
@@ -594,11 +577,11 @@ void RiffRecorderComponent::updateControlVisibility()
     transportBar.setPage (! song);
     header.setRecEndsWithDub (engine.recEndsWithDub());
     JamControlLook::setVisible (header.recEnds, ! song);
-    JamControlLook::setToggle (transportBar.drums, drumsPopoverOpen);
-    JamControlLook::setProperty (transportBar.drums, StyleProperty::glow, drumsPopoverOpen);
+    JamControlLook::setToggle (transportBar.drums, drumsCallOut.isOpen());
+    JamControlLook::setProperty (transportBar.drums, StyleProperty::glow, drumsCallOut.isOpen());
 
     for (auto* c : drumControls.all())
-        JamControlLook::setVisible (*c, song && drumsPopoverOpen);
+        JamControlLook::setVisible (*c, song && drumsCallOut.isOpen());
 
     for (auto* p : { &partA, &partB })
     {
@@ -636,103 +619,7 @@ juce::String RiffRecorderComponent::linkedPresetNotice() const
 
 void RiffRecorderComponent::refreshControls()
 {
-    actions.alignArmsWithSelectedLoop();
-    actions.trackCapture();
-
-    JamControlState::Inputs in;
-    in.displayName[0] = partDisplayName (0);
-    in.displayName[1] = partDisplayName (1);
-    in.canUndo = actions.canUndo();
-    const auto notice = linkedPresetNotice();
-    in.otherPreset = notice.isNotEmpty();
-
-    const auto s = JamControlState::read (engine, metronome, transport, in);
-
-    if (header.setJamTitle (currentJamName != nullptr ? currentJamName() : juce::String()))
-        resized();
-
-    // Controls of the set-up and the transport.
-    drumControls.showKit (s.kitName);
-
-    if (transportBar.drums.getButtonText() != s.kitName)
-    {
-        transportBar.drums.setButtonText (s.kitName);
-        transportBar.drums.repaint();
-    }
-
-    JamControlLook::apply (transportBar.songRec, s.songRec, true, true);
-
-    if (! transportBar.tempo.isMouseButtonDown() && ! transportBar.tempo.isMouseOverOrDragging()
-        && transportBar.tempo.getValue() != s.bpm)
-        transportBar.tempo.setValue (s.bpm, juce::dontSendNotification);
-
-    transportBar.showTimeSignature (s.timeSignatureId);
-    JamControlLook::apply (transportBar.countIn, s.countIn, true, false);
-    JamControlLook::apply (transportBar.loopSwitch, s.loopSwitch, false, false);
-    JamControlLook::setTooltip (transportBar.undo, s.undo.tooltip);
-
-    if (! transportBar.loopLevel.isMouseButtonDown() && transportBar.loopLevel.getValue() != s.loopLevelDb)
-        transportBar.loopLevel.setValue (s.loopLevelDb, juce::dontSendNotification);
-
-    if (! drumControls.kitLevel.isMouseButtonDown() && drumControls.kitLevel.getValue() != s.kitLevelDb)
-        drumControls.kitLevel.setValue (s.kitLevelDb, juce::dontSendNotification);
-
-    engine.setCountInBars (metronome.getCountInBars());
-
-    // The parts and the loop count.
-    partA.apply (s, s.setupLocked);
-    partB.apply (s, s.setupLocked);
-
-    if (partA.partName.getButtonText() != s.partName[0].text || partB.partName.getButtonText() != s.partName[1].text)
-        resized();
-
-    JamControlLook::apply (header.oneLoop, s.oneLoop, false, false);
-    JamControlLook::apply (header.twoLoops, s.twoLoops, false, false);
-    updateControlVisibility();
-
-    // Undo, PLAY and STOP.
-    JamControlLook::setEnabled (transportBar.undo, s.undo.enabled);
-    JamControlLook::setProperty (transportBar.undo, StyleProperty::glow, s.undo.glow);
-    JamControlLook::apply (transportBar.play, s.play, false, false);
-    JamControlLook::apply (transportBar.stop, s.stop, false, false);
-    JamControlLook::setProperty (transportBar.stop, StyleProperty::restartMode, s.restartMode);
-
-    // The click follows the Jam while it runs.
-    const auto running = isJamRunning();
-    const auto followChanged = metronome.isFollowingJam() != running;
-
-    if (followChanged)
-        metronome.setFollowingJam (running);
-
-    if ((followChanged || running != reportedRunning) && tempoChanged != nullptr)
-        tempoChanged();
-
-    reportedRunning = running;
-
-    // The status word and the linked-preset notice.
-    const auto state = engine.getState();
-
-    if (state != lastState)
-    {
-        if (lastState >= 0)
-            header.stateChanged();
-
-        lastState = state;
-    }
-
-    header.showState (s.status, s.statusColour, now());
-
-    if (notice != lastNotice)
-    {
-        lastNotice = notice;
-        header.statusLabel.setTooltip (notice);
-        partA.scene.setTooltip (notice.isNotEmpty() ? notice : "Host preset scene for jam A");
-        partB.scene.setTooltip (notice.isNotEmpty() ? notice : "Host preset scene for jam B");
-    }
-
-    header.statusLabel.setBorderSize ({ 0, 16, 0, 8 });
-    layout.placeStatusLabel();
-    updateBarLayout();
+    controlsRefresh.refresh();
 }
 
 void RiffRecorderComponent::refreshWaveforms()
@@ -769,10 +656,10 @@ void RiffRecorderComponent::showPartNameMenu (int part)
 
                             const auto chosen = JamViewMenus::sectionNames()[id - 1];
 
-                            if (chosen.isEmpty() || chosen == safe->partNames[part])
+                            if (chosen.isEmpty() || chosen == safe->setup.getPartNames()[part])
                                 return;
 
-                            safe->partNames.set (part, chosen);
+                            safe->setup.setPartName (part, chosen);
 
                             if (safe->writeTempoToSavedJam != nullptr)
                                 safe->writeTempoToSavedJam();
@@ -782,115 +669,22 @@ void RiffRecorderComponent::showPartNameMenu (int part)
                         });
 }
 
-void RiffRecorderComponent::showKitMenu()
-{
-    JamDrumControls::kitMenu (engine.getDrumKit())
-        .showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&drumControls.kitChooser),
-                        [safe = juce::Component::SafePointer<RiffRecorderComponent> (this)] (int id)
-                        {
-                            if (safe == nullptr || id < 1 || id > 7 || id == 5)
-                                return;
-
-                            const auto kit = id - 1;
-                            const auto changed = kit != safe->engine.getDrumKit();
-                            safe->engine.setDrumKit (kit);
-
-                            if (changed)
-                                safe->engine.markLoopsUnsaved();
-
-                            safe->refreshControls();
-                        });
-}
-
-void RiffRecorderComponent::toggleDrumsPopover()
-{
-    if (drumsCallOut != nullptr)
-    {
-        drumsCallOut->dismiss();
-        return;
-    }
-
-    drumsPopoverOpen = true;
-    updateControlVisibility();
-
-    auto popover = std::make_unique<JamDrumsPopover> (drumControls, *this,
-        [safe = juce::Component::SafePointer<RiffRecorderComponent> (this)]
-        {
-            if (safe == nullptr)
-                return;
-
-            safe->drumsPopoverOpen = false;
-            safe->updateControlVisibility();
-            safe->repaint();
-        });
-
-    auto* top = getTopLevelComponent();
-    const auto area = top->getLocalArea (this, transportBar.drums.getBounds());
-    drumsCallOut = &juce::CallOutBox::launchAsynchronously (std::move (popover), area, top);
-}
-
-void RiffRecorderComponent::beatChosen (int part, int id)
-{
-    if (id == 1000)
-        engine.setPartDrums (part, false);
-    else if (id >= 1 && id <= 181)
-    {
-        engine.setPartStyle (part, id - 1);
-        engine.setPartDrums (part, true);
-    }
-    else
-        return;
-
-    if (part == 0)
-        UiSettings::setJamDrumsA (engine.isPartDrumsOn (0));
-    else
-        UiSettings::setJamDrumsB (engine.isPartDrumsOn (1));
-
-    refreshControls();
-}
-
 void RiffRecorderComponent::sceneChosen (int part)
 {
     auto& box = getPart (part).scene;
     const auto id = box.getSelectedId() - 1;
-    setSceneForPart (part, id);
-    const auto scene = sceneForPart[part == 1 ? 1 : 0];
+    setup.setSceneForPart (part, id);
+    const auto scene = setup.getSceneForPart (part);
     setSceneBoxColour (box, scene);
     sceneFollow.forget();
     followPartScene();
 }
 
 //==============================================================================
-void RiffRecorderComponent::captureSetup (RiffManager::Jam& jam) const
-{
-    jam.hasSetup = true;
-    jam.bpm = transport.getBpm();
-    jam.numerator = transport.getNumerator();
-    jam.denominator = transport.getDenominator();
-    jam.fills = engine.getDrumFills();
-    jam.sceneA = sceneForPart[0];
-    jam.sceneB = sceneForPart[1];
-    jam.countIn = metronome.getCountInBars();
-    jam.loopFree = engine.isLooperMode();
-    jam.recEndsDub = engine.recEndsWithDub();
-    jam.partNames = { partNames[0], partNames[1] };
-    jam.leadIn = leadIn;
-}
-
 void RiffRecorderComponent::applySetup (const RiffManager::Jam& jam)
 {
-    engine.setLooperMode (jam.hasSetup && jam.loopFree, 0.0);
-    engine.setRecEndsWithDub (jam.hasSetup && jam.recEndsDub);
-    partNames.clear();
-    partNames.add (jam.partNames[0]);
-    partNames.add (jam.partNames[1]);
-    leadIn = true;
+    setup.applyParts (jam, getActiveScene != nullptr ? getActiveScene() : 0);
     actions.leadIn = true;
-    engine.setDrumFills (jam.hasSetup ? jam.fills : UiSettings::getJamDrumFills());
-
-    const auto active = getActiveScene != nullptr ? getActiveScene() : 0;
-    sceneForPart[0] = jam.hasSetup && jam.sceneA >= 0 ? jam.sceneA : active;
-    sceneForPart[1] = jam.hasSetup && jam.sceneB >= 0 ? jam.sceneB : active;
     sceneFollow.forget();
     updatePageTabs();
     updateControlVisibility();
@@ -898,16 +692,10 @@ void RiffRecorderComponent::applySetup (const RiffManager::Jam& jam)
     if (! jam.hasSetup)
         return;
 
-    if (tempoWriteBackDue != 0 && writeTempoToSavedJam != nullptr)
-    {
-        tempoWriteBackDue = 0;
+    if (writeTempoToSavedJam != nullptr && setup.takePendingWriteBack())
         writeTempoToSavedJam();
-    }
 
-    transport.setBpm (jam.bpm);
-    transport.setTimeSignature (jam.numerator, jam.denominator);
-    lastBpm = transport.getBpm();
-    metronome.setCountInBars (jam.countIn);
+    setup.applyTempo (jam);
 
     if (tempoChanged != nullptr)
         tempoChanged();
@@ -945,8 +733,8 @@ void RiffRecorderComponent::showLoopMenu (int part)
                                 safe->actions.copyPart (part, 1 - part);
                             else if (id == JamViewMenus::clearPart)
                                 safe->actions.confirmClearPart (part);
-                            else if (id == 3 && safe->partDrops != nullptr)
-                                safe->partDrops->addAudioToPart (part);
+                            else if (id == 3 && safe->getPartDrops() != nullptr)
+                                safe->getPartDrops()->addAudioToPart (part);
                         });
 }
 
@@ -995,8 +783,8 @@ bool RiffRecorderComponent::keyPressed (const juce::KeyPress& key)
 //==============================================================================
 void RiffRecorderComponent::timerCallback()
 {
-    if (drumsCallOut != nullptr && ! isShowing())
-        drumsCallOut->dismiss();
+    if (! isShowing())
+        drumsCallOut.dismiss();
 
     if (ToolPanelLook::inNativeInteraction (*this))
     {
@@ -1024,19 +812,8 @@ void RiffRecorderComponent::timerCallback()
     if (onTick != nullptr)
         onTick (t);
 
-    if (transport.getBpm() != lastBpm)
-    {
-        lastBpm = transport.getBpm();
-        tempoWriteBackDue = juce::jmax ((juce::uint32) 1, t + 800);
-    }
-
-    if (tempoWriteBackDue != 0 && (juce::int32) (t - tempoWriteBackDue) >= 0)
-    {
-        tempoWriteBackDue = 0;
-
-        if (isShowing() && writeTempoToSavedJam != nullptr)
-            writeTempoToSavedJam();
-    }
+    if (setup.isTempoWriteBackDue (t) && isShowing() && writeTempoToSavedJam != nullptr)
+        writeTempoToSavedJam();
 
     if (refresh)
         repaintRunningAreas();
@@ -1047,8 +824,8 @@ void RiffRecorderComponent::timerCallback()
 bool RiffRecorderComponent::restsOutOfSight() const
 {
     const auto state = engine.getState();
-    return ! isShowing() && state == lastState && ! reportedRunning && ! isJamRunning()
-           && JamState::isAnyOf (state, { JamState::idle, JamState::paused }) && ! engine.isRecordNextPending();
+    return ! isShowing() && state == controlsRefresh.getLastState() && ! controlsRefresh.hasReportedRunning()
+           && ! isJamRunning() && JamState::isAnyOf (state, { JamState::idle, JamState::paused }) && ! engine.isRecordNextPending();
 }
 
 void RiffRecorderComponent::repaintRunningAreas()
@@ -1183,36 +960,4 @@ void RiffRecorderComponent::resized()
         geometry = newGeometry;
         loopDisplay->geometryChanged (geometry);
     }
-}
-
-//==============================================================================
-// Drops onto the parts go to the part drops.
-bool RiffRecorderComponent::isInterestedInFileDrag (const juce::StringArray& files)
-{
-    return partDrops != nullptr && partDrops->isInterestedInFiles (files);
-}
-
-void RiffRecorderComponent::fileDragEnter (const juce::StringArray&, int x, int y)  { if (partDrops != nullptr) partDrops->dragMoved ({ x, y }); }
-void RiffRecorderComponent::fileDragMove (const juce::StringArray&, int x, int y)   { if (partDrops != nullptr) partDrops->dragMoved ({ x, y }); }
-void RiffRecorderComponent::fileDragExit (const juce::StringArray&)                 { if (partDrops != nullptr) partDrops->dragExited(); }
-
-void RiffRecorderComponent::filesDropped (const juce::StringArray& files, int x, int y)
-{
-    if (partDrops != nullptr)
-        partDrops->filesDropped (files, { x, y });
-}
-
-bool RiffRecorderComponent::isInterestedInDragSource (const SourceDetails& details)
-{
-    return partDrops != nullptr && JamPartDrops::isLoopDescription (details.description);
-}
-
-void RiffRecorderComponent::itemDragEnter (const SourceDetails& d)  { if (partDrops != nullptr) partDrops->dragMoved (d.localPosition.toInt()); }
-void RiffRecorderComponent::itemDragMove (const SourceDetails& d)   { if (partDrops != nullptr) partDrops->dragMoved (d.localPosition.toInt()); }
-void RiffRecorderComponent::itemDragExit (const SourceDetails&)     { if (partDrops != nullptr) partDrops->dragExited(); }
-
-void RiffRecorderComponent::itemDropped (const SourceDetails& d)
-{
-    if (partDrops != nullptr)
-        partDrops->filesDropped ({ d.description.toString() }, d.localPosition.toInt());
 }

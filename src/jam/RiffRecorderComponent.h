@@ -1,16 +1,20 @@
 #pragma once
 
+#include "jam/JamControlsRefresh.h"
+#include "jam/JamDrumChoices.h"
 #include "jam/JamDrumControls.h"
+#include "jam/JamDrumsCallOut.h"
 #include "jam/JamHeaderControls.h"
 #include "jam/JamLoopDisplay.h"
 #include "jam/JamLooperActions.h"
 #include "jam/JamPartControls.h"
-#include "jam/JamPartDrops.h"
 #include "jam/JamSceneFollow.h"
 #include "jam/JamSidebar.h"
 #include "jam/JamSizeRules.h"
 #include "jam/JamTransportControls.h"
+#include "jam/JamViewDropTarget.h"
 #include "jam/JamViewLayout.h"
+#include "jam/JamViewSetup.h"
 #include "sources/RiffManager.h"
 #include "ui/FrameTimer.h"
 #include "ui/ShowingWatch.h"
@@ -29,7 +33,8 @@ class Transport;
 // sidebar. It talks to the engine only through the engine's commands and
 // getters; its parts own their controls and state: the header, the
 // transport bar, the two parts, the drum controls, the sidebar, the layout,
-// the looper actions (with the undo history) and the scene follow.
+// the looper actions (with the undo history), the scene follow, the jam's
+// set-up and the drop handling.
 //
 // Slots for the pieces built beside it: the loop display (setLoopDisplay),
 // the sessions list and the LOOPS tree (getSidebar()), the beat chooser of
@@ -41,8 +46,7 @@ class Transport;
 // while it is out of sight with the looper at rest (then on showing again).
 // Message thread only.
 class RiffRecorderComponent : public juce::Component,
-                              public juce::FileDragAndDropTarget,
-                              public juce::DragAndDropTarget
+                              public JamViewDropTarget
 {
 public:
     RiffRecorderComponent (RiffRecorder& engine, Transport& transport, Metronome& metronome);
@@ -93,10 +97,6 @@ public:
     void setJamManager (std::unique_ptr<juce::Component> manager);
     juce::Component* getJamManager() noexcept               { return jamManager.get(); }
     const JamPartGeometry& getGeometry() const noexcept     { return geometry; }
-    // Audio files dropped onto the parts (from outside and from the LOOPS tree); not owned.
-    void setPartDrops (JamPartDrops* drops) noexcept        { partDrops = drops; }
-    // The part under a drag in progress (0 A, 1 B), or -1.
-    int getDropHoverPart() const noexcept                   { return partDrops != nullptr ? partDrops->getDropHoverPart() : -1; }
     JamLooperActions& getActions() noexcept                 { return actions; }
     JamHeaderControls& getHeader() noexcept                 { return header; }
     JamTransportControls& getTransportBar() noexcept        { return transportBar; }
@@ -154,17 +154,17 @@ public:
     void refreshWaveforms();
     void followPartScene()                                  { if (scenesShown) sceneFollow.follow(); }
     void applyPartScene (int part)                          { sceneFollow.applyPartScene (part); }
-    void captureSetup (RiffManager::Jam& jam) const;
+    void captureSetup (RiffManager::Jam& jam) const         { setup.capture (jam); }
     void applySetup (const RiffManager::Jam& jam);
     // The scene row shows (scene captions exist); the boxes are filled by the sessions side.
     void setScenesShown (bool shown);
     bool areScenesShown() const noexcept                    { return scenesShown; }
-    int getSceneForPart (int part) const noexcept           { return sceneForPart[part == 1 ? 1 : 0]; }
-    void setSceneForPart (int part, int scene);
+    int getSceneForPart (int part) const noexcept           { return setup.getSceneForPart (part); }
+    void setSceneForPart (int part, int scene)              { setup.setSceneForPart (part, scene); }
 
     juce::String getPartLabel (int part) const;
-    juce::String partDisplayName (int part) const;
-    const juce::StringArray& getPartNames() const noexcept  { return partNames; }
+    juce::String partDisplayName (int part) const           { return setup.partDisplayName (part); }
+    const juce::StringArray& getPartNames() const noexcept  { return setup.getPartNames(); }
     void setPartNames (const juce::StringArray& names);
     static juce::String kitName (int bankKit);
     // A message of an action in the status line (colour optional).
@@ -179,17 +179,6 @@ public:
     bool keyPressed (const juce::KeyPress&) override;
     void mouseDown (const juce::MouseEvent&) override;
 
-    bool isInterestedInFileDrag (const juce::StringArray&) override;
-    void fileDragEnter (const juce::StringArray&, int x, int y) override;
-    void fileDragMove (const juce::StringArray&, int x, int y) override;
-    void fileDragExit (const juce::StringArray&) override;
-    void filesDropped (const juce::StringArray&, int x, int y) override;
-    bool isInterestedInDragSource (const SourceDetails&) override;
-    void itemDragEnter (const SourceDetails&) override;
-    void itemDragMove (const SourceDetails&) override;
-    void itemDragExit (const SourceDetails&) override;
-    void itemDropped (const SourceDetails&) override;
-
 private:
     void timerCallback();
     bool restsOutOfSight() const;
@@ -197,9 +186,6 @@ private:
     void wirePart (JamPartControls&);
     void wireActions();
     void showPartNameMenu (int part);
-    void showKitMenu();
-    void toggleDrumsPopover();
-    void beatChosen (int part, int id);
     void sceneChosen (int part);
     void updateBarLayout();
     void repaintRunningAreas();
@@ -219,28 +205,22 @@ private:
     JamViewLayout layout { header, transportBar, partA, partB };
     JamLooperActions actions;
     JamSceneFollow sceneFollow;
+    JamControlsRefresh controlsRefresh { { header, transportBar, drumControls, partA, partB, layout, actions },
+                                         engine, metronome, transport };
     std::unique_ptr<JamLoopDisplay> loopDisplay;
     std::unique_ptr<juce::Component> jamManager;
     juce::TextButton doneButton;
 
-    juce::StringArray partNames { "Verse", "Chorus" };
-    bool leadIn = true;
-    int sceneForPart[2] { -1, -1 };
+    JamViewSetup setup { engine, transport, metronome };
     bool scenesShown = false;
-    bool drumsPopoverOpen = false;
-    juce::Component::SafePointer<juce::CallOutBox> drumsCallOut;
+    JamDrumsCallOut drumsCallOut { drumControls, *this };
+    JamDrumChoices drumChoices { engine, drumControls };
     RiffManager* jamLibrary = nullptr;
     bool jamManagerOpen = false;
     int topInset = 4;
-    double lastBpm = 120.0;
-    juce::uint32 tempoWriteBackDue = 0;
     int layoutBars[2] { -1, -1 };
-    bool reportedRunning = false;
     bool keyHintsWereOn = false;
-    int lastState = -1;
-    juce::String lastNotice;
     JamPartGeometry geometry;
-    JamPartDrops* partDrops = nullptr;
     FrameTimer timer { *this, [this] { timerCallback(); } };
     ShowingWatch showingWatch { *this, [this] (bool showing) { if (showing) timerCallback(); } };
 

@@ -8,12 +8,13 @@
 #include <vector>
 
 class PluginChain;
+class SceneSwitcher;
 struct Preset;
 
 // The live scenes of the guitar chain: beside each slot the data of scenes A
 // to D, kept in step with the chain, the rig fingerprint built from them, and
-// switching and copying scenes. Message thread only, except the plug-in
-// listener flags, which are atomics.
+// switching and copying scenes (SceneSwitcher). Message thread only, except
+// the plug-in listener flags, which are atomics.
 class SceneEngine : private juce::AudioProcessorListener,
                     private juce::AudioProcessorParameter::Listener
 {
@@ -127,7 +128,7 @@ public:
     bool isSlotBeingEdited (int index, juce::int64 time) const;
 
     //==============================================================================
-    // Switching and copying
+    // Switching and copying (SceneSwitcher)
     bool loadSlotScene (int index, int scene, bool skipState);
     void endSceneFade();
     // Loads scene p into every slot that takes part in scenes; on a failure
@@ -179,12 +180,19 @@ public:
     juce::MemoryBlock makeRigFingerprint (int skipSlot);
 
     //==============================================================================
-    // Fingerprint
-    static juce::uint64 hashState (const juce::MemoryBlock& state);
-    static juce::uint64 cachedStateHash (LiveSlotScenes& record, int scene);
+    // Fingerprint (RigFingerprint)
     juce::MemoryBlock makeRigFingerprint (int skipSlot, const RigValues& values, PluginChain* keysChain);
 
     static bool parametersEqual (const ParameterList& a, const ParameterList& b);
+
+    // The slot's record, null past the list; the slots both the list and the chain hold.
+    LiveSlotScenes* recordAt (int index);
+    const LiveSlotScenes* recordAt (int index) const;
+    int numLiveSlots() const;
+    // The clock, 64-bit ms.
+    juce::int64 getNow() const;
+    // Sets the modified state, telling onModifiedChanged when it changed.
+    void setRigModified (bool);
 
 private:
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override   { noteChange(); }
@@ -193,12 +201,7 @@ private:
     void parameterGestureChanged (int, bool) override                                 { noteChange(); }
     void noteChange() noexcept;
     void watch (juce::AudioPluginInstance&);
-    void setRigModified (bool);
-
-    juce::int64 getNow() const;
-    LiveSlotScenes* recordAt (int index);
-    const LiveSlotScenes* recordAt (int index) const;
-    int numLiveSlots() const;
 
     PluginChain& chain;
+    std::unique_ptr<SceneSwitcher> switcher;
 };

@@ -1,6 +1,7 @@
 #include "settings/SettingsComponent.h"
 #include "app/AlertLayout.h"
 #include "app/Diagnostics.h"
+#include "app/ProfileBackups.h"
 #include "app/ProfileStore.h"
 #include "app/StorageXml.h"
 #include "controls/ShortcutManager.h"
@@ -174,7 +175,7 @@ void SettingsComponent::buildControls()
     button (restoreButton, {}, [this] { chooseRestoreFile(); });
     button (openBackupsButton, juce::String ("Show your backups in ") + fileManager, []
             {
-                const auto folder = ProfileStore::getBackupsFolder();
+                const auto folder = ProfileBackups::getBackupsFolder();
 
                 if (folder.isDirectory())
                     Launcher::openFolder (folder);
@@ -464,7 +465,7 @@ void SettingsComponent::chooseBackupFile()
         onSaveAll();
 
     chooser = std::make_unique<juce::FileChooser> ("Back up " + ProfileStore::getActiveProfileName() + " profile",
-                                                   ProfileStore::getDefaultBackupFile(), "*.zip");
+                                                   ProfileBackups::getDefaultBackupFile(), "*.zip");
     juce::Component::SafePointer<SettingsComponent> safe (this);
     chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                               | juce::FileBrowserComponent::warnAboutOverwriting,
@@ -481,7 +482,7 @@ void SettingsComponent::backupTo (const juce::File& target)
 {
     juce::String error;
 
-    if (ProfileStore::backupActiveProfile (target, error))
+    if (ProfileBackups::backupActiveProfile (target, error))
         setStatus ("Backup saved", false);
     else
         setStatus (error.isNotEmpty() ? error : juce::String ("Backup failed"), true);
@@ -489,7 +490,7 @@ void SettingsComponent::backupTo (const juce::File& target)
 
 void SettingsComponent::chooseRestoreFile()
 {
-    chooser = std::make_unique<juce::FileChooser> ("Restore Default profile backup", ProfileStore::getBackupsFolder(), "*.zip");
+    chooser = std::make_unique<juce::FileChooser> ("Restore Default profile backup", ProfileBackups::getBackupsFolder(), "*.zip");
     juce::Component::SafePointer<SettingsComponent> safe (this);
     chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                           [safe] (const juce::FileChooser& c)
@@ -521,7 +522,7 @@ void SettingsComponent::restoreFrom (const juce::File& zip)
 
     juce::String error;
 
-    if (! ProfileStore::restoreBackup (zip, error))
+    if (! ProfileBackups::restoreBackup (zip, error))
     {
         setStatus (error.isNotEmpty() ? error : juce::String ("Restore failed"), true);
         return;

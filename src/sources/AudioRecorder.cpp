@@ -5,6 +5,7 @@
 #include "audio/Transport.h"
 #include "sources/LevelDb.h"
 #include "sources/BandLimitedResampler.h"
+#include "sources/RecorderBuffers.h"
 #include "sources/TakeFile.h"
 
 #include <cmath>
@@ -18,70 +19,16 @@ namespace
     constexpr float playbackLimit = 1.5f;
 
     using Resampler = BandLimitedResampler;
-
-    void clearRange (float* buffer, int from, int to)
-    {
-        if (buffer != nullptr && to > from)
-            juce::FloatVectorOperations::clear (buffer + from, to - from);
-    }
 }
 
-//==============================================================================
-// The six buffers, each one capacity long: record (the recording in progress
-// or the latest dub layer), take and practice mix, left and right.
-struct AudioRecorder::Buffers
-{
-    juce::HeapBlock<float> record[2], take[2], mix[2];
-
-    // Zeroed memory; on Linux its pages cost nothing until they are written.
-    bool allocate (int length)
-    {
-        for (auto* pair : { record, take, mix })
-            for (int c = 0; c < 2; ++c)
-                if (pair[c].calloc ((size_t) length); pair[c] == nullptr)
-                    return false;
-
-        return true;
-    }
-};
-
-// The editing lock with the suspended-flag handshake; nested scopes of one
-// operation share the first one's suspension.
-class AudioRecorder::EditScope
+// The editing lock's scope at the recorder's limit of tries, or without a limit.
+class AudioRecorder::EditScope : public RecorderEditLock::Scope
 {
 public:
-    explicit EditScope (AudioRecorder& r, bool waitWithoutLimit = false) : owner (r)
+    explicit EditScope (AudioRecorder& r, bool waitWithoutLimit = false)
+        : Scope (r.edits, waitWithoutLimit ? -1 : editTries)
     {
-        owner.editLock.enter();
-
-        if (owner.editDepth == 0 && ! owner.suspension.suspend (waitWithoutLimit ? -1 : editTries))
-        {
-            owner.editLock.exit();
-            return;
-        }
-
-        ++owner.editDepth;
-        entered = true;
     }
-
-    ~EditScope()
-    {
-        if (! entered)
-            return;
-
-        if (--owner.editDepth == 0)
-            owner.suspension.resume();
-
-        owner.editLock.exit();
-    }
-
-    explicit operator bool() const noexcept  { return entered; }
-
-private:
-    AudioRecorder& owner;
-    bool entered = false;
-
-    JUCE_DECLARE_NON_COPYABLE (EditScope)
 };
 
 //==============================================================================
@@ -116,7 +63,7 @@ void AudioRecorder::prepare (double sampleRate, int, int numChannels)
 
     if (newRate != oldRate || newCapacity != capacity.load() || noBuffers || buffers == nullptr)
     {
-        auto fresh = std::make_unique<Buffers>();
+        auto fresh = std::make_unique<RecorderBuffers>();
 
         if (! fresh->allocate (newCapacity))
         {
@@ -126,30 +73,18 @@ void AudioRecorder::prepare (double sampleRate, int, int numChannels)
         }
 
         if (buffers != nullptr)
-        {
-            for (int c = 0; c < 2; ++c)
-            {
-                Resampler::resampleInto (fresh->record[c], buffers->record[c], recordSamples, oldRate, newRate, newCapacity);
-                Resampler::resampleInto (fresh->take[c], buffers->take[c], takeSamples, oldRate, newRate, newCapacity);
-                Resampler::resampleInto (fresh->mix[c], buffers->mix[c], takeSamples, oldRate, newRate, newCapacity);
-            }
-        }
+            fresh->resampleFrom (*buffers, recordSamples, takeSamples, oldRate, newRate, newCapacity);
 
         buffers = std::move (fresh);
     }
     else
     {
-        for (int c = 0; c < 2; ++c)
-        {
-            clearRange (buffers->record[c], recordSamples, recordExtent);
-            clearRange (buffers->mix[c], takeSamples, recordExtent);
-            clearRange (buffers->take[c], takeSamples, takeExtent);
-        }
+        buffers->clearBeyond (recordSamples, takeSamples);
     }
 
-    recordExtent = juce::jmax (Resampler::resampledLength (recordSamples, oldRate, newRate, newCapacity),
-                               Resampler::resampledLength (takeSamples, oldRate, newRate, newCapacity));
-    takeExtent = Resampler::resampledLength (takeSamples, oldRate, newRate, newCapacity);
+    buffers->recordExtent = juce::jmax (Resampler::resampledLength (recordSamples, oldRate, newRate, newCapacity),
+                                        Resampler::resampledLength (takeSamples, oldRate, newRate, newCapacity));
+    buffers->takeExtent = Resampler::resampledLength (takeSamples, oldRate, newRate, newCapacity);
 
     noBuffers = false;
     deviceRate.store (newRate);
@@ -168,7 +103,7 @@ void AudioRecorder::prepare (double sampleRate, int, int numChannels)
 
 void AudioRecorder::beginBlock (Transport* transport, int numSamples) noexcept
 {
-    const AudioSuspension::Pass pass (suspension);
+    const AudioSuspension::Pass pass (edits.getSuspension());
 
     if (! pass)
         return;
@@ -251,7 +186,7 @@ void AudioRecorder::commitDub() noexcept
 
 void AudioRecorder::captureOutput (const float* const* input, int numChannels, int n) noexcept
 {
-    const AudioSuspension::Pass pass (suspension);
+    const AudioSuspension::Pass pass (edits.getSuspension());
 
     if (! pass)
         return;
@@ -291,7 +226,7 @@ void AudioRecorder::captureOutput (const float* const* input, int numChannels, i
         juce::FloatVectorOperations::copy (buffers->record[0] + position, left + start, count);
         juce::FloatVectorOperations::copy (buffers->record[1] + position, right + start, count);
         recorded.store (position + count);
-        recordExtent = juce::jmax (recordExtent, position + count);
+        buffers->recordExtent = juce::jmax (buffers->recordExtent, position + count);
         ++generation;
     };
 
@@ -332,7 +267,7 @@ void AudioRecorder::captureOutput (const float* const* input, int numChannels, i
 
 void AudioRecorder::render (float* const* out, int numChannels, int n, Transport* transport)
 {
-    const AudioSuspension::Pass pass (suspension);
+    const AudioSuspension::Pass pass (edits.getSuspension());
 
     if (! pass)
         return;
@@ -419,7 +354,7 @@ void AudioRecorder::playTake (float* const* out, int numChannels, int offset, in
 
 void AudioRecorder::capturePracticeTap (const float* const* tap, int tapChannels, int n, bool tapFilled) noexcept
 {
-    const AudioSuspension::Pass pass (suspension);
+    const AudioSuspension::Pass pass (edits.getSuspension());
 
     if (! pass)
         return;
@@ -538,16 +473,7 @@ void AudioRecorder::mergeDubLayer() noexcept
         return;
 
     const int n = juce::jmin (capacity.load(), takeLength.load());
-
-    for (int c = 0; c < 2; ++c)
-    {
-        float* take = buffers->take[c];
-        const float* layer = buffers->record[c];
-
-        for (int i = 0; i < n; ++i)
-            take[i] = juce::jlimit (-playbackLimit, playbackLimit, take[i] + layer[i]);
-    }
-
+    buffers->mergeRecordIntoTake (n, playbackLimit);
     clearRecordBuffers (n);
     dubLayerKept.store (false);
     ++generation;
@@ -555,11 +481,8 @@ void AudioRecorder::mergeDubLayer() noexcept
 
 void AudioRecorder::clearRecordBuffers (int numSamples) noexcept
 {
-    if (buffers == nullptr)
-        return;
-
-    for (int c = 0; c < 2; ++c)
-        clearRange (buffers->record[c], 0, numSamples);
+    if (buffers != nullptr)
+        buffers->clearRecord (numSamples);
 }
 
 bool AudioRecorder::stopRecording()
@@ -617,10 +540,7 @@ void AudioRecorder::finaliseTake() noexcept
 
     if (k > 0 && buffers != nullptr)
     {
-        const bool stereo = channels.load() == 2;
-        juce::FloatVectorOperations::copy (buffers->take[0], buffers->record[0], k);
-        juce::FloatVectorOperations::copy (buffers->take[1], buffers->record[stereo ? 1 : 0], k);
-        takeExtent = juce::jmax (takeExtent, k);
+        buffers->copyRecordToTake (k, channels.load() == 2);
         takeLength.store (k);
         playPosition.store (0);
         takePresent.store (true);
@@ -910,7 +830,7 @@ bool AudioRecorder::loadTake (const juce::File& file, juce::AudioFormatManager* 
     for (int c = 0; c < 2; ++c)
         juce::FloatVectorOperations::copy (buffers->take[c], decoded.audio.getReadPointer (c), decoded.length);
 
-    takeExtent = juce::jmax (takeExtent, decoded.length);
+    buffers->takeExtent = juce::jmax (buffers->takeExtent, decoded.length);
     ++generation;
     takeLength.store (decoded.length);
     playPosition.store (0);
@@ -949,7 +869,7 @@ juce::Result AudioRecorder::writeTakeWav (const juce::File& file, int kind)
         // No edit and no device start meanwhile. The audio thread goes on
         // playing: it only reads the take, and writes the record and mix
         // buffers only while it captures, when their copy waits for it.
-        const juce::ScopedLock sl (editLock);
+        const juce::ScopedLock sl (edits.getLock());
 
         if (takeEnded.load())
         {
@@ -983,26 +903,7 @@ juce::Result AudioRecorder::writeTakeWav (const juce::File& file, int kind)
 
         auto copyTake = [&]
         {
-            for (int c = 0; c < numChannels; ++c)
-            {
-                float* dest = audio.getWritePointer (c);
-
-                if (kind == dubLayerOnly)
-                {
-                    juce::FloatVectorOperations::copy (dest, buffers->record[c], n);
-                    continue;
-                }
-
-                juce::FloatVectorOperations::copy (dest, buffers->take[c], n);
-
-                if (layered)
-                    juce::FloatVectorOperations::add (dest, buffers->record[c], n);
-
-                if (kind == takeWithBackingTrack)
-                    juce::FloatVectorOperations::add (dest, buffers->mix[c], n);
-
-                juce::FloatVectorOperations::clip (dest, dest, -1.0f, 1.0f, n);
-            }
+            buffers->mixDown (audio, n, kind == dubLayerOnly, layered, kind == takeWithBackingTrack);
         };
 
         const int s = state.load();
@@ -1034,7 +935,7 @@ juce::Result AudioRecorder::writeTakeWav (const juce::File& file, int kind)
 
     // A take that changed while it was copied or written keeps its name and
     // stays unsaved.
-    const juce::ScopedLock sl (editLock);
+    const juce::ScopedLock sl (edits.getLock());
 
     if (generation.load() == noted)
     {

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "audio/AuxSource.h"
-#include "sources/AudioSuspension.h"
+#include "sources/RecorderEditLock.h"
 #include "sources/TakeNames.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <atomic>
 
+struct RecorderBuffers;
 class Transport;
 
 // The audio recorder: one take of up to five minutes of the rig as it is
@@ -107,6 +108,12 @@ public:
     //==============================================================================
     // Any thread: reads.
     int getState() const noexcept            { return state.load(); }
+    // Counting in, waiting for the first loud sample, recording or dubbing.
+    bool isCapturing() const noexcept
+    {
+        const auto s = getState();
+        return s == countingIn || s == recording || s == dubbing || s == waitingForSignal;
+    }
     int getCountInRemaining() const noexcept { return countInRemaining.load(); }
     int getDubCount() const noexcept         { return dubCount.load(); }
     double getPlaySeconds() const;
@@ -161,7 +168,6 @@ public:
 
 private:
     class EditScope;
-    struct Buffers;
 
     // Audio thread.
     bool tickCountIn (Transport* transport, int numSamples) noexcept;
@@ -185,7 +191,7 @@ private:
     std::atomic<double> takeRate { 48000.0 };
     std::atomic<int> channels { 2 };
     std::atomic<int> capacity { 0 };
-    std::unique_ptr<Buffers> buffers;
+    std::unique_ptr<RecorderBuffers> buffers;
 
     std::atomic<int> state { idle };
     std::atomic<bool> loopPlayback { false };
@@ -203,9 +209,7 @@ private:
     int dubLimit = 0;
     std::atomic<bool> dubPending { false };
 
-    AudioSuspension suspension;
-    juce::CriticalSection editLock;
-    int editDepth = 0;
+    RecorderEditLock edits;
 
     std::atomic<bool> takeEnded { false };
     std::atomic<bool> noBuffers { false };
@@ -221,10 +225,6 @@ private:
     bool countedThisBlock = false;
     bool dubEndedInBlock = false;
     struct CaptureSpan { int position = 0, offset = 0, count = 0; } captureSpan;
-
-    // How far each buffer pair was ever written, so that a restart at the
-    // same rate clears only what was used.
-    int recordExtent = 0, takeExtent = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioRecorder)
 };

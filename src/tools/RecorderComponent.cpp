@@ -1,16 +1,11 @@
 #include "tools/RecorderComponent.h"
 #include "app/TimerRate.h"
-#include "app/ProfileStore.h"
-#include "audio/ExtraAudioFormats.h"
 #include "audio/Transport.h"
 #include "controls/ShortcutManager.h"
-#include "platform/Launcher.h"
-#include "platform/Trash.h"
 #include "sources/AudioRecorder.h"
 #include "sources/Metronome.h"
 #include "tools/ToolPanelLook.h"
 #include "ui/ControlStyles.h"
-#include "ui/DialogHelpers.h"
 #include "look/Palette.h"
 #include "ui/StrumhallLookAndFeel.h"
 #include "look/UiFonts.h"
@@ -21,10 +16,6 @@ using ToolPanelLook::centredIn;
 namespace
 {
     const juce::String dropExtensions ("wav;aif;aiff;flac;ogg;mp3;m4a");
-    const juce::String listPatterns ("*.wav;*.aif;*.aiff;*.flac;*.ogg;*.mp3");
-    constexpr int maxListedTakes = 200;
-
-    const juce::String inUseMessage ("The file is in use or read-only.");
 
     bool hasAudioExtension (const juce::String& path, const juce::String& extensions)
     {
@@ -73,7 +64,7 @@ RecorderComponent::RecorderComponent (AudioRecorder& r, Transport& t, Metronome&
     playButton.setClickingTogglesState (true);
     playButton.onClick = [this]
     {
-        if (isCapturing())
+        if (recorder.isCapturing())
             stopCapture();
         else
             togglePlayback();
@@ -107,7 +98,7 @@ RecorderComponent::RecorderComponent (AudioRecorder& r, Transport& t, Metronome&
 
     loadButton.setComponentID ("recorderFolder");
     loadButton.setTooltip ("Load audio file to play (or drop one on the recorder)");
-    loadButton.onClick = [this] { showLoadChooser(); };
+    loadButton.onClick = [this] { takes.showLoadChooser(); };
 
     for (auto* b : { &recButton, &playButton, &loopButton, &undoButton, &saveButton, &countInButton, &trashButton,
                      &loadButton })
@@ -128,15 +119,16 @@ RecorderComponent::RecorderComponent (AudioRecorder& r, Transport& t, Metronome&
     levelKnob.setValue (recorder.getLevelDb(), juce::dontSendNotification);
     levelKnob.onValueChange = [this] { recorder.setLevelDb ((float) levelKnob.getValue()); };
 
-    takeList.setRowHeight (22);
-    takeList.setMultipleSelectionEnabled (true);
-    takeList.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
-    takeList.setTitle ("Takes");
+    takes.listChanged = [this] { refreshTakes(); };
+    takes.changed = [this] { refreshTakes(); refresh(); };
+    takeList.closeTake = [this] { closeTake(); };
+    takeList.togglePlayback = [this] { togglePlayback(); };
+    takeList.refreshList = [this] { refreshTakes(); };
 
     for (auto* c : std::initializer_list<juce::Component*> {
              &title, &expandButton, &timeDisplay, &recButton, &playButton, &loopButton, &undoButton, &saveButton,
              &countInButton, &countInCaption, &levelKnob, &levelCaption, &trashButton, &loadButton, &takesCaption,
-             &takeList })
+             &takeList.getListBox() })
         addAndMakeVisible (c);
 
     updateExpandState();
@@ -148,17 +140,9 @@ RecorderComponent::~RecorderComponent()
 {
     timer.stopTimer();
     timeDisplay.removeMouseListener (this);
-    takeList.setModel (nullptr);
 }
 
 //==============================================================================
-bool RecorderComponent::isCapturing() const
-{
-    const auto s = recorder.getState();
-    return s == AudioRecorder::countingIn || s == AudioRecorder::recording || s == AudioRecorder::dubbing
-        || s == AudioRecorder::waitingForSignal;
-}
-
 juce::String RecorderComponent::songNameNow() const
 {
     return currentSongName != nullptr ? currentSongName().trim() : juce::String();
@@ -166,7 +150,7 @@ juce::String RecorderComponent::songNameNow() const
 
 void RecorderComponent::record()
 {
-    if (isCapturing())
+    if (recorder.isCapturing())
     {
         stopCapture();
         return;
@@ -207,7 +191,7 @@ void RecorderComponent::record()
 
 void RecorderComponent::stopCapture()
 {
-    if (! isCapturing())
+    if (! recorder.isCapturing())
         return;
 
     const auto s = recorder.getState();
@@ -225,7 +209,7 @@ void RecorderComponent::stopCapture()
 
 void RecorderComponent::playPause()
 {
-    if (isCapturing())
+    if (recorder.isCapturing())
         stopCapture();
     else
         togglePlayback();
@@ -233,7 +217,7 @@ void RecorderComponent::playPause()
 
 void RecorderComponent::togglePlayback()
 {
-    if (isCapturing())
+    if (recorder.isCapturing())
         return;
 
     if (recorder.getState() == AudioRecorder::playing)
@@ -246,7 +230,7 @@ void RecorderComponent::togglePlayback()
 
 void RecorderComponent::stop()
 {
-    if (isCapturing())
+    if (recorder.isCapturing())
     {
         stopCapture();
     }
@@ -267,7 +251,7 @@ bool RecorderComponent::undo()
 {
     if (! recorder.canUndoDub())
     {
-        if (! recorder.hasTake() || isCapturing())
+        if (! recorder.hasTake() || recorder.isCapturing())
             return false;
 
         closeTake();
@@ -276,38 +260,22 @@ bool RecorderComponent::undo()
 
     recorder.undoDub();
 
-    if (dub.set)
-    {
-        if (dub.mixFile != juce::File() && dub.mixFile == currentTakeFile
-            && Trash::moveItem (dub.mixFile).isEmpty())
-            takeLengthCache.erase (dub.mixFile.getFullPathName());
-
-        currentTakeFile = dub.preDubFile;
-        recorder.setTakeName (dub.takeName);
-        dub = {};
+    if (takes.undoDubFile())
         refreshTakes();
-    }
 
     refresh();
     return true;
 }
 
-void RecorderComponent::forgetTake()
-{
-    recorder.discardTake();
-    currentTakeFile = juce::File();
-    dub = {};
-}
-
 void RecorderComponent::closeTake()
 {
-    if (isCapturing() || ! recorder.hasTake())
+    if (recorder.isCapturing() || ! recorder.hasTake())
         return;
 
     auto close = [this]
     {
-        forgetTake();
-        takeList.deselectAllRows();
+        takes.forgetTake();
+        takeList.getListBox().deselectAllRows();
         refresh();
     };
 
@@ -320,7 +288,7 @@ void RecorderComponent::closeTake()
     dialogs.confirm (juce::MessageBoxIconType::WarningIcon, "Discard Take", "This take isn't saved. Discard it?",
                      [this, close] (int result)
                      {
-                         if (result == 1 && ! isCapturing())
+                         if (result == 1 && ! recorder.isCapturing())
                              close();
                      });
 }
@@ -338,9 +306,9 @@ void RecorderComponent::trashTake()
         recorder.restartTake();
         refresh();
     }
-    else if (recorder.hasTake() && currentTakeFile.existsAsFile())
+    else if (recorder.hasTake() && takes.getCurrentTakeFile().existsAsFile())
     {
-        deleteTakes ({ currentTakeFile });
+        takes.deleteTakes ({ takes.getCurrentTakeFile() });
     }
     else if (recorder.hasTake())
     {
@@ -375,7 +343,7 @@ void RecorderComponent::updateExpandState()
     expandButton.setToggleState (expanded, juce::dontSendNotification);
     expandButton.setTooltip (expanded ? "Collapse recorder" : "Show undo, delete, load and the take list");
 
-    for (auto* c : std::initializer_list<juce::Component*> { &trashButton, &loadButton, &takesCaption, &takeList })
+    for (auto* c : std::initializer_list<juce::Component*> { &trashButton, &loadButton, &takesCaption, &takeList.getListBox() })
         c->setVisible (expanded);
 }
 
@@ -388,7 +356,7 @@ void RecorderComponent::timerCallback()
 void RecorderComponent::refresh()
 {
     recorder.finishPendingTake();
-    const auto capturing = isCapturing();
+    const auto capturing = recorder.isCapturing();
 
     // A capture that just ended: its click stops, and a take that was not
     // cancelled is written and plays back from its start.
@@ -402,7 +370,7 @@ void RecorderComponent::refresh()
 
         if (! skipAutoSave && recorder.hasTake())
         {
-            autoSaveTake();
+            takes.autoSaveTake();
             recorder.play();
         }
 
@@ -421,7 +389,7 @@ void RecorderComponent::refresh()
         if (! capturing)
         {
             if (recorder.hasTake() && ! recorder.hasUnsavedChanges())
-                forgetTake();
+                takes.forgetTake();
 
             lastSong = song;
         }
@@ -436,7 +404,7 @@ void RecorderComponent::refresh()
         refreshTakes();
 
     const auto state = recorder.getState();
-    updateControls (state, isCapturing());
+    updateControls (state, recorder.isCapturing());
 
     // Standing idle, the panel only looks out for a take finished elsewhere
     // or another song; the commands refresh it at once.
@@ -477,7 +445,7 @@ void RecorderComponent::updateControls (int state, bool capturing)
     if (setProperty (saveButton, StyleProperty::glow, recorder.hasUnsavedChanges())) saveButton.repaint();
 
     trashButton.setEnabled (take || capturing);
-    trashButton.setTooltip (take && currentTakeFile != juce::File() ? "Delete take (to the Trash)" : "Discard take / clear");
+    trashButton.setTooltip (take && takes.getCurrentTakeFile() != juce::File() ? "Delete take (to the Trash)" : "Discard take / clear");
     loadButton.setEnabled (! capturing);
 
     updateTimeDisplay (state);
@@ -604,9 +572,9 @@ void RecorderComponent::mouseDown (const juce::MouseEvent& e)
 //==============================================================================
 void RecorderComponent::paint (juce::Graphics& g)
 {
-    if (expanded && takeFiles.isEmpty())
+    if (expanded && takes.getTakeFiles().isEmpty())
     {
-        const auto list = takeList.getBounds();
+        const auto list = takeList.getListBox().getBounds();
         g.setColour (Palette::textSecondary);
         g.setFont (uiFont (12.0f));
         g.drawText ("Takes are kept here as you record them, newest first.",
@@ -651,7 +619,7 @@ void RecorderComponent::paintOverChildren (juce::Graphics& g)
     g.setColour (Palette::accent);
     g.drawRoundedRectangle (bounds.reduced (2.0f), 6.0f, 2.0f);
     g.setFont (headingFont (12.0f, juce::Font::bold));
-    g.drawText (isCapturing() ? "STOP RECORDING TO LOAD AUDIO" : "DROP AUDIO TO PLAY IT", getLocalBounds(),
+    g.drawText (recorder.isCapturing() ? "STOP RECORDING TO LOAD AUDIO" : "DROP AUDIO TO PLAY IT", getLocalBounds(),
                 juce::Justification::centred, true);
 }
 
@@ -714,7 +682,7 @@ void RecorderComponent::resized()
 
     auto list = takeTop (88);
     takeLeft (list, 6);
-    takeList.setBounds (list);
+    takeList.getListBox().setBounds (list);
 }
 
 //==============================================================================
@@ -750,633 +718,28 @@ void RecorderComponent::filesDropped (const juce::StringArray& files, int, int)
 
         if (hasAudioExtension (f, dropExtensions) && file.existsAsFile())
         {
-            loadWithPrompt (file);
+            takes.loadWithPrompt (file);
             return;
         }
     }
 }
 
 //==============================================================================
-// Take files.
-
-juce::String RecorderComponent::takeBaseName (const juce::String& name)
-{
-    auto base = name;
-
-    for (bool changed = true; changed;)
-    {
-        changed = false;
-        const auto lower = base.toLowerCase();
-
-        if (base.endsWith (" - Practice Mix"))
-        {
-            base = base.dropLastCharacters (15);
-            changed = true;
-        }
-        else if (base.endsWith (" - Mix"))
-        {
-            base = base.dropLastCharacters (6);
-            changed = true;
-        }
-        else if (const auto at = lower.lastIndexOf (" - dub "); at >= 0
-                 && lower.substring (at + 7).isNotEmpty() && lower.substring (at + 7).containsOnly ("0123456789"))
-        {
-            base = base.substring (0, at);
-            changed = true;
-        }
-        else if (base.endsWith ("_practice_mix"))
-        {
-            base = base.dropLastCharacters (13);
-            changed = true;
-        }
-        else if (base.endsWith ("_mix"))
-        {
-            base = base.dropLastCharacters (4);
-            changed = true;
-        }
-        else if (const auto us = lower.lastIndexOf ("_"); us >= 0)
-        {
-            const auto tail = lower.substring (us);
-
-            if (tail.startsWith ("_dub") && tail.length() > 4 && tail.substring (4).containsOnly ("0123456789"))
-            {
-                base = base.substring (0, us);
-                changed = true;
-            }
-        }
-    }
-
-    return base;
-}
-
-juce::String RecorderComponent::offeredFileName (const juce::String& takeName, int kind, bool layered, int dubCount)
-{
-    const auto base = takeBaseName (takeName.isEmpty() ? juce::String ("Take") : takeName);
-
-    if (kind == AudioRecorder::takeWithBackingTrack)
-        return base + " - Practice Mix.wav";
-
-    if (kind == AudioRecorder::dubLayerOnly)
-        return base + " - Dub " + juce::String (juce::jmax (dubCount, 1)) + ".wav";
-
-    return base + (layered || dubCount > 0 ? " - Mix" : "") + ".wav";
-}
-
-bool RecorderComponent::isInRecordings (const juce::File& file)
-{
-    return file.isAChildOf (AudioRecorder::recordingsFolder());
-}
-
-juce::AudioFormatManager& RecorderComponent::formats()
-{
-    if (formatManager == nullptr)
-    {
-        formatManager = std::make_unique<juce::AudioFormatManager>();
-        registerAudioFormats (*formatManager);
-    }
-
-    return *formatManager;
-}
-
-void RecorderComponent::showWriteFailure (const juce::Result& result)
-{
-    dialogs.warn ("Could not save take",
-                  "The take is still unsaved and kept here; save it with the save button.\n\n" + result.getErrorMessage());
-}
-
-void RecorderComponent::autoSaveTake()
-{
-    if (! recorder.hasTake() || ! recorder.hasUnsavedChanges() || isMediaFolderMissing())
-        return;
-
-    const auto layered = recorder.hasDubLayer();
-    const auto folder = layered && currentTakeFile.existsAsFile() ? currentTakeFile.getParentDirectory()
-                                                                  : AudioRecorder::songRecordingsFolder (recorder.getSongName());
-    auto target = folder.getChildFile (offeredFileName (recorder.getTakeName(), AudioRecorder::takeWithLayer, layered,
-                                                        recorder.getDubCount()));
-
-    if (target.exists())
-        target = target.getNonexistentSibling (true);
-
-    const auto previous = currentTakeFile;
-    const auto takeName = recorder.getTakeName();
-    const auto result = recorder.writeTakeWav (target, AudioRecorder::takeWithLayer);
-
-    if (result.failed())
-    {
-        showWriteFailure (result);
-        return;
-    }
-
-    currentTakeFile = target;
-
-    if (layered)
-        dub = { true, previous, target, takeName };
-    else
-        dub = {};
-
-    refreshTakes();
-}
-
 bool RecorderComponent::saveTake()
 {
-    if (! recorder.hasTake() || isCapturing())
+    if (! recorder.hasTake() || recorder.isCapturing())
         return false;
 
-    startSaveFlow();
+    takes.startSaveFlow();
     return true;
-}
-
-void RecorderComponent::askChoice (const juce::String& title, const juce::String& message, const juce::String& first,
-                                   const juce::String& second, std::function<void()> onFirst, std::function<void()> onSecond)
-{
-    auto options = juce::MessageBoxOptions().withIconType (juce::MessageBoxIconType::InfoIcon)
-                       .withTitle (title).withMessage (message)
-                       .withButton (first).withButton (second).withButton ("Cancel")
-                       .withAssociatedComponent (this);
-    juce::AlertWindow::showAsync (options, [safe = juce::Component::SafePointer<RecorderComponent> (this),
-                                            onFirst = std::move (onFirst), onSecond = std::move (onSecond)] (int result)
-    {
-        if (safe == nullptr)
-            return;
-
-        if (result == 1)
-            onFirst();
-        else if (result == 2)
-            onSecond();
-    });
-}
-
-void RecorderComponent::startSaveFlow()
-{
-    auto afterLayerChoice = [this]
-    {
-        if (recorder.hasPracticeMix())
-            askChoice ("Save practice take", "Include the Practice backing track in the saved take?", "With Backing Track",
-                       "Take Only", [this] { chooseSaveFile (AudioRecorder::takeWithBackingTrack); },
-                       [this] { chooseSaveFile (AudioRecorder::takeWithLayer); });
-        else
-            chooseSaveFile (AudioRecorder::takeWithLayer);
-    };
-
-    if (recorder.hasDubLayer())
-        askChoice ("Save dubbed take", "Save only the new dub layer, or the mix of the original audio plus the dub?",
-                   "Save Mix", "Save Dub Only", afterLayerChoice, [this] { chooseSaveFile (AudioRecorder::dubLayerOnly); });
-    else
-        afterLayerChoice();
-}
-
-void RecorderComponent::chooseSaveFile (int kind)
-{
-    if (! recorder.hasTake() || isCapturing())
-        return;
-
-    const auto name = offeredFileName (recorder.getTakeName(), kind, recorder.hasDubLayer(), recorder.getDubCount());
-    const auto folder = currentTakeFile.existsAsFile() ? currentTakeFile.getParentDirectory()
-                                                       : AudioRecorder::songRecordingsFolder (recorder.getSongName());
-    const auto chooserTitle = kind == AudioRecorder::dubLayerOnly ? "Save dub layer"
-                            : kind == AudioRecorder::takeWithBackingTrack ? "Save practice mix"
-                            : name.contains (" - Mix") ? "Save mix" : "Save take";
-
-    chooser = std::make_unique<juce::FileChooser> (chooserTitle, folder.getChildFile (name), "*.wav");
-    chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                              | juce::FileBrowserComponent::warnAboutOverwriting,
-                          [safe = juce::Component::SafePointer<RecorderComponent> (this), kind] (const juce::FileChooser& fc)
-                          {
-                              if (safe != nullptr && fc.getResult() != juce::File())
-                                  safe->saveToFile (fc.getResult(), kind);
-                          });
-}
-
-void RecorderComponent::saveToFile (const juce::File& chosen, int kind)
-{
-    if (! recorder.hasTake() || isCapturing())
-        return;
-
-    // The chooser asked about the name as typed; a file the added ".wav"
-    // reaches is asked about here.
-    const auto file = chosen.hasFileExtension ("wav") ? chosen : chosen.getSiblingFile (chosen.getFileName() + ".wav");
-
-    if (file == chosen || ! file.exists())
-    {
-        writeChosenFile (file, kind);
-        return;
-    }
-
-    dialogs.confirm (juce::MessageBoxIconType::WarningIcon, "Replace File",
-                     "\"" + file.getFileName() + "\" already exists. Replace it?",
-                     [this, file, kind] (int result)
-                     {
-                         if (result == 1)
-                             writeChosenFile (file, kind);
-                     });
-}
-
-void RecorderComponent::writeChosenFile (const juce::File& file, int kind)
-{
-    if (! recorder.hasTake() || isCapturing())
-        return;
-
-    const auto result = recorder.writeTakeWav (file, kind);
-
-    if (result.failed())
-    {
-        showWriteFailure (result);
-        return;
-    }
-
-    // A save under a new name in Recordings renames the take; its earlier
-    // file goes to the trash only when the player agrees.
-    if (kind == AudioRecorder::takeWithLayer && isInRecordings (file))
-    {
-        const auto previous = currentTakeFile;
-        currentTakeFile = file;
-
-        if (previous.existsAsFile() && previous != file)
-            trashReplacedFile (previous);
-    }
-
-    refreshTakes();
-    refresh();
-}
-
-void RecorderComponent::trashReplacedFile (const juce::File& previous)
-{
-    dialogs.confirm (juce::MessageBoxIconType::QuestionIcon, "Move Previous Take",
-                     "The take is saved as \"" + currentTakeFile.getFileNameWithoutExtension()
-                         + "\". Move its earlier file \"" + previous.getFileNameWithoutExtension() + "\" to the Trash?",
-                     [this, previous] (int result)
-                     {
-                         if (result != 1 || ! previous.existsAsFile())
-                             return;
-
-                         if (Trash::moveItem (previous).isNotEmpty())
-                         {
-                             dialogs.warn ("Could not delete take", inUseMessage);
-                             return;
-                         }
-
-                         takeLengthCache.erase (previous.getFullPathName());
-
-                         if (dub.mixFile == previous)
-                             dub.mixFile = juce::File();
-
-                         refreshTakes();
-                         refresh();
-                     });
 }
 
 void RecorderComponent::refreshTakes()
 {
     listSong = songNameNow();
-    const auto folder = AudioRecorder::songRecordingsFolder (listSong);
     takesCaption.setText (listSong.isEmpty() ? juce::String ("TAKES") : "TAKES  -  " + listSong.toUpperCase(),
                           juce::dontSendNotification);
-
-    if (currentTakeFile != juce::File())
-        currentTakeFile = AudioRecorder::stillCurrentTakeFile (currentTakeFile);
-
-    takeFiles.clear();
-
-    if (folder.isDirectory())
-    {
-        auto found = folder.findChildFiles (juce::File::findFiles, false, listPatterns);
-        std::vector<std::pair<juce::Time, juce::File>> dated;
-
-        for (auto& f : found)
-            dated.emplace_back (f.getLastModificationTime(), f);
-
-        std::stable_sort (dated.begin(), dated.end(), [] (auto& a, auto& b) { return a.first > b.first; });
-
-        for (size_t i = 0; i < dated.size() && i < (size_t) maxListedTakes; ++i)
-            takeFiles.add (dated[i].second);
-    }
-
-    takeList.updateContent();
-
-    const auto row = takeFiles.indexOf (currentTakeFile);
-
-    if (recorder.hasTake() && row >= 0)
-        takeList.selectRow (row + 1, true, true);
-    else
-        takeList.deselectAllRows();
-
-    takeList.repaint();
+    takes.readList (listSong);
+    takeList.showFiles();
     repaint();
-}
-
-double RecorderComponent::takeLength (const juce::File& file)
-{
-    const auto modified = file.getLastModificationTime();
-    const auto key = file.getFullPathName();
-
-    if (auto it = takeLengthCache.find (key); it != takeLengthCache.end() && it->second.first == modified)
-        return it->second.second;
-
-    double seconds = 0.0;
-
-    if (std::unique_ptr<juce::AudioFormatReader> reader (formats().createReaderFor (file)); reader != nullptr
-        && reader->sampleRate > 0.0)
-        seconds = (double) reader->lengthInSamples / reader->sampleRate;
-
-    takeLengthCache[key] = { modified, seconds };
-    return seconds;
-}
-
-void RecorderComponent::fileMoved (const juce::File& from, const juce::File& to)
-{
-    takeLengthCache.erase (from.getFullPathName());
-
-    if (from == currentTakeFile)
-    {
-        currentTakeFile = to;
-        recorder.setTakeName (to.getFileNameWithoutExtension());
-    }
-
-    if (dub.set && dub.preDubFile == from)
-        dub.preDubFile = to;
-
-    if (dub.set && dub.mixFile == from)
-        dub.mixFile = juce::File();
-}
-
-void RecorderComponent::deleteTakes (const juce::Array<juce::File>& files)
-{
-    if (isCapturing() || files.isEmpty())
-        return;
-
-    const auto n = files.size();
-    const auto title = n == 1 ? juce::String ("Delete Take") : juce::String ("Delete Takes");
-    const auto message = n == 1 ? "Move \"" + files[0].getFileNameWithoutExtension() + "\" to the Trash?"
-                                : "Move these " + juce::String (n) + " takes to the Trash?";
-
-    dialogs.confirm (juce::MessageBoxIconType::QuestionIcon, title, message, [this, files] (int result)
-    {
-        if (result != 1 || isCapturing())
-            return;
-
-        int failures = 0;
-
-        for (auto& f : files)
-        {
-            if (Trash::moveItem (f).isNotEmpty())
-            {
-                ++failures;
-                continue;
-            }
-
-            takeLengthCache.erase (f.getFullPathName());
-
-            if (f == currentTakeFile)
-                forgetTake();
-        }
-
-        refreshTakes();
-        refresh();
-
-        if (failures > 0)
-            dialogs.warn (failures == 1 ? juce::String ("Could not delete take")
-                                        : "Could not delete " + juce::String (failures) + " takes",
-                          inUseMessage);
-    });
-}
-
-void RecorderComponent::showRenameDialog (const juce::File& file)
-{
-    auto* alert = new juce::AlertWindow ("Rename take", {}, juce::MessageBoxIconType::NoIcon, this);
-    alert->addTextEditor ("name", file.getFileNameWithoutExtension(), "Name");
-    alert->addButton ("Rename", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    alert->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    layoutDialogFields (*alert, 320);
-
-    dialogs.runModal (alert, [this, file] (int result, juce::AlertWindow* dialog)
-    {
-        if (result == 1 && dialog != nullptr)
-            renameTake (file, dialog->getTextEditorContents ("name"));
-    });
-
-    if (auto* editor = alert->getTextEditor ("name"))
-    {
-        editor->grabKeyboardFocus();
-        editor->selectAll();
-    }
-}
-
-void RecorderComponent::renameTake (const juce::File& file, const juce::String& typed)
-{
-    const auto name = juce::File::createLegalFileName (typed.trim()).trimCharactersAtEnd (". \t");
-
-    if (name.isEmpty() || name == file.getFileNameWithoutExtension())
-        return;
-
-    const auto target = file.getSiblingFile (name + file.getFileExtension());
-
-    if (target.exists())
-    {
-        dialogs.warn ("Could not rename take", "A take with that name already exists.");
-        return;
-    }
-
-    if (! file.moveFileTo (target))
-    {
-        dialogs.warn ("Could not rename take", inUseMessage);
-        return;
-    }
-
-    fileMoved (file, target);
-    refreshTakes();
-    refresh();
-}
-
-void RecorderComponent::showLoadChooser()
-{
-    chooser = std::make_unique<juce::FileChooser> ("Load audio file", AudioRecorder::recordingsFolder(),
-                                                   listPatterns + ";*.m4a");
-    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
-                              | juce::FileBrowserComponent::canSelectMultipleItems,
-                          [safe = juce::Component::SafePointer<RecorderComponent> (this)] (const juce::FileChooser& fc)
-                          {
-                              if (safe == nullptr)
-                                  return;
-
-                              safe->refreshTakes();
-                              safe->refresh();
-                              const auto chosen = fc.getResults();
-
-                              if (! chosen.isEmpty() && chosen.getFirst().existsAsFile())
-                                  safe->loadWithPrompt (chosen.getFirst());
-                          });
-}
-
-void RecorderComponent::loadWithPrompt (const juce::File& file)
-{
-    if (isCapturing())
-        return;
-
-    if (! recorder.hasUnsavedChanges())
-    {
-        loadAudioFile (file);
-        return;
-    }
-
-    dialogs.confirm (juce::MessageBoxIconType::WarningIcon, "Replace Take",
-                     "The current take isn't saved. Replace it with " + file.getFileName() + "?",
-                     [this, file] (int result) { if (result == 1) loadAudioFile (file); });
-}
-
-void RecorderComponent::loadAudioFile (const juce::File& file)
-{
-    if (isCapturing())
-        return;
-
-    if (! recorder.loadTake (file, &formats()))
-    {
-        dialogs.showOk (juce::MessageBoxIconType::WarningIcon, "Could not open audio",
-                        "That file could not be read. The current take was kept.");
-        return;
-    }
-
-    currentTakeFile = isInRecordings (file) ? file : juce::File();
-    dub = {};
-    recorder.play();
-    refreshTakes();
-    refresh();
-
-    if (recorder.wasLoadTruncated())
-        dialogs.showOk (juce::MessageBoxIconType::InfoIcon, "Audio shortened",
-                        "Only the first " + juce::String ((int) (AudioRecorder::maxTakeSeconds / 60.0))
-                            + " minutes were loaded, the Recorder's limit.");
-}
-
-//==============================================================================
-// The take list: row 0 closes the take, the others are the files.
-
-int RecorderComponent::getNumRows()
-{
-    return takeFiles.size() + 1;
-}
-
-void RecorderComponent::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
-{
-    const auto take = recorder.hasTake();
-
-    if (row == 0)
-    {
-        g.setFont (uiFont (13.5f));
-        g.setColour (take && ! isCapturing() ? Palette::accent : Palette::textSecondary);
-        g.drawText ("+  New take", 6, 0, width - 12, height, juce::Justification::centredLeft, true);
-        return;
-    }
-
-    const auto file = takeFiles[row - 1];
-
-    if (selected)
-    {
-        g.setColour (Palette::accent.withAlpha (0.18f));
-        g.fillRoundedRectangle (0.0f, 1.0f, (float) (width - 4), (float) (height - 2), 5.0f);
-    }
-
-    const auto lengthColumn = juce::Rectangle<int> (width - 6 - 44, 0, 44, height);
-    const auto seconds = juce::roundToInt (takeLength (file));
-    g.setFont (uiFont (12.0f));
-    g.setColour (Palette::textSecondary);
-    g.drawText (juce::String::formatted ("%d:%02d", seconds / 60, seconds % 60), lengthColumn,
-                juce::Justification::centredRight, false);
-
-    g.setFont (uiFont (13.5f));
-    g.setColour (take && file == currentTakeFile ? Palette::accent : Palette::textPrimary.withAlpha (0.92f));
-    g.drawText (file.getFileNameWithoutExtension(), 6, 0, juce::jmax (0, lengthColumn.getX() - 6 - 6), height,
-                juce::Justification::centredLeft, true);
-}
-
-void RecorderComponent::listBoxItemClicked (int row, const juce::MouseEvent& e)
-{
-    if (row == 0)
-    {
-        if (recorder.hasTake())
-            closeTake();
-        else
-            refreshTakes();
-
-        return;
-    }
-
-    const auto file = takeFiles[row - 1];
-
-    if (e.mods.isPopupMenu())
-    {
-        showRowMenu (row, file);
-        return;
-    }
-
-    if (e.mods.isShiftDown() || e.mods.isCtrlDown() || e.mods.isCommandDown())
-        return;
-
-    if (recorder.hasTake() && file == currentTakeFile)
-        togglePlayback();
-    else
-        loadWithPrompt (file);
-}
-
-void RecorderComponent::returnKeyPressed (int row)
-{
-    if (row == 0)
-        closeTake();
-    else if (juce::isPositiveAndBelow (row - 1, takeFiles.size()))
-        loadWithPrompt (takeFiles[row - 1]);
-}
-
-void RecorderComponent::deleteKeyPressed (int)
-{
-    juce::Array<juce::File> selected;
-
-    for (int i = 0; i < takeList.getNumSelectedRows(); ++i)
-        if (const auto row = takeList.getSelectedRow (i); juce::isPositiveAndBelow (row - 1, takeFiles.size()))
-            selected.add (takeFiles[row - 1]);
-
-    deleteTakes (selected);
-}
-
-juce::String RecorderComponent::getTooltipForRow (int row)
-{
-    if (row == 0)
-        return "Close this take (it stays in the list), so REC records a fresh take instead of a dub";
-
-    return juce::isPositiveAndBelow (row - 1, takeFiles.size()) ? takeFiles[row - 1].getFileName() : juce::String();
-}
-
-void RecorderComponent::showRowMenu (int row, const juce::File& file)
-{
-    juce::Array<juce::File> targets;
-
-    if (takeList.isRowSelected (row))
-        for (int i = 0; i < takeList.getNumSelectedRows(); ++i)
-            if (const auto r = takeList.getSelectedRow (i); juce::isPositiveAndBelow (r - 1, takeFiles.size()))
-                targets.add (takeFiles[r - 1]);
-
-    if (! targets.contains (file))
-        targets = { file };
-
-    juce::PopupMenu menu;
-    menu.addItem (1, "Play");
-    menu.addItem (2, "Rename...", targets.size() == 1);
-    menu.addItem (3, "Show in file manager");
-    menu.addSeparator();
-    menu.addItem (4, targets.size() == 1 ? juce::String ("Delete...") : "Delete " + juce::String (targets.size()) + " takes...");
-
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&takeList).withMousePosition(),
-                        [safe = juce::Component::SafePointer<RecorderComponent> (this), file, targets] (int result)
-                        {
-                            if (safe == nullptr || ! file.existsAsFile())
-                                return;
-
-                            switch (result)
-                            {
-                                case 1: safe->loadWithPrompt (file); break;
-                                case 2: safe->showRenameDialog (file); break;
-                                case 3: Launcher::reveal (file); break;
-                                case 4: safe->deleteTakes (targets); break;
-                                default: break;
-                            }
-                        });
 }

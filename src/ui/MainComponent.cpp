@@ -1,9 +1,9 @@
 #include "ui/MainComponent.h"
 #include "ui/JamViewWiring.h"
+#include "ui/LibraryManagerWiring.h"
 #include "jam/JamManagerAttachment.h"
 #include "jam/RiffEditorComponent.h"
 #include "app/Diagnostics.h"
-#include "app/LaunchGuard.h"
 #include "app/ProfileStore.h"
 #include "app/UiSettings.h"
 #include "controls/ExternalLink.h"
@@ -13,19 +13,10 @@
 #include "settings/UpdateLink.h"
 #include "settings/WelcomeComponent.h"
 #include "ui/SettingsWiring.h"
-#include "ui/ControlStyles.h"
 #include "ui/MainWindow.h"
 #include "look/Palette.h"
 #include "ui/ReportContext.h"
 #include "ui/StrumhallLookAndFeel.h"
-
-namespace
-{
-    // The column: 580 wide, the panels 16 px in from its sides, 12 px apart.
-    constexpr int viewWidth = 580;
-    constexpr int margin = 16;
-    constexpr int gap = 12;
-}
 
 //==============================================================================
 MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, bool deferred)
@@ -364,7 +355,8 @@ void MainComponent::wireViews()
     windows.inputLevel = [this] { return juce::jmax (engine.getInputLevel (0), engine.getInputLevel (1)); };
     windows.isKeysRigEnabled = [this] { return chainPanel.isKeysRigEnabled(); };
     windows.prepareSettings = [this] (SettingsComponent& panel) { SettingsWiring::install (panel, *this); };
-    wireLibraryManager();
+    LibraryManagerWiring::wire ({ windows, presetLibrary, setlistManager, presets, setlists, sceneCommands,
+                                  [this] { updatePresetHeader(); }, [this] { updateWindowSize(); } });
 }
 
 std::vector<juce::Component*> MainComponent::mouseWatchedComponents()
@@ -464,82 +456,6 @@ void MainComponent::updateMuteButtons()
 void MainComponent::updateMeterVisibility()
 {
     header.setMeterChannels (engine.getNumInputChannels(), engine.getNumOutputChannels());
-}
-
-void MainComponent::updateStatusBanner (bool force)
-{
-    if (force)
-        mediaFolderMissing = isMediaFolderMissing();
-
-    StatusBanner::Conditions c;
-    c.running = engine.isRunning();
-    c.onFallbackDevice = mutePolicy.isOnFallbackDevice();
-    c.mediaFolderMissing = mediaFolderMissing;
-    c.lastDeviceError = engine.getLastDeviceError();
-    c.lowMemory = engine.getRecorder().didBufferAllocationFail() || engine.getRiffRecorder().isUnavailable();
-
-    if (auto* device = engine.getDeviceManager().getCurrentAudioDevice())
-    {
-        c.deviceOpen = true;
-        c.activeOutputs = device->getActiveOutputChannels().countNumberOfSetBits();
-        c.openDeviceName = device->getName();
-        c.deviceTypeName = device->getTypeName();
-    }
-
-    if (c.onFallbackDevice)
-        c.savedDeviceName = engine.getSavedDeviceName();
-
-    if (c.mediaFolderMissing)
-        c.mediaFolder = readConfiguredMediaFolder().getFullPathName();
-
-    const auto state = StatusBanner::evaluate (c);
-
-    if (force || state != bannerState)
-    {
-        bannerState = state;
-        header.showStatusBanner (state);
-    }
-}
-
-ReportContext::Session MainComponent::describeSessionForReports() const
-{
-    ReportContext::Session s;
-    s.mode = viewModes.getMode();
-    s.presetName = presets.getSelectedLibraryPresetName();
-    s.modified = sceneEngine.rigModified;
-    s.scene = sceneEngine.activeScene;
-    s.sceneName = sceneCommands.getLiveSceneNames()[sceneEngine.activeScene];
-    s.setlistMode = setlists.isSetlistMode();
-    s.guitarPathOn = rigSession.isGuitarPathOn();
-    s.keysPathOn = rigSession.isKeysPathOn();
-    s.outputMuted = engine.isOutputMuted();
-    s.jamViewVisible = viewModes.isJamViewVisible();
-    s.safeMode = LaunchGuard::getSafeModeReason() != 0;
-    return s;
-}
-
-juce::String MainComponent::buildSetupDetails()
-{
-    auto& devices = engine.getDeviceManager();
-    return ReportContext::describeSetupDetails (describeSessionForReports(), devices.getCurrentAudioDevice(),
-                                                devices.getAudioDeviceSetup(), engine.getGuitarChain(), engine.getKeysChain());
-}
-
-void MainComponent::updateWatchdogContext()
-{
-    const auto s = describeSessionForReports();
-    auto& devices = engine.getDeviceManager();
-    const auto audio = ReportContext::describeAudio (devices.getCurrentAudioDevice(), devices.getAudioDeviceSetup());
-
-    if (audio != lastAudioDescription && lastAudioDescription.isNotEmpty())
-        Diagnostics::log ("Audio device: " + audio.upToFirstOccurrenceOf ("\r\nLatency", false, false).replace ("\r\n", "; "));
-
-    lastAudioDescription = audio;
-    Diagnostics::setContext (Diagnostics::sessionSection, ReportContext::describeSession (s));
-    Diagnostics::setContext (Diagnostics::audioSection, audio);
-    Diagnostics::setContext (Diagnostics::pluginsSection,
-                             ReportContext::describeChainForReport (engine.getGuitarChain(), "Guitar chain")
-                                 + ReportContext::describeChainForReport (engine.getKeysChain(), "Keys chain"));
 }
 
 void MainComponent::updateSignalChainHeader()
@@ -742,54 +658,6 @@ void MainComponent::libraryManagerRequested (bool setlistPage, bool focusSceneNa
         showLibraryManager (setlistPage);
 }
 
-void MainComponent::wireLibraryManager()
-{
-    windows.makeLibraryManager = [this]
-    {
-        auto manager = std::make_unique<LibraryManagerComponent> (presetLibrary, setlistManager);
-        wireLibraryManagerPages (*manager);
-        return manager;
-    };
-
-    // Each showing: the setlist page, or the preset page at the selected preset.
-    windows.prepareLibraryManager = [this] (juce::Component& content, bool setlistPage)
-    {
-        if (auto* manager = dynamic_cast<LibraryManagerComponent*> (&content))
-        {
-            if (setlistPage)
-                manager->setPage (LibraryManagerComponent::setlistPage);
-            else
-                manager->showPresetPage (presets.getSelectedPreset());
-        }
-    };
-}
-
-void MainComponent::wireLibraryManagerPages (LibraryManagerComponent& manager)
-{
-    auto& editor = manager.getPresetEditor();
-    editor.onLibraryChanged = [this] { presets.reselectPresetAfterLibraryChange(); };
-    editor.onPresetRenamed = [this] (const juce::String& oldName, const juce::String& newName)
-    {
-        presets.followPresetRename (oldName, newName);
-        updatePresetHeader();
-    };
-    editor.onSceneRenamed = [this] (int presetIndex)
-    {
-        // Only the loaded preset's names are live.
-        if (presetIndex == presets.getSelectedPreset())
-            sceneCommands.applyPresetScenes (0);
-    };
-
-    manager.getSetlistEditor().onEdited = [this]
-    {
-        setlists.followStoreSelection();
-        updatePresetHeader();
-
-        if (setlists.isSetlistMode() && setlists.isExpanded())
-            updateWindowSize();
-    };
-}
-
 //==============================================================================
 void MainComponent::wireMenusAndDuties()
 {
@@ -964,29 +832,10 @@ void MainComponent::miniModeChanged()
         window->updateMiniViewButton();
 }
 
-juce::Component& MainComponent::toolPanel (int tool)
-{
-    if (tool == MainViewModes::tuner)
-        return tunerPanel;
-
-    return tool == MainViewModes::metronome ? static_cast<juce::Component&> (metronomePanel) : recorderPanel;
-}
-
-int MainComponent::getToolPanelHeight (int tool) const
-{
-    if (! viewModes.isToolLaidOut (tool))
-        return 0;
-
-    if (tool == MainViewModes::tuner)
-        return tunerPanel.getPreferredHeight() + 32;
-
-    return (tool == MainViewModes::metronome ? metronomePanel.getPreferredHeight() : recorderPanel.getPreferredHeight()) + 32;
-}
-
 void MainComponent::toolPanelChanged (int tool)
 {
     const auto shown = viewModes.isToolShown (tool);
-    auto& panel = toolPanel (tool);
+    auto& panel = layout.toolPanel (tool);
 
     if (panel.getParentComponent() != this)
         addChildComponent (panel);
@@ -1042,36 +891,13 @@ void MainComponent::updatePinButton()
     header.setPinned (window != nullptr && window->isPinned());
 }
 
-int MainComponent::getPresetBarHeight() const
-{
-    return presetBar.getIdealHeight (setlists.isSetlistMode() && setlists.isExpanded(), setlists.getNumCurrentSongs());
-}
-
-int MainComponent::getContentHeight() const
-{
-    // 6 above the header, the panels with their gaps, 16 below the last.
-    const auto miniMode = viewModes.isMiniMode();
-    auto height = 6 + HeaderView::heightFor (miniMode) + gap;
-
-    for (int tool = 0; tool < MainViewModes::numTools; ++tool)
-        if (const auto h = getToolPanelHeight (tool); h > 0)
-            height += h + gap;
-
-    height += getPresetBarHeight();
-
-    if (const auto h = practiceHost.getPracticePanelHeight(); h > 0)
-        height += gap + h;
-
-    return miniMode ? height + margin : height + gap + chainPanel.getIdealHeight() + margin;
-}
-
 void MainComponent::updateWindowSize()
 {
     if (sizingWindow)
         return;
 
     const juce::ScopedValueSetter<bool> sizing (sizingWindow, true);
-    auto height = getContentHeight();
+    auto height = layout.getContentHeight();
 
     // Never taller than the display holds at the smallest scale.
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
@@ -1079,10 +905,10 @@ void MainComponent::updateWindowSize()
 
     // The window takes the content's height.
     if (auto* window = findParentComponentOfClass<MainWindow>())
-        window->setBaseSize (viewWidth, height);
+        window->setBaseSize (MainColumnLayout::viewWidth, height);
 
-    if (getWidth() != viewWidth || getHeight() != height)
-        setSize (viewWidth, height);
+    if (getWidth() != MainColumnLayout::viewWidth || getHeight() != height)
+        setSize (MainColumnLayout::viewWidth, height);
     else
         resized();
 }
@@ -1092,73 +918,16 @@ void MainComponent::resized()
     // A layout pass holds back the unsaved-changes check for a moment.
     sceneEngine.skipTicks = 10;
 
-    // The panels stacked in the column, each taking what remains at most.
-    // Each lays itself out again even when its bounds stay: what it shows
-    // may have changed.
-    auto place = [] (juce::Component& view, juce::Rectangle<int> bounds)
-    {
-        if (view.getBounds() == bounds)
-            view.resized();
-        else
-            view.setBounds (bounds);
-    };
-
-    const auto columnWidth = juce::jmax (0, getWidth() - 2 * margin);
-    auto y = 6;
-    auto remaining = juce::jmax (0, getHeight() - 32) + 10;
-
-    auto take = [&] (int wanted)
-    {
-        const auto h = juce::jmin (remaining, wanted);
-        const juce::Rectangle<int> area (margin, y, columnWidth, h);
-        y += h;
-        remaining -= h;
-        const auto g = juce::jmin (remaining, gap);
-        y += g;
-        remaining -= g;
-        return area;
-    };
-
-    const auto miniMode = viewModes.isMiniMode();
-    place (header, take (HeaderView::heightFor (miniMode)));
-
-    // The tool panels that are shown, each inside its painted panel.
-    for (int tool = 0; tool < MainViewModes::numTools; ++tool)
-    {
-        const auto h = getToolPanelHeight (tool);
-        toolAreas[tool] = h > 0 ? take (h) : juce::Rectangle<int>();
-        place (toolPanel (tool), toolAreas[tool].reduced (16));
-    }
-
-    place (presetBar, take (getPresetBarHeight()));
-
-    // The compact Practice panel, in PRACTICE while the Practice window is closed.
-    const auto practiceHeight = practiceHost.getPracticePanelHeight();
-    practiceArea = practiceHeight > 0 ? take (practiceHeight) : juce::Rectangle<int>();
-    practiceHost.layoutCompactPanel (practiceArea);
-
-    // The signal chain takes its rows' height; any other height asks the
-    // window for the right one first.
-    const auto wanted = miniMode ? 0 : chainPanel.getIdealHeight();
-
-    if (remaining != wanted && ! sizingWindow)
-    {
+    // A signal chain without its rows' height asks the window for the right one.
+    if (! layout.layOut (getWidth(), getHeight(), sizingWindow))
         updateWindowSize();
-        return;
-    }
-
-    place (chainPanel, juce::Rectangle<int> (margin, y, columnWidth, juce::jmin (remaining, wanted)));
 }
 
 void MainComponent::paint (juce::Graphics& g)
 {
     // The views paint their own panels; the tool panels sit in ours.
     g.fillAll (Palette::darkest);
-
-    for (auto& area : toolAreas)
-        ControlStyles::paintPanel (g, area);
-
-    ControlStyles::paintPanel (g, practiceArea);
+    layout.paintPanels (g);
 }
 
 void MainComponent::paintOverChildren (juce::Graphics& g)

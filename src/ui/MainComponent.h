@@ -38,8 +38,10 @@
 #include "ui/HeaderView.h"
 #include "ui/JamViewHost.h"
 #include "ui/LibraryManagerComponent.h"
+#include "ui/MainColumnLayout.h"
 #include "ui/MainContextMenus.h"
 #include "ui/FrameTimer.h"
+#include "ui/MainStatusReports.h"
 #include "ui/MainTimerDuties.h"
 #include "ui/MainViewModes.h"
 #include "ui/PracticeViewHost.h"
@@ -142,7 +144,7 @@ public:
     // The secondary windows, one of each kind.
     UtilityWindows& getWindows() noexcept                { return windows; }
     // The set-up description the feedback form offers to send.
-    juce::String buildSetupDetails();
+    juce::String buildSetupDetails()                     { return statusReports.buildSetupDetails(); }
 
     // The mode, the mini view and the tool panels; the buttons, the actions
     // and the window change them there, the main view follows.
@@ -186,10 +188,10 @@ public:
     void updateMeterVisibility();
     // The status banner names the most urgent audio problem; force looks
     // at the media folder on disk again and rewrites the banner.
-    void updateStatusBanner (bool force);
+    void updateStatusBanner (bool force)                 { statusReports.updateStatusBanner (force); }
     // The session, audio and plug-in texts of crash and hang reports.
-    void updateWatchdogContext();
-    ReportContext::Session describeSessionForReports() const;
+    void updateWatchdogContext()                         { statusReports.updateWatchdogContext(); }
+    ReportContext::Session describeSessionForReports() const { return statusReports.describeSession(); }
     // The pin follows whether the main window stays on top.
     void updatePinButton();
     // The signal-chain header follows the shown chain and the two paths; the
@@ -232,9 +234,6 @@ private:
     void showChainTab (int tab);
     void showSceneMenu (int scene);
     bool isPresetManagerShowing() const;
-    // The Preset / Setlist Manager's content and its pages' hooks.
-    void wireLibraryManager();
-    void wireLibraryManagerPages (LibraryManagerComponent&);
 
     void wireCollaborators();
     void wireViews();
@@ -250,13 +249,8 @@ private:
     void updateMetronomeButton();
     // The main window and the windows that go with it stay on top, or not.
     void setPinned (bool pinned);
-    juce::Component& toolPanel (int tool);
-    int getToolPanelHeight (int tool) const;
     std::vector<juce::Component*> mouseWatchedComponents();
     void updateWindowSize();
-    int getPresetBarHeight() const;
-    // The height the shown panels take, with the margins.
-    int getContentHeight() const;
 
     //==============================================================================
     AudioEngine& engine;
@@ -311,11 +305,10 @@ private:
 
     // Built after the views, so gone before them.
     UtilityWindows windows { engine.getDeviceManager(), pluginManager };
-    juce::Rectangle<int> toolAreas[MainViewModes::numTools];
-    juce::Rectangle<int> practiceArea;
-    StatusBanner::State bannerState;
-    bool mediaFolderMissing = false;    // as the last forced banner update found it
-    juce::String lastAudioDescription;
+    MainColumnLayout layout { { header, metronomePanel, tunerPanel, recorderPanel, presetBar, chainPanel, practiceHost, viewModes,
+                                setlists } };
+    MainStatusReports statusReports { { engine, mutePolicy, header, viewModes, presets, sceneEngine, sceneCommands, setlists,
+                                        rigSession } };
     bool sizingWindow = false;     // updateWindowSize runs
     bool draggingWindow = false;   // a left drag on the background moves the window
     bool batchingPanelChanges = false;   // one window sizing after several panel changes

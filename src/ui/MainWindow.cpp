@@ -307,47 +307,22 @@ void MainWindow::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-MainWindow::UiScaleHandle::UiScaleHandle (MainWindow& owner) : window (owner)
+void MainWindow::scaleDragged (juce::Point<int> screenPosition, juce::Point<int>, float)
 {
-    setWantsKeyboardFocus (false);
+    const auto offset = screenPosition - getScreenPosition();
+    const auto newScale = ((float) juce::jmax (offset.y, 1) / (float) juce::jmax (baseHeight, 1)
+                         + (float) juce::jmax (offset.x, 1) / (float) juce::jmax (baseWidth, 1)) / 2.0f;
+    applyUiScale (newScale, false);
 }
 
-void MainWindow::UiScaleHandle::mouseEnter (const juce::MouseEvent&)   { hovering = true;  repaint(); }
-void MainWindow::UiScaleHandle::mouseExit (const juce::MouseEvent&)    { hovering = false; repaint(); }
-void MainWindow::UiScaleHandle::mouseDown (const juce::MouseEvent&)    { dragging = true;  repaint(); }
-
-void MainWindow::UiScaleHandle::mouseDrag (const juce::MouseEvent& e)
+void MainWindow::scaleDragEnded()
 {
-    if (! dragging)
-        return;
-
-    const auto offset = e.getScreenPosition() - window.getScreenPosition();
-    const auto scale = ((float) juce::jmax (offset.y, 1) / (float) juce::jmax (window.baseHeight, 1)
-                      + (float) juce::jmax (offset.x, 1) / (float) juce::jmax (window.baseWidth, 1)) / 2.0f;
-    window.applyUiScale (scale, false);
-    repaint();
+    applyUiScale (scale, true);
 }
 
-void MainWindow::UiScaleHandle::mouseUp (const juce::MouseEvent&)
+void MainWindow::scaleDragReset()
 {
-    if (! dragging)
-        return;
-
-    dragging = false;
-    window.applyUiScale (window.scale, true);
-    repaint();
-}
-
-void MainWindow::UiScaleHandle::mouseDoubleClick (const juce::MouseEvent&)
-{
-    dragging = false;
-    window.applyUiScale (1.0f, true);
-    repaint();
-}
-
-void MainWindow::UiScaleHandle::paint (juce::Graphics& g)
-{
-    getLookAndFeel().drawCornerResizer (g, getWidth(), getHeight(), hovering || dragging, dragging);
+    applyUiScale (1.0f, true);
 }
 
 void MainWindow::resized()

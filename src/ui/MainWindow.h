@@ -6,13 +6,15 @@
 #include "audio/AudioEngine.h"
 #include "audio/PluginManager.h"
 #include "ui/FloatingRigBar.h"
+#include "ui/UiScaleHandle.h"
 #include "ui/WindowChrome.h"
 
 class MainComponent;
 
 // The application's only top-level document window. It is built hidden and
 // shown by its start-up chain.
-class MainWindow : public juce::DocumentWindow
+class MainWindow : public juce::DocumentWindow,
+                   private UiScaleHandle::Target
 {
 public:
     MainWindow();
@@ -23,7 +25,7 @@ public:
     // the window is deleted in between.
     void beginStartup (std::function<void()> continuation);
 
-    float getUiScale() const noexcept   { return scale; }
+    float getUiScale() const noexcept override   { return scale; }
 
     // Applies a UI scale (limited to 0.75 .. 1.75 and to the display); with
     // store it is written to the UI settings.
@@ -79,24 +81,13 @@ public:
     static constexpr int titleBarHeight = WindowChrome::titleBarHeight;
 
 private:
-    // The corner grip that scales the whole window.
-    class UiScaleHandle : public juce::Component
-    {
-    public:
-        explicit UiScaleHandle (MainWindow& owner);
-
-        void mouseEnter (const juce::MouseEvent&) override;
-        void mouseExit (const juce::MouseEvent&) override;
-        void mouseDown (const juce::MouseEvent&) override;
-        void mouseDrag (const juce::MouseEvent&) override;
-        void mouseUp (const juce::MouseEvent&) override;
-        void mouseDoubleClick (const juce::MouseEvent&) override;
-        void paint (juce::Graphics&) override;
-
-    private:
-        MainWindow& window;
-        bool dragging = false, hovering = false;
-    };
+    // The corner grip that scales the whole window (UiScaleHandle): the
+    // scale follows the pointer's distance from the window's top left, a
+    // double-click goes back to 1.
+    void scaleDragStarted() override {}
+    void scaleDragged (juce::Point<int> screenPosition, juce::Point<int> startPosition, float startScale) override;
+    void scaleDragEnded() override;
+    void scaleDragReset() override;
 
     void layoutContent();
     void showStep (std::function<void()> continuation);

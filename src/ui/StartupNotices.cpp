@@ -2,6 +2,7 @@
 #include "app/AlertLayout.h"
 #include "app/Diagnostics.h"
 #include "app/LaunchGuard.h"
+#include "app/ProfileBackups.h"
 #include "app/ProfileStore.h"
 #include "audio/PluginChain.h"
 #include "platform/Launcher.h"
@@ -271,7 +272,7 @@ juce::String StartupNotices::unreadableDataText (const juce::StringArray& fileNa
          + ". It may be damaged or from a newer version of Tonmarr.\n\n"
            "The file has not been changed, and changes to that library will not be saved until it can be read. "
            "The daily automatic backups are not replaced meanwhile: to restore the file, quit Tonmarr and copy it "
-           "out of a backup in " + ProfileStore::getBackupsFolder().getChildFile ("Automatic").getFullPathName()
+           "out of a backup in " + ProfileBackups::getBackupsFolder().getChildFile ("Automatic").getFullPathName()
          + " into " + ProfileStore::getActiveProfileFolder().getFullPathName()
          + ". Or move it out of the profile folder to start that library again.";
 }

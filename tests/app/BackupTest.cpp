@@ -2,6 +2,7 @@
 // restore with its refusals of unsafe archives.
 
 #include "AppTestHome.h"
+#include "app/ProfileBackups.h"
 #include "app/ProfileStore.h"
 #include "support/TestSupport.h"
 
@@ -22,7 +23,7 @@ namespace
     }
 
     juce::File profile()    { return ProfileStore::getActiveProfileFolder(); }
-    juce::File backups()    { return ProfileStore::getBackupsFolder(); }
+    juce::File backups()    { return ProfileBackups::getBackupsFolder(); }
 
     void write (const juce::File& file, const juce::String& text)
     {
@@ -90,11 +91,11 @@ TEST (Backup, ManualBackupAndRestoreRoundTripTheProfile)
 {
     seedProfile();
     const auto original = snapshot (profile());
-    const auto zip = ProfileStore::getDefaultBackupFile();
+    const auto zip = ProfileBackups::getDefaultBackupFile();
     EXPECT_EQ (zip.getFileName(), "Tonmarr-Default-" + juce::Time::getCurrentTime().formatted ("%Y-%m-%d") + ".zip");
 
     juce::String error;
-    ASSERT_TRUE (ProfileStore::backupActiveProfile (zip, error)) << error;
+    ASSERT_TRUE (ProfileBackups::backupActiveProfile (zip, error)) << error;
 
     juce::ZipFile archive (zip);
     juce::StringArray names;
@@ -109,7 +110,7 @@ TEST (Backup, ManualBackupAndRestoreRoundTripTheProfile)
     profile().getChildFile ("Empty").createDirectory();
     const auto changed = snapshot (profile());
 
-    ASSERT_TRUE (ProfileStore::restoreBackup (zip, error)) << error;
+    ASSERT_TRUE (ProfileBackups::restoreBackup (zip, error)) << error;
     EXPECT_EQ (snapshot (profile()), original);
     EXPECT_FALSE (profile().getChildFile ("Empty").exists());
     EXPECT_FALSE (hasStagingFolder());
@@ -128,12 +129,12 @@ TEST (Backup, ArchivesOfTheFolderItselfAndOfJamLibrariesRestore)
     TempFolder temp;
     juce::String error;
 
-    ASSERT_TRUE (ProfileStore::restoreBackup (makeZip (temp / "folder.zip", { { "Default/jam.xml" }, { "Default/Sub/a.txt" }, { "Default/Default/b.txt" } }), error)) << error;
+    ASSERT_TRUE (ProfileBackups::restoreBackup (makeZip (temp / "folder.zip", { { "Default/jam.xml" }, { "Default/Sub/a.txt" }, { "Default/Default/b.txt" } }), error)) << error;
     EXPECT_EQ (profile().getChildFile ("jam.xml").loadFileAsString(), "data");
     EXPECT_TRUE (profile().getChildFile ("Sub/a.txt").existsAsFile());
     EXPECT_TRUE (profile().getChildFile ("Default/b.txt").existsAsFile());
 
-    ASSERT_TRUE (ProfileStore::restoreBackup (makeZip (temp / "jams.zip", { { "jams.xml" } }), error)) << error;
+    ASSERT_TRUE (ProfileBackups::restoreBackup (makeZip (temp / "jams.zip", { { "jams.xml" } }), error)) << error;
     EXPECT_EQ (snapshot (profile()).size(), 1u);
 }
 
@@ -183,7 +184,7 @@ TEST (Backup, UnsafeOrForeignArchivesNeverTouchTheProfile)
     for (const auto& [zip, message] : cases)
     {
         juce::String error;
-        EXPECT_FALSE (ProfileStore::restoreBackup (zip, error)) << zip.getFileName();
+        EXPECT_FALSE (ProfileBackups::restoreBackup (zip, error)) << zip.getFileName();
         EXPECT_EQ (error, message) << zip.getFileName();
         EXPECT_EQ (snapshot (profile()), before) << zip.getFileName();
         EXPECT_FALSE (hasStagingFolder()) << zip.getFileName();
@@ -200,13 +201,13 @@ TEST (Backup, DailyBackupOncePerDayWithRetention)
     const auto today = automatic.getChildFile ("Tonmarr-Default-" + juce::Time::getCurrentTime().formatted ("%Y-%m-%d") + ".zip");
 
     juce::String error;
-    ASSERT_TRUE (ProfileStore::runAutomaticBackup (error, false)) << error;
+    ASSERT_TRUE (ProfileBackups::runAutomaticBackup (error, false)) << error;
     ASSERT_TRUE (today.existsAsFile());
     EXPECT_EQ (juce::ZipFile (today).getNumEntries(), (int) snapshot (profile()).size());
 
     const juce::Time old (2001, 0, 1, 0, 0);
     today.setLastModificationTime (old);
-    ASSERT_TRUE (ProfileStore::runAutomaticBackup (error, false));
+    ASSERT_TRUE (ProfileBackups::runAutomaticBackup (error, false));
     EXPECT_EQ (today.getLastModificationTime(), old);
 
     for (int day = 1; day <= 15; ++day)
@@ -220,7 +221,7 @@ TEST (Backup, DailyBackupOncePerDayWithRetention)
     backups().getChildFile ("Previous-gigs").createDirectory();
     backups().getChildFile ("Previous-Default-old").createDirectory();
 
-    ASSERT_TRUE (ProfileStore::runAutomaticBackup (error, true)) << error;
+    ASSERT_TRUE (ProfileBackups::runAutomaticBackup (error, true)) << error;
     EXPECT_NE (today.getLastModificationTime(), old);
 
     const auto kept = automatic.findChildFiles (juce::File::findFiles, false, "*.zip");
@@ -244,7 +245,7 @@ TEST (Backup, ALibraryThatFailedToLoadKeepsTheEarlierBackups)
     const auto automatic = backups().getChildFile ("Automatic");
     const auto today = automatic.getChildFile ("Tonmarr-Default-" + juce::Time::getCurrentTime().formatted ("%Y-%m-%d") + ".zip");
     juce::String error;
-    ASSERT_TRUE (ProfileStore::runAutomaticBackup (error, true)) << error;
+    ASSERT_TRUE (ProfileBackups::runAutomaticBackup (error, true)) << error;
     const auto good = today.loadFileAsString();
 
     for (int day = 1; day <= 15; ++day)
@@ -255,14 +256,14 @@ TEST (Backup, ALibraryThatFailedToLoadKeepsTheEarlierBackups)
     profile().getChildFile ("presets.xml").replaceWithText ({});
     for (const bool force : { true, false })
     {
-        ASSERT_TRUE (ProfileStore::runAutomaticBackup (error, force, { "presets.xml" })) << error;
+        ASSERT_TRUE (ProfileBackups::runAutomaticBackup (error, force, { "presets.xml" })) << error;
         EXPECT_EQ (today.loadFileAsString(), good);
         EXPECT_EQ (automatic.findChildFiles (juce::File::findFiles, false, "*.zip").size(), 16);
     }
 
     // Without today's backup one is written, still pruning nothing.
     ASSERT_TRUE (today.deleteFile());
-    ASSERT_TRUE (ProfileStore::runAutomaticBackup (error, true, { "presets.xml" })) << error;
+    ASSERT_TRUE (ProfileBackups::runAutomaticBackup (error, true, { "presets.xml" })) << error;
     EXPECT_TRUE (today.existsAsFile());
     EXPECT_EQ (automatic.findChildFiles (juce::File::findFiles, false, "*.zip").size(), 16);
 }
@@ -273,7 +274,7 @@ TEST (Backup, DailyBackupNeedsTheDefaultProfile)
     ProfileStore::setActiveProfileName ("Stage");
 
     juce::String error;
-    EXPECT_FALSE (ProfileStore::runAutomaticBackup (error, false));
+    EXPECT_FALSE (ProfileBackups::runAutomaticBackup (error, false));
     EXPECT_EQ (error, "Default profile is not active.");
 }
 
@@ -282,11 +283,11 @@ TEST (Backup, StampsAndTheirSortKeys)
     const auto stamp = ProfileStore::makeStamp();
     EXPECT_EQ (stamp.length(), 26);
     EXPECT_TRUE (stamp.substring (18).containsOnly ("0123456789abcdef"));
-    EXPECT_EQ (ProfileStore::stampSortKey (juce::File ("/b/Tonmarr-Default-before-restore-" + stamp + ".zip")),
+    EXPECT_EQ (ProfileBackups::stampSortKey (juce::File ("/b/Tonmarr-Default-before-restore-" + stamp + ".zip")),
                stamp.substring (0, 17));
 
     juce::String error;
-    EXPECT_FALSE (ProfileStore::writeBackupZip (juce::File ("/nonexistent/profile"), backups().getChildFile ("x.zip"), error));
+    EXPECT_FALSE (ProfileBackups::writeBackupZip (juce::File ("/nonexistent/profile"), backups().getChildFile ("x.zip"), error));
     EXPECT_EQ (error, "Profile folder is missing.");
 }
 
@@ -303,13 +304,13 @@ TEST (Backup, RestoreWorksWhenTheBackupsLieOnAnotherFileSystem)
 
     seedProfile();
     const auto original = snapshot (profile());
-    const auto zip = ProfileStore::getDefaultBackupFile();
+    const auto zip = ProfileBackups::getDefaultBackupFile();
     juce::String error;
-    ASSERT_TRUE (ProfileStore::backupActiveProfile (zip, error)) << error;
+    ASSERT_TRUE (ProfileBackups::backupActiveProfile (zip, error)) << error;
 
     write (profile().getChildFile ("presets.xml"), "changed");
     const auto changed = snapshot (profile());
-    const bool restored = ProfileStore::restoreBackup (zip, error);
+    const bool restored = ProfileBackups::restoreBackup (zip, error);
 
     const auto previous = backups().findChildFiles (juce::File::findDirectories, false, "Previous-Default-restore-*");
     const auto previousFiles = previous.size() == 1 ? snapshot (previous[0]) : Snapshot();

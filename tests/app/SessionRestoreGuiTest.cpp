@@ -4,6 +4,7 @@
 // file that cannot be read. Each test has its own home folder; the program
 // creates plug-ins only from the scanned list written into it.
 
+#include "app/ProfileBackups.h"
 #include "app/ProfileStore.h"
 #include "audio/PluginChain.h"
 #include "audio/PluginManager.h"
@@ -382,7 +383,7 @@ TEST_F (SessionRestoreGui, ADamagedLibraryLeavesTheDaysBackupAsItWas)
     const auto backup = home.get().getChildFile ("Documents/Tonmarr/Backups/Automatic")
                             .getChildFile ("Tonmarr-Default-" + juce::Time::getCurrentTime().formatted ("%Y-%m-%d") + ".zip");
     juce::String error;
-    ASSERT_TRUE (ProfileStore::writeBackupZip (profile(), backup, error)) << error;
+    ASSERT_TRUE (ProfileBackups::writeBackupZip (profile(), backup, error)) << error;
     juce::MemoryBlock before, after;
     ASSERT_TRUE (backup.loadFileAsData (before));
     ASSERT_TRUE (presets.replaceWithText ({}));

@@ -2,6 +2,7 @@
 // within the limits into a staging folder, which must look like a profile.
 
 #include "FuzzInput.h"
+#include "app/ProfileBackups.h"
 #include "app/ProfileStore.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
@@ -14,14 +15,14 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     juce::ZipFile zip (archive);
     juce::String error;
 
-    if (ProfileStore::extractBackup (zip, staging, error))
+    if (ProfileBackups::extractBackup (zip, staging, error))
     {
         // Nothing lands outside the staging folder.
         for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
             if (entry.getFile() != archive && ! entry.getFile().isAChildOf (staging) && entry.getFile() != staging)
                 __builtin_trap();
 
-        ProfileStore::looksLikeProfileFolder (staging);
+        ProfileBackups::looksLikeProfileFolder (staging);
     }
     else if (error.isEmpty())
     {

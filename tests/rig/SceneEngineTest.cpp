@@ -3,6 +3,7 @@
 // the scene fade measured on the chain's output.
 
 #include "audio/PluginChain.h"
+#include "rig/RigFingerprint.h"
 #include "rig/SceneEngine.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
@@ -585,19 +586,19 @@ TEST (SceneEngineTest, FingerprintFollowsEveryRigEdit)
 
 TEST (SceneEngineTest, EqualSceneStatesShareOneHash)
 {
-    EXPECT_EQ (SceneEngine::hashState ({}), 0xcbf29ce484222325ull);
-    EXPECT_EQ (SceneEngine::hashState (juce::MemoryBlock ("a", 1)), 0xaf63dc4c8601ec8cull);
+    EXPECT_EQ (RigFingerprint::hashState ({}), 0xcbf29ce484222325ull);
+    EXPECT_EQ (RigFingerprint::hashState (juce::MemoryBlock ("a", 1)), 0xaf63dc4c8601ec8cull);
 
     SceneEngine::LiveSlotScenes r;
     r.sceneState[0] = juce::MemoryBlock ("state", 5);
     r.sceneState[2] = juce::MemoryBlock ("state", 5);
-    const auto h = SceneEngine::cachedStateHash (r, 0);
-    EXPECT_EQ (h, SceneEngine::hashState (r.sceneState[0]));
-    EXPECT_EQ (SceneEngine::cachedStateHash (r, 2), h);
+    const auto h = RigFingerprint::cachedStateHash (r, 0);
+    EXPECT_EQ (h, RigFingerprint::hashState (r.sceneState[0]));
+    EXPECT_EQ (RigFingerprint::cachedStateHash (r, 2), h);
     EXPECT_EQ (r.stateHashSource[2], r.stateHashSource[0]);   // one shared block
 
     r.sceneState[0] = juce::MemoryBlock ("other", 5);
-    EXPECT_EQ (SceneEngine::cachedStateHash (r, 0), SceneEngine::hashState (r.sceneState[0]));
+    EXPECT_EQ (RigFingerprint::cachedStateHash (r, 0), RigFingerprint::hashState (r.sceneState[0]));
     EXPECT_NE (r.stateHashSource[2], r.stateHashSource[0]);
 }
 

@@ -6,6 +6,7 @@
 // runs with a private home.
 
 #include "app/MediaFolderMover.h"
+#include "app/ProfileBackups.h"
 #include "app/ProfileStore.h"
 #include "app/StorageXml.h"
 #include "settings/SettingsComponent.h"
@@ -124,7 +125,7 @@ TEST_F (SettingsFileActionsGui, BackupAndRestoreBringTheProfileBack)
     EXPECT_TRUE (profile().getChildFile ("presets.xml").loadFileAsString().contains ("backed up"));
 
     // The settings replaced went into a safety backup first.
-    EXPECT_GE (ProfileStore::getBackupsFolder().findChildFiles (juce::File::findFiles, false, "Tonmarr-Default-before-restore-*.zip").size(), 1);
+    EXPECT_GE (ProfileBackups::getBackupsFolder().findChildFiles (juce::File::findFiles, false, "Tonmarr-Default-before-restore-*.zip").size(), 1);
 
     // A backup that cannot be written says why, in red.
     const auto blocker = temp / "not a folder";

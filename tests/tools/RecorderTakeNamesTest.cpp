@@ -2,7 +2,7 @@
 // never pile up, and each kind of WAV is offered under its own name.
 
 #include "sources/AudioRecorder.h"
-#include "tools/RecorderComponent.h"
+#include "tools/RecorderTakeNames.h"
 #include <gtest/gtest.h>
 
 TEST (RecorderTakeNames, BaseNamesLoseTheSuffixesOfEarlierSaves)
@@ -23,12 +23,12 @@ TEST (RecorderTakeNames, BaseNamesLoseTheSuffixesOfEarlierSaves)
     };
 
     for (auto [name, base] : cases)
-        EXPECT_EQ (RecorderComponent::takeBaseName (name), base) << name;
+        EXPECT_EQ (RecorderTakeNames::takeBaseName (name), base) << name;
 }
 
 TEST (RecorderTakeNames, EachKindIsOfferedUnderItsOwnName)
 {
-    using R = RecorderComponent;
+    using R = RecorderTakeNames;
     EXPECT_EQ (R::offeredFileName ("", AudioRecorder::takeWithLayer, false, 0), "Take.wav");
     EXPECT_EQ (R::offeredFileName ("Blue - Take 1", AudioRecorder::takeWithLayer, false, 0), "Blue - Take 1.wav");
     EXPECT_EQ (R::offeredFileName ("Blue - Take 1 - Mix", AudioRecorder::takeWithLayer, true, 1), "Blue - Take 1 - Mix.wav");

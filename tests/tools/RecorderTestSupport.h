@@ -21,17 +21,17 @@ public:
     static juce::TextButton& countInButton (R& r)     { return r.countInButton; }
     static juce::TextButton& trashButton (R& r)       { return r.trashButton; }
     static juce::TextButton& loadButton (R& r)        { return r.loadButton; }
-    static juce::ListBox& takeList (R& r)             { return r.takeList; }
+    static juce::ListBox& takeList (R& r)             { return r.takeList.list; }
     static void tick (R& r)                           { r.timerCallback(); }
-    static void saveToFile (R& r, const juce::File& f, int kind) { r.saveToFile (f, kind); }
-    static void rename (R& r, const juce::File& f)    { r.showRenameDialog (f); }
-    static void deleteTakes (R& r, const juce::Array<juce::File>& files) { r.deleteTakes (files); }
+    static void saveToFile (R& r, const juce::File& f, int kind) { r.takes.saveToFile (f, kind); }
+    static void rename (R& r, const juce::File& f)    { r.takes.showRenameDialog (f); }
+    static void deleteTakes (R& r, const juce::Array<juce::File>& files) { r.takes.deleteTakes (files); }
     static void clickRow (R& r, int row)
     {
         const auto now = juce::Time::getCurrentTime();
         const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys::leftButtonModifier,
-                                  0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &r.takeList, &r.takeList, now, {}, now, 1, false);
-        r.listBoxItemClicked (row, e);
+                                  0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &r.takeList.list, &r.takeList.list, now, {}, now, 1, false);
+        r.takeList.listBoxItemClicked (row, e);
     }
 
     static void click (juce::Button& b)

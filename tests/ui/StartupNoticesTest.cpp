@@ -4,6 +4,7 @@
 #include "ui/StartupNotices.h"
 #include "app/AlertLayout.h"
 #include "app/LaunchGuard.h"
+#include "app/ProfileBackups.h"
 #include "app/ProfileStore.h"
 #include "audio/PluginChain.h"
 #include "support/BareDisplay.h"
@@ -229,7 +230,7 @@ TEST_F (StartupNoticesGui, UnreadableFilesAreNamedAndNothingShowsWithoutACause)
     EXPECT_EQ (alert->getName(), "Some saved data could not be read");
     EXPECT_TRUE (messageOf (*alert).startsWith ("Tonmarr could not read presets.xml, setlists.xml. It may be damaged"));
     // The advice leads to the backups that exist, not to a page that does not.
-    EXPECT_TRUE (messageOf (*alert).contains (ProfileStore::getBackupsFolder().getChildFile ("Automatic").getFullPathName()));
+    EXPECT_TRUE (messageOf (*alert).contains (ProfileBackups::getBackupsFolder().getChildFile ("Automatic").getFullPathName()));
     EXPECT_TRUE (messageOf (*alert).contains (ProfileStore::getActiveProfileFolder().getFullPathName()));
     EXPECT_FALSE (messageOf (*alert).contains ("Settings >"));
     EXPECT_EQ (buttonNames (*alert), juce::StringArray ({ "OK" }));
