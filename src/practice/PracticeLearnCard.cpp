@@ -4,26 +4,7 @@
 #include "look/ToolIcons.h"
 #include "look/UiFonts.h"
 
-PracticeComponent::LearnCard::LearnCard (int k) : juce::Button (k == 0 ? "Video lesson" : "Tab"), kind (k) {}
-
-void PracticeComponent::LearnCard::mouseDown (const juce::MouseEvent& e)
-{
-    if (e.mods.isPopupMenu())
-    {
-        if (onRightClick != nullptr)
-            onRightClick (e);
-
-        return;
-    }
-
-    juce::Button::mouseDown (e);
-}
-
-void PracticeComponent::LearnCard::mouseUp (const juce::MouseEvent& e)
-{
-    if (! e.mods.isPopupMenu())
-        juce::Button::mouseUp (e);
-}
+PracticeComponent::LearnCard::LearnCard (int k) : RightClickButton<juce::Button> (k == 0 ? "Video lesson" : "Tab"), kind (k) {}
 
 void PracticeComponent::LearnCard::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {

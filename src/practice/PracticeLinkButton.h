@@ -1,12 +1,9 @@
 #pragma once
 
 #include "practice/PracticeComponent.h"
+#include "practice/RightClickButton.h"
 
 // A text button that reports right-clicks instead of clicking.
-class PracticeComponent::LinkButton : public juce::TextButton
+class PracticeComponent::LinkButton : public RightClickButton<juce::TextButton>
 {
-public:
-    std::function<void (const juce::MouseEvent&)> onRightClick;
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
 };
