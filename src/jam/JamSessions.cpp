@@ -250,15 +250,7 @@ bool JamSessions::loadJam (int index)
         return false;
     }
 
-    int target = -1;
-
-    for (int i = 0; i < library.getNumJams() && target < 0; ++i)
-    {
-        const auto jam = library.getJam (i);
-
-        if (picked->storageId.isNotEmpty() ? jam->storageId == picked->storageId : jam->name == picked->name)
-            target = i;
-    }
+    const int target = library.findJam (picked->storageId, picked->name);
 
     if (target < 0)
         return false;
