@@ -89,7 +89,13 @@ void JamSessions::wireView()
     sidebar.addSearchListener (this);
     sidebar.onGroupFilterChanged = [this] { sessionsList->rebuild(); };
 
-    view.onTick = [this] (juce::uint32 nowMs) { autosave.autosave (nowMs, false); };
+    view.onTick = [this] (juce::uint32 nowMs)
+    {
+        if (managerEditPending && ! view.isCapturing() && linkedManager != nullptr)
+            jamManagerEdited();
+
+        autosave.autosave (nowMs, false);
+    };
     view.writeTempoToSavedJam = [this] { autosave.writeTempoToSavedJam(); };
     view.writeBarsToSavedJam = [this] { autosave.writeBarsToSavedJam(); };
     view.currentJamName = [this] { return library.getJamName (autosave.getTakeSave().findLoadedJam()); };
@@ -364,7 +370,10 @@ void JamSessions::jamManagerEdited()
         looper.setPartBars (0, jam->barsA);
         looper.setPartBars (1, jam->barsB);
 
-        if (! view.isCapturing())
+        // During a take only the bars can change; the rest follows when it ends.
+        managerEditPending = view.isCapturing();
+
+        if (! managerEditPending)
         {
             applyJamToRecorder (looper, *jam);
             view.dropTempoWriteBack();

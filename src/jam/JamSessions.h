@@ -77,6 +77,7 @@ private:
     JamLoopSurface* loopSurface = nullptr;     // owned by the view
 
     RiffEditorComponent* linkedManager = nullptr;
+    bool managerEditPending = false;   // a Jam Manager edit made during a take
 
     JUCE_DECLARE_NON_COPYABLE (JamSessions)
 };

@@ -427,3 +427,28 @@ TEST (JamManagerInViewGui, AJamFromBeforeStorageIdsRenamedInTheSessionsListKeeps
     EXPECT_TRUE (jam.library().jamAudioFile ("Renamed", 0).existsAsFile());
     EXPECT_EQ (RiffManager().getLastLoadedName(), "Renamed");
 }
+
+TEST (JamManagerInViewGui, AnEditDuringATakeReachesTheLooperWhenTheTakeEnds)
+{
+    JamInView jam;
+    jam.view().setTwoLoops (true);
+    const int index = jam.savedJamWithATake();
+    ASSERT_GE (index, 0);
+    const auto id = jam.library().getJam (index)->storageId;
+    jam.view().setJamManagerVisible (true);
+
+    // A footswitch starts a take of part B while the Jam Manager is open; the tempo is edited.
+    jam.looper().setPartArmed (1, true);
+    ASSERT_TRUE (jam.looper().record());
+    ASSERT_TRUE (jam.view().isCapturing());
+    auto& tempo = jam.manager().getControls().tempoLabel;
+    tempo.setText ("96", juce::sendNotificationSync);
+    EXPECT_EQ (jam.library().getJam (index)->bpm, 96.0);
+
+    // The take ends: the edit follows, and the saves after it keep it.
+    jam.looper().stop();
+    ASSERT_TRUE (pumpUntil ([&] { return std::abs (jam.harness.engine.getTransport().getBpm() - 96.0) < 1.0e-6; }, 5000));
+    pump (800);
+    EXPECT_TRUE (jam.autosaved());
+    EXPECT_EQ (storedJam (id)->bpm, 96.0);
+}
