@@ -53,6 +53,9 @@ JamViewFiles::JamViewFiles (RiffRecorderComponent& v, RiffRecorder& jam, Transpo
 
 JamViewFiles::~JamViewFiles()
 {
+    if (jamLibrary != nullptr)
+        jamLibrary->removeListener (this);
+
     view.getSidebar().removeSearchListener (this);
     view.getSidebar().countLoopsRows = nullptr;
     view.setPartDrops (nullptr);
@@ -93,6 +96,15 @@ void JamViewFiles::installLoopsBrowser()
     sidebar.setLoopsBrowser (std::move (browser));
     sidebar.addSearchListener (this);
     sidebar.countLoopsRows = [this] { return loopsBrowser->getTree().getNumRowsInTree(); };
+}
+
+void JamViewFiles::libraryAttached (RiffManager& library)
+{
+    if (jamLibrary != nullptr)
+        return;
+
+    jamLibrary = &library;
+    library.addListener (this);
 }
 
 void JamViewFiles::sidebarSearchChanged()

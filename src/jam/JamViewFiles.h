@@ -7,6 +7,7 @@
 #include "jam/JamPartDrops.h"
 #include "jam/JamSidebar.h"
 #include "jam/MyBeatsFlows.h"
+#include "sources/RiffManager.h"
 
 class DrumPatternBox;
 class JamLoopsBrowser;
@@ -19,7 +20,8 @@ class Transport;
 // offer flows, audio files dropped onto the parts, and the LOOPS tree with
 // its search. The main component
 // owns it beside the view and builds it after the view. Message thread only.
-class JamViewFiles : private JamSidebar::SearchListener
+class JamViewFiles : private JamSidebar::SearchListener,
+                     private RiffManager::Listener
 {
 public:
     JamViewFiles (RiffRecorderComponent& view, RiffRecorder& engine, Transport& transport);
@@ -38,8 +40,13 @@ public:
     // Beats beats through the same flows as the parts' choosers.
     void shareMyBeats (DrumPatternBox& box);
 
+    // The view got its jam library: the LOOPS tree shows the saved jams'
+    // recordings as they change. Once; the library outlives this.
+    void libraryAttached (RiffManager& library);
+
 private:
     void sidebarSearchChanged() override;
+    void jamsChanged() override                         { sidebarSearchChanged(); }
     void installBeatBox (int part);
     void installLoopsBrowser();
 
@@ -50,6 +57,7 @@ private:
     JamPartDrops drops;
     DrumPatternBox* beatBoxes[2] {};
     JamLoopsBrowser* loopsBrowser = nullptr;
+    RiffManager* jamLibrary = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (JamViewFiles)
 };

@@ -190,6 +190,8 @@ void MainComponent::wireViews()
         // Its beat choosers rename and delete My Beats beats as the parts' do.
         for (int part = 0; part < 2; ++part)
             jamFiles.shareMyBeats (manager.getControls().patternBox (part));
+
+        jamFiles.libraryAttached (library);
     };
     JamViewWiring::wire ({ jamView, jamHost, actions, metronomePanel, sceneCommands, sceneEngine, presets, presetLibrary,
                            jamLibrary, [this] { updateMetronomeButton(); }, [this] { showJamManager(); } });
