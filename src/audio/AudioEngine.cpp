@@ -587,8 +587,25 @@ void AudioEngine::audioDeviceStopped()
     running = false;
     riffRecorder.setAudioThreadRunning (false);
     sendChangeMessage();
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        releaseChains();
+    else
+        deferredRelease.triggerAsyncUpdate();
+}
+
+void AudioEngine::releaseChains()
+{
+    deferredRelease.cancelPendingUpdate();
     guitarChain.releaseResources();
     keysChain.releaseResources();
+}
+
+void AudioEngine::DeferredRelease::handleAsyncUpdate()
+{
+    // A device that started again meanwhile has prepared the chains anew.
+    if (! engine.running.load())
+        engine.releaseChains();
 }
 
 void AudioEngine::audioDeviceError (const juce::String& errorMessage)
@@ -738,8 +755,8 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputs, 
     }
 
     const bool keysOn = keysEnabled.load();
-    const int guitarLatency = keysOn && ! bypassed ? guitarChain.getLatencySamples() : 0;
-    const int keysLatency = keysOn ? keysChain.getLatencySamples() : 0;
+    const int guitarLatency = keysOn && ! bypassed ? guitarChain.getLastLatencySamples() : 0;
+    const int keysLatency = keysOn ? keysChain.getLastLatencySamples() : 0;
 
     applyLatencyDelay (work, guitarRing, guitarRingPosition, n, juce::jmax (0, keysLatency - guitarLatency));
 

@@ -234,32 +234,21 @@ void TonmarrFxProcessor::processInChunks (juce::AudioBuffer<float>& buffer, juce
 {
     const juce::ScopedNoDenormals noDenormals;
 
-    if (needsMessageThread())
+    // In real time the message thread's timer picks up what waits for it;
+    // nothing here posts, locks or allocates.
+    if (isNonRealtime() && needsMessageThread())
         awaitMessageThread();
 
-    // An offline render never skips the chain for an edit in progress.
-    chain.setWaitsForEdits (isNonRealtime());
     audio.process (buffer, midi, getTotalNumInputChannels(), getTotalNumOutputChannels(), hostBypass, chain);
 }
 
 bool TonmarrFxProcessor::needsMessageThread() const noexcept
 {
-    if (scenes.getRequests().hasUnapplied())
-        return true;
-
-    // In real time a block never waits for these; offline it does.
-    return isNonRealtime() && (audio.mutedUntilPrepared.load() || stateBlocks.hasPending());
+    return scenes.getRequests().hasUnapplied() || audio.mutedUntilPrepared.load() || stateBlocks.hasPending();
 }
 
 void TonmarrFxProcessor::awaitMessageThread()
 {
-    if (! isNonRealtime())
-    {
-        // The switch lands on the message thread at once, heard from the block after it.
-        triggerAsyncUpdate();
-        return;
-    }
-
     // A host that renders on the message thread: do the work here.
     if (isMessageThread())
     {
@@ -268,11 +257,20 @@ void TonmarrFxProcessor::awaitMessageThread()
         return;
     }
 
+    // Every scene change waits for its own switch, whatever became of the
+    // one before: a slow message thread delays the render, it does not
+    // drop the later changes from it.
     const auto serial = scenes.getRequests().lastRequested();
-    handOver.waitFor ([this, serial]
+
+    if (serial > sceneWaitGivenUp
+        && ! handOver.waitEach ([this, serial] { return scenes.getRequests().isApplied (serial); }, offlineWaitMs))
     {
-        return scenes.getRequests().isApplied (serial) && ! audio.mutedUntilPrepared.load() && ! stateBlocks.hasPending();
-    }, offlineWaitMs);
+        sceneWaitGivenUp = serial;
+        log ("offline render: a scene change waited " + juce::String (offlineWaitMs)
+             + " ms for the message thread; the render went on");
+    }
+
+    handOver.waitFor ([this] { return ! audio.mutedUntilPrepared.load() && ! stateBlocks.hasPending(); }, offlineWaitMs);
 }
 
 void TonmarrFxProcessor::updateLatencyAndTail()
@@ -823,7 +821,11 @@ void TonmarrFxProcessor::sceneLabelsChanged()
 
 void TonmarrFxProcessor::requestSceneUpdate()
 {
-    triggerAsyncUpdate();
+    // Off the message thread (the DAW's audio thread) the request only waits
+    // in its lock-free queue for the timer: posting a message there would
+    // lock, allocate and write to a socket.
+    if (isMessageThread())
+        triggerAsyncUpdate();
 }
 
 //==============================================================================

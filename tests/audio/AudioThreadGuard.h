@@ -1,0 +1,54 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+// Counts what an audio thread must never do, on the threads marked as audio
+// threads only: heap allocations and frees, mutex locks (and of those, the
+// ones that had to wait), condition and semaphore waits, sleeps and yields,
+// writes and futex waits. The test executables that link it interpose the C
+// library's functions for that (malloc and free beside AllocationCounter,
+// pthread_mutex_lock, write, syscall and the rest); on other threads they
+// only pass the call on.
+class AudioThreadGuard
+{
+public:
+    struct Counts
+    {
+        long allocations = 0, frees = 0, locks = 0, lockWaits = 0, waits = 0, writes = 0;
+
+        bool isClean() const noexcept
+        {
+            return allocations == 0 && frees == 0 && locks == 0 && lockWaits == 0 && waits == 0 && writes == 0;
+        }
+
+        std::string describe() const;
+    };
+
+    // Counts from zero while it lives.
+    AudioThreadGuard();
+
+    Counts counts() const noexcept;
+
+    // What the interposed functions call.
+    static bool isMarked() noexcept;
+    static void noteAllocation() noexcept;
+    static void noteFree() noexcept;
+
+    // Runs jobs on a thread of its own, marked as an audio thread only while
+    // a job runs: a DAW's or a device's audio thread that lives across blocks.
+    class Thread
+    {
+    public:
+        Thread();
+        ~Thread();
+
+        // Runs the job there and returns when it is done.
+        void run (const std::function<void()>& job);
+
+    private:
+        struct State;
+        State* state;
+    };
+};
