@@ -167,6 +167,7 @@ juce::String PluginChain::insertPlugin (const juce::PluginDescription& descripti
 
     auto slot = std::make_unique<Slot>();
     slot->instance = std::move (instance);
+    slot->watchChanges();
     slot->bypassed.store (bypassed);
     slot->instrument = kind == keys && description.isInstrument;
     slot->name = slot->instance->getName();
@@ -269,6 +270,7 @@ juce::String PluginChain::retrySlot (int index, juce::AudioPluginFormatManager& 
 
     auto slot = std::make_unique<Slot>();
     slot->instance = std::move (instance);
+    slot->watchChanges();
     slot->bypassed.store (old->bypassed.load());
     slot->midiRouted.store (old->midiRouted.load());
     slot->instrument = old->instrument;
@@ -602,6 +604,12 @@ void PluginChain::getSlotState (int index, juce::MemoryBlock& out)
     }
 
     out = slot->savedState;
+}
+
+bool PluginChain::takeSlotChange (int index)
+{
+    auto* slot = slotAt (index);
+    return slot != nullptr && slot->changes != nullptr && ChainSlotProcessor::takeFlag (slot->changes->changed);
 }
 
 void PluginChain::getSlotSavedState (int index, juce::MemoryBlock& out) const

@@ -114,6 +114,9 @@ public:
     void getSlotState (int index, juce::MemoryBlock& out);
     // The state the slot was last loaded with or read at, without asking the plug-in.
     void getSlotSavedState (int index, juce::MemoryBlock& out) const;
+    // Whether the slot's plug-in reported a change of its own since the last
+    // call (true once for a new slot), so that its state is worth reading.
+    bool takeSlotChange (int index);
 
     void setSlotDisplayName (int index, const juce::String& text);
     void setSlotIcon (int index, const juce::String& id);

@@ -9,13 +9,13 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
-#include <string_view>
 
 namespace
 {
     std::atomic<int> instanceCounter { 0 };
 
     constexpr int timerIntervalMs = 30;
+    constexpr int editCheckTicks = 34;
 
     // How long a DAW thread waits for the message thread: to prepare the
     // chain (and restore a state set before), to build a state it asked for,
@@ -317,7 +317,8 @@ void TonmarrFxProcessor::timerCallback()
             updateLatencyAndTail();
     }
 
-    if (tickCount % 30 == 0)
+    // At most once a second per slot.
+    if (tickCount % editCheckTicks == 0)
         detectEdits();
 
     announceFaults();
@@ -756,21 +757,26 @@ void TonmarrFxProcessor::detectEdits()
     if (! tl.isLocked())
         return;
 
-    // Every live slot is asked, whether its window is open or not: a plug-in
-    // also changes its state from its own side (a preset it loads, a sound it
-    // learns, what it records).
+    // A slot's state is read only when its plug-in reported a change of its
+    // own (a preset it loads, a sound it learns, a control moved) or while
+    // its window is open, where the player may change it without a report.
     const auto named = scenes.hasScenes();
-    size_t statesHash = 0;
-    bool changed = false;
+    bool changed = false, statesChanged = false;
 
     for (int i = 0; i < juce::jmin (tracking.size(), chain.getNumSlots()); ++i)
     {
         if (! isLiveSlot (i))
             continue;
 
-        juce::MemoryBlock state;
+        const bool reported = chain.takeSlotChange (i);
+
+        if (! reported && ! hostedWindows.isOpen (chain.getInstance (i)))
+            continue;
+
+        juce::MemoryBlock before, state;
+        chain.getSlotSavedState (i, before);
         chain.getSlotState (i, state);
-        statesHash = statesHash * 1000003u + std::hash<std::string_view> {} (std::string_view (static_cast<const char*> (state.getData()), state.getSize()));
+        statesChanged = statesChanged || state != before;
 
         // Nothing more to learn from this slot.
         if (edited && (! named || tracking.sceneMarkers[i]))
@@ -787,9 +793,6 @@ void TonmarrFxProcessor::detectEdits()
         if (named)
             tracking.sceneMarkers.set (i, true);
     }
-
-    const auto statesChanged = statesHash != polledStatesHash;
-    polledStatesHash = statesHash;
 
     if (changed)
         send();

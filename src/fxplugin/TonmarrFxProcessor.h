@@ -223,7 +223,6 @@ private:
     juce::uint32 lastStateLogTime = 0;
     bool stateLogged = false;
     std::atomic<juce::uint32> freshStateWanted { 0 }, freshStateBuilt { 0 };
-    size_t polledStatesHash = 0;
 
     double lastSampleRate = 0.0;
     int lastBlockSize = 0;
