@@ -476,6 +476,20 @@ void AudioEngine::changeListenerCallback (juce::ChangeBroadcaster*)
     if (running.load() && deviceManager.getCurrentAudioDevice() != nullptr)
         settingsSavable = true;
 
+    // The player chose no device ("<< none >>"): nothing is lost, nothing is
+    // to be opened again by itself.
+    if (deviceManager.getCurrentAudioDevice() == nullptr)
+    {
+        const auto setup = deviceManager.getAudioDeviceSetup();
+
+        if (setup.inputDeviceName.isEmpty() && setup.outputDeviceName.isEmpty())
+        {
+            deviceLetGo = false;
+            const juce::ScopedLock sl (lock);
+            lastDeviceError = {};
+        }
+    }
+
     writeAudioSettings();
 }
 
