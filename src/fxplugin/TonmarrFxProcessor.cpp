@@ -20,7 +20,7 @@ namespace
     // How long a DAW thread waits for the message thread: to prepare the
     // chain (and restore a state set before), to build a state it asked for,
     // and, in an offline render, to switch the scenes asked for.
-    constexpr int prepareWaitMs = 5000;
+    constexpr int prepareWaitMs = 2000;
     constexpr int stateWaitMs = 2000;
     constexpr int offlineWaitMs = 5000;
     constexpr int stateLogIntervalMs = 30000;
@@ -196,10 +196,15 @@ void TonmarrFxProcessor::prepareToPlay (double sampleRate, int maximumExpectedSa
         preparePending.store (true);
     }
 
-    // Hosted plug-ins are prepared on the message thread. The DAW may render
-    // as soon as this returns: wait for it (and for a state it set before),
-    // so that the render does not begin with silence.
-    handOver.waitFor ([this] { return ! preparePending.load() && ! stateBlocks.hasPending(); }, prepareWaitMs);
+    // Hosted plug-ins are prepared on the message thread. An offline render
+    // waits for that before its first block. In real time the DAW may play
+    // as soon as this returns: a short wait (for a state set before, too)
+    // lets it begin with the rig, and a busy message thread costs silence
+    // until it is done, never a DAW thread held for long.
+    if (! isNonRealtime())
+        handOver.waitFor ([this] { return ! preparePending.load() && ! stateBlocks.hasPending(); }, prepareWaitMs);
+    else
+        triggerAsyncUpdate();
 }
 
 void TonmarrFxProcessor::prepareChain()
