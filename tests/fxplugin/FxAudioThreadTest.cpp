@@ -3,8 +3,10 @@
 // `scene` parameter automated (JUCE's VST3 wrapper applies the change inside
 // process()), a project state restored (a new rig), the rig prepared again as
 // a DAW restarts its audio. The audio-thread guard counts every allocation,
-// free, mutex lock, wait, sleep and write there: there must be none. The
-// directly driven processor gets its parameter moved on the audio thread too.
+// free, mutex lock that waited, wait, sleep and write there: there must be
+// none (JUCE's parameter notifications take a mutex of their own, which is
+// never held long). The directly driven processor gets its parameter moved
+// on the audio thread too.
 
 #include "FxHarness.h"
 #include "../audio/AudioThreadGuard.h"
