@@ -19,7 +19,8 @@ public:
         long allocations = 0, frees = 0, locks = 0, lockWaits = 0, waits = 0, writes = 0;
 
         // Nothing that waits or allocates. A mutex taken without waiting is
-        // counted apart: JUCE's own parameter notifications take one.
+        // counted apart: JUCE's parameter notifications take one (in Tonmarr
+        // FX's wrapper, and in a hosted plug-in's when its state changes).
         bool isClean() const noexcept
         {
             return allocations == 0 && frees == 0 && lockWaits == 0 && waits == 0 && writes == 0;

@@ -138,5 +138,4 @@ TEST (ChainPublication, EditsHeldBusyForTenSecondsNeverLeaveABlockUnprocessed)
     EXPECT_EQ (wrong.load(), 0) << "of " << blocks.load() << " blocks";
     EXPECT_EQ (chain.getNumSlots(), 1);
     EXPECT_TRUE (guard.counts().isClean()) << guard.counts().describe();
-    EXPECT_EQ (guard.counts().locks, 0) << guard.counts().describe();
 }

@@ -208,7 +208,6 @@ TEST (EngineAudioThread, NeverAllocatesLocksOrWaitsThroughTheRigsTransitions)
     device.play (20);
 
     EXPECT_TRUE (guard.counts().isClean()) << guard.counts().describe();
-    EXPECT_EQ (guard.counts().locks, 0) << guard.counts().describe();
     EXPECT_GT (device.lastPeak.load(), 0.0f);
     EXPECT_LT (device.lastPeak.load(), 10.0f);
 }
