@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <thread>
 
 using namespace testsupport;
@@ -44,6 +45,8 @@ namespace
 
         void start()
         {
+            // Every device start calls back on a thread of its own.
+            audio = std::make_unique<AudioThreadGuard::Thread>();
             engine.audioDeviceAboutToStart (&device);
             running = true;
             driver = std::thread ([this]
@@ -66,7 +69,7 @@ namespace
 
                 while (running.load())
                 {
-                    audio.run (block);
+                    audio->run (block);
                     next += std::chrono::microseconds (2667);
                     std::this_thread::sleep_until (next);
                 }
@@ -92,7 +95,7 @@ namespace
         AudioEngine& engine;
         FakeAudioDevice device { 2, 2, blockSize };
         juce::AudioBuffer<float> in { 2, blockSize }, out { 2, blockSize };
-        AudioThreadGuard::Thread audio;
+        std::unique_ptr<AudioThreadGuard::Thread> audio;
         std::atomic<bool> running { false };
         std::atomic<long> blocks { 0 };
         std::atomic<float> lastPeak { 0.0f };

@@ -145,12 +145,13 @@ TEST (FxAudioThread, HostedAsADawDrivesItNeverAllocatesLocksOrWaits)
         EXPECT_TRUE (daw.heard (levels[target])) << "scene " << target;
     }
 
-    // A project state restored while it plays: a new rig.
+    // A project state restored while it plays: a new rig, in the scene the
+    // automation holds.
     auto other = fourScenes ("Other");
     other.activeScene = 3;
+    daw.wantedScene = 3;
     fx.setOwnState (fxStateOf (other, "Other"));
     EXPECT_TRUE (daw.heard (levels[3]));
-    daw.wantedScene = 3;
 
     // The DAW restarts its audio: released and prepared again.
     daw.stop();
