@@ -14,8 +14,6 @@
 
 extern "C"
 {
-    int __pthread_mutex_lock (pthread_mutex_t*);
-    int __pthread_mutex_trylock (pthread_mutex_t*);
     ssize_t __write (int, const void*, size_t);
     int __nanosleep (const struct timespec*, struct timespec*);
     int __sched_yield();
@@ -43,6 +41,7 @@ namespace
         return cached;
     }
 
+    using MutexLock = int (*) (pthread_mutex_t*);
     using CondWait = int (*) (pthread_cond_t*, pthread_mutex_t*);
     using CondTimedWait = int (*) (pthread_cond_t*, pthread_mutex_t*, const struct timespec*);
     using CondClockWait = int (*) (pthread_cond_t*, pthread_mutex_t*, clockid_t, const struct timespec*);
@@ -52,6 +51,8 @@ namespace
     using MicroSleep = int (*) (useconds_t);
     using Syscall = long (*) (long, ...);
 
+    MutexLock realLock = nullptr;
+    MutexLock realTryLock = nullptr;
     CondWait realCondWait = nullptr;
     CondTimedWait realCondTimedWait = nullptr;
     CondClockWait realCondClockWait = nullptr;
@@ -64,6 +65,8 @@ namespace
     // Looked up before any audio thread runs: the first look-up may allocate.
     [[maybe_unused]] const bool resolved = []
     {
+        next (realLock, "pthread_mutex_lock");
+        next (realTryLock, "pthread_mutex_trylock");
         next (realCondWait, "pthread_cond_wait", "GLIBC_2.3.2");
         next (realCondTimedWait, "pthread_cond_timedwait", "GLIBC_2.3.2");
         next (realCondClockWait, "pthread_cond_clockwait");
@@ -80,16 +83,18 @@ extern "C"
 {
     int pthread_mutex_lock (pthread_mutex_t* mutex)
     {
+        const auto lock = next (realLock, "pthread_mutex_lock");
+
         if (marked == 0)
-            return __pthread_mutex_lock (mutex);
+            return lock (mutex);
 
         count (locks);
 
-        if (__pthread_mutex_trylock (mutex) == 0)
+        if (next (realTryLock, "pthread_mutex_trylock") (mutex) == 0)
             return 0;
 
         count (lockWaits);
-        return __pthread_mutex_lock (mutex);
+        return lock (mutex);
     }
 
     int pthread_cond_wait (pthread_cond_t* c, pthread_mutex_t* m)
