@@ -91,7 +91,8 @@ int PluginChain::placementIndex (const Slot& slot, int index) const
 void PluginChain::insertAndPublish (std::unique_ptr<Slot> slot, int index)
 {
     const juce::ScopedLock sl (edits);
-    slots.insert (placementIndex (*slot, index), slot.release());
+    const auto at = placementIndex (*slot, index);
+    slots.insert (at, slot.release());
     publish();
 }
 
