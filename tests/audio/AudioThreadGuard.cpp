@@ -1,6 +1,8 @@
 #include "AudioThreadGuard.h"
+#include "platform/FaultGuard.h"
 
 #include <condition_variable>
+#include <cstdlib>
 #include <cstdarg>
 #include <dlfcn.h>
 #include <linux/futex.h>
@@ -23,12 +25,30 @@ namespace
 {
     __thread int marked = 0;
 
-    std::atomic<long> allocations { 0 }, frees { 0 }, locks { 0 }, lockWaits { 0 }, waits { 0 }, writes { 0 };
+    std::atomic<long> allocations { 0 }, frees { 0 }, locks { 0 }, lockWaits { 0 }, waits { 0 }, writes { 0 }, inPlugins { 0 };
 
-    void count (std::atomic<long>& counter) noexcept
+    // TONMARR_AUDIO_GUARD_TRAP=N stops at the N-th offence, for a debugger's backtrace.
+    const long trapAt = std::getenv ("TONMARR_AUDIO_GUARD_TRAP") != nullptr ? std::atol (std::getenv ("TONMARR_AUDIO_GUARD_TRAP")) : 0;
+    std::atomic<long> offences { 0 };
+
+    // A mutex taken without waiting is counted but no offence.
+    void count (std::atomic<long>& counter, bool offence = true) noexcept
     {
         if (marked > 0)
+        {
+            // Inside a hosted plug-in's call (the plug-in, and JUCE's host
+            // around it): not this program's doing, counted apart.
+            if (FaultGuard::isInsideGuard())
+            {
+                inPlugins.fetch_add (1, std::memory_order_relaxed);
+                return;
+            }
+
+            if (offence && trapAt > 0 && ++offences == trapAt)
+                __builtin_trap();
+
             counter.fetch_add (1, std::memory_order_relaxed);
+        }
     }
 
     // The C library's own function behind one this file interposes, found once.
@@ -88,7 +108,7 @@ extern "C"
         if (marked == 0)
             return lock (mutex);
 
-        count (locks);
+        count (locks, false);
 
         if (next (realTryLock, "pthread_mutex_trylock") (mutex) == 0)
             return 0;
@@ -189,12 +209,13 @@ std::string AudioThreadGuard::Counts::describe() const
 {
     return std::to_string (allocations) + " allocations, " + std::to_string (frees) + " frees, "
          + std::to_string (locks) + " mutex locks (" + std::to_string (lockWaits) + " waited), "
-         + std::to_string (waits) + " waits or sleeps, " + std::to_string (writes) + " writes";
+         + std::to_string (waits) + " waits or sleeps, " + std::to_string (writes) + " writes; "
+         + std::to_string (inPlugins) + " of them inside hosted plug-ins' calls";
 }
 
 AudioThreadGuard::AudioThreadGuard()
 {
-    for (auto* c : { &allocations, &frees, &locks, &lockWaits, &waits, &writes })
+    for (auto* c : { &allocations, &frees, &locks, &lockWaits, &waits, &writes, &inPlugins })
         c->store (0);
 }
 
@@ -207,6 +228,7 @@ AudioThreadGuard::Counts AudioThreadGuard::counts() const noexcept
     c.lockWaits = lockWaits.load();
     c.waits = waits.load();
     c.writes = writes.load();
+    c.inPlugins = inPlugins.load();
     return c;
 }
 

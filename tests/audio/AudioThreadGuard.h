@@ -5,7 +5,7 @@
 #include <string>
 
 // Counts what an audio thread must never do, on the threads marked as audio
-// threads only: heap allocations and frees, mutex locks (and of those, the
+// threads only, apart from what hosted plug-ins do inside their calls: heap allocations and frees, mutex locks (and of those, the
 // ones that had to wait), condition and semaphore waits, sleeps and yields,
 // writes and futex waits. The test executables that link it interpose the C
 // library's functions for that (malloc and free beside AllocationCounter,
@@ -17,6 +17,10 @@ public:
     struct Counts
     {
         long allocations = 0, frees = 0, locks = 0, lockWaits = 0, waits = 0, writes = 0;
+        // Anything of the above met inside a hosted plug-in's guarded call
+        // (the plug-in's code and JUCE's VST3 host around it), counted here
+        // instead: what the program itself does is counted above.
+        long inPlugins = 0;
 
         // Nothing that waits or allocates. A mutex taken without waiting is
         // counted apart: JUCE's parameter notifications take one (in Tonmarr
