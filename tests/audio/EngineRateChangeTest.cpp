@@ -4,6 +4,7 @@
 // plays at the new rate as it sounded before.
 
 #include "audio/AudioEngine.h"
+#include "sources/DrumKitBank.h"
 #include "sources/TakeFile.h"
 #include "support/FakeAudioDevice.h"
 #include "support/TestSupport.h"
@@ -73,6 +74,10 @@ TEST (EngineRateChange, AFiveMinuteTakeIsConvertedOffTheMessageThreadAndPlaysAft
     auto& recorder = engine.getRecorder();
     ASSERT_TRUE (recorder.loadTake (file));
     ASSERT_NEAR (recorder.getTakeSeconds(), 300.0, 0.01);
+
+    // The drum kits at the new rate are made ahead here (held while the
+    // test runs): this test measures what the take costs the device start.
+    const auto kits = DrumKitBank::loadAhead (after).get();
 
     // The device starts again at 44.1 kHz.
     const StallMeter meter;
