@@ -1,6 +1,6 @@
 // Tonmarr FX's worst blocks while a DAW automates its `scene` parameter: a
-// rig of eight test gain plug-ins with four named scenes (each plug-in at
-// another gain in each), 128 samples at a time at 48 kHz from an audio thread
+// rig of eight test gain plug-ins with four named scenes (a state of its own
+// for each plug-in in each), 128 samples at a time at 48 kHz from an audio thread
 // of its own paced in real time, which moves the parameter before the block
 // that carries the change (as JUCE's VST3 wrapper applies it inside
 // process()); the processor's timer switches the scenes on the message
@@ -61,21 +61,24 @@ namespace
         Preset rig;
         rig.name = "Set";
         rig.sceneNames = { "VS", "CH", "SOL", "OUT" };
-        PresetSlot slot;
-        slot.description = *found[0];
-        slot.scenesEnabled = true;
 
-        for (int scene = 0; scene < 4; ++scene)
-        {
-            // Eight plug-ins in a row: the eighth root of the scene's gain each.
-            chain.getInstance (0)->getParameters()[0]->setValueNotifyingHost (std::pow (sceneGains[scene], 0.125f) / 2.0f);
-            chain.getSlotState (0, slot.sceneStates[(size_t) scene]);
-        }
-
-        slot.state = slot.sceneStates[0];
-
+        // The first plug-in plays each scene's gain, the seven after it unity
+        // in every scene (their states change at every switch all the same).
         for (int i = 0; i < 8; ++i)
+        {
+            PresetSlot slot;
+            slot.description = *found[0];
+            slot.scenesEnabled = true;
+
+            for (int scene = 0; scene < 4; ++scene)
+            {
+                chain.getInstance (0)->getParameters()[0]->setValueNotifyingHost ((i == 0 ? sceneGains[scene] : 1.0f) / 2.0f);
+                chain.getSlotState (0, slot.sceneStates[(size_t) scene]);
+            }
+
+            slot.state = slot.sceneStates[0];
             rig.guitarSlots.add (slot);
+        }
 
         juce::XmlElement root ("PRESETS");
         root.setAttribute ("version", 2);
@@ -177,7 +180,8 @@ static void BM_FxAutomatedSceneWorstBlock (benchmark::State& state)
                 juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
 
             if (std::abs (lastLeft.load() - level) > 1.0e-3f)
-                error = "scene " + std::to_string (change % 4) + " was not heard";
+                error = "scene " + std::to_string (change % 4) + " was not heard (left " + std::to_string (lastLeft.load())
+                      + ", active scene " + std::to_string (fx.getActiveScene()) + ", " + fx.getStatusText().toStdString() + ")";
 
             juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
         }
