@@ -7,7 +7,8 @@
 // looper's audio-thread flag set as the device start sets it. The message thread meanwhile records, dubs, records the next
 // part, switches parts, stops (a take stopped early among them) and clears,
 // each command handed over to the device thread; then switches scenes (with
-// a smooth-change fade-out and without), loads presets (the crossfade into a
+// a smooth-change fade-out and without, and scenes that change only a
+// plug-in's state, without the notes-off a bypass sends), loads presets (the crossfade into a
 // new rig of eight plug-ins made while the old one plays) and restarts the
 // device.
 //
@@ -59,11 +60,11 @@ namespace
 
     // The stretches of the run, each opened by the command that names it.
     enum Phase { steady, recordA, loopA, dubA, recordNextB, switchParts, stopAll, clearAll,
-                 stopTakeEarly, clearPart, sceneSmooth, scenePlain, presetLoad, deviceRestart, numPhases };
+                 stopTakeEarly, clearPart, sceneSmooth, scenePlain, sceneState, presetLoad, deviceRestart, numPhases };
 
     constexpr std::array<const char*, numPhases> phaseNames {
         "steady", "record", "loop", "dub", "record_next", "switch_parts", "stop", "clear",
-        "stop_take_early", "clear_part", "scene_smooth", "scene_plain", "preset_load", "device_restart"
+        "stop_take_early", "clear_part", "scene_smooth", "scene_plain", "scene_state", "preset_load", "device_restart"
     };
 
     // The device: calls the engine back on its own thread at the pace of a
@@ -238,7 +239,7 @@ namespace
             guitar.getSlotState (0, states[i]);
         }
 
-        for (const auto phase : { sceneSmooth, scenePlain })
+        for (const auto phase : { sceneSmooth, scenePlain, sceneState })
         {
             device.phase = phase;
 
@@ -250,7 +251,10 @@ namespace
                 if (! guitar.setSlotState (0, states[change % 2]))
                     return "a scene's state was refused";
 
-                guitar.setSlotBypassed (guitar.getNumSlots() - 1, change % 2 == 0);
+                // A bypass switched off sends every slot its notes-off.
+                if (phase != sceneState)
+                    guitar.setSlotBypassed (guitar.getNumSlots() - 1, change % 2 == 0);
+
                 guitar.duck();
                 runFor (device, 0.25);
             }
