@@ -1,4 +1,5 @@
 #include "sources/AudioRecorder.h"
+#include "platform/ChildPath.h"
 #include "app/Diagnostics.h"
 #include "app/ProfileStore.h"
 #include "audio/ExtraAudioFormats.h"
@@ -962,7 +963,8 @@ juce::File AudioRecorder::recordingsFolder()
 juce::File AudioRecorder::songRecordingsFolder (const juce::String& song)
 {
     const auto safe = TakeNames::safeSongName (song);
-    return safe.isEmpty() ? recordingsFolder() : recordingsFolder().getChildFile (safe);
+    const auto folder = safe.isEmpty() ? juce::File() : ChildPath::make (recordingsFolder(), safe);
+    return folder != juce::File() ? folder : recordingsFolder();
 }
 
 juce::File AudioRecorder::stillCurrentTakeFile (const juce::File& current)
