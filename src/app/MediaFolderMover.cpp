@@ -29,7 +29,7 @@ namespace
             return real;
         }
 
-        return canonical (file.getParentDirectory()).getChildFile (file.getFileName());
+        return ChildPath::sameName (canonical (file.getParentDirectory()), file);
     }
 
     bool isLink (const juce::File& file)
@@ -42,14 +42,6 @@ namespace
     {
         struct stat info {};
         return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0;
-    }
-
-    // A relative path of the roots (made by getRelativePathFrom) below a
-    // root, its names taken literally.
-    juce::File below (const juce::File& root, const juce::String& relative)
-    {
-        const juce::File place (root.getFullPathName() + "/" + relative);
-        return place.isAChildOf (root) ? place : juce::File();
     }
 
     // What a media item is now: a link with its target, or a regular file
@@ -128,7 +120,7 @@ namespace
     void removeCopies (const juce::File& root, const juce::StringArray& copied)
     {
         for (const auto& relative : copied)
-            if (const auto item = below (root, relative); item != juce::File())
+            if (const auto item = ChildPath::placeBelow (root, relative); item != juce::File())
                 ::unlink (item.getFullPathName().toRawUTF8());
     }
 
@@ -305,7 +297,7 @@ MediaFolderMover::Result MediaFolderMover::copyToNewRoot (const juce::File& oldR
         for (const auto& file : files)
         {
             const auto relative = file.getRelativePathFrom (oldRoot);
-            if (isPresent (below (newRoot, relative)))
+            if (isPresent (ChildPath::placeBelow (newRoot, relative)))
                 result.alreadyThere.add (relative);
         }
 
@@ -323,7 +315,7 @@ MediaFolderMover::Result MediaFolderMover::copyToNewRoot (const juce::File& oldR
     {
         const auto& file = files.getReference (i);
         const auto relative = file.getRelativePathFrom (oldRoot);
-        const auto target = below (newRoot, relative);
+        const auto target = ChildPath::placeBelow (newRoot, relative);
         const auto as = describe (file);
 
         if (target == juce::File() || ! as.has_value() || ! copyItem (file, target, *as, oldRoot))
@@ -371,7 +363,7 @@ void MediaFolderMover::removeOldCopies (const juce::File& oldRoot, const juce::F
     for (int i = 0; i < result.copied.size(); ++i)
     {
         Diagnostics::heartbeat();
-        const auto original = below (oldRoot, result.copied[i]);
+        const auto original = ChildPath::placeBelow (oldRoot, result.copied[i]);
         const auto now = describe (original);
         const bool unchanged = i < (int) result.copiedAs.size() && now.has_value() && isSame (*now, result.copiedAs[(size_t) i]);
 

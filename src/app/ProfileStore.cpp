@@ -607,7 +607,7 @@ int removeMigratedJamCopies (const juce::File& media)
     for (const auto& entry : juce::RangedDirectoryIterator (jams, false, "entry-*", juce::File::findDirectories))
     {
         const auto& old = entry.getFile();
-        const auto copy = sessions.getChildFile (old.getFileName());
+        const auto copy = ChildPath::sameName (sessions, old);
 
         if (! copy.isDirectory())
             continue;

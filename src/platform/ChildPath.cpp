@@ -113,21 +113,25 @@ juce::File ChildPath::sameName (const juce::File& folder, const juce::File& item
 {
     const auto name = item.getFileName();
 
-    if (folder == juce::File() || name.isEmpty() || name == "." || name == ".." || name.containsChar ('/'))
+    if (name == "." || name == ".." || name.containsChar ('/'))
         return {};
 
-    // An absolute path is taken literally: "~" is special only at its start.
-    const juce::File child (folder.getFullPathName() + "/" + name);
-    return child.getParentDirectory() == folder ? child : juce::File();
+    return placeBelow (folder, name);
 }
 
 juce::File ChildPath::samePlace (const juce::File& item, const juce::File& from, const juce::File& to)
 {
-    if (to == juce::File() || ! item.isAChildOf (from))
+    return item.isAChildOf (from) ? placeBelow (to, item.getRelativePathFrom (from)) : juce::File();
+}
+
+juce::File ChildPath::placeBelow (const juce::File& folder, const juce::String& relativePath)
+{
+    if (folder == juce::File() || relativePath.isEmpty())
         return {};
 
-    const juce::File place (to.getFullPathName() + "/" + item.getRelativePathFrom (from));
-    return place.isAChildOf (to) ? place : juce::File();
+    // An absolute path is taken literally: "~" is special only at its start.
+    const juce::File place (folder.getFullPathName() + "/" + relativePath);
+    return place.isAChildOf (folder) ? place : juce::File();
 }
 
 bool ChildPath::liesWithin (const juce::File& file, const juce::File& folder)

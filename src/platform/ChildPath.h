@@ -49,6 +49,11 @@ public:
     // below `from`. Names are taken as they are, as in sameName.
     static juce::File samePlace (const juce::File& item, const juce::File& from, const juce::File& to);
 
+    // A relative path that getRelativePathFrom made of a listed file, below
+    // `folder`, its names taken as they are; an invalid File when it would
+    // not lie below it.
+    static juce::File placeBelow (const juce::File& folder, const juce::String& relativePath);
+
     // True when `file` lies below `folder` once symbolic links are resolved
     // on both (reads the file system).
     static bool liesWithin (const juce::File& file, const juce::File& folder);
