@@ -48,7 +48,7 @@ TEST (ConfinedFolderTest, LinksAndHostileNamesNeverLeadOutside)
     TempFolder temp;
     const auto outside = temp / "outside";
     ASSERT_TRUE (outside.createDirectory().wasOk());
-    (outside / "bashrc").replaceWithText ("mine");
+    outside.getChildFile ("bashrc").replaceWithText ("mine");
 
     juce::String error;
     auto staging = ConfinedFolder::createNew (temp / "staging", error);
@@ -56,7 +56,7 @@ TEST (ConfinedFolderTest, LinksAndHostileNamesNeverLeadOutside)
 
     // Links put into the folder behind its back: to a folder and to a file.
     ASSERT_TRUE (outside.createSymbolicLink (temp / "staging/linked", true));
-    ASSERT_TRUE ((outside / "bashrc").createSymbolicLink (temp / "staging/.bashrc", true));
+    ASSERT_TRUE (outside.getChildFile ("bashrc").createSymbolicLink (temp / "staging/.bashrc", true));
 
     for (auto* path : { "linked/x", "linked/", ".bashrc", "~/x", "~root/x", "../x", "a/../../x", "/etc/x",
                         "a\\b", ".", "..", "a//b", "new\nline" })
@@ -67,7 +67,7 @@ TEST (ConfinedFolderTest, LinksAndHostileNamesNeverLeadOutside)
         EXPECT_FALSE (made) << path;
     }
 
-    EXPECT_EQ ((outside / "bashrc").loadFileAsString(), "mine");
+    EXPECT_EQ (outside.getChildFile ("bashrc").loadFileAsString(), "mine");
     EXPECT_EQ (outside.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
     EXPECT_FALSE ((temp / "x").exists());
 }

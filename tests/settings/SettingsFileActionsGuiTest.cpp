@@ -258,9 +258,9 @@ TEST_F (SettingsFileActionsGui, AJamSavedDuringAMoveLandsInTheNewFolderAndALinke
     const auto defaultRoot = ProfileStore::getDefaultMediaFolder();
     const auto newRoot = temp / "Moved";
     const auto library = temp / "Sample Library";
-    ASSERT_TRUE ((library / "Kits").createDirectory().wasOk());
-    (library / "kick.wav").replaceWithText ("kick");
-    (library / "Kits/snare.wav").replaceWithText ("snare");
+    ASSERT_TRUE (library.getChildFile ("Kits").createDirectory().wasOk());
+    library.getChildFile ("kick.wav").replaceWithText ("kick");
+    library.getChildFile ("Kits/snare.wav").replaceWithText ("snare");
     ASSERT_TRUE (defaultRoot.getChildFile ("Loops").createDirectory().wasOk());
     ASSERT_TRUE (library.createSymbolicLink (defaultRoot.getChildFile ("Loops/Library"), true));
     defaultRoot.getChildFile ("Recordings").createDirectory();
@@ -324,8 +324,8 @@ TEST_F (SettingsFileActionsGui, AJamSavedDuringAMoveLandsInTheNewFolderAndALinke
 
     // The linked library moved as a link; its files are where they were.
     EXPECT_TRUE (newRoot.getChildFile ("Loops/Library").isSymbolicLink());
-    EXPECT_EQ ((library / "kick.wav").loadFileAsString(), "kick");
-    EXPECT_EQ ((library / "Kits/snare.wav").loadFileAsString(), "snare");
+    EXPECT_EQ (library.getChildFile ("kick.wav").loadFileAsString(), "kick");
+    EXPECT_EQ (library.getChildFile ("Kits/snare.wav").loadFileAsString(), "snare");
     EXPECT_FALSE (defaultRoot.getChildFile ("Loops").exists());
     EXPECT_EQ (newRoot.getChildFile ("Recordings/take.wav").loadFileAsString(), "RIFF");
 
