@@ -97,9 +97,9 @@ namespace fuzzinput
             off_t size = 0;
             long long modified = 0;
 
-            bool operator!= (const Item& other) const
+            bool operator== (const Item& other) const
             {
-                return type != other.type || size != other.size || modified != other.modified;
+                return type == other.type && size == other.size && modified == other.modified;
             }
         };
 
