@@ -857,7 +857,9 @@ juce::Result AudioRecorder::failWrite (const juce::File& file, const juce::Strin
 
 juce::Result AudioRecorder::writeTakeWav (const juce::File& file, int kind)
 {
-    const auto target = file.hasFileExtension ("wav") ? file : file.withFileExtension ("wav");
+    // The chosen name is taken as it is: "~idea.mp3" becomes "~idea.wav" in its folder.
+    const auto target = file.hasFileExtension ("wav") ? file
+                      : ChildPath::placeBelow (file.getParentDirectory(), file.getFileNameWithoutExtension() + ".wav");
 
     if (kind < takeWithLayer || kind > dubLayerOnly)
         return failWrite (target, "unknown kind of take file");
