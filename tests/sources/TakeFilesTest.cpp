@@ -239,9 +239,9 @@ TEST (TakeFiles, TakesAreWrittenAs32BitFloatWavAtTheDeviceRate)
     EXPECT_FLOAT_EQ (deck.written (AudioRecorder::dubLayerOnly).getSample (0, 100), 0.7f);
 
     // A chosen name keeps its folder when its extension changes, "~" and all.
-    const auto tilde = deck.folder.getChildFile ("~idea.mp3");
+    const auto tilde = deck.folder / "~idea.mp3";
     ASSERT_TRUE (deck.recorder.writeTakeWav (tilde, AudioRecorder::takeWithLayer));
-    EXPECT_TRUE (deck.folder.getChildFile ("~idea.wav").existsAsFile());
+    EXPECT_TRUE ((deck.folder / "~idea.wav").existsAsFile());
     EXPECT_EQ (deck.recorder.getTakeName(), "~idea");
 
     // A failed write is reported and logged, and changes neither name nor saved state.
