@@ -269,7 +269,7 @@ bool extractBackup (juce::ZipFile& zip, const juce::File& staging, juce::String&
     {
         const auto* entry = zip.getEntry (i);
         const auto name = entry->filename.replaceCharacter ('\\', '/');
-        const auto parent = name.upToLastOccurrenceOf ("/", false, false);
+        const auto parent = name.containsChar ('/') ? name.upToLastOccurrenceOf ("/", false, false) : juce::String();
 
         if (name.endsWithChar ('/') || parent.isNotEmpty())
         {

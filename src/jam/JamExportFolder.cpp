@@ -1,5 +1,6 @@
 #include "jam/JamExportFolder.h"
 #include "platform/ChildPath.h"
+#include "platform/SafeFile.h"
 
 JamExportFolder::JamExportFolder (juce::File exportsRoot) : root (std::move (exportsRoot)) {}
 
@@ -69,7 +70,7 @@ juce::File JamExportFolder::loopFile (const juce::File& folder, const juce::Stri
 {
     // The part label is the player's: a line break in it becomes "_".
     const auto base = withoutTrailingDotsAndSpaces (legalFileName (folder.getFileName() + "-" + partLabel));
-    return ChildPath::make (folder, ChildPath::cleanName (base, folder.getFileName(), '_', ChildPath::maxNameBytes - 4) + ".wav");
+    return ChildPath::make (folder, ChildPath::cleanName (base, folder.getFileName(), '_', SafeFile::maxNameBytes - 4) + ".wav");
 }
 
 juce::File JamExportFolder::mixFile (const juce::File& folder)

@@ -1,5 +1,6 @@
 #include "tools/RecorderTakeNames.h"
 #include "platform/ChildPath.h"
+#include "platform/SafeFile.h"
 #include "sources/AudioRecorder.h"
 
 juce::String RecorderTakeNames::takeBaseName (const juce::String& name)
@@ -60,9 +61,9 @@ juce::String RecorderTakeNames::offeredFileName (const juce::String& takeName, i
                       : kind == AudioRecorder::dubLayerOnly ? " - Dub " + juce::String (juce::jmax (dubCount, 1)) + ".wav"
                       : juce::String (layered || dubCount > 0 ? " - Mix.wav" : ".wav");
 
-    // A take named after a file from elsewhere ("~mix", a line break) still
-    // names a file inside its folder.
-    return ChildPath::cleanName (base, "Take", '_', ChildPath::maxNameBytes - (int) suffix.getNumBytesAsUTF8()) + suffix;
+    // A take named after a file from elsewhere ("~mix", a line break, a very
+    // long name) still names a file inside its folder that can be written.
+    return ChildPath::cleanName (base, "Take", '_', SafeFile::maxNameBytes - (int) suffix.getNumBytesAsUTF8()) + suffix;
 }
 
 bool RecorderTakeNames::isInRecordings (const juce::File& file)

@@ -221,7 +221,7 @@ TEST (Backup, NamesThatLeadHomeOrOutAreRefusedAndWriteNothingAnywhere)
 
     (temp / "target.txt").replaceWithText ("outside");
     ASSERT_TRUE ((temp / "target.txt").createSymbolicLink (temp / "link", true));
-    write (apptest::home().getChildFile (".bashrc"), "# the player's own\n");
+    write (apptest::home().getChildFile (".bashrc"), "# the player's own");
 
     auto zipOf = [&temp] (const juce::String& name, const juce::StringArray& entries, bool withLink)
     {
@@ -263,7 +263,7 @@ TEST (Backup, NamesThatLeadHomeOrOutAreRefusedAndWriteNothingAnywhere)
         EXPECT_FALSE (hasStagingFolder()) << what;
     }
 
-    EXPECT_EQ (apptest::home().getChildFile (".bashrc").loadFileAsString(), "# the player's own\n");
+    EXPECT_EQ (apptest::home().getChildFile (".bashrc").loadFileAsString(), "# the player's own");
     EXPECT_FALSE (juce::File ("~root/tonmarr-test").exists());
     EXPECT_EQ ((temp / "target.txt").loadFileAsString(), "outside");
     EXPECT_EQ (work.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);

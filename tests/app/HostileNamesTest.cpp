@@ -10,6 +10,7 @@
 #include "app/ProfileStore.h"
 #include "jam/JamExportFolder.h"
 #include "platform/ChildPath.h"
+#include "platform/SafeFile.h"
 #include "platform/Trash.h"
 #include "sources/AudioRecorder.h"
 #include "sources/RiffManager.h"
@@ -104,8 +105,8 @@ namespace
             if (file == juce::File())
                 return { {}, "no file" };
 
-            EXPECT_TRUE (file.getParentDirectory().createDirectory().wasOk()) << file.getFullPathName();
-            EXPECT_TRUE (file.replaceWithText ("RIFF")) << file.getFullPathName();
+            // As the program writes its files (JUCE's own temporary name would be too long for some).
+            EXPECT_EQ (SafeFile::writeText (file, "RIFF"), juce::String()) << file.getFullPathName();
             return { file, {} };
         }
 

@@ -309,24 +309,37 @@ TEST_F (SettingsFileActionsGui, AJamSavedDuringAMoveLandsInTheNewFolderAndALinke
     };
     ticker.startTimer (5);
 
-    EXPECT_EQ (moveTo (newRoot, "Move Files"), "Moved 2 files");
+    // The take, the link and what the profile's start put into Jams.
+    const auto moved = MediaFolderMover::collectMediaFiles (defaultRoot).size();
+    EXPECT_EQ (moveTo (newRoot, "Move Files"), "Moved " + juce::String (moved) + " files");
     ASSERT_TRUE (recordedDuringMove);
     EXPECT_EQ (savesDuringMove, 0);
     ASSERT_TRUE (pumpUntil ([&] { return saves == 1; }, 10000));
     ticker.stopTimer();
 
     // The jam went to the folder in use after the move, not into the old one.
-    ASSERT_EQ (jams.getNumJams(), 1);
-    const auto part = jams.jamAudioFile (jams.getJam (0)->name, 0);
-    EXPECT_TRUE (part.existsAsFile());
-    EXPECT_TRUE (part.isAChildOf (newRoot)) << part.getFullPathName();
-    EXPECT_FALSE (defaultRoot.getChildFile ("Jams").exists());
+    juce::Array<juce::File> parts;
+    for (int i = 0; i < jams.getNumJams(); ++i)
+        if (const auto part = jams.jamAudioFile (jams.getJam (i)->name, 0); part.existsAsFile())
+            parts.add (part);
+
+    ASSERT_EQ (parts.size(), 1);
+    EXPECT_TRUE (parts[0].isAChildOf (newRoot)) << parts[0].getFullPathName();
+    EXPECT_FALSE (MediaFolderMover::hasMedia (defaultRoot));
 
     // The linked library moved as a link; its files are where they were.
-    EXPECT_TRUE (newRoot.getChildFile ("Loops/Library").isSymbolicLink());
+    // (Loops is the older layout's: the start moves it into Jams/Exports.)
+    juce::Array<juce::File> links;
+    for (const auto& e : juce::RangedDirectoryIterator (newRoot, true, "*", juce::File::findDirectories,
+                                                        juce::File::FollowSymlinks::no))
+        if (e.getFile().isSymbolicLink())
+            links.add (e.getFile());
+
+    ASSERT_EQ (links.size(), 1);
+    EXPECT_EQ (links[0].getFileName(), "Library");
+    EXPECT_EQ (links[0].getLinkedTarget(), library);
     EXPECT_EQ (library.getChildFile ("kick.wav").loadFileAsString(), "kick");
     EXPECT_EQ (library.getChildFile ("Kits/snare.wav").loadFileAsString(), "snare");
-    EXPECT_FALSE (defaultRoot.getChildFile ("Loops").exists());
     EXPECT_EQ (newRoot.getChildFile ("Recordings/take.wav").loadFileAsString(), "RIFF");
 
     // Back home, so the other tests find the default folder in use.

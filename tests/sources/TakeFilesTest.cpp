@@ -8,6 +8,7 @@
 #include "sources/SourcesTestAudio.h"
 #include "sources/TakeNames.h"
 #include "support/EncodedAudio.h"
+#include "platform/ChildPath.h"
 #include <gtest/gtest.h>
 #include <cstring>
 
@@ -239,9 +240,10 @@ TEST (TakeFiles, TakesAreWrittenAs32BitFloatWavAtTheDeviceRate)
     EXPECT_FLOAT_EQ (deck.written (AudioRecorder::dubLayerOnly).getSample (0, 100), 0.7f);
 
     // A chosen name keeps its folder when its extension changes, "~" and all.
-    const auto tilde = deck.folder / "~idea.mp3";
-    ASSERT_TRUE (deck.recorder.writeTakeWav (tilde, AudioRecorder::takeWithLayer));
-    EXPECT_TRUE ((deck.folder / "~idea.wav").existsAsFile());
+    const auto tilde = ChildPath::placeBelow (deck.folder.get(), "~idea.mp3");
+    const auto tildeResult = deck.recorder.writeTakeWav (tilde, AudioRecorder::takeWithLayer);
+    ASSERT_TRUE (tildeResult.wasOk()) << tildeResult.getErrorMessage();
+    EXPECT_TRUE (ChildPath::placeBelow (deck.folder.get(), "~idea.wav").existsAsFile());
     EXPECT_EQ (deck.recorder.getTakeName(), "~idea");
 
     // A failed write is reported and logged, and changes neither name nor saved state.

@@ -461,9 +461,16 @@ TEST (RecorderPanelGui, HostileSongAndTakeNamesStayInTheRecordingsFolder)
         EXPECT_EQ (file.getParentDirectory(), p.folders.recordings ("Blue Moon")) << name;
     }
 
-    EXPECT_EQ (p.folders.recordings ("Blue Moon").getNumberOfChildFiles (juce::File::findFiles), 1);
+    juce::StringArray left;
+    for (const auto& f : p.folders.recordings ("Blue Moon").findChildFiles (juce::File::findFilesAndDirectories, false))
+        left.add (f.getFileName());
+    EXPECT_EQ (left, juce::StringArray ({ "BLUE MOON.wav" }));
     EXPECT_EQ (file.getFileName(), "BLUE MOON.wav");
-    EXPECT_EQ (home.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    // Only the program's own Backups folder (Documents follows HOME) is there.
+    const auto backups = home.getChildFile ("Documents/Tonmarr/Backups");
+    for (const auto& entry : juce::RangedDirectoryIterator (home, true, "*", juce::File::findFilesAndDirectories))
+        if (! backups.isAChildOf (entry.getFile()) && entry.getFile() != backups)
+            ADD_FAILURE() << entry.getFile().getFullPathName();
     EXPECT_EQ (work.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
     EXPECT_FALSE (juce::File ("~root/x").exists());
     previousWork.setAsCurrentWorkingDirectory();
