@@ -1,7 +1,7 @@
 #include "tools/RecorderTakeFiles.h"
 #include "app/ProfileStore.h"
-#include "platform/ChildPath.h"
 #include "audio/ExtraAudioFormats.h"
+#include "platform/ChildPath.h"
 #include "platform/Trash.h"
 #include "sources/AudioRecorder.h"
 #include "tools/RecorderTakeNames.h"
