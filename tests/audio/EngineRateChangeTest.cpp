@@ -91,6 +91,15 @@ namespace
         return result;
     }
 
+    // Stops the device and starts it again as the one given; the start's milliseconds.
+    double restartAt (AudioEngine& engine, FakeAudioDevice& device)
+    {
+        engine.audioDeviceStopped();
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        engine.audioDeviceAboutToStart (&device);
+        return juce::Time::getMillisecondCounterHiRes() - start;
+    }
+
     // The longest the message thread went without running a 5 ms timer.
     struct StallMeter : juce::Timer
     {
@@ -124,10 +133,7 @@ TEST (EngineRateChange, AFiveMinuteTakeIsConvertedOffTheMessageThreadAndPlaysAft
 
     // The device starts again at 44.1 kHz.
     const StallMeter meter;
-    engine.audioDeviceStopped();
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    engine.audioDeviceAboutToStart (&at44);
-    const auto startMs = juce::Time::getMillisecondCounterHiRes() - start;
+    const auto startMs = restartAt (engine, at44);
     EXPECT_LT (startMs, 50.0);
     EXPECT_TRUE (recorder.isConverting());
     EXPECT_FALSE (recorder.play());   // declined while it converts
@@ -176,10 +182,7 @@ TEST (EngineRateChange, JamLoopsAreConvertedOffTheMessageThreadAndPlayAfterwards
 
     // The device starts again at 44.1 kHz; nothing was made ahead for it.
     const StallMeter meter;
-    engine.audioDeviceStopped();
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    engine.audioDeviceAboutToStart (&at44);
-    const auto startMs = juce::Time::getMillisecondCounterHiRes() - start;
+    const auto startMs = restartAt (engine, at44);
     EXPECT_LT (startMs, 50.0);
     EXPECT_TRUE (jam.isConverting());
     // The drums play the new rate's kits once made, never the old ones.
