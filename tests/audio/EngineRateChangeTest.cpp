@@ -5,6 +5,7 @@
 // and the loops play at the new rate as they sounded before.
 
 #include "audio/AudioEngine.h"
+#include "jam/JamPartDisplay.h"
 #include "sources/DrumKitBank.h"
 #include "sources/TakeFile.h"
 #include "support/FakeAudioDevice.h"
@@ -185,6 +186,10 @@ TEST (EngineRateChange, JamLoopsAreConvertedOffTheMessageThreadAndPlayAfterwards
     const auto startMs = restartAt (engine, at44);
     EXPECT_LT (startMs, 50.0);
     EXPECT_TRUE (jam.isConverting());
+    // The parts say so (read while it still converts).
+    const auto word = JamPartDisplay::of (jam, 1).stateWord();
+    if (jam.isConverting())
+        EXPECT_EQ (word, "CONVERTING");
     // The drums play the new rate's kits once made, never the old ones.
     const auto& kits = engine.getMetronome().getDrumBank();
     EXPECT_NE (kits.getLoadedRate(), before);
