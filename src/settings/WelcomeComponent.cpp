@@ -670,9 +670,12 @@ void WelcomeComponent::resized()
         };
 
         row (driverCaption, driverBox);
-        // Room for two lines: the advice on a driver is a whole sentence.
-        driverHint.setBounds (x + 130, y - 6, juce::jmax (0, w - 130), 30);
-        y += 30 + 4;
+        // The advice on a driver is a whole sentence: a second line when it needs one.
+        const auto hintWidth = juce::jmax (0, w - 130);
+        const auto textWidth = hintWidth - driverHint.getBorderSize().getLeftAndRight();
+        const auto hintHeight = driverHint.getFont().getStringWidthFloat (driverHint.getText()) > (float) textWidth ? 30 : 16;
+        driverHint.setBounds (x + 130, y - 6, hintWidth, hintHeight);
+        y += hintHeight + 4;
         row (deviceCaption, deviceBox);
         row (outputDeviceCaption, outputDeviceBox);
 

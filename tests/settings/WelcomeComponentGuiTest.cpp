@@ -205,6 +205,8 @@ TEST_F (WelcomeComponentGui, TheDriverAdviceHasRoomForItsSentenceAndAFailedOpenI
     // The longest advice, on two lines of the hint's width, never squeezed, above the next row.
     auto& hint = in.driverHint();
     const auto advice = juce::String ("ALSA keeps the interface for Tonmarr alone. Choose JACK to share it with other programs.");
+    hint.setText (advice, juce::dontSendNotification);
+    welcome.resized();
     const auto font = hint.getFont();
     const auto lineWidth = (float) hint.getBorderSize().subtractedFrom (hint.getLocalBounds()).getWidth();
     EXPECT_GE (hint.getHeight(), (int) std::ceil (2.0f * font.getHeight()));
