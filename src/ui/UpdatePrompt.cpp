@@ -33,6 +33,8 @@ namespace UpdatePrompt
         const auto text = (int) std::ceil (createAlertTextLayout (*alert, width).getHeight());
         const auto buttons = getAlertButtons (*alert);
         const auto buttonHeight = buttons.isEmpty() ? 0 : buttons.getFirst()->getHeight();
+        // The notes take the prompt's own width, so the width comes first.
+        resizeAlertCentred (*alert, width, alert->getHeight());
         const auto y = placeAlertTextPanel (*alert, text + 14, text + buttonHeight + 48, 20);
         resizeAlertCentred (*alert, width, y + buttonHeight + 34);
         layoutAlertButtons (*alert, y + 18);

@@ -361,6 +361,8 @@ TEST_F (MainCommandsGui, TheUpdateLinkAsksAndEachAnswerDoesWhatItSays)
     auto* notes = findDialogTextPanel (*prompt);
     ASSERT_NE (notes, nullptr);
     EXPECT_EQ (notes->getParagraphs().front().text, "Faster scene changes.");
+    EXPECT_EQ (notes->getX(), 20);
+    EXPECT_EQ (notes->getRight(), 460) << "the notes as wide as the prompt's text";
     EXPECT_TRUE (openers.recorded().isEmpty());
 
     // Later: the link stays, and the next start checks again whatever the last check was.
