@@ -212,12 +212,12 @@ void LearningPathsComponent::openAddress (const juce::String& address)
     }
 
     juce::WeakReference<LearningPathsComponent> weakThis (this);
-    Launcher::whenSettled ([address] (auto done) { return Launcher::openLink (address, done); },
-                           [weakThis] (const juce::String& failure)
-                           {
-                               if (weakThis != nullptr && failure.isNotEmpty())
-                                   weakThis->setStatusText (browserFailedText);
-                           });
+    Launcher::openLinkWhenSettled (address,
+                                   [weakThis] (const juce::String& failure)
+                                   {
+                                       if (weakThis != nullptr && failure.isNotEmpty())
+                                           weakThis->setStatusText (browserFailedText);
+                                   });
 }
 
 //==============================================================================

@@ -182,6 +182,11 @@ void Launcher::whenSettled (const OpenCall& open, Completion done, int milliseco
     juce::Timer::callAfterDelay (milliseconds, [once] { once->answer ({}); });
 }
 
+void Launcher::openLinkWhenSettled (const juce::String& link, Completion done)
+{
+    whenSettled ([link] (auto opened) { return openLink (link, opened); }, std::move (done));
+}
+
 juce::String Launcher::run (const juce::String& program, const juce::StringArray& arguments, Completion done)
 {
     return spawn (program, arguments, true, false, std::move (done));

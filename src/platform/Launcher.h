@@ -30,6 +30,9 @@ public:
     // ended well or was still running then. Message thread only.
     static void whenSettled (const OpenCall& open, Completion done, int milliseconds = settleMilliseconds);
 
+    // openLink, answered as whenSettled answers.
+    static void openLinkWhenSettled (const juce::String& link, Completion done);
+
     static juce::String openLink (const juce::String& link, Completion done = {});
     static juce::String openMail (const juce::String& mailtoLink, Completion done = {});
     static juce::String openFile (const juce::File& file, Completion done = {});

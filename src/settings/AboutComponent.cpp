@@ -25,13 +25,13 @@ namespace
             return;
 
         juce::Component::SafePointer<juce::Component> safe (&about);
-        Launcher::whenSettled ([address] (auto done) { return Launcher::openLink (address, done); },
-                               [safe, address] (const juce::String& error)
-                               {
-                                   if (safe != nullptr && error.isNotEmpty())
-                                       showOkAlert (juce::MessageBoxIconType::WarningIcon, "Could not open your browser",
-                                                    "Open this page in your browser: " + address, safe, nullptr);
-                               });
+        Launcher::openLinkWhenSettled (address,
+                                       [safe, address] (const juce::String& error)
+                                       {
+                                           if (safe != nullptr && error.isNotEmpty())
+                                               showOkAlert (juce::MessageBoxIconType::WarningIcon, "Could not open your browser",
+                                                            "Open this page in your browser: " + address, safe, nullptr);
+                                       });
     }
 }
 

@@ -141,12 +141,12 @@ FeedbackComponent::FeedbackComponent (Opening o, std::function<juce::String()> d
             return;
 
         juce::Component::SafePointer<FeedbackComponent> safe (this);
-        Launcher::whenSettled ([address] (auto done) { return Launcher::openLink (address, done); },
-                               [safe, address] (const juce::String& error)
-                               {
-                                   if (safe != nullptr && error.isNotEmpty())
-                                       safe->setStatus ("Could not open your browser. The privacy notice is at " + address, Palette::yellow);
-                               });
+        Launcher::openLinkWhenSettled (address,
+                                       [safe, address] (const juce::String& error)
+                                       {
+                                           if (safe != nullptr && error.isNotEmpty())
+                                               safe->setStatus ("Could not open your browser. The privacy notice is at " + address, Palette::yellow);
+                                       });
     };
 
     styleFeedbackButton (sendButton, true);

@@ -238,12 +238,12 @@ WelcomeComponent::WelcomeComponent (juce::AudioDeviceManager& devices, PluginMan
             return;
 
         juce::Component::SafePointer<WelcomeComponent> safe (this);
-        Launcher::whenSettled ([address] (auto done) { return Launcher::openLink (address, done); },
-                               [safe, address] (const juce::String& error)
-                               {
-                                   if (safe != nullptr && error.isNotEmpty())
-                                       safe->showClosingFailure ("Could not open your browser. The web site is " + address);
-                               });
+        Launcher::openLinkWhenSettled (address,
+                                       [safe, address] (const juce::String& error)
+                                       {
+                                           if (safe != nullptr && error.isNotEmpty())
+                                               safe->showClosingFailure ("Could not open your browser. The web site is " + address);
+                                       });
     });
     startupSwitch.setComponentID ("toggleSwitch");
     startupSwitch.setTitle ("Show Welcome at startup");
