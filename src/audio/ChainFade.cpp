@@ -23,6 +23,12 @@ void ChainFade::duck (double rate)
     fadeOutRequest.store (false);
 }
 
+void ChainFade::fadeIn (int holdSamples)
+{
+    duckRequest.store (juce::jmax (1, holdSamples));
+    fadeOutRequest.store (false);
+}
+
 void ChainFade::apply (juce::AudioBuffer<float>& buffer, double rate) noexcept
 {
     // Read first: no locked instruction on the audio thread while none is asked.

@@ -833,6 +833,11 @@ void PluginChain::duck()
     sceneFade.duck (sampleRate.load());
 }
 
+void PluginChain::fadeBackIn()
+{
+    sceneFade.fadeIn (blockSize.load());
+}
+
 void PluginChain::disposeFinishedTail()
 {
     if (! tail.isFinished())
