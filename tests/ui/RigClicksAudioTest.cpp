@@ -3,11 +3,14 @@
 // passes it whole. A scene switch that changes only bypass (with and without
 // smooth scene changes), entering PRACTICE with a song that links another
 // preset, and the tuner's mute on and off never step the recorded output by
-// more than the sine itself steps at the loudest level heard.
+// more than the sine itself steps at the loudest level heard; scene
+// switches that load another state into the plug-in, and the jam looper's
+// stops and starts, by no more than three times that.
 
 #include "MainViewHarness.h"
 #include "audio/JackProbe.h"
 #include "controls/ShortcutManager.h"
+#include "sources/JamState.h"
 #include "practice/PracticeLibrary.h"
 #include "ui/main/SceneCommands.h"
 #include "rig/SceneEngine.h"
@@ -92,7 +95,8 @@ namespace
         // heard is garbled (at a block edge, somewhere else every time); a
         // click the application makes is there every time. The steps of the
         // last recording, and what each attempt found in attempts.
-        Steps record (int frames, const std::function<void()>& act)
+        // tolerance: how many times the sine's own step a recording may show.
+        Steps record (int frames, const std::function<void()>& act, float tolerance = 1.0f)
         {
             Steps steps;
 
@@ -112,7 +116,7 @@ namespace
                 attempts << "attempt " << (attempt + 1) << ": " << steps.describe() << ", "
                          << (probe.getXruns() - xruns) << " late cycles\n";
 
-                if (steps.largest <= steps.allowed())
+                if (steps.largest <= steps.allowed() * tolerance)
                     break;
             }
 
@@ -122,15 +126,21 @@ namespace
         // The preset "name" of one gain fixture at the gain, switched off in the scenes given.
         int savePreset (const juce::String& name, float gain, std::array<bool, 4> bypassed = {})
         {
+            return savePreset (name, { gain, gain, gain, gain }, bypassed);
+        }
+
+        // The same with a gain for each scene.
+        int savePreset (const juce::String& name, std::array<float, 4> gains, std::array<bool, 4> bypassed = {})
+        {
             Preset preset;
             preset.name = name;
             PresetSlot slot;
             slot.description = kit.get ("TonmarrTestGain");
-            slot.state = gainFixtureState (kit, gain);
+            slot.state = gainFixtureState (kit, gains[0]);
 
             for (size_t s = 0; s < 4; ++s)
             {
-                slot.sceneStates[s] = slot.state;
+                slot.sceneStates[s] = gainFixtureState (kit, gains[s]);
                 slot.sceneBypassed[s] = bypassed[s];
             }
 
@@ -143,7 +153,7 @@ namespace
         PluginKit kit { "TonmarrTestGain" };
         juce::String attempts;
         MainViewHarness harness;
-        Probe probe { "tonmarr-test-clicks", (int) rate * 3 };
+        Probe probe { "tonmarr-test-clicks", (int) rate * 5 };
     };
 }
 
@@ -175,6 +185,93 @@ TEST (RigClicksAudio, ASceneThatOnlySwitchesBypassNeverClicks)
         EXPECT_LE (steps.largest, steps.allowed()) << (smooth ? "smooth\n" : "\n") << stage.attempts;
         EXPECT_EQ (m.getActiveScene(), 0);
     }
+}
+
+TEST (RigClicksAudio, ASceneThatLoadsAnotherPluginStateNeverClicks)
+{
+    // Scene B plays the gain fixture 12 dB louder than A; no bypass changes.
+    for (const bool smooth : { false, true })
+    {
+        Stage stage;
+        auto& m = stage.main();
+        ASSERT_TRUE (stage.start()) << stage.engine().getLastDeviceError();
+        const auto index = stage.savePreset ("Louder", { 0.25f, 1.0f, 0.25f, 0.25f });
+        ASSERT_GE (index, 0);
+        m.getPresets().loadPreset (index);
+        ASSERT_EQ (stage.engine().getGuitarChain().getNumLoadedSlots(), 1);
+        stage.harness.plugins.setSmoothSceneChanges (stage.kit.get ("TonmarrTestGain"), smooth);
+        ASSERT_TRUE (pumpUntil ([&] { return m.getSceneEngine().pauseTicks <= 0; }, 5000));
+        pump (300);
+
+        int switched = 0;
+        const auto steps = stage.record ((int) rate * 4, [&]
+        {
+            switched = 0;
+
+            for (int i = 0; i < 50; ++i)
+            {
+                pump (45);
+                const auto before = m.getActiveScene();
+                m.getSceneCommands().switchScene (i % 2 == 0 ? 1 : 0);
+                switched += m.getActiveScene() != before ? 1 : 0;
+            }
+        }, 3.0f);
+
+        EXPECT_EQ (switched, 50) << smooth;
+        EXPECT_NEAR (steps.loudest, amplitude, 0.01f) << smooth;   // scene B was heard
+        EXPECT_LE (steps.largest, steps.allowed() * 3.0f) << (smooth ? "smooth\n" : "\n") << stage.attempts;
+        EXPECT_EQ (m.getActiveScene(), 0);
+    }
+}
+
+TEST (RigClicksAudio, TheJamLoopersStopAndStartNeverClick)
+{
+    Stage stage;
+    auto& m = stage.main();
+    ASSERT_TRUE (stage.start()) << stage.engine().getLastDeviceError();
+    m.getViewModes().setMode (MainViewModes::jam);
+    pump (300);
+
+    // A one-bar take of a sine whose period divides the bar, without drums:
+    // the loop plays the sine seamlessly.
+    auto& jam = stage.engine().getRiffRecorder();
+    stage.engine().getTransport().setBpm (120.0);
+    ASSERT_TRUE (jam.setTwoParts (false));
+    jam.setPartDrums (0, false);
+    jam.setPartBars (0, 1);
+    jam.setCountInBars (0);
+    stage.probe.playSine (amplitude, 1000.0);
+    ASSERT_TRUE (jam.record());
+    ASSERT_TRUE (pumpUntil ([&] { return jam.partHasLoop (0) && jam.getState() == JamState::playing; }, 10000));
+    stage.probe.playSine (0.0f, 1000.0);   // the guitar rests: only the loop is heard
+    pump (300);
+
+    // Escape stops, Space plays, pauses and resumes, as the player presses them.
+    auto& view = m.getJamView();
+    const auto stopKey = ShortcutManager::getKey (ShortcutManager::stop);
+    const auto playKey = ShortcutManager::getKey (ShortcutManager::play);
+    int stops = 0, starts = 0;
+
+    const auto steps = stage.record ((int) rate * 4, [&]
+    {
+        stops = starts = 0;
+
+        for (int i = 0; i < 52; ++i)
+        {
+            pump (45);
+            const bool wasPlaying = jam.getState() == JamState::playing;
+            view.keyPressed (i % 4 == 0 ? stopKey : playKey);
+            const bool playing = jam.getState() == JamState::playing;
+            stops += wasPlaying && ! playing ? 1 : 0;
+            starts += ! wasPlaying && playing ? 1 : 0;
+        }
+    }, 3.0f);
+
+    EXPECT_EQ (stops, 26);
+    EXPECT_EQ (starts, 26);
+    EXPECT_EQ (jam.getState(), JamState::playing);
+    EXPECT_GT (steps.loudest, amplitude * 0.3f);   // the loop was heard
+    EXPECT_LE (steps.largest, steps.allowed() * 3.0f) << stage.attempts;
 }
 
 TEST (RigClicksAudio, EnteringPracticeCrossfadesIntoTheSongsPreset)
