@@ -109,6 +109,20 @@ juce::MemoryBlock bytesOf (const juce::File& file)
     return bytes;
 }
 
+// The file with four bytes flipped from offset on, written to file and decoded.
+std::unique_ptr<DecodedTrack> decodeFlipped (const juce::MemoryBlock& original, size_t offset, const juce::File& file)
+{
+    auto damaged = original;
+
+    for (size_t i = 0; i < 4; ++i)
+        static_cast<uint8_t*> (damaged.getData())[offset + i] ^= 0xff;
+
+    if (! file.replaceWithData (damaged.getData(), damaged.getSize()))
+        return std::make_unique<DecodedTrack> (DecodedTrack { {}, 0.0, 0.0, 1.0, "not written" });
+
+    return decode (file);
+}
+
 // The largest difference between two tracks over [from, to) seconds.
 float difference (const DecodedTrack& a, const DecodedTrack& b, double from, double to)
 {
@@ -195,14 +209,8 @@ TEST (DamagedTracks, ADamagedFrameIsSilenceOfItsLengthAndLaterClicksStayInPlace)
         for (const double at : { 0.3, 0.5, 0.7, 0.85 })
         {
             SCOPED_TRACE (juce::String (extensionOf (kind)) + " flipped at " + juce::String (at));
-            auto damaged = original;
-            const auto offset = (size_t) (at * (double) damaged.getSize());
-            for (size_t i = 0; i < 4; ++i)
-                static_cast<uint8_t*> (damaged.getData())[offset + i] ^= 0xff;
-
-            const auto damagedFile = temp / (juce::String ("damaged") + extensionOf (kind));
-            ASSERT_TRUE (damagedFile.replaceWithData (damaged.getData(), damaged.getSize()));
-            const auto track = decode (damagedFile);
+            const auto track = decodeFlipped (original, (size_t) (at * (double) original.getSize()),
+                                              temp / (juce::String ("damaged") + extensionOf (kind)));
 
             ASSERT_EQ (track->error, juce::String());
             EXPECT_EQ (track->audio.getNumSamples(), intact->audio.getNumSamples());
@@ -255,18 +263,12 @@ TEST (DamagedTracks, DamagedMp3AndOggFramesKeepWhatFollowsInPlace)
             for (const double at : { 0.25, 0.45, 0.6, 0.75 })
             {
                 SCOPED_TRACE (juce::String ((int) kind) + (onHeader ? " header" : " inside") + " at " + juce::String (at));
-                auto damaged = original;
-                auto offset = (size_t) (at * (double) damaged.getSize());
+                auto offset = (size_t) (at * (double) original.getSize());
 
                 if (onHeader)
-                    offset = nextHeaderFrom (damaged, offset, kind == Kind::ogg);
+                    offset = nextHeaderFrom (original, offset, kind == Kind::ogg);
 
-                for (size_t i = 0; i < 4; ++i)
-                    static_cast<uint8_t*> (damaged.getData())[offset + i] ^= 0xff;
-
-                const auto damagedFile = temp / (juce::String ("damaged") + extensionOf (kind));
-                ASSERT_TRUE (damagedFile.replaceWithData (damaged.getData(), damaged.getSize()));
-                const auto track = decode (damagedFile);
+                const auto track = decodeFlipped (original, offset, temp / (juce::String ("damaged") + extensionOf (kind)));
 
                 ASSERT_EQ (track->error, juce::String());
                 EXPECT_EQ (track->audio.getNumSamples(), intact->audio.getNumSamples());

@@ -150,6 +150,24 @@ namespace
             return main().getPresetLibrary().savePreset (preset);
         }
 
+        // Loads the saved preset, with smooth scene changes for the fixture
+        // or not, and waits until its scenes can switch.
+        bool playScenes (int index, bool smooth)
+        {
+            if (index < 0)
+                return false;
+
+            main().getPresets().loadPreset (index);
+            harness.plugins.setSmoothSceneChanges (kit.get ("TonmarrTestGain"), smooth);
+
+            if (engine().getGuitarChain().getNumLoadedSlots() != 1
+                || ! pumpUntil ([&] { return main().getSceneEngine().pauseTicks <= 0; }, 5000))
+                return false;
+
+            pump (300);
+            return true;
+        }
+
         PluginKit kit { "TonmarrTestGain" };
         juce::String attempts;
         MainViewHarness harness;
@@ -164,13 +182,7 @@ TEST (RigClicksAudio, ASceneThatOnlySwitchesBypassNeverClicks)
         Stage stage;
         auto& m = stage.main();
         ASSERT_TRUE (stage.start()) << stage.engine().getLastDeviceError();
-        const auto index = stage.savePreset ("Toggle", 0.5f, { false, true, false, false });
-        ASSERT_GE (index, 0);
-        m.getPresets().loadPreset (index);
-        ASSERT_EQ (stage.engine().getGuitarChain().getNumLoadedSlots(), 1);
-        stage.harness.plugins.setSmoothSceneChanges (stage.kit.get ("TonmarrTestGain"), smooth);
-        ASSERT_TRUE (pumpUntil ([&] { return m.getSceneEngine().pauseTicks <= 0; }, 5000));
-        pump (300);
+        ASSERT_TRUE (stage.playScenes (stage.savePreset ("Toggle", 0.5f, { false, true, false, false }), smooth));
 
         const auto steps = stage.record ((int) rate * 2, [&]
         {
@@ -195,13 +207,7 @@ TEST (RigClicksAudio, ASceneThatLoadsAnotherPluginStateNeverClicks)
         Stage stage;
         auto& m = stage.main();
         ASSERT_TRUE (stage.start()) << stage.engine().getLastDeviceError();
-        const auto index = stage.savePreset ("Louder", { 0.25f, 1.0f, 0.25f, 0.25f });
-        ASSERT_GE (index, 0);
-        m.getPresets().loadPreset (index);
-        ASSERT_EQ (stage.engine().getGuitarChain().getNumLoadedSlots(), 1);
-        stage.harness.plugins.setSmoothSceneChanges (stage.kit.get ("TonmarrTestGain"), smooth);
-        ASSERT_TRUE (pumpUntil ([&] { return m.getSceneEngine().pauseTicks <= 0; }, 5000));
-        pump (300);
+        ASSERT_TRUE (stage.playScenes (stage.savePreset ("Louder", { 0.25f, 1.0f, 0.25f, 0.25f }), smooth));
 
         int switched = 0;
         const auto steps = stage.record ((int) rate * 4, [&]
