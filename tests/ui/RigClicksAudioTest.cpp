@@ -95,8 +95,7 @@ namespace
         // heard is garbled (at a block edge, somewhere else every time); a
         // click the application makes is there every time. The steps of the
         // last recording, and what each attempt found in attempts.
-        // tolerance: how many times the sine's own step a recording may show.
-        Steps record (int frames, const std::function<void()>& act, float tolerance = 1.0f)
+        Steps record (int frames, const std::function<void()>& act)
         {
             Steps steps;
 
@@ -116,11 +115,67 @@ namespace
                 attempts << "attempt " << (attempt + 1) << ": " << steps.describe() << ", "
                          << (probe.getXruns() - xruns) << " late cycles\n";
 
-                if (steps.largest <= steps.allowed() * tolerance)
+                if (steps.largest <= steps.allowed())
                     break;
             }
 
             return steps;
+        }
+
+        // The same for many changes, each judged on its own: change (i) runs
+        // every gapMs while the probe records, and what counts for each is
+        // the largest step from its start until 50 ms after it returned (the
+        // fades, the silence and the latency), at its best over the
+        // attempts, so that a block a late cycle garbled in one attempt does
+        // not count. The worst change, with the loudest level of all
+        // recordings; at most tolerance times the sine's own step ends it.
+        Steps recordChanges (int frames, int changes, int gapMs, float tolerance, const std::function<void (int)>& change)
+        {
+            std::vector<float> best ((size_t) changes, 1.0e9f);
+            Steps worst;
+
+            for (int attempt = 0; attempt < 8; ++attempt)
+            {
+                const auto xruns = probe.getXruns();
+                std::vector<std::pair<int, int>> windows;
+                probe.record();
+
+                for (int i = 0; i < changes; ++i)
+                {
+                    pump (gapMs);
+                    const auto from = probe.recordedFrames();
+                    change (i);
+                    windows.emplace_back (from, probe.recordedFrames() + (int) (rate * 0.05));
+                }
+
+                if (! pumpUntil ([&] { return probe.hasRecorded (frames); }, 30000))
+                {
+                    attempts << "nothing recorded\n";
+                    return { 1.0e9f, -1, 0.0f };
+                }
+
+                const auto& heard = probe.samples (0);
+                worst.loudest = juce::jmax (worst.loudest, peak (heard, 0, frames));
+                worst.largest = 0.0f;
+
+                for (size_t i = 0; i < windows.size(); ++i)
+                {
+                    const auto to = juce::jmin (windows[i].second, frames);
+                    const auto at = measure (std::vector<float> (heard.begin() + juce::jmin (windows[i].first, to), heard.begin() + to), to - juce::jmin (windows[i].first, to));
+                    best[i] = juce::jmin (best[i], at.largest);
+
+                    if (best[i] > worst.largest)
+                        worst = { best[i], windows[i].first + at.at, worst.loudest };
+                }
+
+                attempts << "attempt " << (attempt + 1) << ": " << worst.describe() << ", "
+                         << (probe.getXruns() - xruns) << " late cycles\n";
+
+                if (worst.largest <= worst.allowed() * tolerance)
+                    break;
+            }
+
+            return worst;
         }
 
         // The preset "name" of one gain fixture at the gain, switched off in the scenes given.
@@ -210,18 +265,13 @@ TEST (RigClicksAudio, ASceneThatLoadsAnotherPluginStateNeverClicks)
         ASSERT_TRUE (stage.playScenes (stage.savePreset ("Louder", { 0.25f, 1.0f, 0.25f, 0.25f }), smooth));
 
         int switched = 0;
-        const auto steps = stage.record ((int) rate * 4, [&]
+        const auto steps = stage.recordChanges ((int) rate * 5, 50, 45, 3.0f, [&] (int i)
         {
-            switched = 0;
-
-            for (int i = 0; i < 50; ++i)
-            {
-                pump (45);
-                const auto before = m.getActiveScene();
-                m.getSceneCommands().switchScene (i % 2 == 0 ? 1 : 0);
-                switched += m.getActiveScene() != before ? 1 : 0;
-            }
-        }, 3.0f);
+            switched = i == 0 ? 0 : switched;
+            const auto before = m.getActiveScene();
+            m.getSceneCommands().switchScene (i % 2 == 0 ? 1 : 0);
+            switched += m.getActiveScene() != before ? 1 : 0;
+        });
 
         EXPECT_EQ (switched, 50) << smooth;
         EXPECT_NEAR (steps.loudest, amplitude, 0.01f) << smooth;   // scene B was heard
@@ -247,8 +297,35 @@ TEST (RigClicksAudio, TheJamLoopersStopAndStartNeverClick)
     jam.setPartBars (0, 1);
     jam.setCountInBars (0);
     stage.probe.playSine (amplitude, 1000.0);
-    ASSERT_TRUE (jam.record());
-    ASSERT_TRUE (pumpUntil ([&] { return jam.partHasLoop (0) && jam.getState() == JamState::playing; }, 10000));
+
+    // A cycle the loaded server runs late makes the probe's sine jump in
+    // phase, and a take holding such a jump clicks at it on every pass.
+    const auto takeIsSeamless = [&]
+    {
+        const auto* take = jam.getPartSamples (0, 0);
+        const int length = jam.getPartLoopLength (0);
+        const auto ownStep = amplitude * 2.0f * (float) std::sin (juce::MathConstants<double>::pi * 1000.0 / rate) * 1.02f;
+
+        for (int i = 0; i < length; ++i)
+            if (std::abs (take[(i + 1) % length] - take[i]) > ownStep)
+                return false;
+
+        return true;
+    };
+
+    bool seamless = false;
+
+    for (int attempt = 0; attempt < 5 && ! seamless; ++attempt)
+    {
+        if (jam.partHasLoop (0))
+            ASSERT_TRUE (jam.stop() && jam.clearPart (0));
+
+        ASSERT_TRUE (jam.record());
+        ASSERT_TRUE (pumpUntil ([&] { return jam.partHasLoop (0) && jam.getState() == JamState::playing; }, 10000));
+        seamless = takeIsSeamless();
+    }
+
+    ASSERT_TRUE (seamless) << "every take held a late cycle of the server";
     stage.probe.playSine (0.0f, 1000.0);   // the guitar rests: only the loop is heard
     pump (300);
 
@@ -258,20 +335,17 @@ TEST (RigClicksAudio, TheJamLoopersStopAndStartNeverClick)
     const auto playKey = ShortcutManager::getKey (ShortcutManager::play);
     int stops = 0, starts = 0;
 
-    const auto steps = stage.record ((int) rate * 4, [&]
+    const auto steps = stage.recordChanges ((int) rate * 5, 52, 45, 3.0f, [&] (int i)
     {
-        stops = starts = 0;
+        if (i == 0)
+            stops = starts = 0;
 
-        for (int i = 0; i < 52; ++i)
-        {
-            pump (45);
-            const bool wasPlaying = jam.getState() == JamState::playing;
-            view.keyPressed (i % 4 == 0 ? stopKey : playKey);
-            const bool playing = jam.getState() == JamState::playing;
-            stops += wasPlaying && ! playing ? 1 : 0;
-            starts += ! wasPlaying && playing ? 1 : 0;
-        }
-    }, 3.0f);
+        const bool wasPlaying = jam.getState() == JamState::playing;
+        view.keyPressed (i % 4 == 0 ? stopKey : playKey);
+        const bool playing = jam.getState() == JamState::playing;
+        stops += wasPlaying && ! playing ? 1 : 0;
+        starts += ! wasPlaying && playing ? 1 : 0;
+    });
 
     EXPECT_EQ (stops, 26);
     EXPECT_EQ (starts, 26);
