@@ -1,5 +1,6 @@
 #include "jam/JamAutosave.h"
 #include "app/Diagnostics.h"
+#include "app/MediaWriteHold.h"
 #include "sources/JamRecorderExchange.h"
 #include "sources/RiffRecorder.h"
 #include <cmath>
@@ -71,14 +72,26 @@ bool JamAutosave::autosave (juce::uint32 now, bool force)
     if (isHeldBack != nullptr && isHeldBack())
         return true;
 
+    // While the media folder moves the jam waits, and is then saved into the
+    // new folder; a forced save fails (a rescue copy keeps the take).
+    if (MediaWriteHold::isHeld())
+    {
+        if (force)
+            saveFailedWith ("The jam is saved once the media folder has moved.", now);
+
+        return ! force;
+    }
+
     if (takeSave.findLoadedJam() < 0 && ! looper.partHasLoop (0) && ! looper.partHasLoop (1))
         return true;
 
     const auto jam = capture();
     const auto text = setupText (jam);
     const int generation = looper.getAudioGeneration();
+    // Loops flagged unsaved (a new drum kit) are written even at the same generation.
+    const bool audioChanged = generation != savedGeneration || looper.hasUnsavedAudio();
 
-    if (text == savedSnapshot && generation == savedGeneration)
+    if (text == savedSnapshot && ! audioChanged)
     {
         autosaveDue = 0;
         return true;
@@ -96,7 +109,7 @@ bool JamAutosave::autosave (juce::uint32 now, bool force)
         return true;
 
     const auto preset = currentPresetName != nullptr ? currentPresetName() : juce::String();
-    const auto result = takeSave.save (jam, generation != savedGeneration, preset);
+    const auto result = takeSave.save (jam, audioChanged, preset);
 
     if (! result.wasSaved())
     {
