@@ -102,13 +102,17 @@ TEST (JamVisitsAudio, TenVisitsWithATakeEachAreSavedAndKeepNoMemory)
     const auto jamsBefore = RiffManager().getNumJams();
     std::vector<double> megabytes;
 
+    // A bar at 60 BPM: four seconds, 1.5 MB of stereo take, so that eight
+    // visits keeping their takes would leave more than twice the 5 MB.
     for (int visit = 0; visit < 10; ++visit)
     {
         SCOPED_TRACE ("visit " + juce::String (visit + 1));
-        megabytes.push_back (stage.visit (presets[(size_t) (visit % 2)], 240.0, 1, false));
+        megabytes.push_back (stage.visit (presets[(size_t) (visit % 2)], 60.0, 1, false));
     }
 
-    // Every take is in the library, with its audio: a bar at 240 BPM.
+    ::testing::Test::RecordProperty ("resident", describe (megabytes).toStdString());
+
+    // Every take is in the library, with its audio.
     RiffManager saved;
     ASSERT_EQ (saved.getNumJams(), jamsBefore + 10);
 
@@ -122,7 +126,7 @@ TEST (JamVisitsAudio, TenVisitsWithATakeEachAreSavedAndKeepNoMemory)
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatReader> take (wav.createReaderFor (new juce::FileInputStream (folder.getChildFile ("A.wav")), true));
         ASSERT_TRUE (take != nullptr) << entry->name;
-        EXPECT_NEAR ((double) take->lengthInSamples / take->sampleRate, 1.0, 0.01) << entry->name;
+        EXPECT_NEAR ((double) take->lengthInSamples / take->sampleRate, 4.0, 0.01) << entry->name;
         juce::Range<float> levels[1];
         take->readMaxLevels (0, take->lengthInSamples, levels, 1);
         EXPECT_GT (levels[0].getEnd(), 0.1f) << entry->name;
@@ -159,6 +163,7 @@ TEST (JamVisitsAudio, TakesInOneJamKeepABoundedUndoHistory)
     ASSERT_LT (fullAt, 8);
     EXPECT_GT (history.totalBytes(), (size_t) 0);
     // Once full it takes no more room (a take adds 1.1 MB to it before).
+    ::testing::Test::RecordProperty ("resident", describe (megabytes).toStdString());
     EXPECT_LE (megabytes.back() - megabytes[(size_t) fullAt], 4.0) << describe (megabytes);
     EXPECT_TRUE (history.hasSnapshotEntry());
 }
