@@ -17,6 +17,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 
 using namespace testsupport;
@@ -125,24 +126,29 @@ namespace
         // The same for many changes, each judged on its own: change (i) runs
         // every gapMs while the probe records, and what counts for each is
         // the largest step from its start until 50 ms after it returned (the
-        // fades, the silence and the latency), at its best over the
-        // attempts, so that a block a late cycle garbled in one attempt does
-        // not count. The worst change, with the loudest level of all
-        // recordings; at most tolerance times the sine's own step ends it.
+        // fades, the silence and the latency). A change counts at its worst
+        // over the attempts in which the server ran no cycle late from the
+        // change before it to the one two after; one that had a late cycle
+        // near it in every attempt counts at its best, so that a block a
+        // late cycle garbled does not count. Attempts go on until every
+        // change was heard without a late cycle near it, or one clicked so.
+        // The worst change, with the loudest level of all recordings.
         Steps recordChanges (int frames, int changes, int gapMs, float tolerance, const std::function<void (int)>& change)
         {
-            std::vector<float> best ((size_t) changes, 1.0e9f);
+            std::vector<float> best ((size_t) changes, 1.0e9f), clean ((size_t) changes, -1.0f);
             Steps worst;
 
             for (int attempt = 0; attempt < 8; ++attempt)
             {
                 const auto xruns = probe.getXruns();
                 std::vector<std::pair<int, int>> windows;
+                std::vector<int> lateCycles;
                 probe.record();
 
                 for (int i = 0; i < changes; ++i)
                 {
                     pump (gapMs);
+                    lateCycles.push_back (probe.getXruns());
                     const auto from = probe.recordedFrames();
                     change (i);
                     windows.emplace_back (from, probe.recordedFrames() + (int) (rate * 0.05));
@@ -154,24 +160,37 @@ namespace
                     return { 1.0e9f, -1, 0.0f };
                 }
 
+                lateCycles.push_back (probe.getXruns());
                 const auto& heard = probe.samples (0);
                 worst.loudest = juce::jmax (worst.loudest, peak (heard, 0, frames));
                 worst.largest = 0.0f;
+                bool allClean = true;
 
                 for (size_t i = 0; i < windows.size(); ++i)
                 {
                     const auto to = juce::jmin (windows[i].second, frames);
-                    const auto at = measure (std::vector<float> (heard.begin() + juce::jmin (windows[i].first, to), heard.begin() + to), to - juce::jmin (windows[i].first, to));
+                    const auto from = juce::jmin (windows[i].first, to);
+                    const auto at = measure (std::vector<float> (heard.begin() + from, heard.begin() + to), to - from);
                     best[i] = juce::jmin (best[i], at.largest);
 
-                    if (best[i] > worst.largest)
-                        worst = { best[i], windows[i].first + at.at, worst.loudest };
+                    if (lateCycles[juce::jmin (i + 2, windows.size())] == lateCycles[i > 0 ? i - 1 : 0])
+                        clean[i] = juce::jmax (clean[i], at.largest);
+
+                    allClean = allClean && clean[i] >= 0.0f;
+                    const auto counted = clean[i] >= 0.0f ? clean[i] : best[i];
+
+                    if (counted > worst.largest)
+                        worst = { counted, from + at.at, worst.loudest };
                 }
 
                 attempts << "attempt " << (attempt + 1) << ": " << worst.describe() << ", "
                          << (probe.getXruns() - xruns) << " late cycles\n";
 
-                if (worst.largest <= worst.allowed() * tolerance)
+                // A click heard without a late cycle near it stays.
+                const bool cleanClick = worst.largest > worst.allowed() * tolerance
+                                     && worst.largest == *std::max_element (clean.begin(), clean.end());
+
+                if (allClean || cleanClick)
                     break;
             }
 
