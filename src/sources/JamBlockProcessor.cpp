@@ -76,8 +76,10 @@ void JamBlockProcessor::processInput (const float* const* channels, int numInput
 
     // A command handed over by the message thread takes effect from this
     // block; one that stops, starts or moves playback once the output faded.
+    // A fade for a command the message thread gave up waiting on comes back.
     if (! commands.isFadingCommandPosted())
     {
+        outputRamp.commandDone();
         commands.runHanded();
     }
     else if (outputRamp.readyForCommand())

@@ -30,7 +30,7 @@ public:
     // Whether a command that must not be heard cutting in may run now; while
     // not, the output fades toward silence.
     bool readyForCommand() noexcept;
-    // The command ran: the output fades back in.
+    // The command ran, or no longer waits: the output fades back in.
     void commandDone() noexcept;
 
 private:
