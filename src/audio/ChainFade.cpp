@@ -23,6 +23,12 @@ void ChainFade::duck (double rate)
     fadeOutRequest.store (false);
 }
 
+void ChainFade::fadeIn (int holdSamples)
+{
+    duckRequest.store (juce::jmax (1, holdSamples));
+    fadeOutRequest.store (false);
+}
+
 void ChainFade::apply (juce::AudioBuffer<float>& buffer, double rate) noexcept
 {
     // duck() asks for the duck before it ends the fade-out: read in the other

@@ -4,10 +4,10 @@
 #include <atomic>
 
 // The fade of a whole chain's output around a scene switch: a fade-out the
-// message thread asks for and waits on, and a duck (silence for 25 ms, then a
-// ramp back up). Ramps take 5 ms.
+// message thread asks for and waits on, and a duck (silence for 25 ms, or
+// for a block, then a ramp back up). Ramps take 5 ms.
 //
-// fadeOutAndWait() and duck() run on the message thread; apply() on the audio
+// fadeOutAndWait(), duck() and fadeIn() run on the message thread; apply() on the audio
 // thread, once per block after everything else of the chain, allocating nothing.
 class ChainFade
 {
@@ -18,6 +18,10 @@ public:
 
     // Holds silence for 25 ms (from reaching it) and ramps back up; ends a fade-out.
     void duck (double rate);
+
+    // Ends a fade-out sooner: silence for holdSamples (at least one), then
+    // the ramp back up.
+    void fadeIn (int holdSamples);
 
     void apply (juce::AudioBuffer<float>& buffer, double rate) noexcept;
 

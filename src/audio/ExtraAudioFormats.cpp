@@ -1,5 +1,9 @@
 #include "audio/ExtraAudioFormats.h"
 #include "audio/DecodedSamples.h"
+#include "audio/Mp3FrameCutter.h"
+#include "audio/Mp3FrameHeader.h"
+#include "audio/Mp3FramePlaces.h"
+#include "audio/OggPages.h"
 
 #include <cstring>
 
@@ -37,12 +41,13 @@ namespace
         const char* formatName;
         const char* extension;
         const char* demuxer;
-        bool isMp3;
+        bool isMp3, isOgg;
     };
 
-    const FfmpegFileType m4aFiles { "MPEG-4 Audio", ".m4a", "mp4", false };
-    const FfmpegFileType mp3Files { "MP3 file", ".mp3", "mp3", true };
-    const FfmpegFileType flacFiles { "FLAC file", ".flac", "flac", false };
+    const FfmpegFileType m4aFiles { "MPEG-4 Audio", ".m4a", "mp4", false, false };
+    const FfmpegFileType mp3Files { "MP3 file", ".mp3", "mp3", true, false };
+    const FfmpegFileType flacFiles { "FLAC file", ".flac", "flac", false, false };
+    const FfmpegFileType oggFiles { "Ogg-Vorbis file", ".ogg", "ogg", false, true };
 
     // No one allocation FFmpeg makes for a file may exceed this: a damaged
     // header can claim tables of gigabytes, and on Linux such an allocation
@@ -76,7 +81,7 @@ namespace
     }
 
     //==============================================================================
-    // Decodes the first audio stream of an MPEG-4 or MP3 file into
+    // Decodes the first audio stream of an MPEG-4, MP3, FLAC or Ogg file into
     // interleaved floats, one decoded frame at a time. Sequential reads
     // continue decoding; a jump outside the decoded frame seeks a quarter of
     // a second early and decodes forward, so that the decoder has settled at
@@ -85,7 +90,9 @@ namespace
     // An MP3 file starts at its music: where its header gives the encoder's
     // delay and padding FFmpeg removes both, else the decoder's delay is cut
     // here. Its length is counted from its frames when it opens (no samples
-    // are decoded for that), so it is exact whatever its header claims.
+    // are decoded for that), so it is exact whatever its header claims; each
+    // frame's time follows from its place in the file (Mp3FramePlaces), also
+    // behind a frame whose header was damaged.
     //
     // A frame the decoder refuses, or one holding samples beyond +-4.0, is
     // left out; frames are placed by their time stamps, so a left-out frame
@@ -100,13 +107,19 @@ namespace
             auto* fileStream = dynamic_cast<juce::FileInputStream*> (in);
 
             if (fileStream != nullptr && fileStream->getFile().hasFileExtension (type.extension))
+            {
                 open (fileStream->getFile().getFullPathName());
+
+                if (type.isOgg && isOpen())
+                    readOggPages (*fileStream);
+            }
         }
 
         ~FfmpegReader() override
         {
             av_frame_free (&frame);
             av_packet_free (&packet);
+            forgetMp3Bytes();
             swr_free (&resampler);
             av_channel_layout_uninit (&resamplerLayout);
             av_channel_layout_uninit (&outputLayout);
@@ -118,6 +131,8 @@ namespace
 
         juce::int64 getDeliveredEnd() const override { return deliveredEnd.load(); }
         int getDamagedFrames() const override { return damagedFrames.load(); }
+        juce::int64 getStatedLength() const override { return lengthInSamples + statedExtra; }
+        bool endsCutShort() const override { return cutShort; }
 
         bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
                           juce::int64 startSampleInFile, int numSamples) override
@@ -291,6 +306,22 @@ namespace
             lengthInSamples = juce::jmax ((juce::int64) 1, frames);
         }
 
+        // FFmpeg reads an Ogg stream's length from the last page it meets
+        // before a damaged one near the end; the last intact page tells it.
+        void readOggPages (juce::InputStream& in)
+        {
+            oggPages = std::make_unique<OggPages> (in);
+            cutShort = ! oggPages->endsOnLastPage();
+
+            const auto* stream = container->streams[streamIndex];
+            oggStart = stream->start_time != AV_NOPTS_VALUE ? av_rescale_q (stream->start_time, stream->time_base,
+                                                                            AVRational { 1, (int) sampleRate })
+                                                            : 0;
+
+            if (oggPages->getLastGranule() > 0)
+                lengthInSamples = juce::jmax (lengthInSamples, oggPages->getLastGranule() - oggStart);
+        }
+
         // The samples of the MP3 file's frames less those FFmpeg or this
         // reader skip; sets origin, the stream position of the file's sample 0.
         juce::int64 countMp3Frames (const juce::String& path, int rate)
@@ -308,20 +339,43 @@ namespace
             }
 
             auto* counted = av_packet_alloc();
-            juce::int64 duration = 0, skipped = 0;
-            bool first = true, headerSkips = false;
+            juce::int64 skipped = 0, firstPts = 0, firstPos = -1;
+            bool first = true, headerSkips = false, endSkips = false;
+            const auto timeBase = scan->streams[streamIndex]->time_base;
+            Mp3FrameCutter cutter;
+            Mp3FrameCutter::Frame cut;
+            std::vector<uint8_t> cutBytes;
+
+            const auto placeCutFrames = [&]
+            {
+                while (cutter.pop (cut, cutBytes))
+                    mp3Places.add (cut, av_rescale_q (cut.header.samplesPerFrame, AVRational { 1, cut.header.sampleRate }, timeBase),
+                                   firstPts);
+            };
 
             while (counted != nullptr && av_read_frame (scan, counted) >= 0)
             {
+                if (counted->stream_index == streamIndex)
+                {
+                    if (firstPos < 0)
+                    {
+                        firstPts = counted->pts != AV_NOPTS_VALUE ? counted->pts : 0;
+                        firstPos = counted->pos;
+                    }
+
+                    cutter.push (counted->pos, counted->data, counted->size);
+                    placeCutFrames();
+                }
+
                 if (counted->stream_index == streamIndex && counted->duration > 0)
                 {
-                    duration += counted->duration;
                     size_t size = 0;
 
                     if (const auto* skip = av_packet_get_side_data (counted, AV_PKT_DATA_SKIP_SAMPLES, &size); skip != nullptr && size >= 8)
                     {
                         skipped += (juce::int64) AV_RL32 (skip) + (juce::int64) AV_RL32 (skip + 4);
                         headerSkips = headerSkips || (first && AV_RL32 (skip) > 0);
+                        endSkips = endSkips || AV_RL32 (skip + 4) > 0;
                     }
 
                     first = false;
@@ -331,14 +385,51 @@ namespace
             }
 
             av_packet_free (&counted);
-            const auto timeBase = scan->streams[streamIndex]->time_base;
+            cutter.end();
+            placeCutFrames();
+            mp3Places.finish();
+            cutShort = mp3Places.endsInsideAFrame();
+            const auto duration = mp3Places.getEnd() - mp3Places.getStart();
+
+            // The length the file's info frame states, where it has one.
+            const auto statedDuration = scan->duration_estimation_method == AVFMT_DURATION_FROM_STREAM
+                                     ? scan->streams[streamIndex]->duration : (int64_t) 0;
+
             avformat_close_input (&scan);
 
             const auto* stream = container->streams[streamIndex];
             const auto start = stream->start_time != AV_NOPTS_VALUE ? av_rescale_q (stream->start_time, stream->time_base, AVRational { 1, rate }) : 0;
             origin = headerSkips ? start : start + mp3DecoderDelay;
 
+            // FFmpeg marks the encoder's padding on the packet its count of
+            // frames calls the last, which a damaged header leaves unmarked;
+            // a stream cut short holds none of it.
+            // (The decoder's own delay moves the music that much later.)
+            const auto padding = headerSkips && ! endSkips && firstPos > 0
+                               ? juce::jmax ((juce::int64) 0, (juce::int64) readMp3EndPadding (path, firstPos) - mp3DecoderDelay) : (juce::int64) 0;
+            const bool whole = statedDuration <= duration;
+
+            if (whole)
+                skipped += padding;
+            else
+                statedExtra = juce::jmax ((juce::int64) 0, (juce::int64) av_rescale_q (statedDuration - duration, timeBase,
+                                                                                       AVRational { 1, rate }) - padding);
+
             return av_rescale_q (duration, timeBase, AVRational { 1, rate }) - skipped - (headerSkips ? 0 : mp3DecoderDelay);
+        }
+
+        static int readMp3EndPadding (const juce::String& path, juce::int64 firstFramePos)
+        {
+            constexpr int largestFrame = 2881;
+            juce::FileInputStream in ((juce::File (path)));
+            const auto from = juce::jmax ((juce::int64) 0, firstFramePos - largestFrame);
+            uint8_t tail[largestFrame];
+            const auto size = (int) (firstFramePos - from);
+
+            if (! in.openedOk() || ! in.setPosition (from) || in.read (tail, size) != size)
+                return -1;
+
+            return Mp3FrameHeader::readEndPadding (tail, size);
         }
 
         // Converts frames of that layout and sample format to floats in the
@@ -394,6 +485,10 @@ namespace
                 return false;
 
             avcodec_flush_buffers (decoder);
+
+            forgetMp3Bytes();
+            oggPagePos = -1;
+
             bufferFrames = 0;
             bufferStart = target;
             seekTarget = target;
@@ -438,10 +533,28 @@ namespace
                     return true;
                 }
 
+                // A frame the MP3 cutter has ready goes first.
+                if (type.isMp3 && nextMp3Packet())
+                {
+                    if (avcodec_send_packet (decoder, packet) < 0)
+                        damagedFrames.fetch_add (1);
+
+                    av_packet_unref (packet);
+                    continue;
+                }
+
                 const int read = av_read_frame (container, packet);
 
                 if (read == AVERROR_EOF || (read < 0 && ++readErrors > maxReadErrors) || ++emptyReads > maxEmptyReads)
                 {
+                    // The bytes of the MP3 stream's last frame come out first.
+                    if (type.isMp3 && ! mp3Ended)
+                    {
+                        mp3Cutter.end();
+                        mp3Ended = true;
+                        continue;
+                    }
+
                     draining = true;
                     if (avcodec_send_packet (decoder, nullptr) < 0)
                         endOfStream = true;
@@ -459,11 +572,116 @@ namespace
                     continue;
                 }
 
+                if (type.isMp3)
+                {
+                    takeMp3Bytes();
+                    av_packet_unref (packet);
+                    continue;
+                }
+
+                if (type.isOgg)
+                    placeOggPacket();
+
                 if (avcodec_send_packet (decoder, packet) < 0)
                     damagedFrames.fetch_add (1);
 
                 av_packet_unref (packet);
             }
+        }
+
+        // The bytes of a demuxer packet go to the MP3 cutter; what it says
+        // about the samples to skip goes with the frame that starts it.
+        void takeMp3Bytes()
+        {
+            if (av_packet_get_side_data (packet, AV_PKT_DATA_SKIP_SAMPLES, nullptr) != nullptr)
+            {
+                if (auto* props = av_packet_alloc())
+                {
+                    av_packet_copy_props (props, packet);
+                    props->pos = packet->pos;
+                    mp3SideData.push_back (props);
+                }
+            }
+
+            mp3Cutter.push (packet->pos, packet->data, packet->size);
+        }
+
+        // The cutter's next frame as the packet to decode, at its time.
+        bool nextMp3Packet()
+        {
+            Mp3FrameCutter::Frame frame;
+
+            if (! mp3Cutter.pop (frame, mp3FrameBytes) || av_new_packet (packet, (int) mp3FrameBytes.size()) < 0)
+                return false;
+
+            std::memcpy (packet->data, mp3FrameBytes.data(), mp3FrameBytes.size());
+            packet->stream_index = streamIndex;
+            packet->pos = frame.pos;
+
+            while (! mp3SideData.empty() && mp3SideData.front()->pos <= frame.pos)
+            {
+                if (mp3SideData.front()->pos == frame.pos)
+                    av_packet_copy_props (packet, mp3SideData.front());
+
+                av_packet_free (&mp3SideData.front());
+                mp3SideData.erase (mp3SideData.begin());
+            }
+
+            juce::int64 pts = 0;
+            packet->pts = packet->dts = mp3Places.timeOf (frame.pos, pts) ? pts : AV_NOPTS_VALUE;
+            packet->pos = frame.pos;
+            return true;
+        }
+
+        void forgetMp3Bytes()
+        {
+            mp3Cutter.reset();
+            mp3Ended = false;
+
+            for (auto* props : mp3SideData)
+                av_packet_free (&props);
+
+            mp3SideData.clear();
+        }
+
+        // After a lost Ogg page FFmpeg gives the next page's first packet the
+        // time where the lost page began, and on the stream's last page every
+        // packet after it too. The page's place tells where its packets
+        // begin: a first packet far from it is moved there, and the packets
+        // that follow on from it with it.
+        void placeOggPacket()
+        {
+            // Farther than any block of Vorbis moves its neighbour's time stamp.
+            constexpr juce::int64 lostPageJump = 4096;
+
+            if (oggPages == nullptr || packet->pts == AV_NOPTS_VALUE)
+                return;
+
+            const auto timeBase = container->streams[streamIndex]->time_base;
+            const AVRational samples { 1, (int) sampleRate };
+
+            if (packet->pos != oggPagePos)
+            {
+                oggPagePos = packet->pos;
+                oggShift = 0;
+                juce::int64 start = 0;
+
+                if (oggPages->startOfPageAt (packet->pos, start))
+                {
+                    const auto shift = start - oggStart - av_rescale_q (packet->pts, timeBase, samples);
+
+                    if (std::abs (shift) > lostPageJump)
+                        oggShift = av_rescale_q (shift, samples, timeBase);
+                }
+            }
+            else if (oggShift != 0 && packet->pts != oggNextPts)
+            {
+                oggShift = 0;   // this one has its own time again
+            }
+
+            oggNextPts = packet->pts + packet->duration;
+            packet->pts += oggShift;
+            packet->dts = packet->pts;
         }
 
         // Takes the received frame into the decoded buffer; false when it is
@@ -537,6 +755,15 @@ namespace
         AVPacket* packet = nullptr;
         int streamIndex = -1;
         juce::int64 origin = 0;
+        Mp3FramePlaces mp3Places;
+        Mp3FrameCutter mp3Cutter;
+        std::vector<uint8_t> mp3FrameBytes;
+        std::vector<AVPacket*> mp3SideData;
+        bool mp3Ended = false;
+        juce::int64 statedExtra = 0;
+        bool cutShort = false;
+        std::unique_ptr<OggPages> oggPages;
+        juce::int64 oggStart = 0, oggPagePos = -1, oggShift = 0, oggNextPts = 0;
 
         std::mutex mutex;
         int sourceChannels = 0;
@@ -701,7 +928,7 @@ void registerBasicAudioFormats (juce::AudioFormatManager& manager)
     manager.registerFormat (new CheckedChunkFormat<juce::WavAudioFormat, false>(), true);
     manager.registerFormat (new CheckedChunkFormat<juce::AiffAudioFormat, true>(), false);
     manager.registerFormat (new FfmpegAudioFormat (flacFiles), false);
-    manager.registerFormat (new CheckedFormat<juce::OggVorbisAudioFormat>(), false);
+    manager.registerFormat (new FfmpegAudioFormat (oggFiles), false);
     manager.registerFormat (new FfmpegAudioFormat (mp3Files), false);
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 
-// The audio-file formats the application reads: JUCE's WAV, AIFF and Ogg
-// Vorbis readers, each refusing the files on which JUCE's code would loop,
-// divide by zero or allocate what the file does not hold; and MPEG-4 audio
-// (.m4a), MP3 and FLAC, decoded by FFmpeg (JUCE's MP3 decoder writes out of
-// bounds on damaged frames, and its FLAC reader closes up a lost frame,
-// moving all that follows). An MP3 file starts at its music, without the
-// decoder's delay, so that loops cut from MP3 files stay on the beat. No
-// allocation FFmpeg makes for one file may exceed 64 MiB.
+// The audio-file formats the application reads: JUCE's WAV and AIFF
+// readers, each refusing the files on which JUCE's code would loop, divide
+// by zero or allocate what the file does not hold; and MPEG-4 audio (.m4a),
+// MP3, FLAC and Ogg Vorbis, decoded by FFmpeg (JUCE's MP3 decoder writes out
+// of bounds on damaged frames, and its FLAC and Ogg readers close up or stop
+// at a lost frame, moving or losing all that follows). An MP3 file starts at
+// its music, without the decoder's delay, so that loops cut from MP3 files
+// stay on the beat. No allocation FFmpeg makes for one file may exceed 64 MiB.
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -25,6 +25,15 @@ public:
     // Frames left out as silence so far: refused by the decoder, or holding
     // values beyond +-4.0.
     virtual int getDamagedFrames() const = 0;
+
+    // The length the file states for itself: lengthInSamples, or more where
+    // the file holds less than it says (an MP3 file's info frame).
+    virtual juce::int64 getStatedLength() const = 0;
+
+    // The file ends where no whole file ends (inside a frame, or an Ogg
+    // stream without its last page): something is missing even where no
+    // length is stated.
+    virtual bool endsCutShort() const = 0;
 };
 
 // WAV (the default format), AIFF, FLAC, Ogg Vorbis and MP3, in that order;

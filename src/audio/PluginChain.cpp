@@ -873,6 +873,11 @@ void PluginChain::duck()
     sceneFade.duck (sampleRate.load());
 }
 
+void PluginChain::fadeBackIn()
+{
+    sceneFade.fadeIn (blockSize.load());
+}
+
 void PluginChain::disposeFinishedTail()
 {
     // Polled by a timer: nothing is published while there is nothing to dispose.

@@ -178,6 +178,8 @@ public:
     void disposeFinishedTail();
     void fadeOutAndWait();
     void duck();
+    // Ends a fade-out once the plug-ins have played one whole block unheard.
+    void fadeBackIn();
 
 private:
     using SlotList = ChainSlotProcessor::SlotList;

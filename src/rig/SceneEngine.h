@@ -95,6 +95,8 @@ public:
     juce::int64 sceneSettleDeadline = 0;
     int sceneChangeCounter = 0;
     bool fadedForScene = false;
+    // A plug-in marked for smooth scene changes took a state in this switch.
+    bool smoothForScene = false;
     // While the chains load in the background a switch is only remembered.
     bool backgroundLoading = false;
     int pendingScene = -1;

@@ -20,14 +20,21 @@ bool SceneSwitcher::loadSlotScene (int index, int scene, bool skipState)
 
         if (current != wanted)
         {
+            // No plug-in takes another state while it is heard: the chain
+            // fades out first (once a switch) and back in after the loads.
+            // A plug-in marked for smooth scene changes always fades.
             juce::PluginDescription description;
+            const bool smooth = scenes.wantsSmoothSceneChange != nullptr
+                             && chain.getSlotDescription (index, description) && scenes.wantsSmoothSceneChange (description);
+            const bool heard = chain.getInstance (index) != nullptr && ! chain.isSlotBypassed (index);
 
-            if (! scenes.fadedForScene && scenes.wantsSmoothSceneChange != nullptr
-                && chain.getSlotDescription (index, description) && scenes.wantsSmoothSceneChange (description))
+            if ((heard || smooth) && ! scenes.fadedForScene)
             {
                 chain.fadeOutAndWait();
                 scenes.fadedForScene = true;
             }
+
+            scenes.smoothForScene = scenes.smoothForScene || smooth;
 
             if (! chain.setSlotState (index, wanted))
                 return false;
@@ -38,12 +45,21 @@ bool SceneSwitcher::loadSlotScene (int index, int scene, bool skipState)
     return true;
 }
 
+// A plug-in marked for smooth scene changes gets the chain's duck (silence
+// while it settles); otherwise the chain fades in once the plug-ins have
+// played a block with their new states.
 void SceneSwitcher::endSceneFade()
 {
     if (scenes.fadedForScene)
-        chain.duck();
+    {
+        if (scenes.smoothForScene)
+            chain.duck();
+        else
+            chain.fadeBackIn();
+    }
 
     scenes.fadedForScene = false;
+    scenes.smoothForScene = false;
 }
 
 SceneEngine::SwitchResult SceneSwitcher::switchScene (int p)

@@ -5,8 +5,8 @@
 class PluginChain;
 
 // Switching and copying the live scenes of the guitar chain: loads a scene
-// into every slot that takes part in scenes (fading first where a plug-in
-// asks for a smooth change), puts every switched slot back when one fails,
+// into every slot that takes part in scenes (the chain fades out around the
+// states that heard plug-ins take), puts every switched slot back when one fails,
 // and copies one scene's stored settings onto another. It works on the
 // scene engine's live records, which own it. Message thread only.
 class SceneSwitcher

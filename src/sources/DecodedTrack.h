@@ -13,4 +13,5 @@ struct DecodedTrack
     double tempoRatio = 1.0;        // the ratio the audio was rendered for
     juce::String error;             // empty on success
     double cutSeconds = 0.0;        // what a cut-off file lacks of its stated length
+    bool cutOff = false;            // the file is cut short (by cutSeconds, where it states its length)
 };

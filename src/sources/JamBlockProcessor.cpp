@@ -32,6 +32,11 @@ bool JamBlockProcessor::prepare (int blockSize)
     return true;
 }
 
+void JamBlockProcessor::prepareOutputRamp (int numChannels, int blockSize, double sampleRate)
+{
+    outputRamp.prepare (numChannels, blockSize, sampleRate);
+}
+
 //==============================================================================
 // The audio thread: input
 void JamBlockProcessor::processInput (const float* const* channels, int numInputChannels, int numSamples, Transport* transport)
@@ -69,8 +74,19 @@ void JamBlockProcessor::processInput (const float* const* channels, int numInput
         model.denominator = transport->getDenominator();
     }
 
-    // A command handed over by the message thread takes effect from this block.
-    commands.runHanded();
+    // A command handed over by the message thread takes effect from this
+    // block; one that stops, starts or moves playback once the output faded.
+    // A fade for a command the message thread gave up waiting on comes back.
+    if (! commands.isFadingCommandPosted())
+    {
+        outputRamp.commandDone();
+        commands.runHanded();
+    }
+    else if (outputRamp.readyForCommand())
+    {
+        commands.runHanded();
+        outputRamp.commandDone();
+    }
 
     const float* inL = channels[0];
     const float* inR = numInputChannels > 1 && channels[1] != nullptr ? channels[1] : channels[0];
@@ -398,10 +414,13 @@ void JamBlockProcessor::render (float* const* channels, int numOutputChannels, i
     if (model.drumsOnly.load() && model.state.load() == JamState::playing && model.drumsOnlyAnchored.load() && model.resumeAnchor.exchange (false))
         model.drumsOnlyAnchor = ppq - (model.barIndex.load() + model.barFraction.load()) * beatsPerBar;
 
-    if (transport != nullptr && numSamples > 0)
-        drums.render (model, inputOffset, ppq, channels, numOutputChannels, numSamples);
+    auto* const out = outputRamp.begin (channels, numOutputChannels, numSamples);
 
-    renderLoops (channels, numOutputChannels, numSamples);
+    if (transport != nullptr && numSamples > 0)
+        drums.render (model, inputOffset, ppq, out, numOutputChannels, numSamples);
+
+    renderLoops (out, numOutputChannels, numSamples);
+    outputRamp.end (channels, numOutputChannels, numSamples);
 
     if (! (model.state.load() == JamState::overdubbing && model.activePart.load() == presumPart))
         revertPresum();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sources/JamOutputRamp.h"
 #include <juce_core/juce_core.h>
 
 class JamCommandHandover;
@@ -26,6 +27,9 @@ public:
     // The dub snapshot for blocks of up to blockSize samples; false when the
     // memory cannot be had (nothing changed then).
     bool prepare (int blockSize);
+    // The fades around stop, start and jumps of what the engine plays (an
+    // offline bounce has none).
+    void prepareOutputRamp (int numChannels, int blockSize, double sampleRate);
 
     // The rig's output of this block; the right input is channel 1 when there
     // is one, else the left serves both.
@@ -52,6 +56,7 @@ private:
     JamLooperModel& model;
     JamDrumBlocks& drums;
     JamCommandHandover& commands;
+    JamOutputRamp outputRamp;
 
     // Per block. The dub snapshot holds, for the block's samples scratchFrom
     // to dubScratchCount, the part as it was before this block's input was

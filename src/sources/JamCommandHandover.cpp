@@ -52,7 +52,7 @@ void JamCommandHandover::resume()
 
 // Bodies call other bodies directly; a command reached from inside a body
 // runs inline.
-bool JamCommandHandover::run (const std::function<bool()>& body)
+bool JamCommandHandover::run (const std::function<bool()>& body, bool fadesFirst)
 {
     if (commandDepth.load() > 0)
         return body();
@@ -78,6 +78,7 @@ bool JamCommandHandover::run (const std::function<bool()>& body)
     const std::function<bool()> handed (inside);
     handover = &handed;
     handoverResult = false;
+    handoverFades.store (fadesFirst);
     handoverState.store (handoverPosted);
 
     for (int tries = 0; tries < suspensionTries && handoverState.load() != handoverDone; ++tries)

@@ -40,12 +40,21 @@ public:
     // Runs the command posted by the message thread, if one waits.
     void runHanded() noexcept;
 
+    // A command waits that stops, starts or moves playback: the audio thread
+    // may hold it back while the looper's output fades.
+    bool isFadingCommandPosted() const noexcept
+    {
+        return handoverState.load() == handoverPosted && handoverFades.load();
+    }
+
     //==============================================================================
     // The message thread.
 
     // Runs the body as one unit (see above). A body may run other commands:
     // those run inline. Declined (false) while the audio is being converted.
-    bool run (const std::function<bool()>& body);
+    // With fadesFirst the audio thread may take it a few blocks late, once
+    // the looper's output has faded (still within the wait above).
+    bool run (const std::function<bool()>& body, bool fadesFirst = false);
 
     // Runs the body on the calling thread while no command can run and no
     // device start can replace the buffers; audio passes go on. For readers
@@ -95,6 +104,7 @@ private:
     enum { handoverIdle = 0, handoverPosted, handoverRunning, handoverDone };
     std::atomic<bool> audioThreadRunning { false };
     std::atomic<int> handoverState { handoverIdle }, commandDepth { 0 };
+    std::atomic<bool> handoverFades { false };
     const std::function<bool()>* handover = nullptr;
     bool handoverResult = false;
 

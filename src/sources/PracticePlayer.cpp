@@ -182,7 +182,7 @@ bool PracticePlayer::pollLoad()
         return true;
 
     lastError = result->error;
-    loadNotice = result->cutSeconds > 0.0 ? cutOffNotice (result->durationSeconds) : juce::String();
+    loadNotice = result->cutOff ? cutOffNotice (result->durationSeconds) : juce::String();
     duration.store (result->durationSeconds);
 
     // The resampler goes first, so the track plays from its first block.
@@ -349,9 +349,13 @@ std::unique_ptr<DecodedTrack> PracticePlayer::decodeAndRender (const juce::File&
 
     // A compressed file is as long as its frames reached.
     auto held = n;
+    auto statedLength = stated;
 
     if (const auto* report = dynamic_cast<const DecodeReport*> (reader.get()))
     {
+        statedLength = juce::jmax (stated, report->getStatedLength());
+        track->cutOff = report->endsCutShort();
+
         const auto delivered = report->getDeliveredEnd();
 
         // Refused only when nothing of it decodes.
@@ -372,8 +376,10 @@ std::unique_ptr<DecodedTrack> PracticePlayer::decodeAndRender (const juce::File&
         audio.setSize (2, (int) n, true, false, true);
     }
 
-    if (n < stated)
-        track->cutSeconds = (double) (stated - n) / reader->sampleRate;
+    if (n < statedLength - (statedLength > stated ? (juce::int64) (reader->sampleRate * cutTolerance) : 0))
+        track->cutSeconds = (double) (statedLength - n) / reader->sampleRate;
+
+    track->cutOff = track->cutOff || track->cutSeconds > 0.0;
 
     track->sampleRate = reader->sampleRate;
     track->durationSeconds = (double) n / reader->sampleRate;
@@ -510,7 +516,8 @@ void PracticePlayer::render (float* const* channels, int numChannels, int numSam
                 if (channels[j] == nullptr)
                     continue;
 
-                const float value = frame[j == 0 ? 0 : 1] * level;
+                // Nothing beyond full scale joins the mix or the recorder's take.
+                const float value = juce::jlimit (-1.0f, 1.0f, frame[j == 0 ? 0 : 1] * level);
                 channels[j][i] += value;
 
                 if (j < tapChannels && i < tapLength)

@@ -100,7 +100,8 @@ public:
     void setLoop (double startSeconds, double endSeconds, bool enabled);
     void setGain (float linearGain) { gain.store (linearGain); }
 
-    // Audio thread.
+    // Audio thread. What render adds (and the tap holds) stays within full
+    // scale, whatever the file and the gain.
     void prepare (double sampleRate, int blockSize, int numChannels) override;
     void render (float* const* channels, int numChannels, int numSamples, Transport* transport) override;
     Tap getTap() const;

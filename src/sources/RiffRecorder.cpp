@@ -100,6 +100,8 @@ void RiffRecorder::allocate (double rate, int blockSize, int channels)
         return;
     }
 
+    processor.prepareOutputRamp (juce::jmax (2, channels), blockSize, newRate);
+
     model.sampleRate = newRate;
     model.numChannels = juce::jlimit (1, 2, channels);
     model.capacity = newCapacity;
@@ -174,15 +176,15 @@ void RiffRecorder::setAudioThreadRunning (bool running)
 //
 // Each command's change runs as one unit through the hand-over; bodies call
 // other bodies directly, and a command reached from inside a body runs inline.
-bool RiffRecorder::runIdleCommand (const std::function<bool()>& body, bool needsAudio)
+bool RiffRecorder::runIdleCommand (const std::function<bool()>& body, bool needsAudio, bool fadesFirst)
 {
-    return runCommand ([&] { return ! isBusyState() && body(); }, needsAudio);
+    return runCommand ([&] { return ! isBusyState() && body(); }, needsAudio, fadesFirst && ! isBusyState());
 }
 
-bool RiffRecorder::runStartingCommand (const std::function<bool (int&)>& body)
+bool RiffRecorder::runStartingCommand (const std::function<bool (int&)>& body, bool fadesFirst)
 {
     int started = -1;
-    const bool done = runCommand ([&] { return body (started); });
+    const bool done = runCommand ([&] { return body (started); }, true, fadesFirst);
     callPartStart (started);
     return done;
 }
@@ -269,6 +271,8 @@ bool RiffRecorder::recordPartWhilePlaying (int part)
 bool RiffRecorder::togglePlay()
 {
     int started = -1;
+    const int before = model.state.load();
+    const bool pausesOrResumes = ! model.dubPending.load() && (before == JamState::playing || before == JamState::paused);
 
     const bool done = runCommand ([&]
     {
@@ -325,7 +329,7 @@ bool RiffRecorder::togglePlay()
             default:
                 return false;
         }
-    });
+    }, true, pausesOrResumes);
 
     callPartStart (started);
     return done;
@@ -333,12 +337,12 @@ bool RiffRecorder::togglePlay()
 
 bool RiffRecorder::play()
 {
-    return runStartingCommand ([this] (int& started) { return model.play (started); });
+    return runStartingCommand ([this] (int& started) { return model.play (started); }, ! isBusyState());
 }
 
 bool RiffRecorder::stop()
 {
-    return runCommand ([this] { model.stopLocked(); return true; }, ! dormant);
+    return runCommand ([this] { model.stopLocked(); return true; }, ! dormant, true);
 }
 
 bool RiffRecorder::cancelPending()
@@ -448,7 +452,7 @@ bool RiffRecorder::seek (int part, double fraction)
             model.state = JamState::paused;
 
         return true;
-    });
+    }, true, true);
 }
 
 bool RiffRecorder::setActivePart (int part)

@@ -38,7 +38,9 @@ class Transport;
 // suspension, which waits the same way for any audio pass to leave. A command
 // that cannot get through changes nothing and reports false. prepare() waits
 // without a limit. The part-start callback is called on the message thread
-// after the command's change.
+// after the command's change. Stop, play, pause, resume and seek take effect
+// once what the looper plays has faded out over 5 ms, and what they start
+// fades in (JamOutputRamp), so that none of them clicks.
 //
 // A device start at another rate leaves the loops it holds to a thread of
 // their own, which converts them to the new rate (isConverting meanwhile).
@@ -293,19 +295,21 @@ public:
 private:
     // A command first makes a dormant engine ready; a command that changes
     // only settings (parts, play mode, stop) does not need its buffers.
-    bool runCommand (const std::function<bool()>& body, bool needsAudio = true)
+    // One that stops, starts or moves playback fades first: it takes effect
+    // once what the looper plays has faded out, and what it starts fades in.
+    bool runCommand (const std::function<bool()>& body, bool needsAudio = true, bool fadesFirst = false)
     {
         if (needsAudio)
             activate();
 
-        return commands.run (body);
+        return commands.run (body, fadesFirst);
     }
     void allocate (double sampleRate, int blockSize, int numChannels);
     void finishConversion();
     // The same for a command refused while recording, counting in or dubbing.
-    bool runIdleCommand (const std::function<bool()>& body, bool needsAudio = true);
+    bool runIdleCommand (const std::function<bool()>& body, bool needsAudio = true, bool fadesFirst = false);
     // The same for a command that reports the part it starts (-1 for none).
-    bool runStartingCommand (const std::function<bool (int&)>& body);
+    bool runStartingCommand (const std::function<bool (int&)>& body, bool fadesFirst = false);
     bool isBusyState() const noexcept                        { return model.isBusyState(); }
     static bool isValidPart (int part) noexcept              { return JamLooperModel::isValidPart (part); }
     void callPartStart (int part);

@@ -4,6 +4,7 @@
 #include "audio/AudioEngine.h"
 #include "audio/InsertFixture.h"
 #include "audio/JackProbe.h"
+#include "sources/SourcesTestAudio.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
 #include <cmath>
@@ -224,4 +225,34 @@ TEST (AudioEngineAudio, AStartPreparedAheadOpensTheSameDeviceAndListsJackAgainAf
     EXPECT_FALSE (jack->getDeviceNames (true).contains ("tonmarr-test-late-client"));
     jack->scanForDevices();
     EXPECT_TRUE (jack->getDeviceNames (true).contains ("tonmarr-test-late-client"));
+}
+
+TEST (AudioEngineAudio, ABackingTrackBeyondFullScaleJoinsTheMixAtFullScale)
+{
+    // A float WAV playing a sine at 3.5 (+11 dBFS) from its first sample to
+    // its last: every block of it peaks there.
+    TempFolder profile, temp;
+    const auto file = temp / "hot.wav";
+    ASSERT_TRUE (sourcestest::writeWav (file, sourcestest::sine (2, 48000 * 2, 440.0, 48000.0, 3.5f), 48000.0));
+
+    AudioEngine engine (profile.get());
+    ASSERT_TRUE (openOnJack (engine)) << engine.getLastDeviceError();
+    engine.setOutputMuted (false);
+    auto& player = engine.practicePlayer;
+    player.setGain (1.0f);
+    player.load (file, 1.0, 0);
+    ASSERT_TRUE (pumpUntil ([&] { player.pollLoad(); return ! player.isLoading(); }, 30000));
+    ASSERT_EQ (player.getLastError(), juce::String());
+    player.setPlaying (true);
+
+    // The meters read the mix the track joined, before the output's safety clip.
+    float loudest = 0.0f;
+    for (int i = 0; i < 500 && player.isPlaying(); ++i)
+    {
+        pump (2);
+        loudest = juce::jmax (loudest, engine.getOutputLevel (0), engine.getOutputLevel (1));
+    }
+
+    EXPECT_LE (loudest, 1.0f);
+    EXPECT_GT (loudest, 0.99f);   // the track was heard
 }

@@ -641,6 +641,57 @@ TEST (SceneEngineTest, SmoothSwitchMakesNoClick)
     EXPECT_FALSE (e.fadedForScene);
 }
 
+// A switch that loads another state into a playing plug-in (12 dB louder,
+// no smooth change asked for): the chain fades out before the load and back
+// in after a block, so the output only moves by the ramps; a plug-in that
+// is switched off in both scenes takes its state unheard, with no fade.
+TEST (SceneEngineTest, AStateLoadIntoAPlayingPluginFadesAroundIt)
+{
+    for (const bool bypassed : { false, true })
+    {
+        SCOPED_TRACE (bypassed ? "bypassed" : "playing");
+        Rig rig (1);
+        auto& e = rig.engine;
+        e.wantsSmoothSceneChange = [] (const juce::PluginDescription&) { return false; };
+        e.setSceneNames ({ "A", "B", "", "" });
+        e.liveSlotScenes[0].sceneState[0] = rig.stateAt (0.5f);
+        e.liveSlotScenes[0].sceneState[1] = rig.stateAt (2.0f);
+        e.liveSlotScenes[0].sceneBypass[0] = e.liveSlotScenes[0].sceneBypass[1] = bypassed;
+        ASSERT_TRUE (rig.chain.setSlotState (0, e.liveSlotScenes[0].sceneState[0]));
+        rig.chain.setSlotBypassed (0, bypassed);
+        e.refreshSceneMarkers();
+
+        DcPlayer player (rig.chain);
+
+        for (const int scene : { 1, 0, 1 })
+        {
+            ASSERT_TRUE (player.playFor (40));
+            EXPECT_TRUE (e.switchScene (scene).switched);
+        }
+
+        ASSERT_TRUE (player.playFor (40));
+        const auto& output = player.stop();
+        EXPECT_NEAR (rig.gainValue (0), 2.0f, 1.0e-3f);
+        ASSERT_NEAR (output.back(), bypassed ? 1.0f : 2.0f, 1.0e-5f);
+
+        const auto maxStep = 2.0f / (float) (rate * 0.005) * 1.01f + 1.0e-6f;
+        float largest = 0.0f;
+        int silentRun = 0, longestSilence = 0;
+
+        for (size_t i = 1; i < output.size(); ++i)
+        {
+            largest = std::max (largest, std::abs (output[i] - output[i - 1]));
+            silentRun = output[i] == 0.0f ? silentRun + 1 : 0;
+            longestSilence = std::max (longestSilence, silentRun);
+        }
+
+        EXPECT_LE (largest, bypassed ? 0.0f : maxStep);
+        // The playing plug-in took its state unheard.
+        EXPECT_EQ (longestSilence > 0, ! bypassed);
+        EXPECT_FALSE (e.fadedForScene);
+    }
+}
+
 // Scenes that differ only in bypass, smooth scene changes asked for or not:
 // the switch ramps the slot in and out, never steps the output.
 TEST (SceneEngineTest, BypassOnlySwitchMakesNoClick)

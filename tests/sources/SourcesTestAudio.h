@@ -88,7 +88,7 @@ inline std::vector<float> pluckedString (double hz, double sampleRate, double le
 
 // Writes the audio with one of JUCE's formats.
 inline bool writeAudio (juce::AudioFormat& format, const juce::File& file, const juce::AudioBuffer<float>& audio,
-                        double sampleRate, int bits)
+                        double sampleRate, int bits, int qualityIndex = 0)
 {
     file.deleteFile();
     std::unique_ptr<juce::OutputStream> stream (new juce::FileOutputStream (file));
@@ -97,7 +97,7 @@ inline bool writeAudio (juce::AudioFormat& format, const juce::File& file, const
         return false;
 
     std::unique_ptr<juce::AudioFormatWriter> writer (
-        format.createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), bits, {}, 0));
+        format.createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), bits, {}, qualityIndex));
 
     if (writer == nullptr)
         return false;

@@ -30,6 +30,14 @@ std::string encodeAudio (const juce::File& file, EncodedCodec kind, int channels
     auto* ctx = avcodec_alloc_context3 (codec);
     ctx->sample_rate = rate;
     ctx->bit_rate = 96000 * channels;
+
+    // A variable bitrate: each frame as large as its sound needs.
+    if (kind == EncodedCodec::mp3Vbr)
+    {
+        ctx->bit_rate = 0;
+        ctx->flags |= AV_CODEC_FLAG_QSCALE;
+        ctx->global_quality = FF_QP2LAMBDA * 4;
+    }
     av_channel_layout_default (&ctx->ch_layout, channels);
     ctx->sample_fmt = codec->sample_fmts != nullptr ? codec->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
     for (auto* f = codec->sample_fmts; f != nullptr && *f != AV_SAMPLE_FMT_NONE; ++f)
