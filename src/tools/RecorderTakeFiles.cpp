@@ -4,6 +4,7 @@
 #include "platform/Trash.h"
 #include "sources/AudioRecorder.h"
 #include "tools/RecorderTakeNames.h"
+#include "ui/DialogFieldFocus.h"
 #include "ui/DialogHelpers.h"
 #include "ui/DialogHost.h"
 
@@ -349,8 +350,8 @@ void RecorderTakeFiles::showRenameDialog (const juce::File& file)
 
     if (auto* editor = alert->getTextEditor ("name"))
     {
-        editor->grabKeyboardFocus();
         editor->selectAll();
+        focusDialogField (*alert, *editor);
     }
 }
 

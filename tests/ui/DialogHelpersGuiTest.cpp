@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 #include "ui/BareDisplay.h"
 #include "ui/DialogHelpers.h"
+#include "ui/DialogHost.h"
 #include "ui/DialogTextPanel.h"
 #include "ui/StyleImages.h"
 
@@ -277,4 +278,47 @@ TEST_F (DialogsGui, ThePanelPaintsCaptionsBulletsAndTextInTheirColours)
     EXPECT_EQ (near (Palette::textPrimary, { 0, firstTop, 70, 22 }), 0);
     EXPECT_GT (near (Palette::accent, { 12, secondTop, 14, 22 }), 2) << "the bullet";
     EXPECT_GT (near (Palette::textPrimary, { 26, secondTop, 200, 22 }), 10) << "the bullet's text 14 px further";
+}
+
+TEST_F (DialogsGui, KeysTypedBeforeTheDialogHasTheFocusGoToItsField)
+{
+    // The main window, focused; keys reach its window while the dialog's is not yet focused.
+    juce::Component owner;
+    owner.setWantsKeyboardFocus (true);
+    owner.setSize (400, 300);
+    owner.addToDesktop (0);
+    owner.setVisible (true);
+    DialogHost dialogs (owner);
+    juce::String named = "<none>";
+    dialogs.askForName ("Rename Scene", "Up to 3 characters.", "SCENE A", "A", "Rename", 320,
+                        [&] (const juce::String& name) { named = name; });
+
+    auto* alert = currentAlert();
+    ASSERT_NE (alert, nullptr);
+    auto* field = alert->getTextEditor ("name");
+    ASSERT_NE (field, nullptr);
+    auto* peer = owner.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    // Before the window manager focuses the dialog the keys arrive at the
+    // main window's; they replace the proposal, and Return confirms.
+    if (! field->hasKeyboardFocus (false))
+    {
+        peer->handleKeyPress (juce::KeyPress ('v', {}, 'V'));
+        peer->handleKeyPress (juce::KeyPress ('s', {}, 'S'));
+        EXPECT_EQ (field->getText(), "VS");
+    }
+    else
+    {
+        field->keyPressed (juce::KeyPress ('v', {}, 'V'));
+        field->keyPressed (juce::KeyPress ('s', {}, 'S'));
+    }
+
+    // The focus that comes later keeps what was typed.
+    pumpUntil ([&] { return field->hasKeyboardFocus (false); }, 2000);
+    peer->handleKeyPress (juce::KeyPress ('l', {}, 'L'));
+    EXPECT_EQ (field->getText(), "VSL");
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (pumpUntil ([&] { return currentAlert() == nullptr; }, 5000));
+    EXPECT_EQ (named, "VSL");
 }
