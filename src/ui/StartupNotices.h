@@ -30,15 +30,19 @@ public:
     static StartupNotice chooseStartupNotice (const juce::StringArray& scanCrashNames, const juce::File& report,
                                               const juce::StringArray& unreadableFiles);
 
-    // Shows the end-of-start-up notice, if any; scanCrashNames are as the
+    // Shows the end-of-start-up notice, if any, and after a crash prompt the
+    // unreadable-data notice when files failed too; scanCrashNames are as the
     // plug-in manager gave them and are shown by name.
     static void showStartupNotice (juce::Component& owner, const juce::StringArray& scanCrashNames,
                                    const juce::File& report, const juce::StringArray& unreadableFiles,
                                    juce::AudioPluginFormatManager& formats, const Actions& actions);
 
+    // afterwards runs once the prompt is answered (while the owner exists).
     static void showScanCrashPrompt (juce::Component& owner, const juce::StringArray& names,
-                                     const juce::File& report, const Actions& actions);
-    static void showCrashReportPrompt (juce::Component& owner, const juce::File& report, const Actions& actions);
+                                     const juce::File& report, const Actions& actions,
+                                     std::function<void()> afterwards = {});
+    static void showCrashReportPrompt (juce::Component& owner, const juce::File& report, const Actions& actions,
+                                       std::function<void()> afterwards = {});
     static void showUnreadableDataNotice (juce::Component& owner, const juce::StringArray& fileNames);
     static void showSafeModeNotice (juce::Component& owner, const juce::String& text);
 

@@ -164,10 +164,15 @@ TEST_F (StartupNoticesGui, ScanCrashWinsOverTheCrashReportAndOffersItsMail)
     EXPECT_EQ (messageOf (*alert), StartupNotices::scanCrashText ({ "Bad Amp" }, report));
     EXPECT_EQ (buttonNames (*alert), juce::StringArray ({ "Continue Scan", "Email Report", "Later" }));
 
-    // Return continues the scan.
+    // Return continues the scan; then the file that could not be read is told.
     press (alert, juce::KeyPress::returnKey);
     ASSERT_TRUE (pumpUntil ([&] { return scans == 1; }, 5000));
-    EXPECT_EQ (modalAlert(), nullptr);
+    alert = modalAlert();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), "Some saved data could not be read");
+    EXPECT_TRUE (messageOf (*alert).startsWith ("Tonmarr could not read presets.xml."));
+    press (alert, juce::KeyPress::returnKey);
+    ASSERT_TRUE (pumpUntil ([] { return modalAlert() == nullptr; }, 5000));
 
     // Without a report there is nothing to mail; Escape is "Later".
     StartupNotices::showScanCrashPrompt (*owner.component, { "A", "B" }, juce::File(), actions);
@@ -198,6 +203,13 @@ TEST_F (StartupNoticesGui, CrashReportPromptAndItsButtons)
 
     press (alert, juce::KeyPress::returnKey);
     ASSERT_TRUE (pumpUntil ([&] { return told == report; }, 5000));
+
+    // A pending report does not hide the files that could not be read: they follow.
+    alert = modalAlert();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), "Some saved data could not be read");
+    press (alert, juce::KeyPress::returnKey);
+    ASSERT_TRUE (pumpUntil ([] { return modalAlert() == nullptr; }, 5000));
 
     // Closed with Escape: nothing is done; a gone owner drops the choice.
     told = juce::File();
