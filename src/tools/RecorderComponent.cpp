@@ -1,5 +1,7 @@
 #include "tools/RecorderComponent.h"
+#include "app/Diagnostics.h"
 #include "app/TimerRate.h"
+#include "app/UiSettings.h"
 #include "audio/Transport.h"
 #include "controls/ShortcutManager.h"
 #include "sources/AudioRecorder.h"
@@ -205,6 +207,36 @@ void RecorderComponent::stopCapture()
     }
 
     refresh();
+}
+
+void RecorderComponent::saveAtQuit()
+{
+    const auto state = recorder.getState();
+    const bool recording = state == AudioRecorder::recording || state == AudioRecorder::dubbing;
+
+    // A count-in or a wait has nothing yet; a take the audio thread ended
+    // (at the time limit) and the timer has not seen is kept too.
+    if (recording)
+        recorder.stopRecording();
+    else if (! recorder.finishPendingTake() && ! wasCapturing)
+        return;
+
+    if (! recorder.hasTake() || ! recorder.hasUnsavedChanges())
+        return;
+
+    auto result = juce::Result::ok();
+    const auto file = takes.writeNewTake (result);
+
+    if (result.failed())
+    {
+        Diagnostics::log ("Recorder take not saved at quit: " + result.getErrorMessage());
+        UiSettings::setRecorderQuitError (result.getErrorMessage());
+    }
+    else if (file != juce::File())
+    {
+        Diagnostics::log ("Recorder take saved at quit: " + file.getFileName());
+        UiSettings::setRecorderQuitTake (file.getFullPathName());
+    }
 }
 
 void RecorderComponent::playPause()

@@ -108,8 +108,29 @@ void RecorderTakeFiles::showWriteFailure (const juce::Result& result)
 
 void RecorderTakeFiles::autoSaveTake()
 {
-    if (! recorder.hasTake() || ! recorder.hasUnsavedChanges() || isMediaFolderMissing())
+    // Without the media folder the take stays in memory, to be saved by hand.
+    if (isMediaFolderMissing())
         return;
+
+    auto result = juce::Result::ok();
+    writeNewTake (result);
+
+    if (result.failed())
+        showWriteFailure (result);
+}
+
+juce::File RecorderTakeFiles::writeNewTake (juce::Result& result)
+{
+    result = juce::Result::ok();
+
+    if (! recorder.hasTake() || ! recorder.hasUnsavedChanges())
+        return {};
+
+    if (isMediaFolderMissing())
+    {
+        result = juce::Result::fail (readConfiguredMediaFolder().getFullPathName() + " isn't available.");
+        return {};
+    }
 
     const auto layered = recorder.hasDubLayer();
     const auto folder = layered && currentTakeFile.existsAsFile() ? currentTakeFile.getParentDirectory()
@@ -122,13 +143,10 @@ void RecorderTakeFiles::autoSaveTake()
 
     const auto previous = currentTakeFile;
     const auto takeName = recorder.getTakeName();
-    const auto result = recorder.writeTakeWav (target, AudioRecorder::takeWithLayer);
+    result = recorder.writeTakeWav (target, AudioRecorder::takeWithLayer);
 
     if (result.failed())
-    {
-        showWriteFailure (result);
-        return;
-    }
+        return {};
 
     currentTakeFile = target;
 
@@ -138,6 +156,7 @@ void RecorderTakeFiles::autoSaveTake()
         dub = {};
 
     if (listChanged) listChanged();
+    return target;
 }
 
 void RecorderTakeFiles::askChoice (const juce::String& title, const juce::String& message, const juce::String& first,

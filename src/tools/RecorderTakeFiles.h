@@ -39,8 +39,11 @@ public:
     // trash and the file before it is the take's again. True when it did.
     bool undoDubFile();
 
-    // A take that just ended is written to the song's folder.
+    // A take that just ended is written to the song's folder; a failure is
+    // shown. writeNewTake is the same without the dialog: the file written,
+    // none when nothing had to be, or the error.
     void autoSaveTake();
+    juce::File writeNewTake (juce::Result& result);
     void startSaveFlow();
     // The chosen file with ".wav" added unless it has it; asks before
     // replacing a file the added extension reaches.

@@ -4,6 +4,7 @@
 #include "app/LaunchGuard.h"
 #include "app/ProfileBackups.h"
 #include "app/ProfileStore.h"
+#include "app/UiSettings.h"
 #include "audio/PluginChain.h"
 #include "platform/Launcher.h"
 
@@ -210,6 +211,20 @@ void StartupNotices::showSafeModeNotice (juce::Component& owner, const juce::Str
     showNotice (owner, "Safe Mode", text);
 }
 
+void StartupNotices::showRecorderQuitNotice (juce::Component& owner)
+{
+    const juce::String saved = UiSettings::getRecorderQuitTake(), error = UiSettings::getRecorderQuitError();
+
+    if (saved.isEmpty() && error.isEmpty())
+        return;
+
+    UiSettings::setRecorderQuitTake ({});
+    UiSettings::setRecorderQuitError ({});
+
+    const auto file = juce::File::isAbsolutePath (saved) ? juce::File (saved) : juce::File();
+    showNotice (owner, error.isEmpty() ? "Recording saved" : "Recording not saved", recorderQuitText (file, error));
+}
+
 void StartupNotices::showPluginFaultNotices (juce::Component& owner, PluginChain& guitarChain, PluginChain& keysChain,
                                              std::function<void (PluginChain&, bool crashed)> chainFaulted)
 {
@@ -285,6 +300,17 @@ juce::String StartupNotices::scanCrashText (const juce::StringArray& names, cons
              << "). Sending it helps fix the problem. Nothing is sent until you send the email yourself.";
 
     return text;
+}
+
+juce::String StartupNotices::recorderQuitText (const juce::File& savedTake, const juce::String& error)
+{
+    const juce::String start ("Tonmarr was closed while the recorder was recording. ");
+
+    if (error.isNotEmpty())
+        return start + "The take could not be saved: " + error;
+
+    return start + "The take was stopped and saved as " + savedTake.getFileName() + " in "
+         + savedTake.getParentDirectory().getFullPathName() + "; the recorder's take list has it.";
 }
 
 juce::String StartupNotices::unreadableDataText (const juce::StringArray& fileNames)

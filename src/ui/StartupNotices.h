@@ -45,6 +45,8 @@ public:
                                        std::function<void()> afterwards = {});
     static void showUnreadableDataNotice (juce::Component& owner, const juce::StringArray& fileNames);
     static void showSafeModeNotice (juce::Component& owner, const juce::String& text);
+    // The take the last quit stopped and saved, or could not save; told once.
+    static void showRecorderQuitNotice (juce::Component& owner);
 
     // Takes the newly faulty and newly crashed slots of both chains and tells
     // the player once per fault; chainFaulted runs for each affected chain
@@ -57,6 +59,7 @@ public:
     static juce::String crashReportText (const juce::File& report);
     static juce::String scanCrashText (const juce::StringArray& names, const juce::File& report);
     static juce::String unreadableDataText (const juce::StringArray& fileNames);
+    static juce::String recorderQuitText (const juce::File& savedTake, const juce::String& error);
     static juce::String invalidAudioText (const juce::StringArray& names);
     static juce::String crashedText (const juce::StringArray& names);
 
