@@ -6,6 +6,7 @@
 
 class MainWindow;
 class PluginScanWorker;
+class X11EventQueue;
 class SingleInstance;
 class StrumhallLookAndFeel;
 
@@ -40,6 +41,7 @@ private:
     bool ready = false;
     CommandLineQueue queuedCommandLines;
     std::unique_ptr<StrumhallLookAndFeel> lookAndFeel;
+    std::unique_ptr<X11EventQueue> x11Events;
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
 
