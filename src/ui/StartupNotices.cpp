@@ -309,8 +309,8 @@ juce::String StartupNotices::recorderQuitText (const juce::File& savedTake, cons
     if (error.isNotEmpty())
         return start + "The take could not be saved: " + error;
 
-    return start + "The take was stopped and saved as " + savedTake.getFileName() + " in "
-         + savedTake.getParentDirectory().getFullPathName() + "; the recorder's take list has it.";
+    return start + "The take was stopped there and saved as " + savedTake.getFileName() + " in "
+         + savedTake.getParentDirectory().getFullPathName() + ".";
 }
 
 juce::String StartupNotices::unreadableDataText (const juce::StringArray& fileNames)
