@@ -27,6 +27,11 @@ namespace
         {
             field = &f;
             settled = forwarded = false;
+
+            // The notice of the proposal's text, still on its way, would put
+            // the proposal back over keys typed before it arrives: it is
+            // delivered now, while the text is still the proposal.
+            f.getTextValue().getValueSource().sendChangeMessage (true);
             take();
         }
 

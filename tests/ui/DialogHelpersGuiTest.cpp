@@ -280,9 +280,10 @@ TEST_F (DialogsGui, ThePanelPaintsCaptionsBulletsAndTextInTheirColours)
     EXPECT_GT (near (Palette::textPrimary, { 26, secondTop, 200, 22 }), 10) << "the bullet's text 14 px further";
 }
 
-TEST_F (DialogsGui, KeysTypedBeforeTheDialogHasTheFocusGoToItsField)
+TEST_F (DialogsGui, KeysTypedAtOnceGoToTheNameFieldAndReplaceTheProposal)
 {
-    // The main window, focused; keys reach its window while the dialog's is not yet focused.
+    // The main window; the keys typed reach its window, whatever has the
+    // focus by then (without a window manager the dialog takes it at once).
     juce::Component owner;
     owner.setWantsKeyboardFocus (true);
     owner.setSize (400, 300);
@@ -300,22 +301,12 @@ TEST_F (DialogsGui, KeysTypedBeforeTheDialogHasTheFocusGoToItsField)
     auto* peer = owner.getPeer();
     ASSERT_NE (peer, nullptr);
 
-    // Before the window manager focuses the dialog the keys arrive at the
-    // main window's; they replace the proposal, and Return confirms.
-    if (! field->hasKeyboardFocus (false))
-    {
-        peer->handleKeyPress (juce::KeyPress ('v', {}, 'V'));
-        peer->handleKeyPress (juce::KeyPress ('s', {}, 'S'));
-        EXPECT_EQ (field->getText(), "VS");
-    }
-    else
-    {
-        field->keyPressed (juce::KeyPress ('v', {}, 'V'));
-        field->keyPressed (juce::KeyPress ('s', {}, 'S'));
-    }
-
-    // The focus that comes later keeps what was typed.
-    pumpUntil ([&] { return field->hasKeyboardFocus (false); }, 2000);
+    // Before the message loop has run once: the proposal's own change notice
+    // is still on its way, and must not put "A" back over what was typed.
+    peer->handleKeyPress (juce::KeyPress ('v', {}, 'V'));
+    peer->handleKeyPress (juce::KeyPress ('s', {}, 'S'));
+    EXPECT_EQ (field->getText(), "VS");
+    pump (50);
     peer->handleKeyPress (juce::KeyPress ('l', {}, 'L'));
     EXPECT_EQ (field->getText(), "VSL");
     peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));

@@ -6,6 +6,7 @@
 #include "app/LaunchGuard.h"
 #include "app/ProfileBackups.h"
 #include "app/ProfileStore.h"
+#include "app/UiSettings.h"
 #include "audio/PluginChain.h"
 #include "support/BareDisplay.h"
 #include "support/TestSupport.h"
@@ -364,4 +365,34 @@ TEST_F (StartupNoticesGui, ANoticeWaitsForTheWindowToShowButNotForEver)
     gone.reset();
     pump (500);
     EXPECT_EQ (modalAlert(), nullptr);
+}
+
+TEST_F (StartupNoticesGui, ATakeSavedAtQuitIsToldOnceAtTheNextStart)
+{
+    Owner owner;
+    const auto take = ProfileStore::getActiveProfileFolder().getSiblingFile ("Recordings").getChildFile ("Take 3.wav");
+    UiSettings::setRecorderQuitTake (take.getFullPathName());
+
+    StartupNotices::showRecorderQuitNotice (*owner.component);
+    auto* alert = modalAlert();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), "Recording saved");
+    EXPECT_EQ (messageOf (*alert), "Tonmarr was closed while the recorder was recording. The take was stopped there and "
+                                   "saved as Take 3.wav in " + take.getParentDirectory().getFullPathName() + ".");
+    press (alert, juce::KeyPress::returnKey);
+    ASSERT_TRUE (pumpUntil ([] { return modalAlert() == nullptr; }, 5000));
+
+    // Told once; a take that could not be written says why.
+    StartupNotices::showRecorderQuitNotice (*owner.component);
+    pump (50);
+    EXPECT_EQ (modalAlert(), nullptr);
+    EXPECT_EQ (UiSettings::getRecorderQuitTake(), juce::String());
+
+    UiSettings::setRecorderQuitError ("/media/usb/Tonmarr isn't available.");
+    StartupNotices::showRecorderQuitNotice (*owner.component);
+    alert = modalAlert();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), "Recording not saved");
+    EXPECT_TRUE (messageOf (*alert).endsWith ("The take could not be saved: /media/usb/Tonmarr isn't available."));
+    EXPECT_EQ (UiSettings::getRecorderQuitError(), juce::String());
 }
