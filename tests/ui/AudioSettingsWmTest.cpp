@@ -2,7 +2,7 @@
 // and JUCE's selector grows by its rate, buffer and channel rows, the window
 // grows with it and the part it grew by is painted at once, not left blank
 // until the mouse passes over it (the program's X11 events are handled as
-// the application handles them).
+// the application handles them, beside its tooltip window).
 
 #include "platform/X11EventQueue.h"
 #include "support/FakeAudioDevice.h"
@@ -50,7 +50,10 @@ namespace
 
 TEST_F (AudioSettingsWm, TheGrownPartIsPaintedWhenADeviceOpens)
 {
+    // As the application runs: its tooltip window asks the X server where the
+    // mouse is several times a second, reading other events along.
     X11EventQueue events;
+    juce::TooltipWindow tips (nullptr, 1000);
     juce::AudioDeviceManager devices;
     devices.addAudioDeviceType (std::make_unique<FakeInterfaceType>());
     devices.setCurrentAudioDeviceType ("Fake", true);
