@@ -6,6 +6,7 @@
 #include "AppProcess.h"
 #include "audio/JackProbe.h"
 #include "audio/PrivateJackServer.h"
+#include "rig/PresetLibrary.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -22,7 +23,12 @@ TEST (AudioDeviceLateAudio, AServerStartedAfterTheProgramIsPlayedThroughWithin5S
     auto* display = openTestDisplay();
     ASSERT_NE (display, nullptr) << "no X display";
 
+    // A player whose last session played an empty rig, not muted.
     TempFolder home;
+    const auto profile = home.get().getChildFile (".config/Tonmarr/Profiles/Default");
+    ASSERT_TRUE (profile.createDirectory());
+    ASSERT_TRUE (PresetLibrary::writeLastSession (profile, Preset(), false, {}));
+
     AppRun app (home.get(), {});
     const auto window = app.waitForWindow (display);
     ASSERT_NE (window, 0u);
@@ -50,11 +56,13 @@ TEST (AudioDeviceLateAudio, AServerStartedAfterTheProgramIsPlayedThroughWithin5S
     {
         pump (100);
 
+        // Connected again each time: the program's ports come and may come again
+        // while its device opens (a connection made already is kept).
+        const bool feeding = probe.feed (appPort (true, 1)), listening = probe.listen (appPort (false, 1), 0);
+        fed = fed || (feeding && listening);
+
         if (! fed)
-        {
-            fed = probe.feed (appPort (true, 1)) && probe.listen (appPort (false, 1), 0);
             continue;
-        }
 
         probe.record();
         if (! pumpUntil ([&] { return probe.hasRecorded (2400); }, 2000))
@@ -65,6 +73,7 @@ TEST (AudioDeviceLateAudio, AServerStartedAfterTheProgramIsPlayedThroughWithin5S
     }
 
     const auto heardAfter = juce::Time::getMillisecondCounter() - serverUp;
+    RecordProperty ("heardAfterMs", (int) heardAfter);
     EXPECT_TRUE (heard) << "ports connected " << fed << ", peak " << level << "\n" << app.logText();
     EXPECT_LE (heardAfter, 5000u) << "heard " << heardAfter << " ms after the server started";
     EXPECT_TRUE (app.logText().contains ("Audio interface listed again: reopening")) << app.logText();
