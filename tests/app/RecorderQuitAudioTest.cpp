@@ -37,11 +37,8 @@ TEST (RecorderQuitAudio, ATakeRecordingAtQuitIsSavedAndToldAtTheNextStart)
     auto* display = openTestDisplay();
     ASSERT_NE (display, nullptr) << "no X display";
 
-    // A player who has been through the Welcome: nothing covers the main window.
     TempFolder home;
-    const auto settings = home.get().getChildFile (".config/Tonmarr/Profiles/Default/ui_settings.xml");
-    ASSERT_TRUE (settings.getParentDirectory().createDirectory());
-    ASSERT_TRUE (settings.replaceWithText ("<UiSettings welcomeCompleted=\"1\"/>"));
+    ASSERT_TRUE (markWelcomeCompleted (home.get()));
 
     {
         AppRun app (home.get(), {});
@@ -97,6 +94,8 @@ TEST (RecorderQuitAudio, ATakeRecordingAtQuitIsSavedAndToldAtTheNextStart)
     }
 
     ASSERT_TRUE (again.closeAndWaitForExit (display, window));
-    EXPECT_FALSE (juce::XmlDocument::parse (settings)->hasAttribute ("recorderQuitTake"));
+    const auto settings = juce::XmlDocument::parse (home.get().getChildFile (".config/Tonmarr/Profiles/Default/ui_settings.xml"));
+    ASSERT_NE (settings, nullptr);
+    EXPECT_FALSE (settings->hasAttribute ("recorderQuitTake"));
     closeTestDisplay (display);
 }

@@ -24,6 +24,19 @@ bool logged (const juce::String& text)
     return false;
 }
 
+// The checks of the main component's timer, until the device runs again.
+bool checkUntilRunning (InterfaceReconnect& reconnect, AudioEngine& engine, int checks)
+{
+    for (int check = 0; check < checks; ++check)
+    {
+        reconnect.check (false);
+        if (pumpUntil ([&] { return engine.isRunning(); }, 250))
+            return true;
+    }
+
+    return false;
+}
+
 // The probe's sine comes back from the application's output.
 float playedBack()
 {
@@ -72,13 +85,7 @@ TEST (JackServerReturnAudio, AServerStoppedAndStartedAgainIsPlayedThroughAgain)
     if (again == Started::noSlot)
         GTEST_SKIP() << "another JACK server took the slot this one had";
     ASSERT_EQ (again, Started::yes) << "jackd did not start again";
-    bool back = false;
-    for (int check = 0; check < 80 && ! back; ++check)
-    {
-        reconnect.check (false);
-        back = pumpUntil ([&] { return engine.isRunning(); }, 250);
-    }
-    EXPECT_TRUE (back) << engine.getLastDeviceError();
+    EXPECT_TRUE (checkUntilRunning (reconnect, engine, 80)) << engine.getLastDeviceError();
     EXPECT_FALSE (engine.isDeviceLost());
     EXPECT_EQ (engine.getDeviceManager().getCurrentAudioDeviceType(), "JACK");
     EXPECT_TRUE (logged ("Audio interface listed again: reopening system"));
@@ -106,14 +113,7 @@ TEST (JackServerReturnAudio, AStartWithNoServerLooksForOneUntilItComes)
         GTEST_SKIP() << "JACK runs as many servers on this machine as it allows; none was free for a minute";
     ASSERT_EQ (started, Started::yes) << "jackd did not start";
 
-    bool back = false;
-    for (int check = 0; check < 40 && ! back; ++check)
-    {
-        reconnect.check (false);
-        back = pumpUntil ([&] { return engine.isRunning(); }, 250);
-    }
-
-    ASSERT_TRUE (back) << engine.getLastDeviceError();
+    ASSERT_TRUE (checkUntilRunning (reconnect, engine, 40)) << engine.getLastDeviceError();
     EXPECT_FALSE (engine.isDeviceLost());
     EXPECT_EQ (engine.getDeviceManager().getCurrentAudioDeviceType(), "JACK");
     EXPECT_TRUE (logged ("Audio interface listed again: reopening the default device"));
