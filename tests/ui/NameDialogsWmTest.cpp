@@ -124,12 +124,13 @@ TEST_F (NameDialogsWm, SaveAsNewPresetTakesTheNameTypedAtOnce)
         const auto name = "Loop " + juce::String (run + 1);
         typeAndConfirm (name);
 
+        // Saved under that name, and the rig's preset now.
         ASSERT_TRUE (pumpUntil ([&]
         {
             return scenetest::topAlert() == nullptr && ! content().getPresets().isPresetWriteRunning()
-                && content().getPresetLibrary().indexOfPreset (name) >= 0;
-        }, 10000)) << "typed \"" << name << "\"";
-        EXPECT_EQ (content().getPresets().getSelectedPresetName(), name);
+                && content().getPresets().getSelectedPresetName() == name;
+        }, 10000)) << "typed \"" << name << "\", the preset is \"" << content().getPresets().getSelectedPresetName() << "\"";
+        EXPECT_GE (content().getPresetLibrary().indexOfPreset (name), 0);
     }
 
     EXPECT_FALSE (main->getAudioEngine().getRecorder().isLoopPlayback());
