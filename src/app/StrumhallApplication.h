@@ -6,9 +6,9 @@
 
 class MainWindow;
 class PluginScanWorker;
-class X11EventQueue;
 class SingleInstance;
 class StrumhallLookAndFeel;
+class X11EventQueue;
 
 // The application object. In a plug-in scan child it builds only the scan
 // worker; otherwise it runs the start-up steps in their fixed order, keeps
