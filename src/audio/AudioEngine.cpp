@@ -483,8 +483,9 @@ void AudioEngine::changeListenerCallback (juce::ChangeBroadcaster*)
         settingsSavable = true;
 
     // The player chose no device ("<< none >>"): nothing is lost, nothing is
-    // to be opened again by itself.
-    if (deviceManager.getCurrentAudioDevice() == nullptr)
+    // to be opened again by itself. Before any device ever played, no names
+    // only mean that there was nothing to open yet.
+    if (deviceManager.getCurrentAudioDevice() == nullptr && deviceEverStarted)
     {
         const auto setup = deviceManager.getAudioDeviceSetup();
 
@@ -587,6 +588,7 @@ void AudioEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
     analyserTap.sampleRate = rate;
 
     running = true;
+    deviceEverStarted = true;
     deviceLetGo = false;
     {
         const juce::ScopedLock sl (lock);

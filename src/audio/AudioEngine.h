@@ -167,6 +167,8 @@ private:
     // A lost device was closed to look for it again, or none opened at the
     // start: still lost until one plays.
     std::atomic<bool> deviceLetGo { false };
+    // A device has started at least once since the engine was made.
+    std::atomic<bool> deviceEverStarted { false };
 
     juce::CriticalSection lock;
     juce::String lastDeviceError;
