@@ -1,5 +1,6 @@
 #include "tools/RecorderComponent.h"
 #include "app/Diagnostics.h"
+#include "app/ProfileStore.h"
 #include "app/TimerRate.h"
 #include "app/UiSettings.h"
 #include "audio/Transport.h"
@@ -17,6 +18,9 @@ using ToolPanelLook::centredIn;
 
 namespace
 {
+    // In the profile: the takes a quit could not write into their song's folder.
+    const char* const recoveredTakesFolder = "Recovered Takes";
+
     const juce::String dropExtensions ("wav;aif;aiff;flac;ogg;mp3;m4a");
 
     bool hasAudioExtension (const juce::String& path, const juce::String& extensions)
@@ -225,18 +229,29 @@ void RecorderComponent::saveAtQuit()
         return;
 
     auto result = juce::Result::ok();
-    const auto file = takes.writeNewTake (result);
+    auto file = takes.writeNewTake (result);
 
+    // Where its song's folder can't have it (the media folder unplugged, a
+    // folder that can't be written), nobody can be asked now: the take is
+    // kept in the profile instead, as the jam looper keeps its loops.
     if (result.failed())
     {
-        Diagnostics::log ("Recorder take not saved at quit: " + result.getErrorMessage());
+        const auto recovered = ProfileStore::getActiveProfileFolder().getChildFile (recoveredTakesFolder);
+        auto kept = juce::Result::ok();
+        file = takes.writeNewTake (kept, recovered);
+
+        Diagnostics::log ("Recorder take not saved at quit: " + result.getErrorMessage()
+                          + (kept.wasOk() ? "; kept as " + file.getFullPathName()
+                                          : "; nor kept in " + recovered.getFullPathName() + ": " + kept.getErrorMessage()));
         UiSettings::setRecorderQuitError (result.getErrorMessage());
     }
     else if (file != juce::File())
     {
         Diagnostics::log ("Recorder take saved at quit: " + file.getFileName());
-        UiSettings::setRecorderQuitTake (file.getFullPathName());
     }
+
+    if (file != juce::File())
+        UiSettings::setRecorderQuitTake (file.getFullPathName());
 }
 
 void RecorderComponent::playPause()

@@ -130,21 +130,22 @@ void RecorderTakeFiles::autoSaveTake()
         showWriteFailure (result);
 }
 
-juce::File RecorderTakeFiles::writeNewTake (juce::Result& result)
+juce::File RecorderTakeFiles::writeNewTake (juce::Result& result, const juce::File& intoFolder)
 {
     result = juce::Result::ok();
 
     if (! recorder.hasTake() || ! recorder.hasUnsavedChanges())
         return {};
 
-    if (isMediaFolderMissing())
+    if (intoFolder == juce::File() && isMediaFolderMissing())
     {
         result = juce::Result::fail (readConfiguredMediaFolder().getFullPathName() + " isn't available.");
         return {};
     }
 
     const auto layered = recorder.hasDubLayer();
-    const auto folder = layered && currentTakeFile.existsAsFile() ? currentTakeFile.getParentDirectory()
+    const auto folder = intoFolder != juce::File() ? intoFolder
+                      : layered && currentTakeFile.existsAsFile() ? currentTakeFile.getParentDirectory()
                                                                   : AudioRecorder::songRecordingsFolder (recorder.getSongName());
     juce::String error;
     auto target = ChildPath::make (folder, RecorderTakeNames::offeredFileName (recorder.getTakeName(), AudioRecorder::takeWithLayer,

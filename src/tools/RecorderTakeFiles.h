@@ -43,10 +43,10 @@ public:
     // A take that just ended is written to the song's folder; a failure is
     // shown. While the media folder moves the file waits, and is written into
     // the new folder once the move is over. writeNewTake is the same without
-    // the dialog or the wait: the file written, none when nothing had to be,
-    // or the error.
+    // the dialog or the wait, into the song's folder or the folder given: the
+    // file written, none when nothing had to be, or the error.
     void autoSaveTake();
-    juce::File writeNewTake (juce::Result& result);
+    juce::File writeNewTake (juce::Result& result, const juce::File& intoFolder = {});
     void startSaveFlow();
     // The chosen file with ".wav" added unless it has it; asks before
     // replacing a file the added extension reaches.

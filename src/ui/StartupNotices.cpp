@@ -222,7 +222,7 @@ void StartupNotices::showRecorderQuitNotice (juce::Component& owner)
     UiSettings::setRecorderQuitError ({});
 
     const auto file = juce::File::isAbsolutePath (saved) ? juce::File (saved) : juce::File();
-    showNotice (owner, error.isEmpty() ? "Recording saved" : "Recording not saved", recorderQuitText (file, error));
+    showNotice (owner, file != juce::File() ? "Recording saved" : "Recording not saved", recorderQuitText (file, error));
 }
 
 void StartupNotices::showPluginFaultNotices (juce::Component& owner, PluginChain& guitarChain, PluginChain& keysChain,
@@ -306,11 +306,15 @@ juce::String StartupNotices::recorderQuitText (const juce::File& savedTake, cons
 {
     const juce::String start ("Tonmarr was closed while the recorder was recording. ");
 
-    if (error.isNotEmpty())
+    const auto where = savedTake.getFileName() + " in " + savedTake.getParentDirectory().getFullPathName();
+
+    if (savedTake == juce::File())
         return start + "The take could not be saved: " + error;
 
-    return start + "The take was stopped there and saved as " + savedTake.getFileName() + " in "
-         + savedTake.getParentDirectory().getFullPathName() + ".";
+    if (error.isNotEmpty())
+        return start + "The take could not be saved in Recordings: " + error + " It was kept as " + where + " instead.";
+
+    return start + "The take was stopped there and saved as " + where + ".";
 }
 
 juce::String StartupNotices::unreadableDataText (const juce::StringArray& fileNames)

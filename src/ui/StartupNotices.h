@@ -45,7 +45,8 @@ public:
                                        std::function<void()> afterwards = {});
     static void showUnreadableDataNotice (juce::Component& owner, const juce::StringArray& fileNames);
     static void showSafeModeNotice (juce::Component& owner, const juce::String& text);
-    // The take the last quit stopped and saved, or could not save; told once.
+    // The take the last quit stopped and saved (in Recordings, or kept
+    // elsewhere when that failed), or could not save; told once.
     static void showRecorderQuitNotice (juce::Component& owner);
 
     // Takes the newly faulty and newly crashed slots of both chains and tells

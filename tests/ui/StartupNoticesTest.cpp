@@ -395,4 +395,19 @@ TEST_F (StartupNoticesGui, ATakeSavedAtQuitIsToldOnceAtTheNextStart)
     EXPECT_EQ (alert->getName(), "Recording not saved");
     EXPECT_TRUE (messageOf (*alert).endsWith ("The take could not be saved: /media/usb/Tonmarr isn't available."));
     EXPECT_EQ (UiSettings::getRecorderQuitError(), juce::String());
+    press (alert, juce::KeyPress::returnKey);
+    ASSERT_TRUE (pumpUntil ([] { return modalAlert() == nullptr; }, 5000));
+
+    // Kept elsewhere when Recordings could not have it: both are said.
+    const auto kept = ProfileStore::getActiveProfileFolder().getChildFile ("Recovered Takes/Take 4.wav");
+    UiSettings::setRecorderQuitError ("/media/usb/Tonmarr isn't available.");
+    UiSettings::setRecorderQuitTake (kept.getFullPathName());
+    StartupNotices::showRecorderQuitNotice (*owner.component);
+    alert = modalAlert();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), "Recording saved");
+    EXPECT_TRUE (messageOf (*alert).endsWith ("The take could not be saved in Recordings: /media/usb/Tonmarr isn't available. "
+                                              "It was kept as Take 4.wav in " + kept.getParentDirectory().getFullPathName()
+                                              + " instead.")) << messageOf (*alert);
+    EXPECT_EQ (UiSettings::getRecorderQuitTake(), juce::String());
 }
