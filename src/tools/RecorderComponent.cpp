@@ -18,7 +18,8 @@ using ToolPanelLook::centredIn;
 
 namespace
 {
-    // In the profile: the takes a quit could not write into their song's folder.
+    // Beside the profiles (outside their backups): the takes a quit could not
+    // write into their song's folder.
     const char* const recoveredTakesFolder = "Recovered Takes";
 
     const juce::String dropExtensions ("wav;aif;aiff;flac;ogg;mp3;m4a");
@@ -233,10 +234,10 @@ void RecorderComponent::saveAtQuit()
 
     // Where its song's folder can't have it (the media folder unplugged, a
     // folder that can't be written), nobody can be asked now: the take is
-    // kept in the profile instead, as the jam looper keeps its loops.
+    // kept in the data folder instead, as the jam looper keeps its loops.
     if (result.failed())
     {
-        const auto recovered = ProfileStore::getActiveProfileFolder().getChildFile (recoveredTakesFolder);
+        const auto recovered = ProfileStore::getDataRoot().getChildFile (recoveredTakesFolder);
         auto kept = juce::Result::ok();
         file = takes.writeNewTake (kept, recovered);
 

@@ -477,9 +477,9 @@ TEST (RecorderPanelGui, HostileSongAndTakeNamesStayInTheRecordingsFolder)
     previousWork.setAsCurrentWorkingDirectory();
 }
 
-TEST (RecorderPanelGui, AQuitWhileRecordingKeepsTheTakeInItsSongsFolderOrElseInTheProfile)
+TEST (RecorderPanelGui, AQuitWhileRecordingKeepsTheTakeInItsSongsFolderOrElseBesideTheProfiles)
 {
-    const auto recovered = ProfileStore::getActiveProfileFolder().getChildFile ("Recovered Takes");
+    const auto recovered = ProfileStore::getDataRoot().getChildFile ("Recovered Takes");
 
     // A song whose folder takes the file, and one whose folder can't be made.
     for (const auto& [song, blocked] : { std::pair<juce::String, bool> ("Blue Moon", false), { "Broken", true } })

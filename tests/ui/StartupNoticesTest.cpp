@@ -399,7 +399,7 @@ TEST_F (StartupNoticesGui, ATakeSavedAtQuitIsToldOnceAtTheNextStart)
     ASSERT_TRUE (pumpUntil ([] { return modalAlert() == nullptr; }, 5000));
 
     // Kept elsewhere when Recordings could not have it: both are said.
-    const auto kept = ProfileStore::getActiveProfileFolder().getChildFile ("Recovered Takes/Take 4.wav");
+    const auto kept = ProfileStore::getDataRoot().getChildFile ("Recovered Takes/Take 4.wav");
     UiSettings::setRecorderQuitError ("/media/usb/Tonmarr isn't available.");
     UiSettings::setRecorderQuitTake (kept.getFullPathName());
     StartupNotices::showRecorderQuitNotice (*owner.component);
