@@ -219,12 +219,13 @@ void RecorderComponent::saveAtQuit()
     const auto state = recorder.getState();
     const bool recording = state == AudioRecorder::recording || state == AudioRecorder::dubbing;
 
-    // A count-in or a wait has nothing yet; a take the audio thread ended
-    // (at the time limit) and the timer has not seen is kept too.
+    // A count-in or a wait has nothing yet. Kept too: a take the audio thread
+    // ended (at the time limit) that the timer has not seen, and one whose
+    // automatic file failed or waited for the media folder's move.
     if (recording)
         recorder.stopRecording();
-    else if (! recorder.finishPendingTake() && ! wasCapturing)
-        return;
+    else
+        recorder.finishPendingTake();
 
     if (! recorder.hasTake() || ! recorder.hasUnsavedChanges())
         return;

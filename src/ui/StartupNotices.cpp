@@ -304,17 +304,16 @@ juce::String StartupNotices::scanCrashText (const juce::StringArray& names, cons
 
 juce::String StartupNotices::recorderQuitText (const juce::File& savedTake, const juce::String& error)
 {
-    const juce::String start ("Tonmarr was closed while the recorder was recording. ");
-
+    const juce::String start ("Tonmarr was closed while the recorder held an unsaved take. ");
     const auto where = savedTake.getFileName() + " in " + savedTake.getParentDirectory().getFullPathName();
 
     if (savedTake == juce::File())
-        return start + "The take could not be saved: " + error;
+        return start + "It could not be saved: " + error;
 
     if (error.isNotEmpty())
-        return start + "The take could not be saved in Recordings: " + error + " It was kept as " + where + " instead.";
+        return start + "It could not be saved in Recordings: " + error + " It was kept as " + where + " instead.";
 
-    return start + "The take was stopped there and saved as " + where + ".";
+    return start + "It was saved as " + where + ".";
 }
 
 juce::String StartupNotices::unreadableDataText (const juce::StringArray& fileNames)

@@ -481,10 +481,15 @@ TEST (RecorderPanelGui, AQuitWhileRecordingKeepsTheTakeInItsSongsFolderOrElseBes
 {
     const auto recovered = ProfileStore::getDataRoot().getChildFile ("Recovered Takes");
 
-    // A song whose folder takes the file, and one whose folder can't be made.
-    for (const auto& [song, blocked] : { std::pair<juce::String, bool> ("Blue Moon", false), { "Broken", true } })
+    struct Case { juce::String song; bool blocked, stillRecording; };
+
+    // A song whose folder takes the file and one whose folder can't be made,
+    // with the take still recording at quit, or ended before and its
+    // automatic file failed.
+    for (const auto& [song, blocked, stillRecording] : { Case { "Blue Moon", false, true }, Case { "Broken", true, true },
+                                                         Case { "Broken", true, false } })
     {
-        SCOPED_TRACE (song);
+        SCOPED_TRACE (song + (stillRecording ? ", recording" : ", ended"));
         Panel p (song);
 
         if (blocked)
@@ -493,11 +498,21 @@ TEST (RecorderPanelGui, AQuitWhileRecordingKeepsTheTakeInItsSongsFolderOrElseBes
             ASSERT_TRUE (p.folders.recordings (song).replaceWithText ("in the way"));
         }
 
-        // Still recording when the program quits.
         p.panel.record();
         ASSERT_TRUE (p.deck.runUntil ([&] { return p.deck.recorder.getState() == AudioRecorder::recording; }, 48000 * 5,
                                       constant (0.3f, 0.3f)));
         p.deck.run (48000, constant (0.3f, 0.3f));
+
+        if (! stillRecording)
+        {
+            p.panel.record();
+            P::tick (p.panel);
+            auto* failed = waitForAlert ("Could not save take");
+            ASSERT_NE (failed, nullptr);
+            answer (*failed, "OK");
+            ASSERT_TRUE (p.deck.recorder.hasUnsavedChanges());
+        }
+
         p.panel.saveAtQuit();
 
         const auto kept = blocked ? recovered.findChildFiles (juce::File::findFiles, false, "*.wav")

@@ -377,8 +377,8 @@ TEST_F (StartupNoticesGui, ATakeSavedAtQuitIsToldOnceAtTheNextStart)
     auto* alert = modalAlert();
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (alert->getName(), "Recording saved");
-    EXPECT_EQ (messageOf (*alert), "Tonmarr was closed while the recorder was recording. The take was stopped there and "
-                                   "saved as Take 3.wav in " + take.getParentDirectory().getFullPathName() + ".");
+    EXPECT_EQ (messageOf (*alert), "Tonmarr was closed while the recorder held an unsaved take. It was saved as "
+                                   "Take 3.wav in " + take.getParentDirectory().getFullPathName() + ".");
     press (alert, juce::KeyPress::returnKey);
     ASSERT_TRUE (pumpUntil ([] { return modalAlert() == nullptr; }, 5000));
 
@@ -393,7 +393,7 @@ TEST_F (StartupNoticesGui, ATakeSavedAtQuitIsToldOnceAtTheNextStart)
     alert = modalAlert();
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (alert->getName(), "Recording not saved");
-    EXPECT_TRUE (messageOf (*alert).endsWith ("The take could not be saved: /media/usb/Tonmarr isn't available."));
+    EXPECT_TRUE (messageOf (*alert).endsWith ("It could not be saved: /media/usb/Tonmarr isn't available."));
     EXPECT_EQ (UiSettings::getRecorderQuitError(), juce::String());
     press (alert, juce::KeyPress::returnKey);
     ASSERT_TRUE (pumpUntil ([] { return modalAlert() == nullptr; }, 5000));
@@ -406,7 +406,7 @@ TEST_F (StartupNoticesGui, ATakeSavedAtQuitIsToldOnceAtTheNextStart)
     alert = modalAlert();
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (alert->getName(), "Recording saved");
-    EXPECT_TRUE (messageOf (*alert).endsWith ("The take could not be saved in Recordings: /media/usb/Tonmarr isn't available. "
+    EXPECT_TRUE (messageOf (*alert).endsWith ("It could not be saved in Recordings: /media/usb/Tonmarr isn't available. "
                                               "It was kept as Take 4.wav in " + kept.getParentDirectory().getFullPathName()
                                               + " instead.")) << messageOf (*alert);
     EXPECT_EQ (UiSettings::getRecorderQuitTake(), juce::String());
