@@ -11,6 +11,7 @@
 #include "look/SystemFontNames.h"
 #include "platform/KeyboardState.h"
 #include "platform/SingleInstance.h"
+#include "platform/X11EventQueue.h"
 #include "practice/LaunchRequest.h"
 #include "rig/PresetLibrary.h"
 #include "ui/MainComponent.h"
@@ -52,6 +53,7 @@ StrumhallApplication::~StrumhallApplication()
     tooltipWindow.reset();
     mainWindow.reset();
     lookAndFeel.reset();
+    x11Events.reset();
     queuedCommandLines.takeAll();
     scanWorker.reset();
     singleInstance.reset();
@@ -129,6 +131,7 @@ void StrumhallApplication::initialise (const juce::String& commandLine)
     lookAndFeel = std::make_unique<StrumhallLookAndFeel>();
     juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
     juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
+    x11Events = std::make_unique<X11EventQueue>();
 
     // The program's own command line is always the first queued line, even when empty.
     queuedCommandLines.add (commandLine);

@@ -8,6 +8,7 @@ class MainWindow;
 class PluginScanWorker;
 class SingleInstance;
 class StrumhallLookAndFeel;
+class X11EventQueue;
 
 // The application object. In a plug-in scan child it builds only the scan
 // worker; otherwise it runs the start-up steps in their fixed order, keeps
@@ -40,6 +41,7 @@ private:
     bool ready = false;
     CommandLineQueue queuedCommandLines;
     std::unique_ptr<StrumhallLookAndFeel> lookAndFeel;
+    std::unique_ptr<X11EventQueue> x11Events;
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
 

@@ -35,6 +35,18 @@ namespace
 
     void setBool (const char* key, bool value)  { setValue (key, (int) (value ? 1 : 0)); }
 
+    void setOrRemove (const char* key, const juce::String& text)
+    {
+        auto xml = UiSettings::load();
+
+        if (text.isEmpty())
+            xml->removeAttribute (key);
+        else
+            xml->setAttribute (key, text);
+
+        UiSettings::save (*xml);
+    }
+
     float getScaleOf (const char* key)          { return clampUiScale ((float) UiSettings::load()->getDoubleAttribute (key, 1.0)); }
     void setScaleOf (const char* key, float s)  { setValue (key, (double) clampUiScale (s)); }
 
@@ -172,6 +184,11 @@ void setMicrophoneDeniedNoticeShown (bool shown)
     if (getMicrophoneDeniedNoticeShown() != shown)
         setBool ("microphoneDeniedNoticeShown", shown);
 }
+
+juce::String getRecorderQuitTake()              { return load()->getStringAttribute ("recorderQuitTake"); }
+void setRecorderQuitTake (const juce::String& v) { setOrRemove ("recorderQuitTake", v); }
+juce::String getRecorderQuitError()             { return load()->getStringAttribute ("recorderQuitError"); }
+void setRecorderQuitError (const juce::String& v) { setOrRemove ("recorderQuitError", v); }
 
 juce::String getSkippedUpdate()                 { return load()->getStringAttribute ("skippedUpdate"); }
 void setSkippedUpdate (const juce::String& v)   { setValue ("skippedUpdate", v); }

@@ -56,6 +56,10 @@ namespace UiSettings
     bool getPracticeScaleCustomized();      void setPracticeScaleCustomized (bool);
     bool getRecorderExpanded();             void setRecorderExpanded (bool);
     bool getRecorderVisible();              void setRecorderVisible (bool);
+    // The take a quit stopped and saved (its file), or why it could not be
+    // saved; told at the next start. Empty clears it.
+    juce::String getRecorderQuitTake();     void setRecorderQuitTake (const juce::String& path);
+    juce::String getRecorderQuitError();    void setRecorderQuitError (const juce::String& reason);
     bool getRiffVisible();                  void setRiffVisible (bool);
     bool getSceneGuideShown();              void setSceneGuideShown (bool);
     bool getSetlistMode();                  void setSetlistMode (bool);

@@ -165,6 +165,12 @@ void AudioEngine::start()
     auto state = readSettingsFile (getSettingsFile(), settingsFileBlocked);
     initialiseDevice (state.get(), state == nullptr);
     deviceManager.endFirstListing();
+
+    // Nothing to open yet (a JACK server not started, an interface not
+    // plugged in): looked for as a lost device is, until one plays.
+    if (deviceManager.getCurrentAudioDevice() == nullptr)
+        deviceLetGo = true;
+
     // The metronome holds the kits of the device's rate by now.
     drumKitsAhead = {};
 
@@ -477,8 +483,9 @@ void AudioEngine::changeListenerCallback (juce::ChangeBroadcaster*)
         settingsSavable = true;
 
     // The player chose no device ("<< none >>"): nothing is lost, nothing is
-    // to be opened again by itself.
-    if (deviceManager.getCurrentAudioDevice() == nullptr)
+    // to be opened again by itself. Before any device ever played, no names
+    // only mean that there was nothing to open yet.
+    if (deviceManager.getCurrentAudioDevice() == nullptr && deviceEverStarted)
     {
         const auto setup = deviceManager.getAudioDeviceSetup();
 
@@ -526,14 +533,15 @@ void AudioEngine::setKeysEnabled (bool shouldBeEnabled)
     delayResetRequest.store (true);
 }
 
+// A device that does not run has no last block: its peaks read as silence.
 float AudioEngine::getInputLevel (int channel) const noexcept
 {
-    return channel == 0 || channel == 1 ? inputPeaks[channel].load() : 0.0f;
+    return (channel == 0 || channel == 1) && running.load() ? inputPeaks[channel].load() : 0.0f;
 }
 
 float AudioEngine::getOutputLevel (int channel) const noexcept
 {
-    return channel == 0 || channel == 1 ? outputPeaks[channel].load() : 0.0f;
+    return (channel == 0 || channel == 1) && running.load() ? outputPeaks[channel].load() : 0.0f;
 }
 
 //==============================================================================
@@ -580,6 +588,7 @@ void AudioEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
     analyserTap.sampleRate = rate;
 
     running = true;
+    deviceEverStarted = true;
     deviceLetGo = false;
     {
         const juce::ScopedLock sl (lock);

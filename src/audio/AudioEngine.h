@@ -73,8 +73,8 @@ public:
     juce::String getLastDeviceError() const;
 
     // The device stopped without being asked (a JACK server that quit, an
-    // interface that failed) or could not be opened: nothing plays. Not so
-    // when the player chose no device.
+    // interface that failed), could not be opened, or none was there to open
+    // at the start: nothing plays. Not so when the player chose no device.
     bool isDeviceLost() const;
     // While the device is lost: lets go of the dead one, lists every type's
     // devices again and tells whether the saved device (or, without one,
@@ -163,8 +163,11 @@ private:
     std::atomic<float> inputGain { 1.0f }, outputGain { 1.0f }, guitarGain { 1.0f }, keysGain { 1.0f };
     std::atomic<bool> guitarBypassed { false }, keysEnabled { false };
     std::atomic<bool> outputMuted { true }, running { false };
-    // A lost device was closed to look for it again: still lost until one plays.
+    // A lost device was closed to look for it again, or none opened at the
+    // start: still lost until one plays.
     std::atomic<bool> deviceLetGo { false };
+    // A device has started at least once since the engine was made.
+    std::atomic<bool> deviceEverStarted { false };
 
     juce::CriticalSection lock;
     juce::String lastDeviceError;

@@ -3,6 +3,7 @@
 #include "audio/Transport.h"
 #include "sources/JamLoopFile.h"
 #include "sources/RiffRecorder.h"
+#include "ui/DialogFieldFocus.h"
 #include "ui/DialogHelpers.h"
 #include "ui/DialogHost.h"
 
@@ -126,7 +127,7 @@ void JamExports::withJamExportFolder (std::function<void (const juce::File&)> th
     });
 
     if (auto* editor = alert->getTextEditor ("name"))
-        editor->grabKeyboardFocus();
+        focusDialogField (*alert, *editor);
 }
 
 void JamExports::openFolderNamed (const juce::String& name, std::function<void (const juce::File&)> then)

@@ -5,6 +5,7 @@
 #include "jam/RiffRecorderComponent.h"
 #include "sources/JamRecorderExchange.h"
 #include "sources/RiffRecorder.h"
+#include "ui/DialogFieldFocus.h"
 #include "ui/DialogHelpers.h"
 #include "look/Palette.h"
 
@@ -97,7 +98,7 @@ namespace
         }), true);
 
         if (auto* editor = alert->getTextEditor ("group"))
-            editor->grabKeyboardFocus();
+            focusDialogField (*alert, *editor);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "jam/JamManagerDialogs.h"
 
 #include "app/AlertLayout.h"
+#include "ui/DialogFieldFocus.h"
 #include "ui/DialogHelpers.h"
 
 namespace JamManagerDialogs
@@ -42,7 +43,7 @@ namespace JamManagerDialogs
         }), true);
 
         if (auto* editor = alert->getTextEditor ("name"))
-            editor->grabKeyboardFocus();
+            focusDialogField (*alert, *editor);
     }
 
     void showRenameFailed (juce::Component* owner, const juce::String& name)

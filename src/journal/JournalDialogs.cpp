@@ -4,6 +4,7 @@
 #include "journal/PracticeJournalComponent.h"
 #include "app/AlertLayout.h"
 #include "practice/PracticeLibrary.h"
+#include "ui/DialogFieldFocus.h"
 #include "ui/DialogHelpers.h"
 
 #include <cmath>
@@ -32,6 +33,7 @@ namespace
     {
         keepAlertAbovePinnedWindows (*alert);
         alert->enterModalState (true, juce::ModalCallbackFunction::create (std::move (onAnswer)), true);
+        focusFirstDialogField (*alert);
     }
 }
 
@@ -130,7 +132,7 @@ void JournalDialogs::showGoalEditor (JournalGoal::Kind kind, const juce::String&
     });
 
     if (auto* editor = dialog->getTextEditor ("title"))
-        editor->grabKeyboardFocus();
+        focusDialogField (*dialog, *editor);
 }
 
 //==============================================================================

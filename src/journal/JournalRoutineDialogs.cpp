@@ -4,6 +4,7 @@
 #include "journal/StepSongFields.h"
 #include "app/AlertLayout.h"
 #include "practice/PracticeLibrary.h"
+#include "ui/DialogFieldFocus.h"
 #include "ui/DialogHelpers.h"
 
 #include <cmath>
@@ -16,6 +17,7 @@ namespace
     {
         keepAlertAbovePinnedWindows (*alert);
         alert->enterModalState (true, juce::ModalCallbackFunction::create (std::move (onAnswer)), true);
+        focusFirstDialogField (*alert);
     }
 
     juce::String minutesText (int seconds)
@@ -56,7 +58,7 @@ void JournalRoutineDialogs::showRoutineDialog (JournalTimerPanel& panel, const j
             safe->createRoutine (name);
     });
 
-    dialog->getTextEditor ("name")->grabKeyboardFocus();
+    focusDialogField (*dialog, *dialog->getTextEditor ("name"));
 }
 
 void JournalRoutineDialogs::showExerciseDialog (JournalTimerPanel& panel, const juce::String& routineId, int index)
@@ -141,7 +143,7 @@ void JournalRoutineDialogs::showExerciseDialog (JournalTimerPanel& panel, const 
         safe->setStepSong (routineId, i, songPart);
     });
 
-    dialog->getTextEditor ("name")->grabKeyboardFocus();
+    focusDialogField (*dialog, *dialog->getTextEditor ("name"));
 }
 
 void JournalRoutineDialogs::confirmDeleteRoutine (JournalTimerPanel& panel, const juce::String& routineId)

@@ -3,6 +3,7 @@
 #include "practice/PracticeTransport.h"
 #include "practice/PracticeWaveform.h"
 #include "sources/PracticePlayer.h"
+#include "ui/DialogFieldFocus.h"
 #include "ui/DialogHelpers.h"
 #include "ui/StrumhallLookAndFeel.h"
 
@@ -274,6 +275,7 @@ void PracticeComponent::Sections::addSectionAt (double seconds)
         if (result == 1 && weakThis != nullptr)
             weakThis->finishAddDialog (*dialog, songId, t, scenes);
     }), true);
+    focusFirstDialogField (*dialog);
 }
 
 void PracticeComponent::Sections::finishAddDialog (juce::AlertWindow& dialog, const juce::String& songId, double seconds,
@@ -338,6 +340,7 @@ void PracticeComponent::Sections::renameSection (int index)
         if (result == 1 && weakThis != nullptr)
             weakThis->finishRenameDialog (*dialog, songId, start);
     }), true);
+    focusFirstDialogField (*dialog);
 }
 
 void PracticeComponent::Sections::finishRenameDialog (juce::AlertWindow& dialog, const juce::String& songId, double start)

@@ -1,5 +1,6 @@
 #include "practice/PracticeSongMenus.h"
 #include "practice/PracticeSongList.h"
+#include "ui/DialogFieldFocus.h"
 #include "ui/DialogHelpers.h"
 
 namespace
@@ -252,6 +253,7 @@ void PracticeComponent::SongMenus::showNewSetlistDialog (const juce::String& son
         if (result == 1 && weakThis != nullptr)
             weakThis->addSongToSetlist (songId, dialog->getTextEditorContents ("name"), source);
     }), true);
+    focusFirstDialogField (*dialog);
 }
 
 void PracticeComponent::SongMenus::addSongToSetlist (const juce::String& songId, const juce::String& givenName,
@@ -567,4 +569,5 @@ void PracticeComponent::SongMenus::addSongToRoutine (const juce::String& songId,
         if (id.isNotEmpty())
             weakThis->addSongToRoutine (songId, id);
     }), true);
+    focusFirstDialogField (*dialog);
 }

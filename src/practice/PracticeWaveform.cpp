@@ -148,7 +148,11 @@ PracticeSong* PracticeComponent::Waveform::song() const
 
 double PracticeComponent::Waveform::length() const
 {
-    return track.get().getTotalLength();
+    // What the player plays, once it has the track: a file whose header
+    // claims more than it holds is drawn, and clicked, over what it holds.
+    const auto drawn = track.get().getTotalLength();
+    const auto played = player.getDurationSeconds();
+    return drawn > 0.0 && played > 0.0 && ! player.isLoading() ? played : drawn;
 }
 
 double PracticeComponent::Waveform::visibleLength() const

@@ -4,6 +4,7 @@
 #include "practice/PracticeSongList.h"
 #include "practice/WebLoop.h"
 #include "practice/WebLoopImport.h"
+#include "ui/DialogFieldFocus.h"
 #include "ui/DialogHelpers.h"
 #include "ui/DialogTextPanel.h"
 
@@ -283,6 +284,7 @@ void PracticeComponent::WebLoops::showPasteDialog()
         if (result == 1 && weakThis != nullptr)
             weakThis->importLink (dialog->getTextEditorContents ("link").trim());
     }), true);
+    focusFirstDialogField (*dialog);
 }
 
 void PracticeComponent::WebLoops::showFileDialog()
@@ -388,6 +390,7 @@ void PracticeComponent::WebLoops::showRenameDialog (const juce::String& songId, 
         viewModel.markChanged();
         weakThis->saveChanges();
     }), true);
+    focusFirstDialogField (*dialog);
 }
 
 void PracticeComponent::WebLoops::removeSavedLoop (const juce::String& songId, int index)

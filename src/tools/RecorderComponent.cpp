@@ -1,5 +1,8 @@
 #include "tools/RecorderComponent.h"
+#include "app/Diagnostics.h"
+#include "app/ProfileStore.h"
 #include "app/TimerRate.h"
+#include "app/UiSettings.h"
 #include "audio/Transport.h"
 #include "controls/ShortcutManager.h"
 #include "sources/AudioRecorder.h"
@@ -15,6 +18,10 @@ using ToolPanelLook::centredIn;
 
 namespace
 {
+    // Beside the profiles (outside their backups): the takes a quit could not
+    // write into their song's folder.
+    const char* const recoveredTakesFolder = "Recovered Takes";
+
     const juce::String dropExtensions ("wav;aif;aiff;flac;ogg;mp3;m4a");
 
     bool hasAudioExtension (const juce::String& path, const juce::String& extensions)
@@ -219,6 +226,48 @@ void RecorderComponent::stopCapture()
     }
 
     refresh();
+}
+
+void RecorderComponent::saveAtQuit()
+{
+    const auto state = recorder.getState();
+    const bool recording = state == AudioRecorder::recording || state == AudioRecorder::dubbing;
+
+    // A count-in or a wait has nothing yet. Kept too: a take the audio thread
+    // ended (at the time limit) that the timer has not seen, and one whose
+    // automatic file failed or waited for the media folder's move.
+    if (recording)
+        recorder.stopRecording();
+    else
+        recorder.finishPendingTake();
+
+    if (! recorder.hasTake() || ! recorder.hasUnsavedChanges())
+        return;
+
+    auto result = juce::Result::ok();
+    auto file = takes.writeNewTake (result);
+
+    // Where its song's folder can't have it (the media folder unplugged, a
+    // folder that can't be written), nobody can be asked now: the take is
+    // kept in the data folder instead, as the jam looper keeps its loops.
+    if (result.failed())
+    {
+        const auto recovered = ProfileStore::getDataRoot().getChildFile (recoveredTakesFolder);
+        auto kept = juce::Result::ok();
+        file = takes.writeNewTake (kept, recovered);
+
+        Diagnostics::log ("Recorder take not saved at quit: " + result.getErrorMessage()
+                          + (kept.wasOk() ? "; kept as " + file.getFullPathName()
+                                          : "; nor kept in " + recovered.getFullPathName() + ": " + kept.getErrorMessage()));
+        UiSettings::setRecorderQuitError (result.getErrorMessage());
+    }
+    else if (file != juce::File())
+    {
+        Diagnostics::log ("Recorder take saved at quit: " + file.getFileName());
+    }
+
+    if (file != juce::File())
+        UiSettings::setRecorderQuitTake (file.getFullPathName());
 }
 
 void RecorderComponent::playPause()

@@ -46,6 +46,11 @@ public:
     bool undo();
     // False (nothing done) without a take or while capturing; else the save flow starts.
     bool saveTake();
+    // At quit: a take or a dub being recorded stops as STOP stops it, and a
+    // take with unsaved audio is written as its automatic file (kept beside
+    // the profiles when its folder can't have it). The next start is told
+    // (through UiSettings) where it went, or why it could not be written.
+    void saveAtQuit();
     void refreshTakes();
 
     void setExpanded (bool shouldBeExpanded);

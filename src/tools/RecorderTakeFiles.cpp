@@ -5,6 +5,7 @@
 #include "platform/Trash.h"
 #include "sources/AudioRecorder.h"
 #include "tools/RecorderTakeNames.h"
+#include "ui/DialogFieldFocus.h"
 #include "ui/DialogHelpers.h"
 #include "ui/DialogHost.h"
 
@@ -118,11 +119,33 @@ void RecorderTakeFiles::autoSaveTake()
         return;
     }
 
-    if (! recorder.hasTake() || ! recorder.hasUnsavedChanges() || isMediaFolderMissing())
+    // Without the media folder the take stays in memory, to be saved by hand.
+    if (isMediaFolderMissing())
         return;
 
+    auto result = juce::Result::ok();
+    writeNewTake (result);
+
+    if (result.failed())
+        showWriteFailure (result);
+}
+
+juce::File RecorderTakeFiles::writeNewTake (juce::Result& result, const juce::File& intoFolder)
+{
+    result = juce::Result::ok();
+
+    if (! recorder.hasTake() || ! recorder.hasUnsavedChanges())
+        return {};
+
+    if (intoFolder == juce::File() && isMediaFolderMissing())
+    {
+        result = juce::Result::fail (readConfiguredMediaFolder().getFullPathName() + " isn't available.");
+        return {};
+    }
+
     const auto layered = recorder.hasDubLayer();
-    const auto folder = layered && currentTakeFile.existsAsFile() ? currentTakeFile.getParentDirectory()
+    const auto folder = intoFolder != juce::File() ? intoFolder
+                      : layered && currentTakeFile.existsAsFile() ? currentTakeFile.getParentDirectory()
                                                                   : AudioRecorder::songRecordingsFolder (recorder.getSongName());
     juce::String error;
     auto target = ChildPath::make (folder, RecorderTakeNames::offeredFileName (recorder.getTakeName(), AudioRecorder::takeWithLayer,
@@ -130,8 +153,8 @@ void RecorderTakeFiles::autoSaveTake()
 
     if (target == juce::File())
     {
-        showWriteFailure (juce::Result::fail (error));
-        return;
+        result = juce::Result::fail (error);
+        return {};
     }
 
     if (target.exists())
@@ -139,13 +162,10 @@ void RecorderTakeFiles::autoSaveTake()
 
     const auto previous = currentTakeFile;
     const auto takeName = recorder.getTakeName();
-    const auto result = recorder.writeTakeWav (target, AudioRecorder::takeWithLayer);
+    result = recorder.writeTakeWav (target, AudioRecorder::takeWithLayer);
 
     if (result.failed())
-    {
-        showWriteFailure (result);
-        return;
-    }
+        return {};
 
     currentTakeFile = target;
 
@@ -155,6 +175,7 @@ void RecorderTakeFiles::autoSaveTake()
         dub = {};
 
     if (listChanged) listChanged();
+    return target;
 }
 
 void RecorderTakeFiles::mediaWritesResumed()
@@ -374,8 +395,8 @@ void RecorderTakeFiles::showRenameDialog (const juce::File& file)
 
     if (auto* editor = alert->getTextEditor ("name"))
     {
-        editor->grabKeyboardFocus();
         editor->selectAll();
+        focusDialogField (*alert, *editor);
     }
 }
 

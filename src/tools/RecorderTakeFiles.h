@@ -40,10 +40,13 @@ public:
     // trash and the file before it is the take's again. True when it did.
     bool undoDubFile();
 
-    // A take that just ended is written to the song's folder.
-    // While the media folder moves the file waits, and is written into the
-    // new folder once the move is over.
+    // A take that just ended is written to the song's folder; a failure is
+    // shown. While the media folder moves the file waits, and is written into
+    // the new folder once the move is over. writeNewTake is the same without
+    // the dialog or the wait, into the song's folder or the folder given: the
+    // file written, none when nothing had to be, or the error.
     void autoSaveTake();
+    juce::File writeNewTake (juce::Result& result, const juce::File& intoFolder = {});
     void startSaveFlow();
     // The chosen file with ".wav" added unless it has it; asks before
     // replacing a file the added extension reaches.

@@ -1,6 +1,7 @@
 #include "ui/DialogHost.h"
 #include "app/AlertLayout.h"
 #include "app/Diagnostics.h"
+#include "ui/DialogFieldFocus.h"
 #include "ui/DialogHelpers.h"
 
 std::function<void()> DialogHost::guarded (std::function<void()> work) const
@@ -49,6 +50,9 @@ void DialogHost::runModal (juce::AlertWindow* alert, std::function<void (int, ju
             if (owner != nullptr && ! *closing && onResult != nullptr)
                 onResult (result, dialog.getComponent());
         }), true);
+
+    // Typing goes to the first field from the moment the dialog is seen.
+    focusFirstDialogField (*alert);
 }
 
 void DialogHost::askForName (const juce::String& title, const juce::String& message, const juce::String& caption,
@@ -69,8 +73,8 @@ void DialogHost::askForName (const juce::String& title, const juce::String& mess
 
     if (auto* editor = alert->getTextEditor ("name"))
     {
-        editor->grabKeyboardFocus();
         editor->selectAll();
+        focusDialogField (*alert, *editor);
     }
 }
 

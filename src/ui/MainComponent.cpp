@@ -111,6 +111,9 @@ MainComponent::~MainComponent()
     if (jamSessions != nullptr)
         jamSessions->saveAtQuit();
 
+    // The recorder's take in progress: stopped and saved as its own file.
+    recorderPanel.saveAtQuit();
+
     // An open menu's rows refer to the library and the chains.
     juce::PopupMenu::dismissAllActiveMenus();
 

@@ -192,7 +192,8 @@ void MainWindow::beginStartup (std::function<void()> continuation)
         char elapsed[32];
         std::snprintf (elapsed, sizeof (elapsed), "%g", juce::Time::getMillisecondCounterHiRes() - started);
         Diagnostics::log ("Audio initialized in " + juce::String (elapsed) + " ms");
-        StartupTimes::log ("audio device opened");
+        StartupTimes::log (window->engine.getDeviceManager().getCurrentAudioDevice() != nullptr
+                               ? "audio device opened" : "no audio device opened");
 
         content->beginSessionRestore ([window, continuation]
         {

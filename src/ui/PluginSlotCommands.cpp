@@ -3,6 +3,7 @@
 #include "app/Diagnostics.h"
 #include "audio/PluginChain.h"
 #include "audio/PluginManager.h"
+#include "ui/DialogFieldFocus.h"
 #include "ui/DialogHelpers.h"
 #include "ui/PluginActivityNote.h"
 #include "ui/PluginChainComponent.h"
@@ -99,8 +100,8 @@ void PluginSlotCommands::renamePlugin (int slot)
 
     if (auto* editor = alert->getTextEditor ("name"))
     {
-        editor->grabKeyboardFocus();
         editor->selectAll();
+        focusDialogField (*alert, *editor);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "app/LaunchGuard.h"
 #include "app/ProfileBackups.h"
 #include "app/ProfileStore.h"
+#include "app/UiSettings.h"
 #include "audio/PluginChain.h"
 #include "platform/Launcher.h"
 
@@ -120,7 +121,20 @@ void StartupNotices::showStartupNotice (juce::Component& owner, const juce::Stri
                                         const juce::File& report, const juce::StringArray& unreadableFiles,
                                         juce::AudioPluginFormatManager& formats, const Actions& actions)
 {
-    switch (chooseStartupNotice (scanCrashNames, report, unreadableFiles))
+    const auto notice = chooseStartupNotice (scanCrashNames, report, unreadableFiles);
+
+    // Files that could not be read are told after a crash prompt too: the
+    // player would otherwise find empty lists with no reason given.
+    std::function<void()> afterwards;
+
+    if (notice != StartupNotice::unreadableData && ! unreadableFiles.isEmpty())
+        afterwards = [safeOwner = juce::Component::SafePointer<juce::Component> (&owner), unreadableFiles]
+        {
+            if (safeOwner != nullptr)
+                showUnreadableDataNotice (*safeOwner, unreadableFiles);
+        };
+
+    switch (notice)
     {
         case StartupNotice::scanCrash:
         {
@@ -128,18 +142,19 @@ void StartupNotices::showStartupNotice (juce::Component& owner, const juce::Stri
             for (auto& entry : scanCrashNames)
                 names.add (scanEntryName (entry, formats));
 
-            showScanCrashPrompt (owner, names, report, actions);
+            showScanCrashPrompt (owner, names, report, actions, afterwards);
             break;
         }
 
-        case StartupNotice::crashReport:     showCrashReportPrompt (owner, report, actions); break;
+        case StartupNotice::crashReport:     showCrashReportPrompt (owner, report, actions, afterwards); break;
         case StartupNotice::unreadableData:  showUnreadableDataNotice (owner, unreadableFiles); break;
         case StartupNotice::none:            break;
     }
 }
 
 void StartupNotices::showScanCrashPrompt (juce::Component& owner, const juce::StringArray& names,
-                                          const juce::File& report, const Actions& actions)
+                                          const juce::File& report, const Actions& actions,
+                                          std::function<void()> afterwards)
 {
     Diagnostics::log ("Plugin scan stopped by a crash; now skipped: " + names.joinIntoString (", "));
 
@@ -151,23 +166,27 @@ void StartupNotices::showScanCrashPrompt (juce::Component& owner, const juce::St
 
     auto continueScan = actions.continueScan;
     showPrompt (owner, "Plugin Scan", scanCrashText (names, report), buttons, continueScanButton, closeButton,
-                [continueScan, report] (int result)
+                [continueScan, report, afterwards] (int result)
                 {
                     if (result == continueScanButton && continueScan)
                         continueScan();
                     else if (result == emailButton)
                         Diagnostics::emailReport (report);
+
+                    if (afterwards)
+                        afterwards();
                 });
 }
 
-void StartupNotices::showCrashReportPrompt (juce::Component& owner, const juce::File& report, const Actions& actions)
+void StartupNotices::showCrashReportPrompt (juce::Component& owner, const juce::File& report, const Actions& actions,
+                                            std::function<void()> afterwards)
 {
     auto tellUs = actions.tellUsWhatHappened;
     showPrompt (owner, "Crash Report", crashReportText (report),
                 { { "Tell Us What Happened", tellUsButton }, { "Email Report", emailButton },
                   { "Show Report", showButton }, { "Close", closeButton } },
                 tellUsButton, closeButton,
-                [tellUs, report] (int result)
+                [tellUs, report, afterwards] (int result)
                 {
                     if (result == tellUsButton && tellUs)
                         tellUs (report);
@@ -175,6 +194,9 @@ void StartupNotices::showCrashReportPrompt (juce::Component& owner, const juce::
                         Diagnostics::emailReport (report);
                     else if (result == showButton)
                         Launcher::reveal (report);
+
+                    if (afterwards)
+                        afterwards();
                 });
 }
 
@@ -187,6 +209,20 @@ void StartupNotices::showUnreadableDataNotice (juce::Component& owner, const juc
 void StartupNotices::showSafeModeNotice (juce::Component& owner, const juce::String& text)
 {
     showNotice (owner, "Safe Mode", text);
+}
+
+void StartupNotices::showRecorderQuitNotice (juce::Component& owner)
+{
+    const juce::String saved = UiSettings::getRecorderQuitTake(), error = UiSettings::getRecorderQuitError();
+
+    if (saved.isEmpty() && error.isEmpty())
+        return;
+
+    UiSettings::setRecorderQuitTake ({});
+    UiSettings::setRecorderQuitError ({});
+
+    const auto file = juce::File::isAbsolutePath (saved) ? juce::File (saved) : juce::File();
+    showNotice (owner, file != juce::File() ? "Recording saved" : "Recording not saved", recorderQuitText (file, error));
 }
 
 void StartupNotices::showPluginFaultNotices (juce::Component& owner, PluginChain& guitarChain, PluginChain& keysChain,
@@ -264,6 +300,20 @@ juce::String StartupNotices::scanCrashText (const juce::StringArray& names, cons
              << "). Sending it helps fix the problem. Nothing is sent until you send the email yourself.";
 
     return text;
+}
+
+juce::String StartupNotices::recorderQuitText (const juce::File& savedTake, const juce::String& error)
+{
+    const juce::String start ("Tonmarr was closed while the recorder held an unsaved take. ");
+    const auto where = savedTake.getFileName() + " in " + savedTake.getParentDirectory().getFullPathName();
+
+    if (savedTake == juce::File())
+        return start + "It could not be saved: " + error;
+
+    if (error.isNotEmpty())
+        return start + "It could not be saved in Recordings: " + error + " It was kept as " + where + " instead.";
+
+    return start + "It was saved as " + where + ".";
 }
 
 juce::String StartupNotices::unreadableDataText (const juce::StringArray& fileNames)

@@ -30,17 +30,24 @@ public:
     static StartupNotice chooseStartupNotice (const juce::StringArray& scanCrashNames, const juce::File& report,
                                               const juce::StringArray& unreadableFiles);
 
-    // Shows the end-of-start-up notice, if any; scanCrashNames are as the
+    // Shows the end-of-start-up notice, if any, and after a crash prompt the
+    // unreadable-data notice when files failed too; scanCrashNames are as the
     // plug-in manager gave them and are shown by name.
     static void showStartupNotice (juce::Component& owner, const juce::StringArray& scanCrashNames,
                                    const juce::File& report, const juce::StringArray& unreadableFiles,
                                    juce::AudioPluginFormatManager& formats, const Actions& actions);
 
+    // afterwards runs once the prompt is answered (while the owner exists).
     static void showScanCrashPrompt (juce::Component& owner, const juce::StringArray& names,
-                                     const juce::File& report, const Actions& actions);
-    static void showCrashReportPrompt (juce::Component& owner, const juce::File& report, const Actions& actions);
+                                     const juce::File& report, const Actions& actions,
+                                     std::function<void()> afterwards = {});
+    static void showCrashReportPrompt (juce::Component& owner, const juce::File& report, const Actions& actions,
+                                       std::function<void()> afterwards = {});
     static void showUnreadableDataNotice (juce::Component& owner, const juce::StringArray& fileNames);
     static void showSafeModeNotice (juce::Component& owner, const juce::String& text);
+    // The take the last quit stopped and saved (in Recordings, or kept
+    // elsewhere when that failed), or could not save; told once.
+    static void showRecorderQuitNotice (juce::Component& owner);
 
     // Takes the newly faulty and newly crashed slots of both chains and tells
     // the player once per fault; chainFaulted runs for each affected chain
@@ -53,6 +60,7 @@ public:
     static juce::String crashReportText (const juce::File& report);
     static juce::String scanCrashText (const juce::StringArray& names, const juce::File& report);
     static juce::String unreadableDataText (const juce::StringArray& fileNames);
+    static juce::String recorderQuitText (const juce::File& savedTake, const juce::String& error);
     static juce::String invalidAudioText (const juce::StringArray& names);
     static juce::String crashedText (const juce::StringArray& names);
 

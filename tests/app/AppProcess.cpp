@@ -167,6 +167,13 @@ void closeTestDisplay (XDisplay* display)
         XCloseDisplay (display);
 }
 
+bool markWelcomeCompleted (const juce::File& homeFolder)
+{
+    const auto settings = homeFolder.getChildFile (".config/Tonmarr/Profiles/Default/ui_settings.xml");
+    return settings.getParentDirectory().createDirectory()
+        && settings.replaceWithText ("<UiSettings welcomeCompleted=\"1\"/>");
+}
+
 AppRun::AppRun (const juce::File& homeFolder, std::vector<std::string> args, const Environment& environment)
     : home (homeFolder)
 {

@@ -48,6 +48,9 @@ namespace apptest
     XDisplay* openTestDisplay();
     void closeTestDisplay (XDisplay* display);
 
+    // A player who has been through the Welcome: nothing covers the main window.
+    bool markWelcomeCompleted (const juce::File& homeFolder);
+
     // One run of the program with a private home folder and extra environment.
     class AppRun
     {

@@ -42,10 +42,7 @@ protected:
 
 TEST_F (AppWindowWm, TheTitleBarMovesSwitchesTheViewMinimisesAndCloses)
 {
-    // A player who has been through the Welcome: nothing covers the main window.
-    const auto settings = home.get().getChildFile (".config/Tonmarr/Profiles/Default/ui_settings.xml");
-    ASSERT_TRUE (settings.getParentDirectory().createDirectory());
-    ASSERT_TRUE (settings.replaceWithText ("<UiSettings welcomeCompleted=\"1\"/>"));
+    ASSERT_TRUE (markWelcomeCompleted (home.get()));
 
     AppRun app (home.get(), {});
     const auto window = app.waitForWindow (display);

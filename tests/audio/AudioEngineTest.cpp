@@ -121,6 +121,14 @@ TEST (AudioEngine, MonoInputReachesBothOutputsAndMeters)
     EXPECT_EQ (bigOut.getMagnitude (0, 256), 0.0f);
     EXPECT_FLOAT_EQ (engine.getInputLevel (0), 0.8f);
     EXPECT_EQ (engine.getOutputLevel (0), 0.0f);
+
+    // A device that stopped (or failed) has no last block: the meters fall.
+    rig.run (engine, 128);
+    ASSERT_GT (engine.getOutputLevel (0), 0.3f);
+    engine.audioDeviceStopped();
+    EXPECT_EQ (engine.getInputLevel (0), 0.0f);
+    EXPECT_EQ (engine.getOutputLevel (0), 0.0f);
+    EXPECT_EQ (engine.getOutputLevel (1), 0.0f);
 }
 
 TEST (AudioEngine, MutesTunerToneAndCaptureOrder)

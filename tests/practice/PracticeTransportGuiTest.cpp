@@ -437,3 +437,30 @@ TEST (PracticeWaveformText, TimesAndHintAreas)
     EXPECT_GE (tiny.cards.getWidth(), 0);
     EXPECT_GE (tiny.text.getHeight(), 0);
 }
+
+TEST_F (PracticeTransportGui, AFileThatHoldsLessThanItsHeaderSaysIsDrawnAndClickedOverWhatItHolds)
+{
+    // Cut to half its bytes: the header still claims four seconds.
+    const auto cut = rig.folder / "Cut.wav";
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (track.loadFileAsData (bytes));
+    ASSERT_TRUE (cut.replaceWithData (bytes.getData(), bytes.getSize() / 2));
+
+    ASSERT_TRUE (rig.selectAndLoad (rig.addSong ("Cut", cut)));
+    ASSERT_TRUE (pumpUntil ([&] { tick(); return rig.in().thumbnail().getTotalLength() > 3.9; }, 30000));
+    const auto played = rig.player.getDurationSeconds();
+    ASSERT_NEAR (played, 2.0, 0.05);
+
+    // The view spans what plays: its right edge is the end of the audio.
+    auto& wave = rig.in().waveform();
+    EXPECT_NEAR (wave.trackLength(), played, 1.0e-9);
+    EXPECT_NEAR (wave.xToSeconds ((float) wave.getWidth()), played, 1.0e-6);
+    EXPECT_NEAR (wave.xOf (played), (float) wave.getWidth(), 0.5f);
+
+    // A click at the right edge puts the cursor at the end, never past it.
+    const juce::Point<float> edge ((float) wave.getWidth() - 1.0f, (float) wave.getHeight() / 2.0f);
+    wave.mouseDown (mouseAt (wave, edge, edge));
+    wave.mouseUp (mouseAt (wave, edge, edge));
+    EXPECT_LE (rig.in().cursorSeconds(), played);
+    EXPECT_GT (rig.in().cursorSeconds(), played - 0.05);
+}

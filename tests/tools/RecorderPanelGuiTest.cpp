@@ -2,6 +2,7 @@
 // flow with the count-in click, the automatic take file, the TAKES list, and
 // renaming, saving and moving takes to the trash with their dialogs.
 
+#include "app/UiSettings.h"
 #include "sources/Metronome.h"
 #include "sources/RecorderDeck.h"
 #include "support/BareDisplay.h"
@@ -501,4 +502,68 @@ TEST (RecorderPanelGui, HostileSongAndTakeNamesStayInTheRecordingsFolder)
     EXPECT_EQ (work.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
     EXPECT_FALSE (juce::File ("~root/x").exists());
     previousWork.setAsCurrentWorkingDirectory();
+}
+
+TEST (RecorderPanelGui, AQuitWhileRecordingKeepsTheTakeInItsSongsFolderOrElseBesideTheProfiles)
+{
+    const auto recovered = ProfileStore::getDataRoot().getChildFile ("Recovered Takes");
+
+    struct Case { juce::String song; bool blocked, stillRecording; };
+
+    // A song whose folder takes the file and one whose folder can't be made,
+    // with the take still recording at quit, or ended before and its
+    // automatic file failed.
+    for (const auto& [song, blocked, stillRecording] : { Case { "Blue Moon", false, true }, Case { "Broken", true, true },
+                                                         Case { "Broken", true, false } })
+    {
+        SCOPED_TRACE (song + (stillRecording ? ", recording" : ", ended"));
+        Panel p (song);
+
+        if (blocked)
+        {
+            ASSERT_TRUE (p.folders.recordings().createDirectory());
+            ASSERT_TRUE (p.folders.recordings (song).replaceWithText ("in the way"));
+        }
+
+        p.panel.record();
+        ASSERT_TRUE (p.deck.runUntil ([&] { return p.deck.recorder.getState() == AudioRecorder::recording; }, 48000 * 5,
+                                      constant (0.3f, 0.3f)));
+        p.deck.run (48000, constant (0.3f, 0.3f));
+
+        if (! stillRecording)
+        {
+            p.panel.record();
+            P::tick (p.panel);
+            auto* failed = waitForAlert ("Could not save take");
+            ASSERT_NE (failed, nullptr);
+            answer (*failed, "OK");
+            ASSERT_TRUE (p.deck.recorder.hasUnsavedChanges());
+        }
+
+        p.panel.saveAtQuit();
+
+        const auto kept = blocked ? recovered.findChildFiles (juce::File::findFiles, false, "*.wav")
+                                  : juce::Array<juce::File> { p.folders.recordings ("Blue Moon/Blue Moon - Take 1.wav") };
+        ASSERT_EQ (kept.size(), 1);
+        ASSERT_TRUE (kept[0].existsAsFile());
+        EXPECT_EQ (UiSettings::getRecorderQuitTake(), kept[0].getFullPathName());
+        EXPECT_EQ (UiSettings::getRecorderQuitError().isNotEmpty(), blocked) << UiSettings::getRecorderQuitError();
+        EXPECT_FALSE (p.deck.recorder.hasUnsavedChanges());
+
+        // The whole take, and no dialog that nobody would see.
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (kept[0]));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_NEAR ((double) reader->lengthInSamples / reader->sampleRate, 1.0, 0.05);
+        juce::AudioBuffer<float> audio (1, (int) reader->lengthInSamples);
+        reader->read (&audio, 0, audio.getNumSamples(), 0, true, false);
+        EXPECT_NEAR (audio.getMagnitude (0, 0, audio.getNumSamples()), 0.3f, 0.01f);
+        pump (50);
+        EXPECT_EQ (topAlert(), nullptr);
+
+        UiSettings::setRecorderQuitTake ({});
+        UiSettings::setRecorderQuitError ({});
+        recovered.deleteRecursively();
+    }
 }

@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 #include "ui/BareDisplay.h"
 #include "ui/DialogHelpers.h"
+#include "ui/DialogHost.h"
 #include "ui/DialogTextPanel.h"
 #include "ui/StyleImages.h"
 
@@ -277,4 +278,38 @@ TEST_F (DialogsGui, ThePanelPaintsCaptionsBulletsAndTextInTheirColours)
     EXPECT_EQ (near (Palette::textPrimary, { 0, firstTop, 70, 22 }), 0);
     EXPECT_GT (near (Palette::accent, { 12, secondTop, 14, 22 }), 2) << "the bullet";
     EXPECT_GT (near (Palette::textPrimary, { 26, secondTop, 200, 22 }), 10) << "the bullet's text 14 px further";
+}
+
+TEST_F (DialogsGui, KeysTypedAtOnceGoToTheNameFieldAndReplaceTheProposal)
+{
+    // The main window; the keys typed reach its window, whatever has the
+    // focus by then (without a window manager the dialog takes it at once).
+    juce::Component owner;
+    owner.setWantsKeyboardFocus (true);
+    owner.setSize (400, 300);
+    owner.addToDesktop (0);
+    owner.setVisible (true);
+    DialogHost dialogs (owner);
+    juce::String named = "<none>";
+    dialogs.askForName ("Rename Scene", "Up to 3 characters.", "SCENE A", "A", "Rename", 320,
+                        [&] (const juce::String& name) { named = name; });
+
+    auto* alert = currentAlert();
+    ASSERT_NE (alert, nullptr);
+    auto* field = alert->getTextEditor ("name");
+    ASSERT_NE (field, nullptr);
+    auto* peer = owner.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    // Before the message loop has run once: the proposal's own change notice
+    // is still on its way, and must not put "A" back over what was typed.
+    peer->handleKeyPress (juce::KeyPress ('v', {}, 'V'));
+    peer->handleKeyPress (juce::KeyPress ('s', {}, 'S'));
+    EXPECT_EQ (field->getText(), "VS");
+    pump (50);
+    peer->handleKeyPress (juce::KeyPress ('l', {}, 'L'));
+    EXPECT_EQ (field->getText(), "VSL");
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (pumpUntil ([&] { return currentAlert() == nullptr; }, 5000));
+    EXPECT_EQ (named, "VSL");
 }

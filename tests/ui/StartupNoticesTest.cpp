@@ -6,6 +6,7 @@
 #include "app/LaunchGuard.h"
 #include "app/ProfileBackups.h"
 #include "app/ProfileStore.h"
+#include "app/UiSettings.h"
 #include "audio/PluginChain.h"
 #include "support/BareDisplay.h"
 #include "support/TestSupport.h"
@@ -164,10 +165,15 @@ TEST_F (StartupNoticesGui, ScanCrashWinsOverTheCrashReportAndOffersItsMail)
     EXPECT_EQ (messageOf (*alert), StartupNotices::scanCrashText ({ "Bad Amp" }, report));
     EXPECT_EQ (buttonNames (*alert), juce::StringArray ({ "Continue Scan", "Email Report", "Later" }));
 
-    // Return continues the scan.
+    // Return continues the scan; then the file that could not be read is told.
     press (alert, juce::KeyPress::returnKey);
     ASSERT_TRUE (pumpUntil ([&] { return scans == 1; }, 5000));
-    EXPECT_EQ (modalAlert(), nullptr);
+    alert = modalAlert();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), "Some saved data could not be read");
+    EXPECT_TRUE (messageOf (*alert).startsWith ("Tonmarr could not read presets.xml."));
+    press (alert, juce::KeyPress::returnKey);
+    ASSERT_TRUE (pumpUntil ([] { return modalAlert() == nullptr; }, 5000));
 
     // Without a report there is nothing to mail; Escape is "Later".
     StartupNotices::showScanCrashPrompt (*owner.component, { "A", "B" }, juce::File(), actions);
@@ -198,6 +204,13 @@ TEST_F (StartupNoticesGui, CrashReportPromptAndItsButtons)
 
     press (alert, juce::KeyPress::returnKey);
     ASSERT_TRUE (pumpUntil ([&] { return told == report; }, 5000));
+
+    // A pending report does not hide the files that could not be read: they follow.
+    alert = modalAlert();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), "Some saved data could not be read");
+    press (alert, juce::KeyPress::returnKey);
+    ASSERT_TRUE (pumpUntil ([] { return modalAlert() == nullptr; }, 5000));
 
     // Closed with Escape: nothing is done; a gone owner drops the choice.
     told = juce::File();
@@ -352,4 +365,49 @@ TEST_F (StartupNoticesGui, ANoticeWaitsForTheWindowToShowButNotForEver)
     gone.reset();
     pump (500);
     EXPECT_EQ (modalAlert(), nullptr);
+}
+
+TEST_F (StartupNoticesGui, ATakeSavedAtQuitIsToldOnceAtTheNextStart)
+{
+    Owner owner;
+    const auto take = ProfileStore::getActiveProfileFolder().getSiblingFile ("Recordings").getChildFile ("Take 3.wav");
+    UiSettings::setRecorderQuitTake (take.getFullPathName());
+
+    StartupNotices::showRecorderQuitNotice (*owner.component);
+    auto* alert = modalAlert();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), "Recording saved");
+    EXPECT_EQ (messageOf (*alert), "Tonmarr was closed while the recorder held an unsaved take. It was saved as "
+                                   "Take 3.wav in " + take.getParentDirectory().getFullPathName() + ".");
+    press (alert, juce::KeyPress::returnKey);
+    ASSERT_TRUE (pumpUntil ([] { return modalAlert() == nullptr; }, 5000));
+
+    // Told once; a take that could not be written says why.
+    StartupNotices::showRecorderQuitNotice (*owner.component);
+    pump (50);
+    EXPECT_EQ (modalAlert(), nullptr);
+    EXPECT_EQ (UiSettings::getRecorderQuitTake(), juce::String());
+
+    UiSettings::setRecorderQuitError ("/media/usb/Tonmarr isn't available.");
+    StartupNotices::showRecorderQuitNotice (*owner.component);
+    alert = modalAlert();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), "Recording not saved");
+    EXPECT_TRUE (messageOf (*alert).endsWith ("It could not be saved: /media/usb/Tonmarr isn't available."));
+    EXPECT_EQ (UiSettings::getRecorderQuitError(), juce::String());
+    press (alert, juce::KeyPress::returnKey);
+    ASSERT_TRUE (pumpUntil ([] { return modalAlert() == nullptr; }, 5000));
+
+    // Kept elsewhere when Recordings could not have it: both are said.
+    const auto kept = ProfileStore::getDataRoot().getChildFile ("Recovered Takes/Take 4.wav");
+    UiSettings::setRecorderQuitError ("/media/usb/Tonmarr isn't available.");
+    UiSettings::setRecorderQuitTake (kept.getFullPathName());
+    StartupNotices::showRecorderQuitNotice (*owner.component);
+    alert = modalAlert();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), "Recording saved");
+    EXPECT_TRUE (messageOf (*alert).endsWith ("It could not be saved in Recordings: /media/usb/Tonmarr isn't available. "
+                                              "It was kept as Take 4.wav in " + kept.getParentDirectory().getFullPathName()
+                                              + " instead.")) << messageOf (*alert);
+    EXPECT_EQ (UiSettings::getRecorderQuitTake(), juce::String());
 }

@@ -10,6 +10,7 @@
 #include "rig/SessionWriter.h"
 #include "ui/main/SetlistController.h"
 #include "tools/SetlistManager.h"
+#include "ui/DialogFieldFocus.h"
 #include "ui/DialogHelpers.h"
 #include "ui/DialogHost.h"
 #include "ui/PresetBrowserMenu.h"
@@ -225,8 +226,8 @@ void PresetController::askForName (const juce::String& title, const juce::String
 
     if (auto* editor = alert->getTextEditor ("name"))
     {
-        editor->grabKeyboardFocus();
         editor->selectAll();
+        focusDialogField (*alert, *editor);
     }
 }
 
@@ -533,7 +534,7 @@ void PresetController::showNewPresetDialog (bool linkToSong, bool newEmpty)
     });
 
     if (auto* editor = alert->getTextEditor ("name"))
-        editor->grabKeyboardFocus();
+        focusDialogField (*alert, *editor);
 }
 
 void PresetController::showDuplicatePresetDialog()

@@ -8,6 +8,7 @@
 #include "rig/RigListener.h"
 #include "ui/main/RigSession.h"
 #include "rig/SceneEngine.h"
+#include "ui/DialogFieldFocus.h"
 #include "ui/DialogHelpers.h"
 #include "ui/DialogHost.h"
 
@@ -116,8 +117,8 @@ void SceneCommands::openSceneDialog (juce::AlertWindow* dialog, SceneDialogResul
     // Typing goes to the name at once, and replaces it.
     if (auto* name = dialog->getTextEditor ("name"))
     {
-        name->grabKeyboardFocus();
         name->selectAll();
+        focusDialogField (*dialog, *name);
     }
 }
 

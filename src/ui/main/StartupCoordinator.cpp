@@ -354,6 +354,7 @@ void StartupCoordinator::showStartupNotices()
 
     StartupNotices::showStartupNotice (context.dialogs.getOwner(), scanCrashNames, report, getUnreadableFileNames(),
                                        plugins.getFormatManager(), actions);
+    StartupNotices::showRecorderQuitNotice (context.dialogs.getOwner());
     showProfileWriteProblem();
 }
 
