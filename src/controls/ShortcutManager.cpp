@@ -1,4 +1,5 @@
 #include "controls/ShortcutManager.h"
+#include "app/SaveRefusals.h"
 #include "app/Diagnostics.h"
 #include "app/ProfileStore.h"
 #include "controls/ShortcutsFile.h"
@@ -219,6 +220,7 @@ void ShortcutManager::resetToDefaults (bool shouldSave)
 {
     auto& state = bindings();
     state.keys.resetToDefaults();
+    state.keyHints = false;
     state.loaded = true;
 
     if (shouldSave)
@@ -250,6 +252,7 @@ void ShortcutManager::load()
 {
     auto& state = bindings();
     state.keys.resetToDefaults();
+    state.keyHints = false;
     state.loaded = true;
     state.savesAllowed = true;
 
@@ -288,7 +291,10 @@ void ShortcutManager::save()
     auto& state = bindings();
 
     if (! state.savesAllowed)
+    {
+        SaveRefusals::report (getFile());
         return;
+    }
 
     const auto error = ShortcutsFile::write (getFile(), state.keys, state.keyHints);
 
