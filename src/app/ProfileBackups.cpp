@@ -2,6 +2,7 @@
 #include "app/ProfileStore.h"
 #include "app/Diagnostics.h"
 #include "app/HeartbeatStream.h"
+#include "platform/SafeFile.h"
 #include "platform/Utf8.h"
 
 namespace
@@ -85,21 +86,19 @@ bool writeBackupZip (const juce::File& folder, const juce::File& target, juce::S
     juce::ZipFile::Builder builder;
     addFolderToZip (builder, folder, {});
 
-    const juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    // Into a temporary file, synced, then renamed over the target.
+    bool written = false;
+    const auto failure = SafeFile::writeWith (target, [&] (juce::OutputStream& stream)
     {
-        juce::FileOutputStream file (temporary.getFile(), 32768);
-        HeartbeatStream out (file);
+        HeartbeatStream out (stream);
+        written = builder.writeToStream (out, nullptr);
+        return written;
+    });
 
-        if (! file.openedOk() || ! builder.writeToStream (out, nullptr) || (file.flush(), file.getStatus().failed()))
-        {
-            error = "Could not write the backup zip.";
-            return false;
-        }
-    }
-
-    if (! temporary.overwriteTargetFileWithTemporary())
+    if (failure.isNotEmpty())
     {
-        error = "Could not save the backup file.";
+        Diagnostics::log ("Backup not written: " + failure);
+        error = written ? "Could not save the backup file." : "Could not write the backup zip.";
         return false;
     }
 
@@ -321,7 +320,56 @@ bool extractBackup (juce::ZipFile& zip, const juce::File& staging, juce::String&
     return true;
 }
 
-bool restoreBackup (const juce::File& zipFile, juce::String& error)
+namespace
+{
+    // The files under folder, by their path relative to it with "/" between names.
+    juce::StringArray relativeFilePaths (const juce::File& folder)
+    {
+        juce::StringArray paths;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles))
+            paths.add (entry.getFile().getRelativePathFrom (folder).replaceCharacter ('\\', '/'));
+
+        paths.sort (true);
+        return paths;
+    }
+
+    // Copies into staging every file of the current profile it lacks; false when one could not be copied.
+    bool keepMissingFiles (const juce::File& current, const juce::File& staging, juce::StringArray& kept)
+    {
+        if (! current.isDirectory())
+            return true;
+
+        const auto restored = relativeFilePaths (staging);
+
+        for (const auto& path : relativeFilePaths (current))
+        {
+            if (restored.contains (path) || staging.getChildFile (path).exists())
+                continue;
+
+            const auto source = current.getChildFile (path);
+
+            if (source.isSymbolicLink() || SafeFile::copy (source, staging.getChildFile (path)).isNotEmpty())
+                return false;
+
+            kept.add (path);
+        }
+
+        return true;
+    }
+}
+
+juce::String describeRestore (const juce::StringArray& restoredFiles, const juce::StringArray& keptFiles)
+{
+    if (keptFiles.isEmpty())
+        return "Restored into Default";
+
+    return "Restored " + restoredFiles.joinIntoString (", ") + " into Default; kept the current "
+           + keptFiles.joinIntoString (", ") + " (not in the backup)";
+}
+
+bool restoreBackup (const juce::File& zipFile, juce::String& error, juce::StringArray* restoredFiles,
+                    juce::StringArray* keptFiles)
 {
     ensureProfiles();
 
@@ -376,6 +424,17 @@ bool restoreBackup (const juce::File& zipFile, juce::String& error)
     const auto backups = getBackupsFolder();
     const auto defaultFolder = profiles.getChildFile ("Default");
 
+    // A backup without some of the profile's files keeps the current ones.
+    const auto fromBackup = relativeFilePaths (staging);
+    juce::StringArray kept;
+
+    if (! keepMissingFiles (defaultFolder, staging, kept))
+    {
+        staging.deleteRecursively();
+        error = "Could not keep the current files the backup does not have.";
+        return false;
+    }
+
     if (! writeBackupZip (defaultFolder, backups.getChildFile ("Tonmarr-Default-before-restore-" + stamp + ".zip"), error))
     {
         staging.deleteRecursively();
@@ -385,7 +444,15 @@ bool restoreBackup (const juce::File& zipFile, juce::String& error)
     const juce::String archiveError ("Could not archive the current Default profile.");
     if (swapInDefault (staging, defaultFolder, backups.getChildFile ("Previous-Default-restore-" + stamp),
                        archiveError.toRawUTF8(), "Could not replace the Default profile.", error))
+    {
+        if (restoredFiles != nullptr)
+            *restoredFiles = fromBackup;
+
+        if (keptFiles != nullptr)
+            *keptFiles = kept;
+
         return true;
+    }
 
     // After a failed final rename the staging folder stays.
     if (error == archiveError)

@@ -521,8 +521,9 @@ void SettingsComponent::restoreFrom (const juce::File& zip)
         onSaveAll();
 
     juce::String error;
+    juce::StringArray restored, kept;
 
-    if (! ProfileBackups::restoreBackup (zip, error))
+    if (! ProfileBackups::restoreBackup (zip, error, &restored, &kept))
     {
         setStatus (error.isNotEmpty() ? error : juce::String ("Restore failed"), true);
         return;
@@ -532,7 +533,7 @@ void SettingsComponent::restoreFrom (const juce::File& zip)
         onProfileRestored();
 
     refreshStatus();
-    setStatus ("Restored into Default", false);
+    setStatus (ProfileBackups::describeRestore (restored, kept), false);
 }
 
 //==============================================================================
