@@ -899,6 +899,10 @@ bool PresetLibrary::writeLastSession (const juce::File& f, const Preset& rig, bo
 
     const auto sessionFile = getSessionFile (f);
 
+    // The same rig again: the file and the scene choice beside it stay.
+    if (sessionFile.existsAsFile() && sessionFile.loadFileAsString() == text)
+        return true;
+
     if (SafeFile::writeText (sessionFile, text).isNotEmpty())
     {
         log ("Could not save the last session: " + sessionFile.getFullPathName());
