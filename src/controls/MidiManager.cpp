@@ -119,9 +119,10 @@ void MidiManager::stop()
         saveSettings();
 }
 
-void MidiManager::restart()
+void MidiManager::restart (bool filesReplaced)
 {
-    // What the run changed belongs to the profile that was replaced.
+    // What the run changed then belongs to the profile that was replaced.
+    if (filesReplaced)
     {
         const juce::ScopedLock sl (lock);
         settingsDirty = false;

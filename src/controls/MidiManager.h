@@ -64,10 +64,10 @@ public:
     // the driver), drops undelivered commands, ends a learn and flushes the
     // keys queue with a panic. The lists stay.
     void stop();
-    // After the profile's files were replaced (a restore): stop without
-    // saving what the run changed, flush the plug-in queue, read the settings
-    // file again, start, onChange.
-    void restart();
+    // Stop (saving what the run changed, unless the profile's files were
+    // replaced under it, a restore), flush the plug-in queue, read the
+    // settings file again, start, onChange.
+    void restart (bool filesReplaced = false);
     bool isRunning() const noexcept   { return running; }
 
     //==============================================================================

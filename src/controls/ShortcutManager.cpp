@@ -220,7 +220,6 @@ void ShortcutManager::resetToDefaults (bool shouldSave)
 {
     auto& state = bindings();
     state.keys.resetToDefaults();
-    state.keyHints = false;
     state.loaded = true;
 
     if (shouldSave)
@@ -252,7 +251,6 @@ void ShortcutManager::load()
 {
     auto& state = bindings();
     state.keys.resetToDefaults();
-    state.keyHints = false;
     state.loaded = true;
     state.savesAllowed = true;
 

@@ -39,8 +39,9 @@ class PracticePlayer;
 // at its saving points: when it is hidden, when it is destroyed, when playing
 // stops, and on its own timer; nothing is written while nothing changed.
 // When the stores are read again under it (a restore), its owner calls
-// abandonUnsavedWork and replaces it: it then never writes again. Everything runs on the message thread; the backing-track player is
-// reached only through its message-thread calls and single atomic stores.
+// abandonUnsavedWork and replaces it: it then never writes again. Everything
+// runs on the message thread; the backing-track player is reached only
+// through its message-thread calls and single atomic stores.
 //
 // The view calls its hooks only when they are set. Its parts are nested
 // collaborators, each in a file of its own: the layout and painting, the

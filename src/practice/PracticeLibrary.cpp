@@ -1,8 +1,8 @@
 #include "practice/PracticeLibrary.h"
 #include "app/LibraryXml.h"
 #include "app/ProfileStore.h"
-#include "platform/PosixIo.h"
 #include "app/SaveRefusals.h"
+#include "platform/PosixIo.h"
 #include "platform/SafeFile.h"
 #include "platform/SafeXml.h"
 #include "tools/SetlistManager.h"
@@ -365,19 +365,10 @@ std::unique_ptr<juce::XmlElement> PracticeLibrary::toXml() const
 
 bool PracticeLibrary::save()
 {
-    const auto text = toXml()->toString();
-
-    // What the file holds already is not written again.
-    if (text == savedText && readError.isEmpty())
-    {
-        changed = false;
-        return true;
-    }
-
     if (readError.isNotEmpty())
     {
         // Only a change that would be lost is worth telling.
-        if (text != savedText)
+        if (toXml()->toString() != savedText)
             SaveRefusals::report (file);
 
         saveError = readError;
@@ -386,14 +377,23 @@ bool PracticeLibrary::save()
 
     saveError = checkBeforeSave();
 
-    if (saveError.isEmpty())
-        saveError = (juce::int64) text.getNumBytesAsUTF8() > maxFileBytes ? juce::String (tooLargeMessage)
-                                                                           : SafeFile::writeText (file, text);
-
     if (saveError.isNotEmpty())
         return false;
 
-    savedText = text;
+    // What the file holds already is not written again.
+    const auto text = toXml()->toString();
+
+    if (text != savedText)
+    {
+        saveError = (juce::int64) text.getNumBytesAsUTF8() > maxFileBytes ? juce::String (tooLargeMessage)
+                                                                           : SafeFile::writeText (file, text);
+
+        if (saveError.isNotEmpty())
+            return false;
+
+        savedText = text;
+    }
+
     changed = false;
     return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "practice/WebLoop.h"
 #include "platform/Listeners.h"
+#include "practice/WebLoop.h"
 
 #include <vector>
 

@@ -42,7 +42,7 @@ void ProfileReload::reloadStores (MainComponent& main)
     main.practiceLibrary.reload();
     main.journal.reload();
     ShortcutManager::load();
-    engine.getMidiManager().restart();
+    engine.getMidiManager().restart (true);
 
     // The device that plays reopens as the restored settings have it; with
     // none open there is nothing to reopen.
