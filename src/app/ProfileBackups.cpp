@@ -2,6 +2,7 @@
 #include "app/ProfileStore.h"
 #include "app/Diagnostics.h"
 #include "app/HeartbeatStream.h"
+#include "platform/ChildPath.h"
 #include "platform/SafeFile.h"
 #include "platform/Utf8.h"
 
@@ -327,7 +328,8 @@ namespace
     {
         juce::StringArray paths;
 
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles))
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles,
+                                                                juce::File::FollowSymlinks::no))
             paths.add (entry.getFile().getRelativePathFrom (folder).replaceCharacter ('\\', '/'));
 
         paths.sort (true);
@@ -344,12 +346,14 @@ namespace
 
         for (const auto& path : relativeFilePaths (current))
         {
-            if (restored.contains (path) || staging.getChildFile (path).exists())
+            const auto source = ChildPath::makeRelative (current, path);
+            const auto target = ChildPath::makeRelative (staging, path);
+
+            // A link is not the player's data: it is not followed into the new profile.
+            if (restored.contains (path) || target.exists() || source.isSymbolicLink())
                 continue;
 
-            const auto source = current.getChildFile (path);
-
-            if (source.isSymbolicLink() || SafeFile::copy (source, staging.getChildFile (path)).isNotEmpty())
+            if (source == juce::File() || target == juce::File() || SafeFile::copy (source, target).isNotEmpty())
                 return false;
 
             kept.add (path);

@@ -109,17 +109,11 @@ ControllerSetupComponent::~ControllerSetupComponent()
     if (finished)
         return;
 
-    // Only what the wizard did goes.
+    // Only what the wizard did goes: its learns, and the roles it gave to
+    // ports that no mapping uses now (one learned elsewhere meanwhile keeps its port).
     midi.undoLearnedChanges (learnedChanges);
-
-    for (const auto& d : midi.getDevices())
-        if (hostsGiven.contains (d.id) && d.host)
-        {
-            if (d.temporaryHost)
-                midi.setTemporaryHost (d.id, false);
-            else
-                midi.setDeviceRoles (d.id, false, d.plugin);
-        }
+    temporaryHosts = hostsGiven;
+    restoreTemporaryHosts();
 }
 
 //==============================================================================

@@ -65,7 +65,7 @@ private:
 
     MidiManager& midi;
     const juce::String deviceId, baseName;
-    juce::StringArray temporaryHosts;
+    juce::StringArray temporaryHosts;   // the other ports given Host, until DONE
     std::array<bool, numSteps> skipped {};
     int currentStep = 0;
     bool learningActive = false, finished = false;
