@@ -2,9 +2,7 @@
 #include "app/Diagnostics.h"
 #include "app/UiSettings.h"
 #include "controls/ShortcutManager.h"
-#include "jam/JamManagerAttachment.h"
 #include "jam/JamSessionsList.h"
-#include "jam/RiffEditorComponent.h"
 #include "ui/MainComponent.h"
 #include "ui/MainWindow.h"
 
@@ -50,17 +48,15 @@ void ProfileReload::reloadStores (MainComponent& main)
         if (const auto audioError = engine.reloadAudioSettings(); audioError.isNotEmpty())
             Diagnostics::log ("Audio settings of the restored profile: " + audioError);
 
-    // The take in the looper belongs to the jams of before: it counts as
-    // saved, so that only what the player does from now on is written.
+    // The jam library told its listeners (the Jam Manager) as it read its
+    // file. The take in the looper belongs to the jams of before: it counts
+    // as saved, so that only what the player does from now on is written.
     if (main.jamSessions != nullptr)
     {
         main.jamSessions->getAutosave().markSaved();
         main.jamSessions->getSessionsList().rebuild();
         main.jamSessions->refreshSceneChoices();
     }
-
-    if (auto* manager = JamManagerAttachment::find (main.jamView))
-        manager->reloadFromLibrary();
 }
 
 void ProfileReload::showReloadedViews (MainComponent& main)
