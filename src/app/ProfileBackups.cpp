@@ -455,6 +455,9 @@ bool restoreBackup (const juce::File& zipFile, juce::String& error, juce::String
         if (keptFiles != nullptr)
             *keptFiles = kept;
 
+        if (! kept.isEmpty())
+            Diagnostics::log ("Restore: the backup lacked " + kept.joinIntoString (", ") + "; the current ones were kept");
+
         return true;
     }
 

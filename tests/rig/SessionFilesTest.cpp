@@ -169,6 +169,33 @@ TEST_F (SessionTest, QueueCoalescesSupersededWritesAndNeverDropsPresetWrites)
     EXPECT_EQ (ran, juce::Array<int> ({ 5, 8 })); // 7 was superseded by the throwing one
 }
 
+TEST_F (SessionTest, ANewGenerationDropsTheSessionWritesQueuedBeforeIt)
+{
+    juce::WaitableEvent release;
+    juce::Array<int> ran;
+    juce::CriticalSection ranLock;
+    auto body = [&] (int id) { return [&, id] { const juce::ScopedLock sl (ranLock); ran.add (id); }; };
+
+    SessionWriter writer;
+    std::atomic<bool> busy { false };
+    writer.postPresetWrite ([&] { busy = true; release.wait (-1); });
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return busy.load(); }, 10000));
+
+    // Queued before the profile is replaced: gone; a preset write stays.
+    writer.postSessionWrite (body (1));
+    writer.postSceneWrite (body (2));
+    writer.postPresetWrite (body (3));
+    EXPECT_FALSE (writer.flush (50));
+    writer.startNewGeneration (0);   // the running write is not waited for here
+    EXPECT_EQ (writer.getQueuedKinds(), juce::Array<int> ({ SessionWriter::presetWrite }));
+    release.signal();
+    writer.postSessionWrite (body (4));
+    EXPECT_TRUE (writer.flush (5000));
+
+    const juce::ScopedLock sl (ranLock);
+    EXPECT_EQ (ran, juce::Array<int> ({ 3, 4 }));
+}
+
 TEST_F (SessionTest, DestructorFinishesEveryQueuedWrite)
 {
     {
