@@ -1,22 +1,27 @@
 // A restore of a backup in the running program sticks: the real main
 // component with its Settings window, on the profile of a private home,
 // makes a backup, then the player changes the practice library, the journal,
-// a key, a MIDI mapping (played into an input) and the rig; the restore
-// brings the backup's content back into every store and view at once, and
-// after the program quits every file is the backup's copy. Once with the
+// a key, a MIDI mapping (played into an input), a setlist and the rig; the
+// restore brings the backup's content back into every store and view at
+// once (the KEYBOARD & MIDI page open throughout), after the program quits
+// every file is the backup's copy, and started again it shows the backup
+// and leaves the files so at the next quit. Once with the
 // Practice view never opened, once with it open and a song played. Also: a
 // backup that lacks some files keeps the current ones and says so, and a
 // damaged journal keeps the earlier automatic backups through 15 quits.
 
 #include "ui/SceneHarness.h"
 #include "app/ProfileBackups.h"
+#include "controls/ControlsInspector.h"
 #include "controls/ShortcutManager.h"
 #include "practice/PracticeComponent.h"
+#include "practice/PracticeViewInspector.h"
 #include "settings/SettingsComponent.h"
 #include "sources/SourcesTestAudio.h"
 
 using namespace scenetest;
 using SM = ShortcutManager;
+using CI = ControlsInspector;
 
 namespace
 {
@@ -39,6 +44,17 @@ namespace
         for (const auto& m : midi.getMappings())
             out.add (MidiControl::describeCommand (m.command) + " " + MidiControl::describeSource (m));
         return out.joinIntoString (", ");
+    }
+
+    // The setlists the setlist bar's menu offers.
+    juce::StringArray menuSetlists (MainComponent& main)
+    {
+        std::vector<SetlistController::SetlistMenuEntry> entries;
+        SceneCommandsInspector::setlistMenu (main, entries);
+        juce::StringArray names;
+        for (const auto& e : entries)
+            names.addIfNotAlreadyThere (e.setlistName);
+        return names;
     }
 
     // The same bytes, or XML that reads the same.
@@ -128,6 +144,32 @@ namespace
         }
 
         PracticeComponent* practiceView()   { return main().getPracticeHost().getPracticeComponent(); }
+        SetlistManager& setlists()           { return SceneCommandsInspector::setlists (main()); }
+
+        // The program as the backup has it: preset Clean, Song A, Goal A,
+        // Y for the tuner, CC 20 for scene B, the setlist Gig.
+        void showsTheBackup (const char* when)
+        {
+            SCOPED_TRACE (when);
+            EXPECT_EQ (main().getPresets().getSelectedPresetName(), "Clean");
+            EXPECT_LT (main().getPresetLibrary().indexOfPreset ("Lead"), 0);
+            EXPECT_NEAR (rig->gain(), 0.3f, 0.01f);
+            ASSERT_EQ (songs().songs.size(), 1u);
+            EXPECT_EQ (songs().songs[0].title, "Song A");
+            ASSERT_EQ (journal().goals.size(), 1u);
+            EXPECT_EQ (journal().goals[0].title, "Goal A");
+            EXPECT_EQ (SM::getKey (SM::toggleTuner), juce::KeyPress ('y'));
+            EXPECT_EQ (sceneMappings (midi()), "Scene B CC 20 | ch 1");
+            ASSERT_EQ (setlists().getNumSetlists(), 1);
+            EXPECT_EQ (setlists().getSetlistName (0), "Gig");
+            EXPECT_EQ (menuSetlists (main()), juce::StringArray ("Gig"));
+        }
+
+        void expectFilesOf (const std::map<juce::String, juce::MemoryBlock>& backedUp)
+        {
+            for (const auto& [name, bytes] : backedUp)
+                EXPECT_TRUE (sameContent (bytes, profile().getChildFile (name))) << name;
+        }
 
         // The Practice view in PRACTICE, playing the first song for that many seconds.
         void playFirstSong (double seconds)
@@ -168,6 +210,12 @@ namespace
             ASSERT_TRUE (SM::setKey (SM::toggleTuner, juce::KeyPress ('y')));
             rig->plugHostInput (pedal, "Stomp Box");
             learn (SM::sceneB, 20);
+            {
+                SetlistManager::Song opener;   // the practice song, shared by its id
+                opener.name = song.title;
+                opener.id = song.id;
+                setlists().addSong (setlists().addSetlist ("Gig"), opener);
+            }
 
             if (withPracticeView)
                 playFirstSong (1.0);
@@ -192,8 +240,16 @@ namespace
                     }
             }
 
-            for (auto* name : { "presets.xml", "practice.xml", "journal.xml", "midi_settings.xml", "shortcuts.xml", "last_session.xml" })
+            for (auto* name : { "presets.xml", "practice.xml", "journal.xml", "midi_settings.xml", "shortcuts.xml", "last_session.xml",
+                                "setlists.xml" })
                 ASSERT_EQ (backedUp.count (name), 1u) << name;
+
+            // The KEYBOARD & MIDI page stays open through the changes and the restore.
+            auto& controls = main().getWindows().showControlsWindow();
+            ASSERT_TRUE (pumpUntil ([&] { return controls.isShowing(); }, 5000));
+            const auto keyShown = CI::key (controls, SM::toggleTuner).getButtonText();
+            const auto sceneBShown = CI::midi (controls, SM::sceneB).getButtonText();
+            const auto sceneCShown = CI::midi (controls, SM::sceneC).getButtonText();
 
             // What the player changes after the backup.
             rig->addPreset (gainPreset ("Lead", {}, { 1.5f }));
@@ -212,24 +268,25 @@ namespace
                 ASSERT_TRUE (songs().save());
 
             addGoal ("Goal B");
-            ASSERT_TRUE (SM::setKey (SM::toggleTuner, juce::KeyPress ('u')));
+            CI::key (controls, SM::toggleTuner).onClick();   // the key, as the player learns it on the page
+            ASSERT_TRUE (controls.keyPressed (juce::KeyPress ('u')));
+            ASSERT_EQ (SM::getKey (SM::toggleTuner), juce::KeyPress ('u'));
+            ASSERT_NE (CI::key (controls, SM::toggleTuner).getButtonText(), keyShown);
             learn (SM::sceneC, 21);
             ASSERT_EQ (sceneMappings (midi()), "Scene B CC 20 | ch 1, Scene C CC 21 | ch 1");
+            setlists().addSetlist ("Tour");
+            ASSERT_TRUE (pumpUntil ([&] { return CI::midi (controls, SM::sceneC).getButtonText() != sceneCShown; }, 5000));
 
             // Restore.
             panel.restoreFrom (zip);
             ASSERT_EQ (panel.getStatusText(), "Restored into Default");
 
             // Every store and view shows the backup's content at once.
-            EXPECT_EQ (main().getPresets().getSelectedPresetName(), "Clean");
-            EXPECT_LT (main().getPresetLibrary().indexOfPreset ("Lead"), 0);
-            EXPECT_NEAR (rig->gain(), 0.3f, 0.01f);
-            ASSERT_EQ (songs().songs.size(), 1u);
-            EXPECT_EQ (songs().songs[0].title, "Song A");
-            ASSERT_EQ (journal().goals.size(), 1u);
-            EXPECT_EQ (journal().goals[0].title, "Goal A");
-            EXPECT_EQ (SM::getKey (SM::toggleTuner), juce::KeyPress ('y'));
-            EXPECT_EQ (sceneMappings (midi()), "Scene B CC 20 | ch 1");
+            showsTheBackup ("after the restore");
+            EXPECT_TRUE (pumpUntil ([&] { return CI::key (controls, SM::toggleTuner).getButtonText() == keyShown
+                                                 && CI::midi (controls, SM::sceneB).getButtonText() == sceneBShown
+                                                 && CI::midi (controls, SM::sceneC).getButtonText() == sceneCShown; }, 2000))
+                << CI::key (controls, SM::toggleTuner).getButtonText() << " / " << CI::midi (controls, SM::sceneC).getButtonText();
 
             if (withPracticeView)
             {
@@ -237,15 +294,30 @@ namespace
                 ASSERT_NE (practiceView(), nullptr);
                 EXPECT_EQ (&practiceView()->getLibrary(), &songs());
                 EXPECT_EQ (practiceView()->getLibrary().songs.size(), 1u);
+                EXPECT_EQ (PracticeViewInspector (*practiceView()).songList().getModel()->getNumRows(), 1);
                 EXPECT_TRUE (practiceView()->isShowing());
             }
 
             // Quit: the program goes as the window closes it.
             pump (40);
             rig.reset();
+            expectFilesOf (backedUp);
 
-            for (const auto& [name, bytes] : backedUp)
-                EXPECT_TRUE (sameContent (bytes, profile().getChildFile (name))) << name;
+            // Started again, the program reads the restored profile: its
+            // keys from the file, its MIDI manager at the first start, its
+            // rig from the last session. The quit after it writes nothing new.
+            SM::resetToDefaults (false);
+            SM::load();
+            rig = std::make_unique<Rig> (false);
+            rig->midiPorts->plug (pedal, "Stomp Box");
+            midi().start();
+            ASSERT_TRUE (pumpUntil ([&] { return main().getPresets().getSelectedPresetName() == "Clean"; }, 10000));
+            ASSERT_TRUE (rig->settle());
+            showsTheBackup ("after a restart");
+
+            pump (40);
+            rig.reset();
+            expectFilesOf (backedUp);
         }
 
         std::unique_ptr<Rig> rig;

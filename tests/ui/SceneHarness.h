@@ -170,12 +170,14 @@ namespace scenetest
 
     struct Rig
     {
-        Rig()
+        // Each test starts from an empty profile; a restart of the program
+        // keeps the one it left.
+        explicit Rig (bool emptyProfile = true)
         {
-            // Each test starts from an empty profile.
-            for (auto* name : { "presets.xml", "recent_presets.xml", "last_session.xml", "last_scene.xml",
-                                "ui_settings.xml", "setlists.xml", "midi_settings.xml" })
-                profile().getChildFile (name).deleteFile();
+            if (emptyProfile)
+                for (auto* name : { "presets.xml", "recent_presets.xml", "last_session.xml", "last_scene.xml",
+                                    "ui_settings.xml", "setlists.xml", "midi_settings.xml" })
+                    profile().getChildFile (name).deleteFile();
 
             juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 
