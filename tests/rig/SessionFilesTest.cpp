@@ -39,6 +39,21 @@ struct SessionTest : ::testing::Test
     TempFolder root;
     ScopedEnv config { "XDG_CONFIG_HOME", root.get().getFullPathName() };
     juce::File folder = root / "profile";
+
+    // Writes that record their ids as they run, behind a preset write held
+    // until release is signalled.
+    juce::WaitableEvent release;
+    juce::Array<int> ran;
+    juce::CriticalSection ranLock;
+
+    std::function<void()> body (int id)   { return [this, id] { const juce::ScopedLock sl (ranLock); ran.add (id); }; }
+
+    bool holdBusy (SessionWriter& writer)
+    {
+        std::atomic<bool> busy { false };
+        writer.postPresetWrite ([this, &busy] { busy = true; release.wait (-1); });
+        return testsupport::pumpUntil ([&] { return busy.load(); }, 10000);
+    }
 };
 }
 
@@ -136,16 +151,9 @@ TEST_F (SessionTest, FailedSessionWritesKeepTheOldFilesAndTheSceneChoice)
 
 TEST_F (SessionTest, QueueCoalescesSupersededWritesAndNeverDropsPresetWrites)
 {
-    juce::WaitableEvent release;
-    juce::Array<int> ran;
-    juce::CriticalSection ranLock;
-    auto body = [&] (int id) { return [&, id] { const juce::ScopedLock sl (ranLock); ran.add (id); }; };
-
     {
         SessionWriter writer;
-        std::atomic<bool> busy { false };
-        writer.postPresetWrite ([&] { busy = true; release.wait (-1); });
-        ASSERT_TRUE (testsupport::pumpUntil ([&] { return busy.load(); }, 10000));
+        ASSERT_TRUE (holdBusy (writer));
 
         writer.postSessionWrite (body (1));
         writer.postSessionWrite (body (2));
@@ -171,15 +179,8 @@ TEST_F (SessionTest, QueueCoalescesSupersededWritesAndNeverDropsPresetWrites)
 
 TEST_F (SessionTest, ANewGenerationDropsTheSessionWritesQueuedBeforeIt)
 {
-    juce::WaitableEvent release;
-    juce::Array<int> ran;
-    juce::CriticalSection ranLock;
-    auto body = [&] (int id) { return [&, id] { const juce::ScopedLock sl (ranLock); ran.add (id); }; };
-
     SessionWriter writer;
-    std::atomic<bool> busy { false };
-    writer.postPresetWrite ([&] { busy = true; release.wait (-1); });
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return busy.load(); }, 10000));
+    ASSERT_TRUE (holdBusy (writer));
 
     // Queued before the profile is replaced: gone; a preset write stays.
     writer.postSessionWrite (body (1));
