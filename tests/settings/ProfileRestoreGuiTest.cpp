@@ -1,14 +1,14 @@
 // A restore of a backup in the running program sticks: the real main
 // component with its Settings window, on the profile of a private home,
 // makes a backup, then the player changes the practice library, the journal,
-// a key, a MIDI mapping (played into an input), a setlist and the rig; the
-// restore brings the backup's content back into every store and view at
-// once (the KEYBOARD & MIDI page open throughout), after the program quits
-// every file is the backup's copy, and started again it shows the backup
-// and leaves the files so at the next quit. Once with the
-// Practice view never opened, once with it open and a song played. Also: a
-// backup that lacks some files keeps the current ones and says so, and a
-// damaged journal keeps the earlier automatic backups through 15 quits.
+// a key, a MIDI mapping (played into an input), a setlist, a jam and the
+// rig; the restore brings the backup's content back into every store and
+// view at once (the KEYBOARD & MIDI page open throughout); after the program
+// quits every file is the backup's copy, and started again it shows the
+// backup and leaves the files so at the next quit. Once with the Practice
+// view never opened, once with it open and a song played. Also: a backup
+// that lacks some files keeps the current ones and says so, and a damaged
+// journal keeps the earlier automatic backups through 15 quits.
 
 #include "ui/SceneHarness.h"
 #include "app/ProfileBackups.h"
@@ -145,9 +145,10 @@ namespace
 
         PracticeComponent* practiceView()   { return main().getPracticeHost().getPracticeComponent(); }
         SetlistManager& setlists()           { return SceneCommandsInspector::setlists (main()); }
+        RiffManager& jams()                  { return SceneCommandsInspector::jams (main()); }
 
         // The program as the backup has it: preset Clean, Song A, Goal A,
-        // Y for the tuner, CC 20 for scene B, the setlist Gig.
+        // Y for the tuner, CC 20 for scene B, the setlist Gig, the jam Jam A.
         void showsTheBackup (const char* when)
         {
             SCOPED_TRACE (when);
@@ -163,6 +164,8 @@ namespace
             ASSERT_EQ (setlists().getNumSetlists(), 1);
             EXPECT_EQ (setlists().getSetlistName (0), "Gig");
             EXPECT_EQ (menuSetlists (main()), juce::StringArray ("Gig"));
+            ASSERT_EQ (jams().getNumJams(), 1);
+            EXPECT_EQ (jams().getJamName (0), "Jam A");
         }
 
         void expectFilesOf (const std::map<juce::String, juce::MemoryBlock>& backedUp)
@@ -216,6 +219,7 @@ namespace
                 opener.id = song.id;
                 setlists().addSong (setlists().addSetlist ("Gig"), opener);
             }
+            ASSERT_GE (jams().addJam ("Jam A", {}), 0);
 
             if (withPracticeView)
                 playFirstSong (1.0);
@@ -241,7 +245,7 @@ namespace
             }
 
             for (auto* name : { "presets.xml", "practice.xml", "journal.xml", "midi_settings.xml", "shortcuts.xml", "last_session.xml",
-                                "setlists.xml" })
+                                "setlists.xml", "jams.xml" })
                 ASSERT_EQ (backedUp.count (name), 1u) << name;
 
             // The KEYBOARD & MIDI page stays open through the changes and the restore.
@@ -275,6 +279,7 @@ namespace
             learn (SM::sceneC, 21);
             ASSERT_EQ (sceneMappings (midi()), "Scene B CC 20 | ch 1, Scene C CC 21 | ch 1");
             setlists().addSetlist ("Tour");
+            ASSERT_GE (jams().addJam ("Jam B", {}), 0);
             ASSERT_TRUE (pumpUntil ([&] { return CI::midi (controls, SM::sceneC).getButtonText() != sceneCShown; }, 5000));
 
             // Restore.

@@ -29,6 +29,7 @@ public:
     static juce::ListBox& songList (MainComponent& m)                { return m.presetBar.setlistSongList; }
     static juce::ListBoxModel& songListModel (MainComponent& m)      { return m.getSetlists().getSongListModel(); }
     static SetlistManager& setlists (MainComponent& m)               { return m.setlistManager; }
+    static RiffManager& jams (MainComponent& m)                      { return m.jamLibrary; }
     static bool setlistMode (MainComponent& m)                       { return m.getSetlists().isSetlistMode(); }
     static int currentSetlist (MainComponent& m)                     { return m.getSetlists().getCurrentSetlist(); }
     static int currentSong (MainComponent& m)                        { return m.getSetlists().getCurrentSong(); }
