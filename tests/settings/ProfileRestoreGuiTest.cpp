@@ -14,6 +14,7 @@
 #include "app/ProfileBackups.h"
 #include "controls/ControlsInspector.h"
 #include "controls/ShortcutManager.h"
+#include "journal/JournalPageInspector.h"
 #include "practice/PracticeComponent.h"
 #include "practice/PracticeViewInspector.h"
 #include "settings/SettingsComponent.h"
@@ -300,6 +301,10 @@ namespace
                 EXPECT_EQ (&practiceView()->getLibrary(), &songs());
                 EXPECT_EQ (practiceView()->getLibrary().songs.size(), 1u);
                 EXPECT_EQ (PracticeViewInspector (*practiceView()).songList().getModel()->getNumRows(), 1);
+                const auto& goalRows = PracticeJournalComponentInspector (PracticeViewInspector (*practiceView()).journalPage())
+                                           .goals().getRows();
+                ASSERT_EQ (goalRows.size(), 1u);
+                EXPECT_EQ (goalRows[0].goalId, journal().goals[0].id);
                 EXPECT_TRUE (practiceView()->isShowing());
             }
 
