@@ -4,6 +4,7 @@
 #include "app/HeartbeatStream.h"
 #include "platform/ChildPath.h"
 #include "platform/ConfinedFolder.h"
+#include "platform/SafeFile.h"
 #include "platform/Utf8.h"
 
 namespace
@@ -87,21 +88,19 @@ bool writeBackupZip (const juce::File& folder, const juce::File& target, juce::S
     juce::ZipFile::Builder builder;
     addFolderToZip (builder, folder, {});
 
-    const juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    // Into a temporary file, synced, then renamed over the target.
+    bool written = false;
+    const auto failure = SafeFile::writeWith (target, [&] (juce::OutputStream& stream)
     {
-        juce::FileOutputStream file (temporary.getFile(), 32768);
-        HeartbeatStream out (file);
+        HeartbeatStream out (stream);
+        written = builder.writeToStream (out, nullptr);
+        return written;
+    });
 
-        if (! file.openedOk() || ! builder.writeToStream (out, nullptr) || (file.flush(), file.getStatus().failed()))
-        {
-            error = "Could not write the backup zip.";
-            return false;
-        }
-    }
-
-    if (! temporary.overwriteTargetFileWithTemporary())
+    if (failure.isNotEmpty())
     {
-        error = "Could not save the backup file.";
+        Diagnostics::log ("Backup not written: " + failure);
+        error = written ? "Could not save the backup file." : "Could not write the backup zip.";
         return false;
     }
 
@@ -326,7 +325,59 @@ bool extractBackup (juce::ZipFile& zip, const juce::File& staging, juce::String&
     return true;
 }
 
-bool restoreBackup (const juce::File& zipFile, juce::String& error)
+namespace
+{
+    // The files under folder, by their path relative to it with "/" between names.
+    juce::StringArray relativeFilePaths (const juce::File& folder)
+    {
+        juce::StringArray paths;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles,
+                                                                juce::File::FollowSymlinks::no))
+            paths.add (entry.getFile().getRelativePathFrom (folder).replaceCharacter ('\\', '/'));
+
+        paths.sort (true);
+        return paths;
+    }
+
+    // Copies into staging every file of the current profile it lacks; false when one could not be copied.
+    bool keepMissingFiles (const juce::File& current, const juce::File& staging, juce::StringArray& kept)
+    {
+        if (! current.isDirectory())
+            return true;
+
+        const auto restored = relativeFilePaths (staging);
+
+        for (const auto& path : relativeFilePaths (current))
+        {
+            const auto source = ChildPath::makeRelative (current, path);
+            const auto target = ChildPath::makeRelative (staging, path);
+
+            // A link is not the player's data: it is not followed into the new profile.
+            if (restored.contains (path) || target.exists() || source.isSymbolicLink())
+                continue;
+
+            if (source == juce::File() || target == juce::File() || SafeFile::copy (source, target).isNotEmpty())
+                return false;
+
+            kept.add (path);
+        }
+
+        return true;
+    }
+}
+
+juce::String describeRestore (const juce::StringArray& restoredFiles, const juce::StringArray& keptFiles)
+{
+    if (keptFiles.isEmpty())
+        return "Restored into Default";
+
+    return "Restored " + restoredFiles.joinIntoString (", ") + " into Default; kept the current "
+           + keptFiles.joinIntoString (", ") + " (not in the backup)";
+}
+
+bool restoreBackup (const juce::File& zipFile, juce::String& error, juce::StringArray* restoredFiles,
+                    juce::StringArray* keptFiles)
 {
     ensureProfiles();
 
@@ -381,6 +432,17 @@ bool restoreBackup (const juce::File& zipFile, juce::String& error)
     const auto backups = getBackupsFolder();
     const auto defaultFolder = profiles.getChildFile ("Default");
 
+    // A backup without some of the profile's files keeps the current ones.
+    const auto fromBackup = relativeFilePaths (staging);
+    juce::StringArray kept;
+
+    if (! keepMissingFiles (defaultFolder, staging, kept))
+    {
+        staging.deleteRecursively();
+        error = "Could not keep the current files the backup does not have.";
+        return false;
+    }
+
     if (! writeBackupZip (defaultFolder, backups.getChildFile ("Tonmarr-Default-before-restore-" + stamp + ".zip"), error))
     {
         staging.deleteRecursively();
@@ -390,7 +452,18 @@ bool restoreBackup (const juce::File& zipFile, juce::String& error)
     const juce::String archiveError ("Could not archive the current Default profile.");
     if (swapInDefault (staging, defaultFolder, backups.getChildFile ("Previous-Default-restore-" + stamp),
                        archiveError.toRawUTF8(), "Could not replace the Default profile.", error))
+    {
+        if (restoredFiles != nullptr)
+            *restoredFiles = fromBackup;
+
+        if (keptFiles != nullptr)
+            *keptFiles = kept;
+
+        if (! kept.isEmpty())
+            Diagnostics::log ("Restore: the backup lacked " + kept.joinIntoString (", ") + "; the current ones were kept");
+
         return true;
+    }
 
     // After a failed final rename the staging folder stays.
     if (error == archiveError)

@@ -23,8 +23,16 @@ namespace ProfileBackups
     // backups may hold the only good copy of those files.
     bool runAutomaticBackup (juce::String& error, bool force, const juce::StringArray& unreadableFiles = {});
 
-    // Replaces Default with the backup's content after archiving the current one.
-    bool restoreBackup (const juce::File& zipFile, juce::String& error);
+    // Replaces Default with the backup's content after archiving the current
+    // one. Files of the current profile that the backup lacks are kept: their
+    // paths come back in keptFiles, the backup's own files in restoredFiles.
+    bool restoreBackup (const juce::File& zipFile, juce::String& error,
+                        juce::StringArray* restoredFiles = nullptr, juce::StringArray* keptFiles = nullptr);
+
+    // What a restore tells the player: "Restored into Default", and when the
+    // backup lacked some of the profile's files, which came from it and
+    // which were kept.
+    juce::String describeRestore (const juce::StringArray& restoredFiles, const juce::StringArray& keptFiles);
 
     // Archives every file under folder; never leaves a partial file under target's name.
     bool writeBackupZip (const juce::File& folder, const juce::File& target, juce::String& error);

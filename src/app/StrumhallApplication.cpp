@@ -34,7 +34,7 @@ namespace
     juce::StringArray unreadableLibraryFiles (MainWindow* window)
     {
         auto* content = window != nullptr ? window->getMainComponent() : nullptr;
-        return content != nullptr ? content->getStartup().getUnreadableFileNames() : juce::StringArray();
+        return content != nullptr ? content->getUnreadableFileNames() : juce::StringArray();
     }
 
     juce::String keptBackupNote (const juce::StringArray& unreadable)

@@ -173,6 +173,9 @@ juce::String PluginChain::insertPlugin (const juce::PluginDescription& descripti
     slot->instrument = kind == keys && description.isInstrument;
     slot->name = slot->instance->getName();
     slot->description = slot->instance->getPluginDescription();
+    // JUCE stamps a live plug-in's description with the time of asking: the
+    // slot keeps the time it was listed, so an unchanged rig saves as the same bytes.
+    slot->description.lastInfoUpdateTime = description.lastInfoUpdateTime;
     slot->savedState = state;
 
     error = prepareSlot (*slot);
@@ -280,6 +283,7 @@ juce::String PluginChain::retrySlot (int index, juce::AudioPluginFormatManager& 
     slot->savedState = old->savedState;
     slot->name = slot->instance->getName();
     slot->description = slot->instance->getPluginDescription();
+    slot->description.lastInfoUpdateTime = old->description.lastInfoUpdateTime;
 
     error = prepareSlot (*slot);
 
@@ -508,6 +512,7 @@ bool PluginChain::getSlotDescription (int index, juce::PluginDescription& out) c
     if (slot->instance != nullptr && ! slot->crashed.load())
     {
         out = slot->instance->getPluginDescription();
+        out.lastInfoUpdateTime = slot->description.lastInfoUpdateTime;
         return true;
     }
 

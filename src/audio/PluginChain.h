@@ -103,6 +103,8 @@ public:
     int getNumLoadedSlots() const;
     juce::AudioPluginInstance* getInstance (int index) const;
     juce::AudioPluginInstance* getInstanceUnchecked (int index) const;
+    // The live plug-in's description, with the time it was listed (JUCE stamps
+    // a live one with the time of asking); a crashed or missing slot's as kept.
     bool getSlotDescription (int index, juce::PluginDescription& out) const;
     juce::String getSlotTitle (int index) const;
     juce::String getSlotDisplayName (int index) const;

@@ -78,19 +78,22 @@ ControllerSetupComponent::ControllerSetupComponent (MidiManager& manager, const 
     for (auto* c : std::initializer_list<juce::Component*> { &title, &help, &prompt, &status })
         addAndMakeVisible (c);
 
-    // Saves wait for DONE; what was there is kept to put back.
-    midi.holdSaves();
-    mappingsBefore = midi.getMappings();
-
-    // Every port of this controller answers while the wizard runs.
+    // Every port of this controller answers while the wizard runs; the
+    // device itself keeps the role.
     for (const auto& d : midi.getDevices())
         if (! d.host && (d.id == deviceId || MidiDeviceWorker::baseDeviceName (d.name) == baseName))
         {
-            rolesBefore.push_back (d);
-            midi.setDeviceRoles (d.id, true, d.plugin);
+            hostsGiven.add (d.id);
 
-            if (d.id != deviceId)
+            if (d.id == deviceId)
+            {
+                midi.setDeviceRoles (d.id, true, d.plugin);
+            }
+            else
+            {
+                midi.setTemporaryHost (d.id, true);
                 temporaryHosts.add (d.id);
+            }
         }
 
     setSize (460, numSteps * stepHeight + 266);
@@ -103,11 +106,14 @@ ControllerSetupComponent::~ControllerSetupComponent()
     stopTimer();
     endLearn();
 
-    if (! finished)
-    {
-        midi.restoreMappingsAndRoles (mappingsBefore, rolesBefore);
-        midi.releaseSaves (true);
-    }
+    if (finished)
+        return;
+
+    // Only what the wizard did goes: its learns, and the roles it gave to
+    // ports that no mapping uses now (one learned elsewhere meanwhile keeps its port).
+    midi.undoLearnedChanges (learnedChanges);
+    temporaryHosts = hostsGiven;
+    restoreTemporaryHosts();
 }
 
 //==============================================================================
@@ -188,9 +194,9 @@ void ControllerSetupComponent::showStep()
                     juce::dontSendNotification);
 
     if (step.set == 0 && holdButton.getToggleState())
-        midi.beginLearn (shortcutFor (step.action), MidiControl::hold, false, 0);
+        learnNumber = midi.beginLearn (shortcutFor (step.action), MidiControl::hold, false, 0);
     else
-        midi.beginLearn (shortcutFor (step.action), MidiControl::press, true, effectiveSet (currentStep));
+        learnNumber = midi.beginLearn (shortcutFor (step.action), MidiControl::press, true, effectiveSet (currentStep));
 
     learningActive = true;
     repaint();
@@ -212,6 +218,19 @@ void ControllerSetupComponent::timerCallback()
     if (learningActive && ! midi.isLearning())
     {
         learningActive = false;
+
+        // Only a learn of the wizard's own is the wizard's to take back.
+        MidiControl::LearnedChange change;
+
+        if (midi.getLearnedChange (std::exchange (learnNumber, 0), change))
+        {
+            learnedChanges.push_back (change);
+
+            // A port that got a switch keeps its Host role.
+            if (temporaryHosts.contains (change.added.device))
+                midi.keepHost (change.added.device);
+        }
+
         stepLearned();
     }
 }
@@ -315,7 +334,6 @@ void ControllerSetupComponent::done()
     midi.setControlSet (1);
     restoreTemporaryHosts();
     finished = true;
-    midi.releaseSaves (true);
 
     if (onDone != nullptr)
         onDone();
@@ -331,11 +349,11 @@ void ControllerSetupComponent::restoreTemporaryHosts()
                                        [&] (const MidiControl::Mapping& m) { return m.device == id; });
 
         if (used)
-            continue;
-
-        for (const auto& d : midi.getDevices())
-            if (d.id == id && d.host)
-                midi.setDeviceRoles (id, false, d.plugin);
+            midi.keepHost (id);
+        else
+            for (const auto& d : midi.getDevices())
+                if (d.id == id && d.host)
+                    d.temporaryHost ? midi.setTemporaryHost (id, false) : midi.setDeviceRoles (id, false, d.plugin);
     }
 
     temporaryHosts.clear();

@@ -14,12 +14,15 @@ class MidiManager;
 // a second set with the transport), learns each through MIDI learn, shows
 // what every step got, and can be walked back and skipped through.
 //
-// Nothing it does is saved unless it finishes: the MIDI manager's saves are
-// held while it exists. DONE keeps the learned switches (collapsing the sets
-// when no set switch was learned), turns the Host role off again on the
-// device's other ports that it turned on and that got no switch, writes the
-// MIDI settings and calls onDone. Going without DONE puts the mappings and
-// roles back as they were. Message thread only.
+// Each switch it learns is saved at once, like any other learn, so nothing is
+// lost if the program stops meanwhile; the Host role it gives the device's
+// other ports lasts for the run only until one of them gets a switch. DONE
+// keeps the learned switches (collapsing the sets when no set switch was
+// learned), turns the Host role off again on the other ports that got no
+// switch, and calls onDone. Going without DONE takes back only what the
+// wizard did: its own learns, one by one, and the roles it gave; mappings
+// learned elsewhere meanwhile (on the KEYBOARD & MIDI page) stay.
+// Message thread only.
 class ControllerSetupComponent : public juce::Component,
                                  private juce::Timer
 {
@@ -62,16 +65,17 @@ private:
 
     MidiManager& midi;
     const juce::String deviceId, baseName;
-    juce::StringArray temporaryHosts;
+    juce::StringArray temporaryHosts;   // the other ports given Host, until DONE
     std::array<bool, numSteps> skipped {};
     int currentStep = 0;
     bool learningActive = false, finished = false;
     juce::uint32 pauseUntilMs = 0;
 
-    // What the wizard found (the roles of the ports it gave Host), put back
-    // when it goes without DONE.
-    std::vector<MidiControl::Mapping> mappingsBefore;
-    std::vector<MidiControl::Device> rolesBefore;
+    // What the wizard did, taken back when it goes without DONE: the ports
+    // it gave Host, and what each of its learns changed, oldest first.
+    juce::StringArray hostsGiven;
+    std::vector<MidiControl::LearnedChange> learnedChanges;
+    int learnNumber = 0;
 
     juce::Label title, help, prompt, status;
     juce::TextButton backButton { "BACK" }, skipButton { "SKIP" }, doneButton { "DONE" }, holdButton { "HOLD" };

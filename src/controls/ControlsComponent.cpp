@@ -306,6 +306,10 @@ void ControlsComponent::timerCallback()
     if (keyHintsButton.getToggleState() != SM::areKeyHintsShown())
         refreshKeyHintsButton();
 
+    // Keys read again from the file (a restored backup) show at once.
+    if (keyLearnRow < 0 && keySignature() != lastKeySignature)
+        refreshKeyColumn();
+
     if (midi == nullptr)
         return;
 
@@ -352,6 +356,18 @@ void ControlsComponent::refreshKeyColumn()
         button.setButtonText (i == keyLearnRow ? juce::String ("Press a key...") : SM::getKeyText (i));
         setGlow (button, i == keyLearnRow);
     }
+
+    lastKeySignature = keySignature();
+}
+
+juce::String ControlsComponent::keySignature()
+{
+    juce::String signature;
+
+    for (int i = 0; i < numActionRows; ++i)
+        signature << SM::getKeyText (i) << ";";
+
+    return signature;
 }
 
 void ControlsComponent::startKeyLearn (int row)

@@ -84,6 +84,7 @@ private:
 
     // Keys.
     void refreshKeyColumn();
+    static juce::String keySignature();
     void startKeyLearn (int row);
     void endKeyLearn();
     void keyButtonClicked (int row);
@@ -126,7 +127,7 @@ private:
     juce::Label status;
     int keyLearnRow = -1, midiLearnRow = -1;
     std::vector<MidiControl::Mapping> learnSnapshot;
-    juce::String lastMappingSignature, lastRowsSignature;
+    juce::String lastKeySignature, lastMappingSignature, lastRowsSignature;
     std::unique_ptr<ShowingWatch> showingWatch;
 
     friend class ControlsInspector;   // tests look at the rows in place

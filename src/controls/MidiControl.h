@@ -72,6 +72,15 @@ struct MidiControl
         }
     };
 
+    // What one learn did to the mapping list, so that it can be undone
+    // alone: the mapping added, the ones it replaced and the ones it moved
+    // to the other set (as they were before).
+    struct LearnedChange
+    {
+        Mapping added;
+        std::vector<Mapping> replaced, moved;
+    };
+
     // Notes forwarded to one queue and not released yet, by (channel - 1) * 128 + note.
     using NoteSet = std::bitset<16 * 128>;
 
@@ -81,6 +90,8 @@ struct MidiControl
         bool connected = false;
         bool host = false, plugin = false;
         bool setupOffered = false;
+        // Host is on for the run only (the footswitch wizard asked): saved as off.
+        bool temporaryHost = false;
 
         // Runtime, never saved: notes and sustain forwarded per queue.
         NoteSet pluginNotes, keysNotes;

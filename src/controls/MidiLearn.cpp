@@ -89,10 +89,12 @@ MidiLearn::Outcome MidiLearn::capture (const juce::String& device, const juce::M
     return Outcome::progressed;
 }
 
-void MidiLearn::commit (std::vector<MidiControl::Mapping>& mappings, MidiControl::Mapping m)
+MidiControl::LearnedChange MidiLearn::commit (std::vector<MidiControl::Mapping>& mappings, MidiControl::Mapping m)
 {
     m.set = learnSet;
     m.clearRuntime();
+
+    MidiControl::LearnedChange change;
 
     auto bindsTheSame = [&m] (const MidiControl::Mapping& other)
     {
@@ -103,7 +105,14 @@ void MidiLearn::commit (std::vector<MidiControl::Mapping>& mappings, MidiControl
     if (m.set != 0)
         for (auto& other : mappings)
             if (other.set == 0 && bindsTheSame (other))
+            {
+                change.moved.push_back (other);
                 other.set = 3 - m.set;
+            }
+
+    for (const auto& other : mappings)
+        if (other.sharesSetWith (m.set) && bindsTheSame (other))
+            change.replaced.push_back (other);
 
     mappings.erase (std::remove_if (mappings.begin(), mappings.end(),
                                     [&] (const MidiControl::Mapping& other)
@@ -113,8 +122,42 @@ void MidiLearn::commit (std::vector<MidiControl::Mapping>& mappings, MidiControl
                     mappings.end());
 
     mappings.push_back (m);
+    change.added = m;
     learning = false;
     highSeen = false;
+    return change;
+}
+
+void MidiLearn::undo (std::vector<MidiControl::Mapping>& mappings, const MidiControl::LearnedChange& change)
+{
+    // The sets may have been collapsed since: a binding is found in any set.
+    const auto sameBinding = [] (const MidiControl::Mapping& a, const MidiControl::Mapping& b)
+    {
+        return a.hasSameControl (b) && a.trigger == b.trigger && a.command == b.command;
+    };
+
+    mappings.erase (std::remove_if (mappings.begin(), mappings.end(),
+                                    [&] (const MidiControl::Mapping& m) { return sameBinding (m, change.added); }),
+                    mappings.end());
+
+    for (const auto& before : change.moved)
+        for (auto& m : mappings)
+            if (sameBinding (m, before))
+                m.set = before.set;
+
+    for (auto old : change.replaced)
+    {
+        const auto taken = std::any_of (mappings.begin(), mappings.end(), [&old] (const MidiControl::Mapping& m)
+        {
+            return m.sharesSetWith (old.set) && (m.command == old.command || m.hasSameSource (old));
+        });
+
+        if (! taken)
+        {
+            old.clearRuntime();
+            mappings.push_back (old);
+        }
+    }
 }
 
 bool MidiLearn::checkTimeout (juce::uint32 now) noexcept

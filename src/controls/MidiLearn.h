@@ -32,8 +32,13 @@ public:
     // Puts the learned mapping into the list: it takes the learn set; set-0
     // bindings of its command or source move to the other set when it is of
     // set 1 or 2; every overlapping binding of the same command or source
-    // goes. Ends the learn.
-    void commit (std::vector<MidiControl::Mapping>& mappings, MidiControl::Mapping learned);
+    // goes. Ends the learn; what it changed comes back.
+    MidiControl::LearnedChange commit (std::vector<MidiControl::Mapping>& mappings, MidiControl::Mapping learned);
+
+    // Takes one learn back, leaving everything else in the list as it is: its
+    // mapping goes, the moved ones return to their set, and the replaced ones
+    // come back unless a later binding took their command or control.
+    static void undo (std::vector<MidiControl::Mapping>& mappings, const MidiControl::LearnedChange&);
 
     // The momentary learn's time-out: true once, when 3 s passed after the
     // high value without the low one. The learn goes on.

@@ -1,4 +1,5 @@
 #include "controls/MidiManager.h"
+#include "app/SaveRefusals.h"
 #include "app/TimerRate.h"
 #include "controls/MidiMatcher.h"
 #include "controls/MidiSettingsFile.h"
@@ -118,10 +119,19 @@ void MidiManager::stop()
         saveSettings();
 }
 
-void MidiManager::restart()
+void MidiManager::restart (bool filesReplaced)
 {
+    // What the run changed then belongs to the profile that was replaced.
+    if (filesReplaced)
+    {
+        const juce::ScopedLock sl (lock);
+        settingsDirty = false;
+    }
+
     stop();
     pluginQueue.flush (false);
+    loadSettings();
+    settingsRead = true;
     start();
 
     if (onChange)
@@ -183,6 +193,7 @@ void MidiManager::setDeviceRoles (const juce::String& deviceId, bool host, bool 
 
             d->host = host;
             d->plugin = plugin;
+            d->temporaryHost = false;
 
             if (! host)
                 for (auto& m : mappings)
@@ -301,7 +312,7 @@ void MidiManager::wakeWorker()
 }
 
 //==============================================================================
-void MidiManager::beginLearn (const Command& command, Trigger trigger, bool footswitchOnly, int set)
+int MidiManager::beginLearn (const Command& command, Trigger trigger, bool footswitchOnly, int set)
 {
     const juce::ScopedLock sl (lock);
 
@@ -315,6 +326,36 @@ void MidiManager::beginLearn (const Command& command, Trigger trigger, bool foot
 
     keysQueue.flush (true);
     learn.begin (command, trigger, footswitchOnly, set);
+    return ++learnNumber;
+}
+
+bool MidiManager::getLearnedChange (int number, LearnedChange& change) const
+{
+    const juce::ScopedLock sl (lock);
+
+    if (number <= 0 || number != committedLearn)
+        return false;
+
+    change = lastLearnedChange;
+    return true;
+}
+
+void MidiManager::undoLearnedChanges (const std::vector<LearnedChange>& changes)
+{
+    if (changes.empty())
+        return;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        for (auto c = changes.rbegin(); c != changes.rend(); ++c)
+            MidiLearn::undo (mappings, *c);
+    }
+
+    saveSettings();
+
+    if (onChange)
+        onChange();
 }
 
 void MidiManager::cancelLearn()
@@ -337,7 +378,8 @@ juce::String MidiManager::getLearnPrompt() const
 
 void MidiManager::commitLearned (const Mapping& learned)
 {
-    learn.commit (mappings, learned);
+    lastLearnedChange = learn.commit (mappings, learned);
+    committedLearn = learnNumber;
     settingsDirty = true;
 }
 
@@ -357,41 +399,43 @@ void MidiManager::loadSettings()
     mappings = std::move (contents.mappings);
 }
 
-void MidiManager::holdSaves()
-{
-    ++savesHeld;
-}
-
-void MidiManager::releaseSaves (bool write)
-{
-    if (savesHeld == 0 || --savesHeld > 0)
-        return;
-
-    if (std::exchange (heldSaveWanted, false) && write)
-        saveSettings();
-}
-
-void MidiManager::restoreMappingsAndRoles (const std::vector<Mapping>& restored, const std::vector<Device>& roles)
+void MidiManager::setTemporaryHost (const juce::String& deviceId, bool on)
 {
     {
         const juce::ScopedLock sl (lock);
-        mappings = restored;
+        auto* d = findDevice (deviceId);
 
-        for (auto& m : mappings)
-            m.clearRuntime();
+        if (d == nullptr || (on ? d->host : ! d->temporaryHost))
+            return;
 
-        for (const auto& r : roles)
-            if (auto* d = findDevice (r.id))
-            {
-                if (d->plugin && ! r.plugin)
-                    releaseHeldNotes (*d);
+        d->host = d->temporaryHost = on;
 
-                d->host = r.host;
-                d->plugin = r.plugin;
-            }
+        if (! on)
+            for (auto& m : mappings)
+                if (m.device == deviceId)
+                    m.clearRuntime();
+    }
+
+    rolesChanged();
+}
+
+void MidiManager::keepHost (const juce::String& deviceId)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        auto* d = findDevice (deviceId);
+
+        if (d == nullptr || ! d->temporaryHost)
+            return;
+
+        d->temporaryHost = false;
     }
 
     saveSettings();
+}
+
+void MidiManager::rolesChanged()
+{
     wakeWorker();
 
     if (onChange)
@@ -401,11 +445,8 @@ void MidiManager::restoreMappingsAndRoles (const std::vector<Mapping>& restored,
 void MidiManager::saveSettings()
 {
     if (! savesAllowed.load())
-        return;
-
-    if (savesHeld > 0)
     {
-        heldSaveWanted = true;
+        SaveRefusals::report (getSettingsFile());
         return;
     }
 

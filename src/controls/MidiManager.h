@@ -40,6 +40,7 @@ public:
     using Mapping = MidiControl::Mapping;
     using Device = MidiControl::Device;
     using CommandEvent = MidiControl::CommandEvent;
+    using LearnedChange = MidiControl::LearnedChange;
 
     // Commands fired and not yet delivered; a controller that floods faster
     // than the message thread runs them loses the oldest.
@@ -63,8 +64,10 @@ public:
     // the driver), drops undelivered commands, ends a learn and flushes the
     // keys queue with a panic. The lists stay.
     void stop();
-    // Stop, flush the plug-in queue, start again (the lists stay), onChange.
-    void restart();
+    // Stop (saving what the run changed, unless the profile's files were
+    // replaced under it, a restore), flush the plug-in queue, read the
+    // settings file again, start, onChange.
+    void restart (bool filesReplaced = false);
     bool isRunning() const noexcept   { return running; }
 
     //==============================================================================
@@ -102,7 +105,12 @@ public:
     //==============================================================================
     // MIDI learn (message thread): the next control moved on a Host input runs
     // the command. The pages poll isLearning() to see it end.
-    void beginLearn (const Command&, Trigger, bool footswitchOnly, int set);
+    // Each learn has a number: getLearnedChange tells what it changed once
+    // it committed, and undoLearnedChanges takes such changes back.
+    int beginLearn (const Command&, Trigger, bool footswitchOnly, int set);
+    bool getLearnedChange (int learnNumber, LearnedChange& change) const;
+    // Newest last; they are undone newest first, and saved.
+    void undoLearnedChanges (const std::vector<LearnedChange>&);
     void cancelLearn();
     bool isLearning() const;
     juce::String getLearnPrompt() const;
@@ -113,14 +121,13 @@ public:
     void loadSettings();
     void saveSettings();
     juce::File getSettingsFile() const;
-    // While saves are held (the footswitch wizard runs) nothing is written:
-    // releaseSaves writes what was held back, when told to and asked for.
-    // Holds nest.
-    void holdSaves();
-    void releaseSaves (bool write);
-    // The mappings, and the roles of the devices listed, as they were.
-    void restoreMappingsAndRoles (const std::vector<Mapping>&, const std::vector<Device>& roles);
     bool areSavesAllowed() const noexcept   { return savesAllowed.load(); }
+
+    // Host on for the run only (the footswitch wizard's other ports): the
+    // file keeps the role off. keepHost makes it the device's saved role;
+    // turning a temporary role off leaves the device as the file has it.
+    void setTemporaryHost (const juce::String& deviceId, bool on);
+    void keepHost (const juce::String& deviceId);
 
     //==============================================================================
     // Callbacks, message thread.
@@ -148,6 +155,7 @@ private:
     void flushKeys();
     void queueCommand (const CommandEvent&);
     void commitLearned (const Mapping&);
+    void rolesChanged();
 
     const juce::File profileFolder;
     std::shared_ptr<MidiPorts> ports;
@@ -168,8 +176,8 @@ private:
     bool running = false;
     bool settingsRead = false;
     std::atomic<bool> savesAllowed { true };
-    int savesHeld = 0;
-    bool heldSaveWanted = false;
+    int learnNumber = 0, committedLearn = 0;
+    LearnedChange lastLearnedChange;
 
     juce::String keysDevice;
     int keysChannel = 0;

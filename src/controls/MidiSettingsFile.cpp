@@ -161,7 +161,7 @@ std::unique_ptr<juce::XmlElement> MidiSettingsFile::toXml (const std::vector<Mid
         auto* e = root->createNewChildElement ("DEVICE");
         e->setAttribute ("id", d.id);
         e->setAttribute ("name", d.name);
-        e->setAttribute ("host", d.host ? "1" : "0");
+        e->setAttribute ("host", d.host && ! d.temporaryHost ? "1" : "0");
         e->setAttribute ("plugin", d.plugin ? "1" : "0");
 
         if (d.setupOffered)
@@ -196,5 +196,5 @@ std::unique_ptr<juce::XmlElement> MidiSettingsFile::toXml (const std::vector<Mid
 juce::String MidiSettingsFile::write (const juce::File& file, const std::vector<MidiControl::Device>& devices,
                                       const std::vector<MidiControl::Mapping>& mappings)
 {
-    return SafeFile::writeText (file, toXml (devices, mappings)->toString());
+    return SafeFile::writeTextIfChanged (file, toXml (devices, mappings)->toString());
 }

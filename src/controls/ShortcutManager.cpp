@@ -1,4 +1,5 @@
 #include "controls/ShortcutManager.h"
+#include "app/SaveRefusals.h"
 #include "app/Diagnostics.h"
 #include "app/ProfileStore.h"
 #include "controls/ShortcutsFile.h"
@@ -288,7 +289,10 @@ void ShortcutManager::save()
     auto& state = bindings();
 
     if (! state.savesAllowed)
+    {
+        SaveRefusals::report (getFile());
         return;
+    }
 
     const auto error = ShortcutsFile::write (getFile(), state.keys, state.keyHints);
 

@@ -148,7 +148,7 @@ std::unique_ptr<juce::XmlElement> ShortcutsFile::toXml (const KeyBindingTable& k
 
 juce::String ShortcutsFile::write (const juce::File& file, const KeyBindingTable& keys, bool keyHints)
 {
-    return SafeFile::writeText (file, toXml (keys, keyHints)->toString());
+    return SafeFile::writeTextIfChanged (file, toXml (keys, keyHints)->toString());
 }
 
 juce::File ShortcutsFile::keepUnreadableCopy (const juce::File& file)

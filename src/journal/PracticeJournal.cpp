@@ -1,5 +1,6 @@
 #include "journal/PracticeJournal.h"
 #include "app/ProfileStore.h"
+#include "app/SaveRefusals.h"
 #include "platform/PosixIo.h"
 #include "platform/SafeFile.h"
 #include "platform/SafeXml.h"
@@ -134,6 +135,7 @@ namespace
 PracticeJournal::PracticeJournal (const juce::File& journalFile) : file (journalFile)
 {
     load();
+    noteLoaded();
 }
 
 PracticeJournal::~PracticeJournal() = default;
@@ -149,12 +151,29 @@ void PracticeJournal::resetToDefaults()
     goals.clear();
     sessions.clear();
     preservedElements.clear();
+    surplusRoutines.clear();
+    surplusGoals.clear();
     trackingEnabled = true;
     timerSeconds = 180;
     timerMetronome = false;
     readError.clear();
     editsDirty = logDirty = false;
     newerVersion = false;
+}
+
+void PracticeJournal::reload()
+{
+    resetToDefaults();
+    newerCopyMade = false;
+    load();
+    noteLoaded();
+    listeners.call ([] (Listener& l) { l.journalReloaded(); });
+}
+
+void PracticeJournal::noteLoaded()
+{
+    // A missing file, or one of a newer version, is written at the first save.
+    savedText = file.existsAsFile() && ! newerVersion ? toXmlText() : juce::String();
 }
 
 void PracticeJournal::load()
@@ -188,31 +207,57 @@ void PracticeJournal::loadFromText (const juce::String& text)
 
     bool haveTimer = false, haveRoutines = false, haveGoals = false, haveLog = false;
     const juce::XmlElement* exercises = nullptr;
+    juce::StringArray routineIds, goalIds;
+
+    // An id met before (or none) gets a new one: edits and deletions go by id.
+    const auto uniqueId = [] (const juce::XmlElement& e, juce::StringArray& seen)
+    {
+        auto id = e.getStringAttribute ("id");
+
+        if (id.isEmpty() || seen.contains (id))
+            id = newId();
+
+        seen.add (id);
+        return id;
+    };
+
+    const auto preserve = [this] (const juce::XmlElement& e)
+    {
+        preservedElements.push_back (std::make_unique<juce::XmlElement> (e));
+    };
 
     for (auto* child : root->getChildIterator())
     {
         const auto tag = child->getTagName();
 
+        // A second list of a kind is not read, only kept.
+        if ((tag == "Timer" && std::exchange (haveTimer, true))
+            || (tag == "Routines" && std::exchange (haveRoutines, true))
+            || (tag == "Goals" && std::exchange (haveGoals, true))
+            || (tag == "Log" && std::exchange (haveLog, true))
+            || (tag == "Exercises" && exercises != nullptr))
+        {
+            preserve (*child);
+            continue;
+        }
+
         if (tag == "Timer")
         {
-            if (std::exchange (haveTimer, true))
-                continue;
-
             timerSeconds = readInt (*child, "seconds", 180, 10, 21600);
             timerMetronome = readBool (*child, "metronome", false);
         }
         else if (tag == "Routines")
         {
-            if (std::exchange (haveRoutines, true))
-                continue;
-
             for (auto* r : child->getChildWithTagNameIterator ("Routine"))
             {
                 if ((int) routines.size() >= maxRoutines)
-                    break;
+                {
+                    surplusRoutines.push_back (std::make_unique<juce::XmlElement> (*r));
+                    continue;
+                }
 
                 JournalRoutine routine;
-                routine.id = r->hasAttribute ("id") ? r->getStringAttribute ("id") : newId();
+                routine.id = uniqueId (*r, routineIds);
                 routine.name = r->getStringAttribute ("name").trim();
 
                 if (routine.name.isEmpty())
@@ -234,21 +279,20 @@ void PracticeJournal::loadFromText (const juce::String& text)
         }
         else if (tag == "Exercises")
         {
-            if (exercises == nullptr)
-                exercises = child;
+            exercises = child;
         }
         else if (tag == "Goals")
         {
-            if (std::exchange (haveGoals, true))
-                continue;
-
             for (auto* g : child->getChildWithTagNameIterator ("Goal"))
             {
                 if ((int) goals.size() >= maxGoals)
-                    break;
+                {
+                    surplusGoals.push_back (std::make_unique<juce::XmlElement> (*g));
+                    continue;
+                }
 
                 JournalGoal goal;
-                goal.id = g->hasAttribute ("id") ? g->getStringAttribute ("id") : newId();
+                goal.id = uniqueId (*g, goalIds);
                 goal.title = g->getStringAttribute ("title").trim();
 
                 if (goal.title.isEmpty())
@@ -267,9 +311,6 @@ void PracticeJournal::loadFromText (const juce::String& text)
         }
         else if (tag == "Log")
         {
-            if (std::exchange (haveLog, true))
-                continue;
-
             trackingEnabled = readBool (*child, "tracking", true);
 
             for (auto* s : child->getChildWithTagNameIterator ("Session"))
@@ -301,11 +342,16 @@ void PracticeJournal::loadFromText (const juce::String& text)
         }
         else
         {
-            preservedElements.push_back (std::make_unique<juce::XmlElement> (*child));
+            preserve (*child);
         }
     }
 
-    if (exercises != nullptr && (int) routines.size() < maxRoutines)
+    // The old exercise list becomes a routine when there is room; else it is kept as it was.
+    if (exercises != nullptr && (int) routines.size() >= maxRoutines)
+    {
+        preserve (*exercises);
+    }
+    else if (exercises != nullptr)
     {
         JournalRoutine routine;
         routine.id = newId();
@@ -324,6 +370,8 @@ void PracticeJournal::loadFromText (const juce::String& text)
 
         if (! routine.steps.empty())
             routines.push_back (std::move (routine));
+        else
+            preserve (*exercises);
     }
 }
 
@@ -349,6 +397,9 @@ juce::String PracticeJournal::toXmlText() const
             writeStep (*r->createNewChildElement ("Step"), step);
     }
 
+    for (const auto& surplus : surplusRoutines)
+        routineList->addChildElement (new juce::XmlElement (*surplus));
+
     auto* goalList = root.createNewChildElement ("Goals");
 
     for (const auto& goal : goals)
@@ -366,6 +417,9 @@ juce::String PracticeJournal::toXmlText() const
         if (goal.created.toMilliseconds() != 0)    g->setAttribute ("created", writeTime (goal.created));
         if (goal.completed.toMilliseconds() != 0)  g->setAttribute ("completed", writeTime (goal.completed));
     }
+
+    for (const auto& surplus : surplusGoals)
+        goalList->addChildElement (new juce::XmlElement (*surplus));
 
     auto* log = root.createNewChildElement ("Log");
 
@@ -397,8 +451,23 @@ juce::String PracticeJournal::toXmlText() const
 
 bool PracticeJournal::save()
 {
+    const auto text = toXmlText();
+
     if (readError.isNotEmpty())
+    {
+        // Only a change that would be lost is worth telling.
+        if (text != savedText)
+            SaveRefusals::report (file);
+
         return false;
+    }
+
+    // What the file holds already is not written again.
+    if (text == savedText)
+    {
+        editsDirty = logDirty = false;
+        return true;
+    }
 
     if (newerVersion && ! newerCopyMade)
     {
@@ -414,9 +483,10 @@ bool PracticeJournal::save()
         newerCopyMade = true;
     }
 
-    if (SafeFile::writeText (file, toXmlText()).isNotEmpty())
+    if (SafeFile::writeText (file, text).isNotEmpty())
         return false;
 
+    savedText = text;
     editsDirty = logDirty = false;
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include "platform/Listeners.h"
 #include <memory>
 #include <vector>
 
@@ -62,16 +63,29 @@ struct JournalSession
 // Elements of the file it does not know are kept and written back.
 //
 // The constructor loads the file. A file that is too large or not a journal
-// is never overwritten: readError names the problem for the life of the
-// object and save() refuses. A file written by a newer version is copied once
-// to "journal.newer-version.xml" before the first save rewrites it.
+// is never overwritten: readError names the problem until the next load and
+// save() refuses (each refusal is reported to SaveRefusals). A file written by
+// a newer version is copied once to "journal.newer-version.xml" before the
+// first save rewrites it. Elements it does not read (unknown ones, second
+// Timer, Routines, Goals or Log elements, routines and goals beyond the caps,
+// an old Exercises list it did not take) are written back as they were read;
+// routine and goal ids are made unique as they are read.
 //
-// The store has no listeners: whoever changes the lists sets editsDirty;
-// addPractice sets logDirty. The owner (the Practice view) decides when to
-// save. Message thread only.
+// The application keeps one for the profile; the Practice view and the journal
+// pages change it in place. Whoever changes the lists sets editsDirty;
+// addPractice sets logDirty; the view decides when to save. reload() reads the
+// file again (after a restore) and tells the listeners, which show it anew.
+// Message thread only.
 class PracticeJournal
 {
 public:
+    struct Listener
+    {
+        virtual ~Listener() = default;
+        // The content was read again from the file; references into it are gone.
+        virtual void journalReloaded() = 0;
+    };
+
     static constexpr int formatVersion = 2;
     static constexpr juce::int64 maxFileBytes = 33554432;
     static constexpr int maxRoutines = 50;
@@ -86,6 +100,12 @@ public:
 
     // "journal.xml" in the active profile folder.
     static juce::File getActiveFile();
+    const juce::File& getFile() const noexcept   { return file; }
+
+    // Reads the file again, dropping what was not saved, and tells the listeners.
+    void reload();
+    void addListener (Listener* l)               { listeners.add (l); }
+    void removeListener (Listener* l)            { listeners.remove (l); }
 
     // Writes the file; true on success, which clears both unsaved flags.
     // False, writing nothing, after a read error or when the one-time copy of
@@ -143,6 +163,7 @@ public:
 
 private:
     void load();
+    void noteLoaded();
     void loadFromText (const juce::String& text);
     void resetToDefaults();
 
@@ -150,6 +171,10 @@ private:
     bool newerVersion = false;
     bool newerCopyMade = false;
     std::vector<std::unique_ptr<juce::XmlElement>> preservedElements;
+    // Routine and Goal elements beyond the caps, written after the ones read.
+    std::vector<std::unique_ptr<juce::XmlElement>> surplusRoutines, surplusGoals;
+    Listeners<Listener> listeners;
+    juce::String savedText;   // the content as last read or written
 
     JUCE_DECLARE_NON_COPYABLE (PracticeJournal)
 };

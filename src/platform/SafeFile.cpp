@@ -148,6 +148,23 @@ juce::String SafeFile::writeText (const juce::File& target, const juce::String& 
     return write (target, utf8, std::strlen (utf8));
 }
 
+juce::String SafeFile::writeTextIfChanged (const juce::File& target, const juce::String& text)
+{
+    const char* utf8 = text.toRawUTF8();
+    const auto numBytes = std::strlen (utf8);
+
+    if (target.existsAsFile() && (juce::uint64) target.getSize() == (juce::uint64) numBytes)
+    {
+        juce::MemoryBlock current;
+
+        if (PosixIo::readRegularFile (target, numBytes, current) == PosixIo::ReadResult::ok
+            && current.getSize() == numBytes && std::memcmp (current.getData(), utf8, numBytes) == 0)
+            return {};
+    }
+
+    return write (target, utf8, numBytes);
+}
+
 juce::String SafeFile::writeMarker (const juce::File& target, const juce::String& value)
 {
     return writeText (target, value);

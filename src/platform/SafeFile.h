@@ -24,6 +24,10 @@ public:
     // Replaces the file with the text in UTF-8, exactly as given.
     static juce::String writeText (const juce::File& target, const juce::String& text);
 
+    // As writeText, but a file that already holds exactly these bytes is
+    // left as it is (a store writes only when its content changed).
+    static juce::String writeTextIfChanged (const juce::File& target, const juce::String& text);
+
     // Small marker files hold their value alone, with no line end.
     static juce::String writeMarker (const juce::File& target, const juce::String& value);
 

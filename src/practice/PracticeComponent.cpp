@@ -38,16 +38,28 @@ namespace
 }
 
 //==============================================================================
-PracticeComponent::PracticeComponent (PracticePlayer& p)
-    : PracticeComponent (p, PracticeLibrary::getActiveFile(), PracticeJournal::getActiveFile())
+PracticeComponent::PracticeComponent (PracticePlayer& p, PracticeLibrary& library, PracticeJournal& j)
+    : PracticeComponent (p, library, j, OwnStores {})
 {
 }
 
 PracticeComponent::PracticeComponent (PracticePlayer& p, const juce::File& libraryFile, const juce::File& journalFile)
-    : model (libraryFile),
+    : PracticeComponent (p, OwnStores { std::make_unique<PracticeLibrary> (libraryFile),
+                                        std::make_unique<PracticeJournal> (journalFile) })
+{
+}
+
+PracticeComponent::PracticeComponent (PracticePlayer& p, OwnStores&& own)
+    : PracticeComponent (p, *own.library, *own.journal, std::move (own))
+{
+}
+
+PracticeComponent::PracticeComponent (PracticePlayer& p, PracticeLibrary& library, PracticeJournal& j, OwnStores&& own)
+    : ownStores (std::move (own)),
+      model (library),
       sidebarResizer (std::make_unique<SidebarResizer> (*this, model)),
       player (p),
-      journal (journalFile),
+      journal (j),
       waveform (std::make_unique<Waveform> (model, player, getActiveScene)),
       linkedPreset (std::make_unique<PracticeLinkedPreset> (model, loadPreset)),
       transport (std::make_unique<Transport> (*this, model, player, *waveform, *linkedPreset, journal, Transport::Actions {
@@ -197,14 +209,16 @@ PracticeComponent::~PracticeComponent()
     if (auto* store = model.getSetlistStore())
         store->removeChangeListener (this);
 
-    timerPanel.stopAll();
+    if (! abandoned)
+        timerPanel.stopAll();
+
     timer.stopTimer();
     player.setPlaying (false);
 
     // The status line goes with the view: a failure now can only be logged.
     saveChanges();
 
-    if (model.hasUnsavedChanges() || journal.editsDirty || journal.logDirty)
+    if (! abandoned && (model.hasUnsavedChanges() || journal.editsDirty || journal.logDirty))
         Diagnostics::log ("Practice changes could not be saved at close: "
                           + (model.getLibrary().saveError.isNotEmpty() ? model.getLibrary().saveError : juce::String ("the profile folder refused the write"))
                           + ".");
@@ -623,8 +637,21 @@ void PracticeComponent::refreshPlayer()
 }
 
 
+void PracticeComponent::abandonUnsavedWork()
+{
+    abandoned = true;
+    timer.stopTimer();
+    player.setPlaying (false);
+
+    // The next view loads its song afresh and finds it where the file has it.
+    player.unload();
+}
+
 void PracticeComponent::saveChanges()
 {
+    if (abandoned)
+        return;
+
     transport->storePlayState();
     const bool written = model.save();
 

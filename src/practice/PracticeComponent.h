@@ -34,11 +34,14 @@ class PracticePlayer;
 // Practice window (setting setMovingBetweenWindows around each move). A
 // profile reload deletes it and creates a new one.
 //
-// It owns the practice library ("practice.xml") and the journal
-// ("journal.xml") of the active profile and saves them at its saving points:
-// when it is hidden, when it is destroyed, when playing stops, and on its own
-// timer. Everything runs on the message thread; the backing-track player is
-// reached only through its message-thread calls and single atomic stores.
+// It shows and edits the application's practice library ("practice.xml")
+// and journal ("journal.xml"), which outlive it, and saves what it changed
+// at its saving points: when it is hidden, when it is destroyed, when playing
+// stops, and on its own timer; nothing is written while nothing changed.
+// When the stores are read again under it (a restore), its owner calls
+// abandonUnsavedWork and replaces it: it then never writes again. Everything
+// runs on the message thread; the backing-track player is reached only
+// through its message-thread calls and single atomic stores.
 //
 // The view calls its hooks only when they are set. Its parts are nested
 // collaborators, each in a file of its own: the layout and painting, the
@@ -83,11 +86,16 @@ public:
     std::function<void()> onTimerFinished;
 
     //==============================================================================
-    // The library and journal are read from the active profile's files.
-    explicit PracticeComponent (PracticePlayer& player);
-    // With the library's and journal's files given (tests, other profiles).
+    // On the application's stores of the profile.
+    PracticeComponent (PracticePlayer& player, PracticeLibrary& library, PracticeJournal& journal);
+    // On stores of its own, read from these files (tests, other profiles).
     PracticeComponent (PracticePlayer& player, const juce::File& libraryFile, const juce::File& journalFile);
     ~PracticeComponent() override;
+
+    // The stores were (or are about to be) read again from their files: what
+    // the view holds is stale. It stops playing and its timer, and never
+    // saves again, not even when destroyed; a routine that runs is not logged.
+    void abandonUnsavedWork();
 
     //==============================================================================
     // Modes and panes.
@@ -217,12 +225,23 @@ private:
     // The player's controls as the selected song shows them.
     void refreshPlayer();
 
+    // The stores of a view made on files of its own; empty on the application's.
+    struct OwnStores
+    {
+        std::unique_ptr<PracticeLibrary> library;
+        std::unique_ptr<PracticeJournal> journal;
+    };
+
+    PracticeComponent (PracticePlayer&, OwnStores&&);
+    PracticeComponent (PracticePlayer&, PracticeLibrary&, PracticeJournal&, OwnStores&&);
+
     //==============================================================================
+    OwnStores ownStores;
     PracticeViewModel model;
     juce::Component sidebar;
     std::unique_ptr<SidebarResizer> sidebarResizer;
     PracticePlayer& player;
-    PracticeJournal journal;
+    PracticeJournal& journal;
     LearningPathsComponent songExplorer;
     PracticeJournalComponent journalPage { journal };
     JournalTimerPanel timerPanel { journal };
@@ -243,6 +262,7 @@ private:
     //==============================================================================
     bool movingBetweenWindows = false;
     bool managerOpenedFromCompact = false;
+    bool abandoned = false;   // the stores were read again under the view
 
     // The collaborators, after the controls they drive.
     std::unique_ptr<PracticeLinkedPreset> linkedPreset;

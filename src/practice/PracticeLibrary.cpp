@@ -1,6 +1,7 @@
 #include "practice/PracticeLibrary.h"
 #include "app/LibraryXml.h"
 #include "app/ProfileStore.h"
+#include "app/SaveRefusals.h"
 #include "platform/PosixIo.h"
 #include "platform/SafeFile.h"
 #include "platform/SafeXml.h"
@@ -156,6 +157,14 @@ juce::File PracticeLibrary::getActiveFile()
 
 void PracticeLibrary::load()
 {
+    readFile();
+
+    // A missing file is written at the first save.
+    savedText = file.existsAsFile() ? toXml()->toString() : juce::String();
+}
+
+void PracticeLibrary::readFile()
+{
     if (! file.exists())
     {
         songs.clear();
@@ -176,6 +185,21 @@ void PracticeLibrary::load()
         readError = unreadableMessage;
     else
         loadFromData (data.getData(), data.getSize());
+}
+
+void PracticeLibrary::reload()
+{
+    songs.clear();
+    recent.clear();
+    selected.clear();
+    readError.clear();
+    saveError.clear();
+    listCollapsed = false;
+    sidebarScale = 1.0;
+    sharedListsMigrated = false;
+    changed = false;
+    load();
+    listeners.call ([] (Listener& l) { l.libraryReloaded(); });
 }
 
 void PracticeLibrary::loadFromData (const void* data, size_t numBytes)
@@ -341,16 +365,37 @@ std::unique_ptr<juce::XmlElement> PracticeLibrary::toXml() const
 
 bool PracticeLibrary::save()
 {
-    saveError = readError.isNotEmpty() ? readError : checkBeforeSave();
+    if (readError.isNotEmpty())
+    {
+        // Only a change that would be lost is worth telling.
+        if (toXml()->toString() != savedText)
+            SaveRefusals::report (file);
+
+        saveError = readError;
+        return false;
+    }
+
+    saveError = checkBeforeSave();
 
     if (saveError.isNotEmpty())
         return false;
 
+    // What the file holds already is not written again.
     const auto text = toXml()->toString();
 
-    saveError = (juce::int64) text.getNumBytesAsUTF8() > maxFileBytes ? juce::String (tooLargeMessage)
-                                                                       : SafeFile::writeText (file, text);
-    return saveError.isEmpty();
+    if (text != savedText)
+    {
+        saveError = (juce::int64) text.getNumBytesAsUTF8() > maxFileBytes ? juce::String (tooLargeMessage)
+                                                                           : SafeFile::writeText (file, text);
+
+        if (saveError.isNotEmpty())
+            return false;
+
+        savedText = text;
+    }
+
+    changed = false;
+    return true;
 }
 
 void PracticeLibrary::clear()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Listeners.h"
 #include "practice/WebLoop.h"
 
 #include <vector>
@@ -61,12 +62,23 @@ juce::String getSongLabel (const PracticeSong& song);
 // library. Saving refuses anything the next load would refuse (the same size,
 // count and value limits), so the library never writes a file it cannot read.
 //
-// The Practice view owns one and reads and writes the public fields directly;
-// preset renames open a short-lived one on the same file when there is no
-// view. Message thread only; there is no lock.
+// The application keeps one for the profile, whether or not the Practice
+// view exists; the view reads and writes the public fields directly, marks
+// its edits with markChanged and saves at its saving points (a save that
+// would write what the file holds writes nothing). reload() reads the file
+// again (after a restore) and tells the listeners. A save refused because the
+// file could not be read is reported to SaveRefusals. Message thread only;
+// there is no lock.
 class PracticeLibrary
 {
 public:
+    struct Listener
+    {
+        virtual ~Listener() = default;
+        // The songs were read again from the file; references into them are gone.
+        virtual void libraryReloaded() = 0;
+    };
+
     static constexpr int formatVersion = 6;
     static constexpr juce::int64 maxFileBytes = 33554432;
     static constexpr int maxSongs = 20000;
@@ -81,6 +93,16 @@ public:
     // Replaces the contents from the file. A missing file gives an empty,
     // writable library.
     void load();
+
+    // Reads the file again, dropping what was not saved (a file that cannot
+    // be read leaves the library empty and read-only), and tells the listeners.
+    void reload();
+    void addListener (Listener* l)               { listeners.add (l); }
+    void removeListener (Listener* l)            { listeners.remove (l); }
+
+    // Edits wait to be saved; a successful save or a reload clears it.
+    void markChanged() noexcept                  { changed = true; }
+    bool hasUnsavedChanges() const noexcept      { return changed; }
 
     // The loading step itself, on the file's bytes; load() calls it.
     void loadFromData (const void* data, size_t numBytes);
@@ -129,6 +151,12 @@ public:
     static constexpr const char* practiceBackupMessage = "Could not back up the practice library before migration.";
 
 private:
+    bool changed = false;
+    juce::String savedText;   // the content as last read or written
+
+    void readFile();
+    Listeners<Listener> listeners;
+
     // The first problem of the file that refuses the load, empty when none;
     // the web loops it read on the way, in file order.
     juce::String validate (const juce::XmlElement& root, std::vector<WebLoop>& loops) const;

@@ -290,8 +290,17 @@ void PracticeComponent::Transport::storeViewIntoSong()
 
 void PracticeComponent::Transport::storePlayState()
 {
-    if (isLoadedSongSelected() && ! player.isLoading() && player.getDurationSeconds() > 0.0)
-        model.getSelectedSong()->position = player.getPositionSeconds();
+    if (isLoadedSongSelected() && ! player.isLoading() && ! player.isSeekPending() && player.getDurationSeconds() > 0.0)
+    {
+        auto* song = model.getSelectedSong();
+        const auto position = player.getPositionSeconds();
+
+        if (song->position != position)
+        {
+            song->position = position;
+            model.markChanged();
+        }
+    }
 
     storeViewIntoSong();
 }

@@ -1,20 +1,7 @@
 #include "practice/PracticeViewModel.h"
 
-#include <algorithm>
-
-// On a copy: a listener may add or remove listeners while it is told.
-template <typename Call>
-void PracticeViewModel::notify (Call&& call)
-{
-    const auto current = listeners;
-
-    for (auto* l : current)
-        if (std::find (listeners.begin(), listeners.end(), l) != listeners.end())
-            call (*l);
-}
-
 //==============================================================================
-PracticeViewModel::PracticeViewModel (const juce::File& libraryFile) : library (libraryFile) {}
+PracticeViewModel::PracticeViewModel (PracticeLibrary& l) : library (l) {}
 
 void PracticeViewModel::setSelectedIndex (int index) noexcept
 {
@@ -50,47 +37,35 @@ int PracticeViewModel::addSongs (std::vector<PracticeSong> songs)
 
 void PracticeViewModel::showAmongAllSongs (int index)
 {
-    notify ([index] (Listener& l) { l.shownAmongAllSongs (index); });
+    listeners.call ([index] (Listener& l) { l.shownAmongAllSongs (index); });
 }
 
 void PracticeViewModel::noteSongsChanged()
 {
-    notify ([] (Listener& l) { l.songsChanged(); });
+    listeners.call ([] (Listener& l) { l.songsChanged(); });
 }
 
 void PracticeViewModel::noteSelectedSongEdited()
 {
     markChanged();
-    notify ([] (Listener& l) { l.selectedSongEdited(); });
+    listeners.call ([] (Listener& l) { l.selectedSongEdited(); });
 }
 
 bool PracticeViewModel::save()
 {
-    if (! library.save())
-        return false;
-
-    unsaved = false;
-    return true;
+    return library.save();
 }
 
 void PracticeViewModel::setDropHover (bool on)
 {
     dropHover = on;
-    notify ([] (Listener& l) { l.dropHoverChanged(); });
+    listeners.call ([] (Listener& l) { l.dropHoverChanged(); });
 }
 
 void PracticeViewModel::showStatus (const juce::String& text)
 {
-    notify ([&text] (Listener& l) { l.statusShown (text); });
+    listeners.call ([&text] (Listener& l) { l.statusShown (text); });
 }
 
-void PracticeViewModel::addListener (Listener* l)
-{
-    if (l != nullptr && std::find (listeners.begin(), listeners.end(), l) == listeners.end())
-        listeners.push_back (l);
-}
-
-void PracticeViewModel::removeListener (Listener* l)
-{
-    listeners.erase (std::remove (listeners.begin(), listeners.end(), l), listeners.end());
-}
+void PracticeViewModel::addListener (Listener* l)     { listeners.add (l); }
+void PracticeViewModel::removeListener (Listener* l)  { listeners.remove (l); }

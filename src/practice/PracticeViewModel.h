@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Listeners.h"
 #include "practice/PracticeLibrary.h"
 #include "tools/SetlistManager.h"
 
@@ -7,8 +8,9 @@
 #include <vector>
 
 //==============================================================================
-// What the Practice view's parts share: the library of songs, the selected
-// song, whether anything waits to be saved, and the view's modes (the compact
+// What the Practice view's parts share: the library of songs (the
+// application's one, which also knows whether anything waits to be saved),
+// the selected song, and the view's modes (the compact
 // panel, the song editor, the Journal and Song Explorer panes, the collapsed
 // song list, the sidebar's scale, a drag over the view).
 //
@@ -22,7 +24,7 @@
 class PracticeViewModel
 {
 public:
-    explicit PracticeViewModel (const juce::File& libraryFile);
+    explicit PracticeViewModel (PracticeLibrary& library);
 
     //==============================================================================
     // The library and the selected song.
@@ -74,8 +76,8 @@ public:
 
     //==============================================================================
     // Saving.
-    void markChanged() noexcept                              { unsaved = true; }
-    bool hasUnsavedChanges() const noexcept                  { return unsaved; }
+    void markChanged() noexcept                              { library.markChanged(); }
+    bool hasUnsavedChanges() const noexcept                  { return library.hasUnsavedChanges(); }
     // Writes the library; true when it was written and nothing waits any more.
     bool save();
 
@@ -117,18 +119,15 @@ public:
 private:
     friend class PracticeViewInspector;   // tests look at the members in place
 
-    PracticeLibrary library;
+    PracticeLibrary& library;
     int selectedIndex = -1;
-    bool unsaved = false;
     bool compact = false, managerVisible = false, journalVisible = false, explorerVisible = false;
     bool songListCollapsed = false;
     bool dropHover = false;
     bool fillingControls = false;
     SetlistManager* setlistStore = nullptr;
     float sidebarScale = 1.0f;
-    std::vector<Listener*> listeners;
-
-    template <typename Call> void notify (Call&& call);
+    Listeners<Listener> listeners;
 
     JUCE_DECLARE_NON_COPYABLE (PracticeViewModel)
 };

@@ -899,7 +899,10 @@ bool PresetLibrary::writeLastSession (const juce::File& f, const Preset& rig, bo
 
     const auto sessionFile = getSessionFile (f);
 
-    if (SafeFile::writeText (sessionFile, text).isNotEmpty())
+    // The same rig again is not written again.
+    const auto unchanged = sessionFile.existsAsFile() && sessionFile.loadFileAsString() == text;
+
+    if (! unchanged && SafeFile::writeText (sessionFile, text).isNotEmpty())
     {
         log ("Could not save the last session: " + sessionFile.getFullPathName());
         return false;
@@ -907,7 +910,8 @@ bool PresetLibrary::writeLastSession (const juce::File& f, const Preset& rig, bo
 
     // Only once the new session is in place: a failed write above keeps the
     // scene choice that belongs to the old one. A scene file that stays
-    // behind no longer matches the new session's stamps and is ignored.
+    // behind no longer matches the new session's stamps and is ignored; the
+    // session names the scene anyway.
     const auto sceneFile = getSceneFile (f);
 
     if (sceneFile.exists() && ! sceneFile.deleteFile())

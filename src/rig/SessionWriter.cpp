@@ -48,10 +48,53 @@ void SessionWriter::enqueue (Task task)
             queue.erase (std::remove_if (queue.begin(), queue.end(), superseded), queue.end());
         }
 
+        task.generation = generation;
         queue.push_back (std::move (task));
     }
 
     wakeUp.signal();
+}
+
+bool SessionWriter::waitUntil (const std::function<bool()>& done, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMs);
+
+    for (;;)
+    {
+        {
+            const juce::ScopedLock sl (lock);
+
+            if (done())
+                return true;
+        }
+
+        const auto now = juce::Time::getMillisecondCounter();
+
+        if (now >= end)
+            return false;
+
+        taskEnded.wait ((int) juce::jmin ((juce::uint32) 50, end - now));
+    }
+}
+
+bool SessionWriter::flush (int timeoutMs)
+{
+    return synchronous || waitUntil ([this] { return queue.empty() && ! running; }, timeoutMs);
+}
+
+void SessionWriter::startNewGeneration (int timeoutMs)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        ++generation;
+
+        queue.erase (std::remove_if (queue.begin(), queue.end(),
+                                     [] (const Task& t) { return t.kind != presetWrite; }),
+                     queue.end());
+    }
+
+    if (! synchronous)
+        waitUntil ([this] { return ! running; }, timeoutMs);
 }
 
 juce::Array<int> SessionWriter::getQueuedKinds() const
@@ -70,7 +113,7 @@ void SessionWriter::run()
     for (;;)
     {
         Task task;
-        bool have = false;
+        bool popped = false, have = false;
 
         {
             const juce::ScopedLock sl (lock);
@@ -79,7 +122,10 @@ void SessionWriter::run()
             {
                 task = std::move (queue.front());
                 queue.pop_front();
-                have = true;
+                popped = true;
+                // A session or scene write of an older generation never runs.
+                have = task.kind == presetWrite || task.generation == generation;
+                running = have;
             }
             else if (threadShouldExit())
             {
@@ -88,7 +134,15 @@ void SessionWriter::run()
         }
 
         if (have)
+        {
             runBody (task);
+
+            const juce::ScopedLock sl (lock);
+            running = false;
+        }
+
+        if (popped)
+            taskEnded.signal();
         else
             wakeUp.wait (500);
     }

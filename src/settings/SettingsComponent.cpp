@@ -551,8 +551,9 @@ void SettingsComponent::restoreFrom (const juce::File& zip)
         onSaveAll();
 
     juce::String error;
+    juce::StringArray restored, kept;
 
-    if (! ProfileBackups::restoreBackup (zip, error))
+    if (! ProfileBackups::restoreBackup (zip, error, &restored, &kept))
     {
         setStatus (error.isNotEmpty() ? error : juce::String ("Restore failed"), true);
         return;
@@ -562,7 +563,7 @@ void SettingsComponent::restoreFrom (const juce::File& zip)
         onProfileRestored();
 
     refreshStatus();
-    setStatus ("Restored into Default", false);
+    setStatus (ProfileBackups::describeRestore (restored, kept), false);
 }
 
 //==============================================================================

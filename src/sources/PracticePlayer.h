@@ -97,6 +97,9 @@ public:
     bool isPlaying() const { return playing.load(); }
     void seek (double seconds) { seekRequest.store (seconds); }
     double getPositionSeconds() const { return position.load(); }
+    // A seek asked for that the audio thread has not made yet: the position
+    // is not the track's yet.
+    bool isSeekPending() const { return seekRequest.load() >= 0.0; }
     void setLoop (double startSeconds, double endSeconds, bool enabled);
     void setGain (float linearGain) { gain.store (linearGain); }
 

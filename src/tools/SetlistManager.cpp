@@ -1,5 +1,6 @@
 #include "tools/SetlistManager.h"
 #include "app/ProfileStore.h"
+#include "app/SaveRefusals.h"
 #include "platform/SafeFile.h"
 #include "platform/SafeXml.h"
 
@@ -102,6 +103,7 @@ juce::File SetlistManager::getFile()
 void SetlistManager::reload()
 {
     load();
+    sendChangeMessage();
 }
 
 //==============================================================================
@@ -194,6 +196,7 @@ bool SetlistManager::save()
     if (! loadedOk)
     {
         juce::Logger::writeToLog (readOnlyLine);
+        SaveRefusals::report (file);
         unsaved = true;
         return false;
     }
@@ -225,7 +228,7 @@ bool SetlistManager::save()
     // A file the next start would refuse is not written at all.
     const auto error = (juce::int64) text.getNumBytesAsUTF8() > maxFileBytes
                            ? file.getFullPathName() + " would exceed the supported size"
-                           : SafeFile::writeText (file, text);
+                           : SafeFile::writeTextIfChanged (file, text);
 
     if (error.isNotEmpty())
     {
@@ -246,6 +249,7 @@ bool SetlistManager::refuseEdit() const
         return false;
 
     juce::Logger::writeToLog (readOnlyLine);
+    SaveRefusals::report (file);
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include "settings/UpdateLink.h"
 #include "settings/UserGuide.h"
 #include "settings/WelcomeComponent.h"
+#include "ui/ProfileReload.h"
 #include "ui/SettingsWiring.h"
 #include "ui/UpdatePrompt.h"
 #include "ui/MainWindow.h"
@@ -142,6 +143,18 @@ void MainComponent::wireCollaborators()
     rigSession.isPresetWriteRunning = [this] { return presets.isPresetWriteRunning(); };
     rigSession.getSelectedPresetName = [this] { return presets.getSelectedLibraryPresetName(); };
     startup.onContinueScan = [this] { showPluginsWindow (true); };
+    startup.getOtherUnreadableFiles = [this]
+    {
+        juce::Array<juce::File> files;
+
+        if (practiceLibrary.readError.isNotEmpty())
+            files.add (practiceLibrary.file);
+
+        if (journal.readError.isNotEmpty())
+            files.add (journal.getFile());
+
+        return files;
+    };
     startup.onTellUsWhatHappened = [this] (const juce::File&) { windows.showFeedback (UtilityWindows::crashFeedback); };
     windows.setupDetails = [this] { return buildSetupDetails(); };
     windows.controlServices = { &engine.getMidiManager(), &presetLibrary, &engine.getGuitarChain(), &engine.getKeysChain() };
@@ -382,6 +395,16 @@ void MainComponent::wireViews()
     windows.prepareSettings = [this] (SettingsComponent& panel) { SettingsWiring::install (panel, *this); };
     LibraryManagerWiring::wire ({ windows, presetLibrary, setlistManager, presets, setlists, sceneCommands,
                                   [this] { updatePresetHeader(); }, [this] { updateWindowSize(); } });
+}
+
+juce::StringArray MainComponent::getUnreadableFileNames() const
+{
+    return startup.getUnreadableFileNames();
+}
+
+void MainComponent::reloadAfterProfileChange()
+{
+    ProfileReload::run (*this);
 }
 
 std::vector<juce::Component*> MainComponent::mouseWatchedComponents()
@@ -732,14 +755,18 @@ void MainComponent::wireMenusAndDuties()
     auto learnMidi = [this] (int action) { windows.showControlsPage (action); };
     contextMenus.learnKey = sceneCommands.learnKey = presets.learnKey = learnKey;
     contextMenus.learnMidi = sceneCommands.learnMidi = presets.learnMidi = learnMidi;
-    presets.renameInPracticeView = [this] (const juce::String& oldName, const juce::String& newName)
+    presets.renameInPracticeSongs = [this] (const juce::String& oldName, const juce::String& newName)
     {
-        auto* view = practiceHost.getPracticeComponent();
-
-        if (view != nullptr)
+        // The view shows the songs it changes; without one the library changes alone.
+        if (auto* view = practiceHost.getPracticeComponent())
+        {
             view->renameLinkedPreset (oldName, newName);
+            return;
+        }
 
-        return view != nullptr;
+        if (practiceLibrary.renamePreset (oldName, newName) > 0 && ! practiceLibrary.save())
+            Diagnostics::log ("Could not update the practice songs linked to " + oldName.quoted() + ": "
+                              + practiceLibrary.saveError);
     };
 
     contextMenus.showLibraryManager = [this] (bool setlistPage) { windows.showLibraryManager (setlistPage); };

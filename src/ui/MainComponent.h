@@ -48,6 +48,7 @@
 #include "ui/PresetBarView.h"
 #include "ui/SignalChainPanel.h"
 #include "ui/ReportContext.h"
+#include "ui/SaveRefusalNotice.h"
 #include "ui/UtilityWindows.h"
 
 // The content of the main window and the hub of the UI. It owns the libraries,
@@ -147,6 +148,19 @@ public:
     UtilityWindows& getWindows() noexcept                { return windows; }
     // The set-up description the feedback form offers to send.
     juce::String buildSetupDetails()                     { return statusReports.buildSetupDetails(); }
+
+    //==============================================================================
+    // The stores of the profile's files that live beside the rig's: the
+    // practice library and the journal, whether or not the Practice view exists.
+    PracticeLibrary& getPracticeLibrary() noexcept       { return practiceLibrary; }
+    PracticeJournal& getJournal() noexcept               { return journal; }
+    // The library files that could not be read, by name: the start-up notice
+    // and the automatic backup, which then keeps the earlier backups.
+    juce::StringArray getUnreadableFileNames() const;
+    // After a restore or a profile switch: every store reads its file again
+    // in place and the views show it; the last session comes back as at
+    // start-up; nothing the run held before is written into the new files.
+    void reloadAfterProfileChange();
 
     // The mode, the mini view and the tool panels; the buttons, the actions
     // and the window change them there, the main view follows.
@@ -272,6 +286,8 @@ private:
     PresetLibrary presetLibrary;
     SetlistManager setlistManager;
     RiffManager jamLibrary;
+    PracticeLibrary practiceLibrary { PracticeLibrary::getActiveFile() };
+    PracticeJournal journal { PracticeJournal::getActiveFile() };
     PresetController presets { context, rigSession, setlists };
     SetlistController setlists { context, rigSession, presets };
     SceneCommands sceneCommands { context, rigSession, presets };
@@ -296,6 +312,7 @@ private:
     MidiCommandHandler midiCommands { presetLibrary, presets, engine.getGuitarChain(), chainPanel.getGuitarChainView() };
     ControlSetNotice controlSetNotice { *this };
     MainContextMenus contextMenus { dialogs };
+    SaveRefusalNotice saveRefusalNotice { dialogs };
     ControllerWatch controllerWatch { engine.getMidiManager(), dialogs };
     InterfaceReconnect reconnect { engine };
     MainTimerDuties timerDuties;
@@ -303,7 +320,7 @@ private:
     // The detachable windows, then the views they show, which let go of
     // them first.
     DetachedWindows detachedWindows { *this };
-    PracticeViewHost practiceHost { *this, { engine, presetLibrary, presets, sceneEngine, sceneCommands, setlists,
+    PracticeViewHost practiceHost { *this, { engine, practiceLibrary, journal, presetLibrary, presets, sceneEngine, sceneCommands, setlists,
                                              setlistManager, actions, metronomePanel, viewModes, detachedWindows } };
     JamViewHost jamHost { *this, jamView, detachedWindows };
     // The Jam view's saved jams; built once the view has the library, gone before it.
@@ -321,6 +338,7 @@ private:
     FrameTimer timer { *this, [this] { timerCallback(); } };   // 30 Hz
 
     friend class SettingsWiring;           // the Settings panel's hooks reach the stores
+    friend class ProfileReload;            // reads every store again after a restore
     friend class MainComponentInspector;   // tests look at the members in place
     friend class SceneCommandsInspector;
     friend class PresetCommandsInspector;

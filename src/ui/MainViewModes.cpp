@@ -58,6 +58,30 @@ void MainViewModes::setMiniMode (bool on)
         onMiniModeChanged();
 }
 
+void MainViewModes::readSettingsAgain()
+{
+    jamViewVisible = UiSettings::getRiffVisible();
+
+    if (const auto mini = UiSettings::getMiniMode(); mini != miniMode)
+    {
+        miniMode = mini;
+
+        if (onMiniModeChanged != nullptr)
+            onMiniModeChanged();
+    }
+
+    const bool saved[numTools] { UiSettings::getTunerVisible(), UiSettings::getMetronomeVisible(), UiSettings::getRecorderVisible() };
+
+    for (int tool = 0; tool < numTools; ++tool)
+        if (tools[tool] != saved[tool])
+        {
+            tools[tool] = saved[tool];
+
+            if (onToolChanged != nullptr)
+                onToolChanged (tool);
+        }
+}
+
 void MainViewModes::setToolShown (int tool, bool shown)
 {
     if (! juce::isPositiveAndBelow (tool, numTools))

@@ -42,6 +42,10 @@ public:
     void setMode (int newMode);
     void setMiniMode (bool on);
     void setToolShown (int tool, bool shown);
+    // The mini view, the tool panels and the Jam view as the UI settings have
+    // them now (after a restore), without writing them back; the hooks hear
+    // of what changed. The mode is the caller's to set.
+    void readSettingsAgain();
     void toggleTool (int tool)                            { setToolShown (tool, ! isToolShown (tool)); }
     // A tool button's click with the button's new toggle state: in the mini
     // view it leaves the mini view and shows the panel.

@@ -24,12 +24,57 @@ namespace
 PracticeViewHost::PracticeViewHost (juce::Component& view, Services s)
     : mainView (view), services (s), windows (s.windows)
 {
+    services.practiceLibrary.addListener (this);
+    services.journal.addListener (this);
 }
 
 PracticeViewHost::~PracticeViewHost()
 {
+    services.journal.removeListener (this);
+    services.practiceLibrary.removeListener (this);
+
     if (auto* window = windows.getWindow (DetachedWindows::practice))
         window->setViewComponent (nullptr);
+}
+
+void PracticeViewHost::dropPracticeComponent()
+{
+    if (practiceComponent == nullptr)
+        return;
+
+    practiceComponent->abandonUnsavedWork();
+
+    if (auto* window = windows.getWindow (DetachedWindows::practice))
+    {
+        windows.hide (DetachedWindows::practice);
+        window->setViewComponent (nullptr);
+    }
+
+    practiceComponent.reset();
+    rememberedPracticePreset.clear();
+
+    if (onContentSizeChanged != nullptr)
+        onContentSizeChanged();
+}
+
+void PracticeViewHost::replacePracticeComponent()
+{
+    if (practiceComponent == nullptr)
+        return;
+
+    const auto inWindow = isPracticeWindowShowing();
+    dropPracticeComponent();
+
+    if (services.modes.getMode() != MainViewModes::practice)
+        return;
+
+    if (inWindow)
+        showPracticeWindow (false);
+    else
+        ensurePracticeComponent().setVisible (! services.modes.isMiniMode());
+
+    if (onContentSizeChanged != nullptr)
+        onContentSizeChanged();
 }
 
 //==============================================================================
@@ -38,7 +83,7 @@ PracticeComponent& PracticeViewHost::ensurePracticeComponent()
     if (practiceComponent != nullptr)
         return *practiceComponent;
 
-    auto view = std::make_unique<PracticeComponent> (services.engine.practicePlayer);
+    auto view = std::make_unique<PracticeComponent> (services.engine.practicePlayer, services.practiceLibrary, services.journal);
     installHooks (*view);
     view->setCompactMode (true);
     view->restoreSavedState();

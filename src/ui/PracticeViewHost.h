@@ -26,16 +26,23 @@ class SetlistManager;
 // track when PRACTICE ends and brings back the preset of the song that was
 // loaded when it ended.
 //
+// The view works on the application's practice library and journal. When
+// either is read again from its file (a restore), the view is let go without
+// saving and, while PRACTICE shows, made again on the new content.
+//
 // The main component owns it after the collaborators it uses, calls it on
 // every mode change and lays out the compact panel where it says; it reports
 // a wanted change of the main view's height through onContentSizeChanged.
 // Message thread only; the backing track is stopped by an atomic store.
-class PracticeViewHost
+class PracticeViewHost : private PracticeLibrary::Listener,
+                         private PracticeJournal::Listener
 {
 public:
     struct Services
     {
         AudioEngine& engine;
+        PracticeLibrary& practiceLibrary;
+        PracticeJournal& journal;
         PresetLibrary& presetLibrary;
         PresetController& presets;
         SceneEngine& sceneEngine;
@@ -49,7 +56,7 @@ public:
     };
 
     PracticeViewHost (juce::Component& mainView, Services);
-    ~PracticeViewHost();
+    ~PracticeViewHost() override;
 
     // The main view's height follows the compact panel.
     std::function<void()> onContentSizeChanged;
@@ -68,6 +75,9 @@ public:
     void showPracticeWindow (bool withManager);
     // Back from the Practice window into the main view.
     void dockPracticeComponent();
+    // The stores are about to be read again: the view and the Practice
+    // window go, and nothing the view holds is saved.
+    void dropPracticeComponent();
     bool isPracticeWindowShowing() const                 { return windows.isShowing (DetachedWindows::practice); }
     // The view is in the Practice window, showing or hidden with a minimise.
     bool isInPracticeWindow() const;
@@ -84,6 +94,10 @@ public:
     PracticeComponent* getDropTarget() const;
 
 private:
+    void libraryReloaded() override                      { replacePracticeComponent(); }
+    void journalReloaded() override                      { replacePracticeComponent(); }
+    // A view on stale content goes; PRACTICE shows a new one where it was.
+    void replacePracticeComponent();
     void installHooks (PracticeComponent&);
     bool isJamEngineRunning() const;
 

@@ -1,6 +1,5 @@
 #include "ui/SettingsWiring.h"
 #include "app/UiSettings.h"
-#include "controls/ShortcutManager.h"
 #include "platform/ChildPath.h"
 #include "practice/PracticeComponent.h"
 #include "ui/MainComponent.h"
@@ -116,31 +115,31 @@ void SettingsWiring::saveAll (MainComponent& main)
 {
     auto& engine = main.engine;
 
+    // The view stores its playing position first; each store writes only what changed.
     if (auto* practice = main.practiceHost.getPracticeComponent())
         practice->saveChanges();
 
+    main.practiceLibrary.save();
+
+    if (main.journal.editsDirty || main.journal.logDirty)
+        main.journal.save();
+
+    // The archive that follows holds the session as it is now.
     main.rigSession.queueSessionSave();
+    main.rigSession.flushSessionSaves();
     UiSettings::saveMetronomeSettings (engine.getMetronome(), engine.getTransport());
     engine.saveAudioSettings();
     main.pluginManager.saveKnownPluginList();
-    main.setlistManager.save();
+
+    // A mapping just learned waits for its save on the message thread.
+    if (engine.getMidiManager().areSavesAllowed())
+        engine.getMidiManager().saveSettings();
+
+    if (main.setlistManager.isLoadedOk() || main.setlistManager.isUnsaved())
+        main.setlistManager.save();
 }
 
 void SettingsWiring::reloadProfile (MainComponent& main)
 {
-    auto& engine = main.engine;
-
-    ShortcutManager::load();
-    main.pluginManager.reloadKnownPluginList();
-    main.pluginManager.loadPrefs();
-    main.presetLibrary.reload();
-    main.setlistManager.reload();
-    main.jamLibrary.reload();
-    engine.reloadAudioSettings();
-    engine.getMidiManager().restart();
-    UiSettings::applyMetronomeSettings (engine.getMetronome(), engine.getTransport());
-
-    main.applyKeysRigEnabled();
-    main.updatePresetHeader();
-    main.updateStatusBanner (true);
+    main.reloadAfterProfileChange();
 }

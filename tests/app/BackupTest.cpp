@@ -135,8 +135,16 @@ TEST (Backup, ArchivesOfTheFolderItselfAndOfJamLibrariesRestore)
     EXPECT_TRUE (profile().getChildFile ("Sub/a.txt").existsAsFile());
     EXPECT_TRUE (profile().getChildFile ("Default/b.txt").existsAsFile());
 
-    ASSERT_TRUE (ProfileBackups::restoreBackup (makeZip (temp / "jams.zip", { { "jams.xml" } }), error)) << error;
-    EXPECT_EQ (snapshot (profile()).size(), 1u);
+    // A backup of the jam library alone restores it and keeps the profile's other files.
+    juce::StringArray restored, kept;
+    ASSERT_TRUE (ProfileBackups::restoreBackup (makeZip (temp / "jams.zip", { { "jams.xml" } }), error, &restored, &kept)) << error;
+    EXPECT_EQ (restored, juce::StringArray ("jams.xml"));
+    EXPECT_TRUE (kept.contains ("jam.xml") && kept.contains ("Sub/a.txt")) << kept.joinIntoString (", ");
+    EXPECT_EQ (snapshot (profile()).size(), 1u + (size_t) kept.size());
+    EXPECT_EQ (profile().getChildFile ("jams.xml").loadFileAsString(), "data");
+    EXPECT_EQ (ProfileBackups::describeRestore (restored, kept),
+               "Restored jams.xml into Default; kept the current " + kept.joinIntoString (", ") + " (not in the backup)");
+    EXPECT_EQ (ProfileBackups::describeRestore (restored, {}), "Restored into Default");
 }
 
 TEST (Backup, UnsafeOrForeignArchivesNeverTouchTheProfile)

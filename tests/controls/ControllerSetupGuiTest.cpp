@@ -1,10 +1,13 @@
 // The footswitch set-up wizard on a controller played through the input
 // callback: it learns one switch per step, in one or two control sets, says
 // when a switch moved from an earlier step or came from another device,
-// walks back and skips, and keeps nothing unless DONE is clicked.
+// walks back and skips, saves each switch as it is learned, and takes back
+// only its own learns and roles unless DONE is clicked.
 
 #include "ControlPagesRig.h"
 #include "controls/ControllerSetupComponent.h"
+#include "ControlsInspector.h"
+#include "rig/PresetLibrary.h"
 
 using namespace controlpages;
 
@@ -94,8 +97,9 @@ TEST_F (ControllerSetupGui, OneSetWhenTheSetSwitchIsSkippedAndTheSiblingPortLetG
     EXPECT_EQ (I::prompt (w), "All set. Click DONE.");
     EXPECT_FALSE (I::skip (w).isEnabled());
 
-    // Nothing written yet.
-    EXPECT_FALSE (rig.settingsFile().loadFileAsString().contains ("MAPPING"));
+    // Each switch is written as it is learned; the other port's Host role is not.
+    EXPECT_TRUE (rig.settingsFile().loadFileAsString().contains ("action=\"undoLoop\""));
+    EXPECT_TRUE (rig.settingsFile().loadFileAsString().contains ("id=\"" + fbvPort2 + "\" name=\"FBV (Port 2)\" host=\"0\""));
 
     I::done (w).onClick();
     EXPECT_EQ (doneCalls, 1);
@@ -172,7 +176,8 @@ TEST_F (ControllerSetupGui, GoingWithoutDoneKeepsNothing)
         press (shown->page, 20);
         press (shown->page, 21);
         EXPECT_TRUE (rig.device (fbvPort2).host);
-        EXPECT_EQ (rig.settingsFile().loadFileAsString(), before);
+        // Saved as learned: a program that stops now keeps them.
+        EXPECT_TRUE (rig.settingsFile().loadFileAsString().contains ("action=\"sceneB\""));
 
         // Closed by its title bar.
         shown->window.closeButtonPressed();
@@ -188,4 +193,40 @@ TEST_F (ControllerSetupGui, GoingWithoutDoneKeepsNothing)
     // Saves work again once it has gone.
     rig.midi.setDeviceRoles (fbv, false, true);
     EXPECT_NE (rig.settingsFile().loadFileAsString(), before);
+}
+
+TEST_F (ControllerSetupGui, AMappingLearnedOnTheControlsPageWhileTheWizardIsOpenOutlivesItsCancel)
+{
+    rig.plug (other, "Keys", true);
+    TempFolder libraryFolder;
+    PresetLibrary library { libraryFolder.get() };
+    Shown<ControlsComponent> page (std::make_unique<ControlsComponent> (&rig.midi, &library, nullptr));
+
+    {
+        auto shown = showWizard();
+        auto& w = shown->page;
+        press (w, 20);
+
+        // The KEYBOARD & MIDI page learns Tap tempo meanwhile: the wizard's
+        // learn gives way and starts again afterwards.
+        ControlsInspector::midi (page.page, SM::tapTempo).onClick();
+        rig.send (other, cc (1, 50, 127));
+        ASSERT_TRUE (pumpUntil ([&] { return ! rig.midi.isLearning(); }, waitMs));
+        ASSERT_TRUE (pumpUntil ([&] { return rig.midi.isLearning() && I::step (w) == 1; }, waitMs));
+        press (w, 21);
+
+        // Cancelled by the window's close button.
+        shown->window.closeButtonPressed();
+    }
+
+    // Quit.
+    rig.midi.stop();
+
+    EXPECT_EQ (rig.mappingsText(), "Tap tempo@0");
+    const auto xml = rig.settingsFile().loadFileAsString();
+    EXPECT_TRUE (xml.contains ("action=\"tapTempo\"")) << xml;
+    EXPECT_FALSE (xml.contains ("action=\"sceneA\"")) << xml;
+    EXPECT_FALSE (xml.contains ("action=\"sceneB\"")) << xml;
+    EXPECT_FALSE (rig.device (fbv).host);
+    EXPECT_FALSE (rig.device (fbvPort2).host);
 }

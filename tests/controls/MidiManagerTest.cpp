@@ -343,7 +343,7 @@ TEST (MidiManager, AFileThatFailedToLoadIsNeverWrittenOver)
     }
 }
 
-TEST (MidiManager, AnotherStartKeepsWhatTheRunLearned)
+TEST (MidiManager, AnotherStartKeepsWhatTheRunLearnedARestartReadsTheFileAgain)
 {
     // Saving is blocked by a newer file: a learned mapping lives in memory only.
     Rig rig;
@@ -352,10 +352,9 @@ TEST (MidiManager, AnotherStartKeepsWhatTheRunLearned)
     rig.connect (pedal, true, false);
     rig.learn (shortcut (SM::sceneB), MC::press, { cc (1, 21, 127) });
 
-    // The audio device reopened (stop, start), then a restart.
+    // The audio device reopened (stop, start): the run keeps what it learned.
     rig.midi.stop();
     rig.midi.start();
-    rig.midi.restart();
     ASSERT_TRUE (pumpUntil ([&] { return rig.ports->isOpen (pedal); }, waitMs));
     ASSERT_EQ (rig.midi.getMappings().size(), 1u);
     ASSERT_NE (rig.device (pedal), nullptr);
@@ -365,12 +364,15 @@ TEST (MidiManager, AnotherStartKeepsWhatTheRunLearned)
     ASSERT_TRUE (rig.waitForCommands (1));
     EXPECT_EQ (rig.commands[0].action, SM::sceneB);
 
-    // A file changed by hand meanwhile is not read into the run either.
-    ASSERT_TRUE (rig.settingsFile().replaceWithText ("<MIDI_SETTINGS version=\"4\"/>"));
-    rig.midi.restart();
-    EXPECT_EQ (rig.midi.getMappings().size(), 1u);
+    // A restart after the profile's files were replaced (a restore) reads the
+    // file again and writes nothing of the run over it.
+    const juce::String restored ("<MIDI_SETTINGS version=\"4\"/>");
+    ASSERT_TRUE (rig.settingsFile().replaceWithText (restored));
+    rig.midi.restart (true);
+    EXPECT_TRUE (rig.midi.getMappings().empty());
+    EXPECT_TRUE (rig.midi.areSavesAllowed());
     rig.midi.stop();
-    EXPECT_EQ (rig.settingsFile().loadFileAsString(), "<MIDI_SETTINGS version=\"4\"/>");
+    EXPECT_EQ (rig.settingsFile().loadFileAsString(), restored);
 }
 
 TEST (MidiManager, AFloodOfCommandsKeepsTheNewestAndSaysSoOnce)

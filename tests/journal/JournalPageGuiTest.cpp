@@ -2,8 +2,7 @@
 // in its groups, and the dialogs that add goals and lines, edit them and clear
 // the log, each checked through journal.xml.
 
-#include "journal/JournalGoalList.h"
-#include "journal/JournalLogList.h"
+#include "journal/JournalPageInspector.h"
 #include "journal/NotesAlertWindow.h"
 #include "practice/PracticeRig.h"
 #include "support/BareDisplay.h"
@@ -13,21 +12,6 @@
 using namespace practicetest;
 using testsupport::pump;
 using testsupport::pumpUntil;
-
-class PracticeJournalComponentInspector
-{
-public:
-    explicit PracticeJournalComponentInspector (PracticeJournalComponent& p) : page (p) {}
-
-    auto& goals()            { return *page.goalList; }
-    auto& log()              { return *page.logList; }
-    auto& addGoalButton()    { return page.addGoalButton; }
-    auto& addPracticeButton(){ return page.addPracticeButton; }
-    auto& logViewport()      { return page.logViewport; }
-
-private:
-    PracticeJournalComponent& page;
-};
 
 namespace
 {

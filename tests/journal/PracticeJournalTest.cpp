@@ -323,3 +323,132 @@ TEST (JournalLogGroups, RowsFollowTheMonthAndYearGroups)
     EXPECT_FALSE (JournalLogGroups::contains ("2024-12", at (2025, 1, 1, 0, 0)));
     EXPECT_TRUE (JournalLogGroups::contains ("2024", at (2024, 1, 1, 0, 0)));
 }
+
+//==============================================================================
+TEST (PracticeJournal, AJournalWithUnknownAndSurplusElementsRoundTripsThemUnchanged)
+{
+    TempFolder temp;
+    const auto file = temp / "journal.xml";
+
+    // Beyond the caps, second lists of a kind, an old exercise list with no
+    // room left, and elements of another program: all kept as read.
+    juce::String routines, goals;
+    for (int i = 0; i < PracticeJournal::maxRoutines + 2; ++i)
+        routines << "<Routine id=\"r" << i << "\" name=\"Routine " << i << "\"><Step name=\"s\" seconds=\"60\"/></Routine>";
+    for (int i = 0; i < PracticeJournal::maxGoals + 1; ++i)
+        goals << "<Goal id=\"g" << i << "\" kind=\"text\" title=\"Goal " << i << "\"/>";
+
+    const juce::String surplus[] = {
+        "<Timer seconds=\"999\" metronome=\"1\"/>",
+        "<Routines><Routine id=\"x\" name=\"Second list\"/></Routines>",
+        "<Goals><Goal id=\"y\" kind=\"text\" title=\"Second goals\"/></Goals>",
+        "<Log tracking=\"0\"><Session kind=\"other\" label=\"Second log\" start=\"2025-03-05T10:00:00\" seconds=\"120\"/></Log>",
+        "<Exercises><Exercise name=\"Old\" seconds=\"60\"/></Exercises>",
+        "<Notes owner=\"someone\"><Note text=\"hello\"/></Notes>",
+    };
+
+    file.replaceWithText (xmlFor ("<Timer seconds=\"240\"/><Routines>" + routines + "</Routines><Goals>" + goals
+                                  + "</Goals><Log/>" + surplus[0] + surplus[1] + surplus[2] + surplus[3] + surplus[4]
+                                  + surplus[5]));
+
+    {
+        PracticeJournal journal (file);
+        ASSERT_TRUE (journal.readError.isEmpty());
+        EXPECT_EQ (journal.timerSeconds, 240);
+        EXPECT_EQ ((int) journal.routines.size(), PracticeJournal::maxRoutines);
+        EXPECT_EQ ((int) journal.goals.size(), PracticeJournal::maxGoals);
+        EXPECT_EQ (journal.routines.back().name, "Routine 49");
+
+        // An edit forces a write.
+        journal.goals.front().title = "Edited";
+        journal.editsDirty = true;
+        ASSERT_TRUE (journal.save());
+    }
+
+    const auto written = file.loadFileAsString();
+    const auto root = juce::parseXML (written);
+    ASSERT_NE (root, nullptr);
+
+    // Each kept element is among the children, unchanged.
+    const auto holds = [] (const juce::XmlElement& parent, const juce::String& text)
+    {
+        const auto wanted = juce::parseXML (text);
+
+        for (auto* child : parent.getChildIterator())
+            if (child->isEquivalentTo (wanted.get(), false))
+                return true;
+
+        return false;
+    };
+
+    for (const auto& element : surplus)
+        EXPECT_TRUE (holds (*root, element)) << element;
+
+    auto* routineList = root->getChildByName ("Routines");
+    auto* goalList = root->getChildByName ("Goals");
+    ASSERT_TRUE (routineList != nullptr && goalList != nullptr);
+    EXPECT_TRUE (holds (*routineList, "<Routine id=\"r50\" name=\"Routine 50\"><Step name=\"s\" seconds=\"60\"/></Routine>"));
+    EXPECT_TRUE (holds (*routineList, "<Routine id=\"r51\" name=\"Routine 51\"><Step name=\"s\" seconds=\"60\"/></Routine>"));
+    EXPECT_TRUE (holds (*goalList, "<Goal id=\"g500\" kind=\"text\" title=\"Goal 500\"/>"));
+
+    // Read again and written again, nothing more is lost or added.
+    PracticeJournal again (file);
+    EXPECT_EQ (again.goals.front().title, "Edited");
+    again.editsDirty = true;
+    again.goals.front().title = "Edited twice";
+    ASSERT_TRUE (again.save());
+    EXPECT_EQ (file.loadFileAsString(), written.replace ("\"Edited\"", "\"Edited twice\""));
+}
+
+TEST (PracticeJournal, RoutineAndGoalIdsAreMadeUniqueOnLoad)
+{
+    TempFolder temp;
+    const auto file = temp / "journal.xml";
+    file.replaceWithText (xmlFor ("<Routines><Routine id=\"same\" name=\"One\"/><Routine id=\"same\" name=\"Two\"/>"
+                                  "<Routine name=\"Three\"/></Routines>"
+                                  "<Goals><Goal id=\"g\" title=\"First\"/><Goal id=\"g\" title=\"Second\"/></Goals>"));
+
+    PracticeJournal journal (file);
+    ASSERT_EQ (journal.routines.size(), 3u);
+    EXPECT_EQ (journal.routines[0].id, "same");
+    EXPECT_NE (journal.routines[1].id, "same");
+    EXPECT_FALSE (journal.routines[2].id.isEmpty());
+    EXPECT_NE (journal.routines[1].id, journal.routines[2].id);
+    EXPECT_EQ (journal.findRoutine (journal.routines[1].id)->name, "Two");
+
+    ASSERT_EQ (journal.goals.size(), 2u);
+    EXPECT_EQ (journal.goals[0].id, "g");
+    EXPECT_NE (journal.goals[1].id, "g");
+    EXPECT_EQ (journal.findGoal (journal.goals[1].id)->title, "Second");
+}
+
+TEST (PracticeJournal, ReloadReadsTheFileAgainAndTellsItsListeners)
+{
+    TempFolder temp;
+    const auto file = temp / "journal.xml";
+    file.replaceWithText (xmlFor ("<Goals><Goal id=\"a\" title=\"From the file\"/></Goals>"));
+
+    struct Counter : PracticeJournal::Listener
+    {
+        void journalReloaded() override   { ++calls; }
+        int calls = 0;
+    } counter;
+
+    PracticeJournal journal (file);
+    journal.addListener (&counter);
+    journal.goals.clear();
+    journal.editsDirty = true;
+
+    journal.reload();
+    EXPECT_EQ (counter.calls, 1);
+    EXPECT_FALSE (journal.editsDirty);
+    ASSERT_EQ (journal.goals.size(), 1u);
+    EXPECT_EQ (journal.goals[0].title, "From the file");
+
+    // A file that cannot be read now: empty, refusing, and said once per refused change.
+    file.replaceWithText ("<TonmarrJournal");
+    journal.reload();
+    EXPECT_EQ (journal.readError, PracticeJournal::unreadableMessage);
+    EXPECT_TRUE (journal.goals.empty());
+    journal.removeListener (&counter);
+}

@@ -30,7 +30,8 @@ namespace
         void statusShown (const juce::String& text) override   { status = text; }
 
         testsupport::TempFolder folder;
-        PracticeViewModel model { folder / "practice.xml" };
+        PracticeLibrary library { folder / "practice.xml" };
+        PracticeViewModel model { library };
         juce::StringArray loaded;
         juce::String status = "untouched";
         PracticeLinkedPreset::LoadPreset loadPreset = [this] (const juce::String& name)

@@ -91,7 +91,7 @@ public:
     auto& backingTrackLabel(){ return v.transport->trackLabel(); }
 
     int& selectedSection()           { return v.sections->selectedSection; }
-    bool& dirty()                    { return v.model.unsaved; }
+    bool dirty() const               { return v.model.hasUnsavedChanges(); }
     bool& presetMissing()            { return v.linkedPreset->missing; }
     bool managerOpenedFromCompact()  { return v.managerOpenedFromCompact; }
     float& sidebarScale()            { return v.model.sidebarScale; }

@@ -39,6 +39,21 @@ struct SessionTest : ::testing::Test
     TempFolder root;
     ScopedEnv config { "XDG_CONFIG_HOME", root.get().getFullPathName() };
     juce::File folder = root / "profile";
+
+    // Writes that record their ids as they run, behind a preset write held
+    // until release is signalled.
+    juce::WaitableEvent release;
+    juce::Array<int> ran;
+    juce::CriticalSection ranLock;
+
+    std::function<void()> body (int id)   { return [this, id] { const juce::ScopedLock sl (ranLock); ran.add (id); }; }
+
+    bool holdBusy (SessionWriter& writer)
+    {
+        std::atomic<bool> busy { false };
+        writer.postPresetWrite ([this, &busy] { busy = true; release.wait (-1); });
+        return testsupport::pumpUntil ([&] { return busy.load(); }, 10000);
+    }
 };
 }
 
@@ -136,16 +151,9 @@ TEST_F (SessionTest, FailedSessionWritesKeepTheOldFilesAndTheSceneChoice)
 
 TEST_F (SessionTest, QueueCoalescesSupersededWritesAndNeverDropsPresetWrites)
 {
-    juce::WaitableEvent release;
-    juce::Array<int> ran;
-    juce::CriticalSection ranLock;
-    auto body = [&] (int id) { return [&, id] { const juce::ScopedLock sl (ranLock); ran.add (id); }; };
-
     {
         SessionWriter writer;
-        std::atomic<bool> busy { false };
-        writer.postPresetWrite ([&] { busy = true; release.wait (-1); });
-        ASSERT_TRUE (testsupport::pumpUntil ([&] { return busy.load(); }, 10000));
+        ASSERT_TRUE (holdBusy (writer));
 
         writer.postSessionWrite (body (1));
         writer.postSessionWrite (body (2));
@@ -167,6 +175,26 @@ TEST_F (SessionTest, QueueCoalescesSupersededWritesAndNeverDropsPresetWrites)
     }
 
     EXPECT_EQ (ran, juce::Array<int> ({ 5, 8 })); // 7 was superseded by the throwing one
+}
+
+TEST_F (SessionTest, ANewGenerationDropsTheSessionWritesQueuedBeforeIt)
+{
+    SessionWriter writer;
+    ASSERT_TRUE (holdBusy (writer));
+
+    // Queued before the profile is replaced: gone; a preset write stays.
+    writer.postSessionWrite (body (1));
+    writer.postSceneWrite (body (2));
+    writer.postPresetWrite (body (3));
+    EXPECT_FALSE (writer.flush (50));
+    writer.startNewGeneration (0);   // the running write is not waited for here
+    EXPECT_EQ (writer.getQueuedKinds(), juce::Array<int> ({ SessionWriter::presetWrite }));
+    release.signal();
+    writer.postSessionWrite (body (4));
+    EXPECT_TRUE (writer.flush (5000));
+
+    const juce::ScopedLock sl (ranLock);
+    EXPECT_EQ (ran, juce::Array<int> ({ 3, 4 }));
 }
 
 TEST_F (SessionTest, DestructorFinishesEveryQueuedWrite)

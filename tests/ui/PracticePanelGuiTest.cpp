@@ -196,3 +196,44 @@ TEST (PracticePanelGui, ASetlistSongChosenInPracticeOpensAsItsPracticeSong)
     EXPECT_EQ (song.artist, "The Marcels");
     EXPECT_EQ (song.setlist, "Friday Gig");
 }
+
+TEST (PracticePanelGui, ALibraryReadAgainReplacesTheViewAndNothingStaleIsWritten)
+{
+    MainViewHarness f (false);
+    auto& m = *f.component;
+    m.setMode (1);
+    juce::Component::SafePointer<PracticeComponent> before (m.getPracticeHost().getPracticeComponent());
+    ASSERT_NE (before, nullptr);
+
+    // An edit the view holds when the file is replaced under it (a restore).
+    PracticeSong stale;
+    stale.title = "Stale";
+    before->getLibrary().songs.push_back (stale);
+    before->getLibrary().markChanged();
+
+    const auto file = PracticeLibrary::getActiveFile();
+    {
+        PracticeLibrary other (file);
+        PracticeSong fresh;
+        fresh.title = "Fresh";
+        other.songs.push_back (fresh);
+        ASSERT_TRUE (other.save());
+    }
+    const auto written = file.loadFileAsString();
+
+    m.getPracticeLibrary().reload();
+
+    // A new view, shown where the old one was, on the file's songs.
+    EXPECT_EQ (before, nullptr);
+    auto* after = m.getPracticeHost().getPracticeComponent();
+    ASSERT_NE (after, nullptr);
+    EXPECT_TRUE (after->isVisible());
+    ASSERT_EQ (after->getLibrary().songs.size(), 1u);
+    EXPECT_EQ (after->getLibrary().songs[0].title, "Fresh");
+
+    // Quit: the stale song never reaches the file.
+    f.component.reset();
+    EXPECT_FALSE (file.loadFileAsString().contains ("Stale"));
+    EXPECT_TRUE (file.loadFileAsString().contains ("Fresh"));
+    file.deleteFile();
+}

@@ -253,9 +253,10 @@ TEST_F (PresetCommandsGui, NewDuplicateRenameAndDeleteThroughTheirDialogs)
     EXPECT_FALSE (lib.indexOfPreset ("Gone astray") >= 0);
     m.getPresets().selectPreset (lib.indexOfPreset ("Clean copy 3"));
 
-    // Practice songs linked to the renamed preset follow it in practice.xml.
+    // Practice songs linked to the renamed preset follow it in practice.xml,
+    // without a Practice view: the application's library takes the rename.
     {
-        PracticeLibrary practice (PracticeLibrary::getActiveFile());
+        auto& practice = m.getPracticeLibrary();
         practice.songs.resize (2);
         practice.songs[0].preset = "Clean copy 3";
         practice.songs[1].preset = "Clean";

@@ -29,6 +29,7 @@ public:
     static juce::ListBox& songList (MainComponent& m)                { return m.presetBar.setlistSongList; }
     static juce::ListBoxModel& songListModel (MainComponent& m)      { return m.getSetlists().getSongListModel(); }
     static SetlistManager& setlists (MainComponent& m)               { return m.setlistManager; }
+    static RiffManager& jams (MainComponent& m)                      { return m.jamLibrary; }
     static bool setlistMode (MainComponent& m)                       { return m.getSetlists().isSetlistMode(); }
     static int currentSetlist (MainComponent& m)                     { return m.getSetlists().getCurrentSetlist(); }
     static int currentSong (MainComponent& m)                        { return m.getSetlists().getCurrentSong(); }
@@ -170,12 +171,14 @@ namespace scenetest
 
     struct Rig
     {
-        Rig()
+        // Each test starts from an empty profile; a restart of the program
+        // keeps the one it left.
+        explicit Rig (bool emptyProfile = true)
         {
-            // Each test starts from an empty profile.
-            for (auto* name : { "presets.xml", "recent_presets.xml", "last_session.xml", "last_scene.xml",
-                                "ui_settings.xml", "setlists.xml", "midi_settings.xml" })
-                profile().getChildFile (name).deleteFile();
+            if (emptyProfile)
+                for (auto* name : { "presets.xml", "recent_presets.xml", "last_session.xml", "last_scene.xml",
+                                    "ui_settings.xml", "setlists.xml", "midi_settings.xml" })
+                    profile().getChildFile (name).deleteFile();
 
             juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
 

@@ -1,7 +1,6 @@
 #include "ui/main/PresetController.h"
 #include "controls/ShortcutManager.h"
 #include "app/Diagnostics.h"
-#include "practice/PracticeLibrary.h"
 #include "rig/PresetLibrary.h"
 #include "rig/PresetWriteTask.h"
 #include "rig/RigListener.h"
@@ -633,14 +632,8 @@ void PresetController::followPresetRename (const juce::String& oldName, const ju
 
 void PresetController::renamePresetInSongLinks (const juce::String& oldName, const juce::String& newName)
 {
-    if (renameInPracticeView != nullptr && renameInPracticeView (oldName, newName))
-        return;
-
-    // No Practice view holds the library: its file follows the rename.
-    PracticeLibrary library (PracticeLibrary::getActiveFile());
-
-    if (library.renamePreset (oldName, newName) > 0 && ! library.save())
-        Diagnostics::log ("Could not update the practice songs linked to " + oldName.quoted() + ": " + library.saveError);
+    if (renameInPracticeSongs != nullptr)
+        renameInPracticeSongs (oldName, newName);
 }
 
 void PresetController::showDeletePresetDialog()

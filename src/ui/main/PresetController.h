@@ -30,9 +30,8 @@ public:
     // Hooks the main component sets after construction: learning a key or a
     // MIDI control for an action.
     std::function<void (int action)> learnKey, learnMidi;
-    // Renames the preset in the songs of the open Practice view, which owns
-    // practice.xml while it exists; false when there is no view.
-    std::function<bool (const juce::String& oldName, const juce::String& newName)> renameInPracticeView;
+    // Renames the preset in the practice songs that link it, and saves them.
+    std::function<void (const juce::String& oldName, const juce::String& newName)> renameInPracticeSongs;
 
     // Menus open at this component unless given another (the preset name).
     void setMenuAnchor (juce::Component& anchor)         { menuAnchor = &anchor; }

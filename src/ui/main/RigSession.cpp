@@ -92,6 +92,20 @@ void RigSession::shutDown (bool abandonWriter)
     releaseChains();
 }
 
+void RigSession::flushSessionSaves()
+{
+    if (sessionWriter != nullptr && ! sessionWriter->flush (5000))
+        Diagnostics::log ("The last session was still being written after 5 s");
+}
+
+void RigSession::discardQueuedSaves()
+{
+    cancelTimedSessionSave();
+
+    if (sessionWriter != nullptr)
+        sessionWriter->startNewGeneration (5000);
+}
+
 void RigSession::releaseChains()
 {
     rigLoader.reset();

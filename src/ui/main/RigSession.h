@@ -121,6 +121,11 @@ public:
     void cancelTimedSessionSave() noexcept               { sessionSaveDeadline = 0; }
     void holdSavesUntilAPluginIsAdded() noexcept         { safeModeHold = true; }
     SessionWriter* getSessionWriter() const noexcept     { return sessionWriter.get(); }
+    // Waits until the queued session writes are on disk (before a backup).
+    void flushSessionSaves();
+    // The profile's files were replaced: neither a timed save nor a write
+    // still queued carries the rig of before into them.
+    void discardQueuedSaves();
 
     // Before the main component goes: the last session save, whose writer
     // thread ends once it is written, then the chains let go of the loader

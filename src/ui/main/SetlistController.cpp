@@ -47,6 +47,22 @@ void SetlistController::followStoreSelection()
     currentSong = setlists.getSelectedSong();
 }
 
+void SetlistController::reloadFromStore()
+{
+    followStoreSelection();
+    const auto stored = UiSettings::getSetlistMode();
+    setlistMode = stored && juce::isPositiveAndBelow (currentSetlist, setlists.getNumSetlists());
+
+    if (setlistMode != stored)
+        UiSettings::setSetlistMode (setlistMode);
+
+    if (! setlistMode)
+        setlistExpanded = false;
+
+    context.listener.presetSelectionChanged();
+    context.listener.contentSizeChanged();
+}
+
 juce::String SetlistController::songLabel (const SetlistManager::Song& song)
 {
     const auto label = SetlistManager::getSongDisplayName (song);

@@ -60,6 +60,9 @@ public:
     // The setlist store's selection becomes the current setlist and song,
     // loading nothing (after the Setlist Manager changed the setlists).
     void followStoreSelection();
+    // After the setlists were read again (a restore): the store's selection,
+    // and SETLIST mode as the UI settings have it when that setlist exists.
+    void reloadFromStore();
     // Makes the song with this id current without loading anything.
     void selectSetlistSongForPreset (const juce::String& songId);
     // The save command in setlist mode.

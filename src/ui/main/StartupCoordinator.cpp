@@ -389,9 +389,24 @@ juce::StringArray StartupCoordinator::getUnreadableFileNames() const
     const auto& plugins = context.plugins;
     const auto& midi = context.engine.getMidiManager();
 
-    return StartupNotices::unreadableFileNames (library.isWritable() ? juce::File() : library.getLibraryFile(),
-                                                context.jams.getUnreadableFiles(),
-                                                setlists.isLoadedOk() ? juce::File() : setlists.getStoreFile(),
-                                                midi.areSavesAllowed() ? juce::File() : midi.getSettingsFile(),
-                                                plugins.arePrefsWritable() ? juce::File() : plugins.getPrefsFile());
+    auto names = StartupNotices::unreadableFileNames (library.isWritable() ? juce::File() : library.getLibraryFile(),
+                                                      context.jams.getUnreadableFiles(),
+                                                      setlists.isLoadedOk() ? juce::File() : setlists.getStoreFile(),
+                                                      midi.areSavesAllowed() ? juce::File() : midi.getSettingsFile(),
+                                                      plugins.arePrefsWritable() ? juce::File() : plugins.getPrefsFile());
+
+    if (getOtherUnreadableFiles != nullptr)
+        for (const auto& file : getOtherUnreadableFiles())
+            names.addIfNotAlreadyThere (file.getFileName());
+
+    return names;
+}
+
+void StartupCoordinator::restoreAfterProfileChange()
+{
+    if (deferredStart)
+        return;
+
+    sessionDiffersFromPreset = false;
+    restoreLastSession();
 }

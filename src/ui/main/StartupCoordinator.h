@@ -32,6 +32,9 @@ public:
     std::function<void()> onContinueScan;
     // The crash prompt's "Tell Us What Happened", with the report of the last run.
     std::function<void (const juce::File& report)> onTellUsWhatHappened;
+    // Library files outside the rig's stores that could not be read (the
+    // practice library and the journal).
+    std::function<juce::Array<juce::File>()> getOtherUnreadableFiles;
 
     //==============================================================================
     // True from a deferred construction until the end of start-up.
@@ -56,6 +59,10 @@ public:
 
     // The library files that failed to load, by name, in the notice's order.
     juce::StringArray getUnreadableFileNames() const;
+
+    // After a restore or a profile switch: the restored last session comes
+    // back as at start-up (or the first preset, or an empty rig).
+    void restoreAfterProfileChange();
 
 private:
     void restoreLastSession();
