@@ -88,7 +88,8 @@ void JamViewLayout::placeStatusLabel()
     auto& label = header.statusLabel;
     const auto areaWidth = statusArea.getWidth();
     const auto wanted = textWidth (label.getFont(), label.getText()) + 24;
-    const auto width = areaWidth < 52 ? areaWidth : juce::jlimit (52, juce::jmin (152, areaWidth), wanted);
+    // A long message takes the whole area; what still does not fit is in the label's tooltip.
+    const auto width = areaWidth < 52 ? areaWidth : juce::jlimit (52, areaWidth, wanted);
     label.setBounds (statusArea.getRight() - width, statusArea.getCentreY() - 11, width, 22);
 }
 
