@@ -3,6 +3,8 @@
 // in the looper.
 
 #include "audio/Transport.h"
+#include "jam/BeatMenuRow.h"
+#include "jam/DrumPatternBox.h"
 #include "jam/MyBeatsFlows.h"
 #include "jam/MyBeatsStore.h"
 #include "sources/RiffRecorder.h"
@@ -175,4 +177,72 @@ TEST_F (MyBeatsFlowsGui, ABeatGoesOnAPartOnlyInSongModeAndFourFour)
     EXPECT_TRUE (jam.isPartDrumsOn (1));
     EXPECT_EQ (jam.getDrumKit(), 2);
     EXPECT_FALSE (folder().exists()) << "using a beat does not copy it into My Beats";
+}
+
+TEST_F (MyBeatsFlowsGui, AMyBeatsRowsStarMarksTheBeatAndRenameAndDeleteListTheBeats)
+{
+    ASSERT_EQ (MyBeatsStore::save (folder(), beatOf ("s1", "Shuffle"), false), juce::String());
+    const auto beat = MyBeatsStore::list (folder())[0];
+
+    DrumPatternBox box;
+    box.getProfileFolder = [this] { return profile; };
+    juce::StringArray chosen, renamed, deleted;
+    box.onMyBeatChosen = [&] (const BeatProject& b) { chosen.add (b.title); };
+    box.onRenameMyBeat = [&] (const BeatProject& b, const juce::File&) { renamed.add (b.title); };
+    box.onDeleteMyBeat = [&] (const BeatProject& b, const juce::File&) { deleted.add (b.title); };
+
+    auto findItem = [] (const juce::PopupMenu& menu, const juce::String& text) -> const juce::PopupMenu::Item*
+    {
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().text == text)
+                return &it.getItem();
+        return nullptr;
+    };
+
+    const auto menu = box.buildMenu();
+    const auto* myBeats = findItem (menu, "My Beats");
+    ASSERT_NE (myBeats, nullptr);
+    ASSERT_NE (myBeats->subMenu, nullptr);
+    const auto* row = findItem (*myBeats->subMenu, "Shuffle");
+    ASSERT_NE (row, nullptr);
+
+    // A sub-menu of its own would take the mouse from the row once it opened:
+    // the row has none, so its star takes the press.
+    EXPECT_EQ (row->subMenu, nullptr);
+    auto* star = dynamic_cast<BeatMenuRow*> (row->customComponent.get());
+    ASSERT_NE (star, nullptr);
+    star->setBounds (0, 0, 370, 30);
+    const auto at = juce::Point<float> (15.0f, 15.0f);
+    auto mouse = juce::Desktop::getInstance().getMainMouseSource();
+    const juce::MouseEvent press (mouse, at, {}, 1.0f, 0, 0, 0, 0, star, star, juce::Time::getCurrentTime(), at,
+                                  juce::Time::getCurrentTime(), 1, false);
+    star->mouseDown (press);
+    star->mouseUp (press);
+    EXPECT_TRUE (star->isFavouriteShown());
+    EXPECT_TRUE (MyBeatsStore::isFavorite (folder(), beat));
+    EXPECT_TRUE (chosen.isEmpty()) << "the star does not use the beat";
+
+    // The row itself uses the beat; Rename and Delete name each beat.
+    ASSERT_TRUE (row->action != nullptr);
+    row->action();
+    EXPECT_EQ (chosen, juce::StringArray ({ "Shuffle" }));
+    const auto* rename = findItem (*myBeats->subMenu, "Rename");
+    const auto* remove = findItem (*myBeats->subMenu, "Delete");
+    ASSERT_NE (rename, nullptr);
+    ASSERT_NE (remove, nullptr);
+    ASSERT_NE (rename->subMenu, nullptr);
+    const auto* renameRow = findItem (*rename->subMenu, "Shuffle...");
+    const auto* deleteRow = findItem (*remove->subMenu, "Shuffle...");
+    ASSERT_NE (renameRow, nullptr);
+    ASSERT_NE (deleteRow, nullptr);
+    renameRow->action();
+    deleteRow->action();
+    EXPECT_EQ (renamed, juce::StringArray ({ "Shuffle" }));
+    EXPECT_EQ (deleted, juce::StringArray ({ "Shuffle" }));
+
+    // The next menu shows the beat among the favourites.
+    const auto next = box.buildMenu();
+    const auto* favourites = findItem (next, "Favorites");
+    ASSERT_NE (favourites, nullptr);
+    EXPECT_NE (findItem (*favourites->subMenu, "Shuffle (My Beats)"), nullptr);
 }
