@@ -750,9 +750,17 @@ int RiffManager::renameEntry (int index, const juce::String& newName)
 
     entry.name = name;
 
+    // The last loaded jam is kept under its new name too.
+    const auto oldLastName = lastLoadedName;
+
+    if constexpr (std::is_same_v<Entry, Jam>)
+        if (old.storageId.isNotEmpty() ? old.storageId == lastLoadedId : (lastLoadedId.isEmpty() && old.name == lastLoadedName))
+            lastLoadedName = name;
+
     if (! saveList<Entry>())
     {
         entry = old;
+        lastLoadedName = oldLastName;
         return -1;
     }
 
