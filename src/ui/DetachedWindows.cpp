@@ -168,9 +168,17 @@ void DetachedWindows::position (Kind kind, bool initial)
         const auto u = display->userArea;
 
         if (kind == practice)
+        {
             x = juce::jlimit (u.getX(), juce::jmax (u.getX(), u.getRight() - cw), x);
+        }
         else
+        {
             x = juce::jlimit (u.getX() + frame.getLeft(), juce::jmax (u.getX() + frame.getLeft(), u.getRight() - frame.getRight() - cw), x);
+
+            // Docked, it never covers the main window, whose mode switch runs
+            // across its whole width: past the display's edge rather than over it.
+            x = dock.side > 0 ? juce::jmax (x, m.getRight() + frame.getLeft()) : juce::jmin (x, m.getX() - frame.getRight() - cw);
+        }
 
         if (y < u.getY() + frame.getTop())
             y = u.getY() + frame.getTop();
