@@ -151,8 +151,9 @@ void DetachedWindows::position (Kind kind, bool initial)
             dock.side = -dock.side;
 
         // No room on either side of a display wide enough for both: the main
-        // window makes room first.
-        if (initial && left < cw && right < cw && u.getWidth() >= cw + m.getWidth())
+        // window makes room first (for a Jam window that grew, too, which
+        // never covers it).
+        if ((initial || kind == jam) && left < cw && right < cw && u.getWidth() >= cw + m.getWidth())
         {
             const auto x = dock.side > 0 ? u.getX() + (u.getWidth() - m.getWidth() - cw) : u.getX() + cw;
             main->setTopLeftPosition (x, m.getY());

@@ -88,6 +88,11 @@ void JamViewHost::updateJamWindowSize()
     jamView.setSize (jamView.getWantedWidth(), jamView.getWantedHeight());
     window->setContentSize (limits.minimumWidth, limits.minimumHeight, limits.flexibleHeight, limits.maximumHeight,
                             limits.preferredWidth);
+
+    // A view that grew (two loops, more bars) still fits beside the main window.
+    if (window->isVisible() && windows.getSide (DetachedWindows::jam) != 0)
+        window->fitBesideMainWindow();
+
     windows.position (DetachedWindows::jam, false);
 }
 
