@@ -152,8 +152,8 @@ void DetachedWindows::position (Kind kind, bool initial)
 
         // No room on either side of a display wide enough for both: the main
         // window makes room first (for a Jam window that grew, too, which
-        // never covers it).
-        if ((initial || kind == jam) && left < cw && right < cw && u.getWidth() >= cw + m.getWidth())
+        // never covers it; not while the player moves the main window).
+        if ((initial || (kind == jam && ! mainWindowMoving)) && left < cw && right < cw && u.getWidth() >= cw + m.getWidth())
         {
             const auto x = dock.side > 0 ? u.getX() + (u.getWidth() - m.getWidth() - cw) : u.getX() + cw;
             main->setTopLeftPosition (x, m.getY());

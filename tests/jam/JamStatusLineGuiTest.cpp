@@ -4,6 +4,7 @@
 // name in the header draws in the player's script. The header with a failure
 // and a Japanese jam name is written to build/screenshots/.
 
+#include "JamScreenshots.h"
 #include "jam/JamHeaderControls.h"
 #include "jam/JamLoopSurface.h"
 #include "jam/JamSessions.h"
@@ -53,17 +54,7 @@ namespace
             juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
         }
 
-        juce::Image shoot (const juce::String& name)
-        {
-            const auto image = view->createComponentSnapshot (view->getLocalBounds());
-            const auto folder = juce::File (TONMARR_FIXTURES_DIR).getParentDirectory().getChildFile ("screenshots");
-            folder.createDirectory();
-            const auto shot = folder.getChildFile (name);
-            shot.deleteFile();
-            juce::FileOutputStream out (shot);
-            juce::PNGImageFormat().writeImageToStream (image, out);
-            return image;
-        }
+        juce::Image shoot (const juce::String& name)     { return jamtest::writeScreenshot (*view, name); }
 
         StrumhallLookAndFeel lookAndFeel;
         testsupport::TempFolder temp;
