@@ -4,6 +4,7 @@
 
 #include "audio/Transport.h"
 #include "jam/BeatMenuRow.h"
+#include "ui/MenuRows.h"
 #include "jam/DrumPatternBox.h"
 #include "jam/MyBeatsFlows.h"
 #include "jam/MyBeatsStore.h"
@@ -191,19 +192,11 @@ TEST_F (MyBeatsFlowsGui, AMyBeatsRowsStarMarksTheBeatAndRenameAndDeleteListTheBe
     box.onRenameMyBeat = [&] (const BeatProject& b, const juce::File&) { renamed.add (b.title); };
     box.onDeleteMyBeat = [&] (const BeatProject& b, const juce::File&) { deleted.add (b.title); };
 
-    auto findItem = [] (const juce::PopupMenu& menu, const juce::String& text) -> const juce::PopupMenu::Item*
-    {
-        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-            if (it.getItem().text == text)
-                return &it.getItem();
-        return nullptr;
-    };
-
     const auto menu = box.buildMenu();
-    const auto* myBeats = findItem (menu, "My Beats");
+    const auto* myBeats = findMenuItem (menu, "My Beats");
     ASSERT_NE (myBeats, nullptr);
     ASSERT_NE (myBeats->subMenu, nullptr);
-    const auto* row = findItem (*myBeats->subMenu, "Shuffle");
+    const auto* row = findMenuItem (*myBeats->subMenu, "Shuffle");
     ASSERT_NE (row, nullptr);
 
     // A sub-menu of its own would take the mouse from the row once it opened:
@@ -212,12 +205,8 @@ TEST_F (MyBeatsFlowsGui, AMyBeatsRowsStarMarksTheBeatAndRenameAndDeleteListTheBe
     auto* star = dynamic_cast<BeatMenuRow*> (row->customComponent.get());
     ASSERT_NE (star, nullptr);
     star->setBounds (0, 0, 370, 30);
-    const auto at = juce::Point<float> (15.0f, 15.0f);
-    auto mouse = juce::Desktop::getInstance().getMainMouseSource();
-    const juce::MouseEvent press (mouse, at, {}, 1.0f, 0, 0, 0, 0, star, star, juce::Time::getCurrentTime(), at,
-                                  juce::Time::getCurrentTime(), 1, false);
-    star->mouseDown (press);
-    star->mouseUp (press);
+    star->mouseDown (mouseAt (*star, 15.0f));
+    star->mouseUp (mouseAt (*star, 15.0f));
     EXPECT_TRUE (star->isFavouriteShown());
     EXPECT_TRUE (MyBeatsStore::isFavorite (folder(), beat));
     EXPECT_TRUE (chosen.isEmpty()) << "the star does not use the beat";
@@ -226,13 +215,13 @@ TEST_F (MyBeatsFlowsGui, AMyBeatsRowsStarMarksTheBeatAndRenameAndDeleteListTheBe
     ASSERT_TRUE (row->action != nullptr);
     row->action();
     EXPECT_EQ (chosen, juce::StringArray ({ "Shuffle" }));
-    const auto* rename = findItem (*myBeats->subMenu, "Rename");
-    const auto* remove = findItem (*myBeats->subMenu, "Delete");
+    const auto* rename = findMenuItem (*myBeats->subMenu, "Rename");
+    const auto* remove = findMenuItem (*myBeats->subMenu, "Delete");
     ASSERT_NE (rename, nullptr);
     ASSERT_NE (remove, nullptr);
     ASSERT_NE (rename->subMenu, nullptr);
-    const auto* renameRow = findItem (*rename->subMenu, "Shuffle...");
-    const auto* deleteRow = findItem (*remove->subMenu, "Shuffle...");
+    const auto* renameRow = findMenuItem (*rename->subMenu, "Shuffle...");
+    const auto* deleteRow = findMenuItem (*remove->subMenu, "Shuffle...");
     ASSERT_NE (renameRow, nullptr);
     ASSERT_NE (deleteRow, nullptr);
     renameRow->action();
@@ -242,7 +231,7 @@ TEST_F (MyBeatsFlowsGui, AMyBeatsRowsStarMarksTheBeatAndRenameAndDeleteListTheBe
 
     // The next menu shows the beat among the favourites.
     const auto next = box.buildMenu();
-    const auto* favourites = findItem (next, "Favorites");
+    const auto* favourites = findMenuItem (next, "Favorites");
     ASSERT_NE (favourites, nullptr);
-    EXPECT_NE (findItem (*favourites->subMenu, "Shuffle (My Beats)"), nullptr);
+    EXPECT_NE (findMenuItem (*favourites->subMenu, "Shuffle (My Beats)"), nullptr);
 }
