@@ -11,7 +11,8 @@
 // Manager. The sessions list and the LOOPS tree are slots: their builders
 // hand them in with setSessionsList and setLoopsBrowser; until then plain
 // placeholders stand there. The panel owns its collapsed, tab and scale
-// state (kept in the UI settings) and tells its owner through the hooks.
+// state (kept in the UI settings) and tells its owner through the hooks,
+// and whoever filters by the search box through its listener list.
 // Message thread only.
 class JamSidebar : public juce::Component
 {
@@ -32,8 +33,20 @@ public:
     std::function<void()> onAdd;                 // "+"
     std::function<void()> onChooseLoopFolder;    // the folder button
     std::function<void()> onGear;                // collapsed: the Jam Manager
-    std::function<void()> onSearchChanged;       // typing in the search box
     std::function<void()> onGroupFilterChanged;
+    // The rows the LOOPS tree shows now (its builder sets it); 0 when unset.
+    std::function<int()> countLoopsRows;
+
+    // Whoever filters by the search box (the sessions list, the LOOPS tree)
+    // hears each change of its text, also when a tab switch or Escape empties it.
+    struct SearchListener
+    {
+        virtual ~SearchListener() = default;
+        virtual void sidebarSearchChanged() = 0;
+    };
+
+    void addSearchListener (SearchListener* l)              { searchListeners.add (l); }
+    void removeSearchListener (SearchListener* l)           { searchListeners.remove (l); }
 
     //==============================================================================
     bool isCollapsed() const noexcept                       { return collapsed; }
@@ -57,7 +70,10 @@ public:
     juce::ComboBox groupFilter;
 
 private:
+    void searchChanged()                                    { searchListeners.call ([] (SearchListener& l) { l.sidebarSearchChanged(); }); }
+
     std::unique_ptr<juce::Component> sessionsList, loopsBrowser;
+    juce::ListenerList<SearchListener> searchListeners;
     bool collapsed = false, showLoops = false;
     float scale = 1.0f;
     int laidOutShape = -1;

@@ -83,6 +83,8 @@ public:
     std::function<juce::String()> currentJamName;
     // DONE of the open Jam Manager, before it closes.
     std::function<void()> onJamManagerDone;
+    // The Jam Manager is about to open (it shows the library's selected jam).
+    std::function<void()> onJamManagerOpening;
     // "+" of the sidebar, with the group the filter shows (empty for none).
     std::function<void (const juce::String& group)> onAddJam;
     // setRiffManager attached the library.
@@ -101,6 +103,7 @@ public:
     JamHeaderControls& getHeader() noexcept                 { return header; }
     JamTransportControls& getTransportBar() noexcept        { return transportBar; }
     JamDrumControls& getDrumControls() noexcept             { return drumControls; }
+    juce::TextButton& getDoneButton() noexcept              { return doneButton; }
 
     //==============================================================================
     // The main component's calls.
@@ -156,6 +159,9 @@ public:
     void applyPartScene (int part)                          { sceneFollow.applyPartScene (part); }
     void captureSetup (RiffManager::Jam& jam) const         { setup.capture (jam); }
     void applySetup (const RiffManager::Jam& jam);
+    // A tempo change waiting to be written into the saved jam is dropped
+    // (the saved jam's own tempo is about to replace it).
+    void dropTempoWriteBack()                               { setup.takePendingWriteBack(); }
     // The scene row shows (scene captions exist); the boxes are filled by the sessions side.
     void setScenesShown (bool shown);
     bool areScenesShown() const noexcept                    { return scenesShown; }
