@@ -778,17 +778,9 @@ int RiffManager::renameEntry (int index, const juce::String& newName)
 
     entry.name = name;
 
-    // The last loaded jam is kept under its new name too.
-    const auto oldLastName = lastLoadedName;
-
-    if constexpr (std::is_same_v<Entry, Jam>)
-        if (old.storageId.isNotEmpty() ? old.storageId == lastLoadedId : (lastLoadedId.isEmpty() && old.name == lastLoadedName))
-            lastLoadedName = name;
-
     if (! saveList<Entry>())
     {
         entry = old;
-        lastLoadedName = oldLastName;
         return -1;
     }
 
@@ -805,8 +797,11 @@ int RiffManager::renameJam (int index, const juce::String& newName)
 
     const auto name = getJamName (renamed);
 
-    // The last loaded jam, when named by its name alone, follows it.
-    if (lastLoadedId.isEmpty() && lastLoadedName == oldName)
+    // The last loaded jam follows its new name, known by its storage id or,
+    // without one, by its name.
+    const auto jam = getJam (renamed);
+
+    if (lastLoadedId.isNotEmpty() ? (jam && jam->storageId == lastLoadedId) : lastLoadedName == oldName)
     {
         lastLoadedName = name;
 
