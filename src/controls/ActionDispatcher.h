@@ -44,6 +44,9 @@ public:
     std::function<void()> onMetronomeChanged;
     // The Settings window shows, or hides when it shows.
     std::function<void()> onToggleSettings;
+    // The user guide did not open: what the player can do instead. It may
+    // come after the dispatcher is gone, so it must check its own target.
+    std::function<void (const juce::String& instead)> onUserGuideFailed;
 
     // The recorder panel's commands, for its transport keys outside JAM.
     struct RecorderCommands
