@@ -33,7 +33,7 @@ PACKAGES=(
     libunwind-dev nlohmann-json3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     librubberband-dev libsoundtouch-dev libaubio-dev
-    fonts-noto-core xdg-utils shared-mime-info desktop-file-utils libglib2.0-bin
+    fonts-noto-core fonts-noto-cjk xdg-utils shared-mime-info desktop-file-utils libglib2.0-bin
     xvfb xauth x11-utils xdotool jackd2 openbox
     clang libclang-rt-14-dev
 )

@@ -5,7 +5,7 @@
 
 // The application log: the file in the Logs folder (the previous run's kept
 // beside it) and the ring of the last lines that reports show. Every line is
-// redacted: the user's home folder reads "%USERPROFILE%".
+// redacted: the user's home folder reads "~".
 //
 // log may be called from any thread except the audio callback: it takes a
 // lock and writes the file for every line.

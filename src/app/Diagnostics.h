@@ -28,7 +28,7 @@ namespace Diagnostics
 
     void log (const juce::String& text);
 
-    // The text with the user's home folder replaced by "%USERPROFILE%".
+    // The text with the user's home folder replaced by "~".
     juce::String hideUserProfilePath (const juce::String& text);
 
     // The note shown after "Doing: " in reports; lock-free, any thread.

@@ -1,5 +1,7 @@
 #include "app/HomeFolderText.h"
 
+const char* const homeFolderMark = "~";
+
 namespace
 {
     bool isPathBoundary (juce::juce_wchar c)
@@ -32,7 +34,7 @@ juce::String replaceHomeFolder (const juce::String& text, const juce::String& ho
         result += text.substring (from, at);
 
         if (isPathBoundary (text[end]))
-            result += "%USERPROFILE%";
+            result += homeFolderMark;
         else
             result += home;
 

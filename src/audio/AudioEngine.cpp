@@ -574,8 +574,15 @@ void AudioEngine::audioDeviceAboutToStart (juce::AudioIODevice* device)
         midi->ensureSize (PluginChain::midiBufferBytes);
 
     const double rate = device->getCurrentSampleRate();
-    transport.prepare (rate);
-    auxMixer.prepare (rate, block, channels);
+
+    // A restart of the same device at the same format (JACK reconnecting its
+    // ports) keeps the transport and the sources playing where they are.
+    if (sourceFormat.changesTo (*device, rate, block))
+    {
+        transport.prepare (rate);
+        auxMixer.prepare (rate, block, channels);
+    }
+
     riffRecorder.setAudioThreadRunning (true);
     guitarChain.prepareToPlay (rate, block, channels);
     keysChain.prepareToPlay (rate, block, 2);

@@ -20,6 +20,7 @@
 #include "audio/BlockBuffer.h"
 #include "audio/EngineDeviceManager.h"
 #include "audio/PluginChain.h"
+#include "audio/SourceFormat.h"
 #include "audio/TimerChime.h"
 #include "audio/Transport.h"
 #include "controls/MidiManager.h"
@@ -177,6 +178,7 @@ private:
     // The settings file failed to load and could not be set aside: never overwrite it.
     bool settingsFileBlocked = false;
 
+    SourceFormat sourceFormat;
     std::atomic<bool> tunerMute { false };
     // Audio thread: where the tuner's and the output's mute ramps stand (1 = heard).
     float rigMuteGain = 1.0f, outputMuteGain = 0.0f, muteRampStep = 1.0f;

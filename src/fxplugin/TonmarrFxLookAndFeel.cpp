@@ -1,4 +1,5 @@
 #include "fxplugin/TonmarrFxLookAndFeel.h"
+#include "look/FallbackTypeface.h"
 #include "look/Palette.h"
 #include "look/UiFonts.h"
 
@@ -51,10 +52,8 @@ TonmarrFxLookAndFeel::TonmarrFxLookAndFeel()
 
 juce::Typeface::Ptr TonmarrFxLookAndFeel::getTypefaceForFont (const juce::Font& font)
 {
-    if (auto face = findUiTypeface (font))
-        return face;
-
-    return LookAndFeel_V4::getTypefaceForFont (font);
+    auto face = findUiTypeface (font);
+    return FallbackTypeface::wrap (face != nullptr ? face : LookAndFeel_V4::getTypefaceForFont (font), font);
 }
 
 //==============================================================================

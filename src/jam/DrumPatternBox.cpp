@@ -184,21 +184,17 @@ juce::PopupMenu DrumPatternBox::buildMenu()
         if (myBeats.empty())
             beatsMenu.addItem (noMyBeatsId, "Import a beat to get started", false);
 
+        // A row with a sub-menu of its own would be out of reach of the
+        // mouse once that sub-menu opened (JUCE makes it modal), star and
+        // all: the rows use their beat, and Rename and Delete list the beats.
+        juce::PopupMenu renameMenu, deleteMenu;
+
         for (const auto& beat : myBeats)
         {
             const auto name = beat.title.isNotEmpty() ? beat.title : juce::String ("Untitled beat");
-            auto use = whileProfile ([beat] (DrumPatternBox& box) { if (box.onMyBeatChosen != nullptr) box.onMyBeatChosen (beat); });
-
-            juce::PopupMenu actions;
-            actions.addItem ("Use this beat", use);
-            actions.addItem ("Rename...", whileProfile ([beat, folder] (DrumPatternBox& box)
-                             { if (box.onRenameMyBeat != nullptr) box.onRenameMyBeat (beat, folder); }));
-            actions.addItem ("Delete...", whileProfile ([beat, folder] (DrumPatternBox& box)
-                             { if (box.onDeleteMyBeat != nullptr) box.onDeleteMyBeat (beat, folder); }));
 
             juce::PopupMenu::Item item (name);
-            item.subMenu = std::make_unique<juce::PopupMenu> (std::move (actions));
-            item.action = use;
+            item.action = whileProfile ([beat] (DrumPatternBox& box) { if (box.onMyBeatChosen != nullptr) box.onMyBeatChosen (beat); });
             item.customComponent = new BeatMenuRow (name, MyBeatsStore::isFavorite (MyBeatsStore::folderIn (folder), beat), false,
                                                     [folder, beat]
             {
@@ -209,6 +205,18 @@ juce::PopupMenu DrumPatternBox::buildMenu()
                     juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "My Beats", error);
             });
             beatsMenu.addItem (std::move (item));
+
+            renameMenu.addItem (name + "...", whileProfile ([beat, folder] (DrumPatternBox& box)
+                                { if (box.onRenameMyBeat != nullptr) box.onRenameMyBeat (beat, folder); }));
+            deleteMenu.addItem (name + "...", whileProfile ([beat, folder] (DrumPatternBox& box)
+                                { if (box.onDeleteMyBeat != nullptr) box.onDeleteMyBeat (beat, folder); }));
+        }
+
+        if (! myBeats.empty())
+        {
+            beatsMenu.addSeparator();
+            beatsMenu.addSubMenu ("Rename", renameMenu);
+            beatsMenu.addSubMenu ("Delete", deleteMenu);
         }
 
         menu.addSubMenu ("My Beats", beatsMenu);

@@ -93,21 +93,22 @@ void JamControlsRefresh::refresh()
 
     // The status word and the linked-preset notice.
     const auto state = engine.getState();
+    const auto now = juce::Time::getMillisecondCounter();
 
     if (state != lastState)
     {
         if (lastState >= 0)
-            c.header.stateChanged();
+            c.header.stateChanged (now);
 
         lastState = state;
     }
 
-    c.header.showState (s.status, s.statusColour, juce::Time::getMillisecondCounter());
+    c.header.showState (s.status, s.statusColour, now);
 
     if (notice != lastNotice)
     {
         lastNotice = notice;
-        c.header.statusLabel.setTooltip (notice);
+        c.header.setNotice (notice);
         c.partA.scene.setTooltip (notice.isNotEmpty() ? notice : "Host preset scene for jam A");
         c.partB.scene.setTooltip (notice.isNotEmpty() ? notice : "Host preset scene for jam B");
     }

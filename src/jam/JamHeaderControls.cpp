@@ -61,10 +61,49 @@ juce::Array<juce::Component*> JamHeaderControls::all()
     return { &jamTitle, &songTab, &looperTab, &loopsCaption, &oneLoop, &twoLoops, &statusLabel, &recEnds };
 }
 
+juce::uint32 JamHeaderControls::holdFor (const juce::String& text)
+{
+    // About 16 characters a second, after a second to notice the line.
+    return juce::jlimit (messageHoldMs, maximumHoldMs, (juce::uint32) (1000 + 60 * text.length()));
+}
+
 void JamHeaderControls::showMessage (const juce::String& text, std::optional<juce::Colour> colour, juce::uint32 nowMs)
 {
     JamControlLook::setLabelText (statusLabel, text, colour.value_or (statusLabel.findColour (juce::Label::textColourId)));
-    messageUntil = juce::jmax ((juce::uint32) 1, nowMs + messageHoldMs);
+    messageShownAt = nowMs;
+    messageUntil = juce::jmax ((juce::uint32) 1, nowMs + holdFor (text));
+
+    if (statusLabel.getTooltip() != text)
+        statusLabel.setTooltip (text);
+}
+
+void JamHeaderControls::endMessage()
+{
+    messageUntil = 0;
+
+    if (statusLabel.getTooltip() != notice)
+        statusLabel.setTooltip (notice);
+}
+
+void JamHeaderControls::stateChanged (juce::uint32 nowMs)
+{
+    if (messageUntil == 0)
+        return;
+
+    const auto earliest = messageShownAt + minimumHoldMs;
+
+    if ((juce::int32) (earliest - nowMs) <= 0)
+        endMessage();
+    else if ((juce::int32) (messageUntil - earliest) > 0)
+        messageUntil = juce::jmax ((juce::uint32) 1, earliest);
+}
+
+void JamHeaderControls::setNotice (const juce::String& newNotice)
+{
+    notice = newNotice;
+
+    if (messageUntil == 0 && statusLabel.getTooltip() != notice)
+        statusLabel.setTooltip (notice);
 }
 
 bool JamHeaderControls::showState (const juce::String& text, juce::Colour colour, juce::uint32 nowMs)
@@ -74,7 +113,7 @@ bool JamHeaderControls::showState (const juce::String& text, juce::Colour colour
         if ((juce::int32) (messageUntil - nowMs) > 0)
             return false;
 
-        messageUntil = 0;
+        endMessage();
     }
 
     const auto changed = statusLabel.getText() != text;

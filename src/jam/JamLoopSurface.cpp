@@ -296,6 +296,10 @@ void JamLoopSurface::paintBarGrid (juce::Graphics& g, juce::Rectangle<int> area,
 //==============================================================================
 void JamLoopSurface::paint (juce::Graphics& g)
 {
+    // The status label moves with its text between layouts: the dot goes beside it as it is now.
+    if (completeLayout != nullptr)
+        completeLayout (layout);
+
     const auto now = juce::Time::getMillisecondCounter();
     const bool sync = ! looper.isLooperMode();
     const bool two = looper.hasTwoParts();

@@ -6,7 +6,7 @@ const juce::Colour JamPartDrops::accentColour { 0xff39b3e6 };
 const juce::Colour JamPartDrops::failureColour { 0xffe25555 };
 const juce::Colour JamPartDrops::addFailureColour { 0xffe6c35c };
 
-JamPartDrops::JamPartDrops (RiffRecorder& jam) : engine (jam)
+JamPartDrops::JamPartDrops (RiffRecorder& jam) : engine (jam), importJob (jam)
 {
     chooseAudioFile = [this] (const juce::String& title, const juce::File& start, std::function<void (const juce::File&)> chosen)
     {
@@ -123,24 +123,58 @@ void JamPartDrops::filesDropped (const juce::StringArray& files, juce::Point<int
     if (file == juce::File() || ! file.existsAsFile())
         return;
 
-    if (! loadAudioIntoPart (file, part))
+    importAudio (file, part, failureColour);
+}
+
+juce::String JamPartDrops::importedText (const juce::File& file, int part, bool truncated) const
+{
+    const auto label = engine.isLooperMode() ? juce::String (part == 0 ? "A" : "B") : partDisplayName (part);
+    return "Imported  " + file.getFileNameWithoutExtension() + juce::String::fromUTF8 ("  \xe2\x86\x92  ") + label
+         + "  (" + juce::String (engine.getPartBars (part)) + " bars)"
+         + (truncated ? ", shortened to the looper's 60 s" : "");
+}
+
+void JamPartDrops::importAudio (const juce::File& file, int part, juce::Colour failure)
+{
+    auto status = [this] (const juce::String& text, juce::Colour colour)
     {
-        status ("Import failed", failureColour);
+        if (showStatus != nullptr)
+            showStatus (text, colour);
+    };
+
+    if (importJob.isRunning())
+    {
+        status ("Still importing the last file", failure);
         return;
     }
 
-    const auto label = engine.isLooperMode() ? juce::String (part == 0 ? "A" : "B") : partDisplayName (part);
-    status ("Imported  " + file.getFileNameWithoutExtension() + juce::String::fromUTF8 ("  \xe2\x86\x92  ") + label
-                + "  (" + juce::String (engine.getPartBars (part)) + " bars)",
-            accentColour);
+    if ((part == 1 && ! engine.hasTwoParts()) || part < 0 || part > 1 || ! LoopFolderScan::isAudioFile (file)
+        || (isCapturing != nullptr && isCapturing()))
+    {
+        status ("Import failed", failure);
+        return;
+    }
+
+    const auto started = importJob.start (part, file, [this, file, part, failure, status] (bool imported, bool truncated)
+    {
+        if (! imported)
+        {
+            status ("Import failed", failure);
+            return;
+        }
+
+        followImportedPart (part);
+        status (importedText (file, part, truncated), accentColour);
+    });
+
+    if (started)
+        status ("Importing  " + file.getFileNameWithoutExtension() + "...", juce::Colour (0xff7f8995));
+    else
+        status ("Import failed", failure);
 }
 
-bool JamPartDrops::loadAudioIntoPart (const juce::File& file, int part)
+void JamPartDrops::followImportedPart (int part)
 {
-    if ((part == 1 && ! engine.hasTwoParts()) || part < 0 || part > 1 || ! LoopFolderScan::isAudioFile (file)
-        || ! engine.loadPartFromFile (part, file, true))
-        return false;
-
     if (engine.partHasLoop (0) && engine.partHasLoop (1))
     {
         engine.setPlayMode (2);
@@ -153,8 +187,6 @@ bool JamPartDrops::loadAudioIntoPart (const juce::File& file, int part)
 
     if (refreshControls != nullptr)
         refreshControls();
-
-    return true;
 }
 
 void JamPartDrops::addAudioToPart (int part)
@@ -167,12 +199,6 @@ void JamPartDrops::addAudioToPart (int part)
         if (! file.existsAsFile() || ! LoopFolderScan::isAudioFile (file) || (isCapturing != nullptr && isCapturing()))
             return;
 
-        const auto done = loadAudioIntoPart (file, part);
-
-        if (showStatus != nullptr)
-            showStatus (done ? "Imported  " + file.getFileNameWithoutExtension() + juce::String::fromUTF8 ("  \xe2\x86\x92  ")
-                                   + partDisplayName (part)
-                             : juce::String ("Import failed"),
-                        done ? accentColour : addFailureColour);
+        importAudio (file, part, addFailureColour);
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sources/JamImportJob.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <memory>
@@ -10,8 +11,10 @@ class RiffRecorder;
 // drags), dragged from the LOOPS tree (a text description holding the path),
 // or chosen with "Add audio..." of a part's waveform menu. It finds the part
 // under the pointer from the view's drop areas (each part's row and strip),
-// keeps the part under a drag for the strips' highlight, loads the file into
-// the part and tells the outcome in the status line.
+// keeps the part under a drag for the strips' highlight, decodes the file on
+// a thread of its own (JamImportJob) into the part and tells the outcome in
+// the status line, with the part's bars and whether the file was longer than
+// a part holds.
 //
 // The Jam view owns it, forwards its drag-and-drop operations and sets the
 // hooks once. Message thread only.
@@ -50,7 +53,10 @@ public:
     // A part's name, or "Verse" for A and "Chorus" for B when it has none.
     juce::String partDisplayName (int part) const;
 
-    bool loadAudioIntoPart (const juce::File& file, int part);
+    // The file into the part through the import thread; the outcome in the status line.
+    void importAudio (const juce::File& file, int part, juce::Colour failure);
+    bool isImporting() const noexcept                     { return importJob.isRunning(); }
+    juce::String importedText (const juce::File& file, int part, bool truncated) const;
     // "Add audio...": the chooser starts in the loop folder, else the music folder.
     void addAudioToPart (int part);
 
@@ -58,11 +64,13 @@ public:
 
 private:
     void repaintParts();
+    void followImportedPart (int part);
 
     RiffRecorder& engine;
     int dropHoverPart = -1;
     std::unique_ptr<juce::FileChooser> chooser;
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    JamImportJob importJob;
 
     JUCE_DECLARE_NON_COPYABLE (JamPartDrops)
 };

@@ -44,12 +44,15 @@ void JamViewLayout::layoutHeader (R row, const Options& o)
     }
 
     auto rest = R (row.getX(), row.getY(), juce::jmax (0, right - row.getX()), row.getHeight());
-    const auto titleWidth = juce::jmin (textWidth (header.jamTitle.getFont(), header.jamTitle.getText()) + 4, 280,
-                                        rest.getWidth() - 518);
+
+    // The title goes only when the row has no room for it: a short name
+    // ("Jam 1") still shows.
+    const auto titleRoom = juce::jmin (280, rest.getWidth() - 518);
+    const auto titleWidth = juce::jmin (textWidth (header.jamTitle.getFont(), header.jamTitle.getText()) + 4, titleRoom);
 
     dividers[0] = dividers[1] = {};
 
-    if (titleWidth < 60)
+    if (titleRoom < 60)
     {
         header.jamTitle.setBounds ({});
     }
@@ -88,7 +91,8 @@ void JamViewLayout::placeStatusLabel()
     auto& label = header.statusLabel;
     const auto areaWidth = statusArea.getWidth();
     const auto wanted = textWidth (label.getFont(), label.getText()) + 24;
-    const auto width = areaWidth < 52 ? areaWidth : juce::jlimit (52, juce::jmin (152, areaWidth), wanted);
+    // A long message takes the whole area; what still does not fit is in the label's tooltip.
+    const auto width = areaWidth < 52 ? areaWidth : juce::jlimit (52, areaWidth, wanted);
     label.setBounds (statusArea.getRight() - width, statusArea.getCentreY() - 11, width, 22);
 }
 

@@ -145,20 +145,35 @@ void JamWindow::restoreSize (float mainUiScale)
     if (scaleCustomized)
         scale = isJam() ? UiSettings::getJamScale() : UiSettings::getPracticeScale();
 
-    if (getSpaceBesideMainWindow != nullptr)
-    {
-        const auto space = getSpaceBesideMainWindow();
+    applyUiScale (scaleBesideMainWindow (scale), false);
+}
 
-        if (space.x > 0 && space.y > 0)
-        {
-            const auto frame = getVisibleFrame();
-            const auto border = frame.getTop() > 0 ? frame : juce::BorderSize<int> (titleBarHeight, 1, 1, 1);
-            scale = juce::jmax (0.75f, juce::jmin (scale, (float) (space.x - border.getLeftAndRight()) / (float) size.baseWidth,
-                                                   (float) (space.y - border.getTopAndBottom()) / (float) size.baseHeight));
-        }
-    }
+float JamWindow::scaleBesideMainWindow (float scale) const
+{
+    if (getSpaceBesideMainWindow == nullptr)
+        return scale;
 
+    const auto space = getSpaceBesideMainWindow();
+
+    if (space.x <= 0 || space.y <= 0)
+        return scale;
+
+    const auto frame = getVisibleFrame();
+    const auto border = frame.getTop() > 0 ? frame : juce::BorderSize<int> (titleBarHeight, 1, 1, 1);
+    return juce::jmax (0.75f, juce::jmin (scale, (float) (space.x - border.getLeftAndRight()) / (float) size.baseWidth,
+                                          (float) (space.y - border.getTopAndBottom()) / (float) size.baseHeight));
+}
+
+void JamWindow::fitBesideMainWindow()
+{
+    const auto scale = scaleBesideMainWindow (size.scale);
+
+    if (scale >= size.scale)
+        return;
+
+    WindowChrome::beginWindowResize (*this);
     applyUiScale (scale, false);
+    WindowChrome::endWindowResize (*this);
 }
 
 void JamWindow::applyUiScale (float scale, bool persist)

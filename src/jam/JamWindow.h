@@ -62,6 +62,9 @@ public:
     // player chose one, else this one), fitted to the room beside the main
     // window and to the display, never below 0.75.
     void restoreSize (float mainUiScale);
+    // A later opening: the size as the player last saw it, the scale
+    // lowered (not stored) when the room beside the main window shrank.
+    void fitBesideMainWindow();
     // Back to the default scale; the customised flag is cleared.
     void resetUiScale();
     // A scale, limited to 0.75 .. 1.75 and to the display; with persist it
@@ -128,6 +131,7 @@ private:
     };
 
     void timerCallback() override;
+    float scaleBesideMainWindow (float scale) const;
     void layoutContent();
     void placeHandle();
     void updateConstrainer();

@@ -704,6 +704,11 @@ void PracticeComponent::linkedPresetChosen()
     sections->refreshSectionControls();
 }
 
+void PracticeComponent::loadLinkedPreset()
+{
+    linkedPreset->loadNow();
+}
+
 void PracticeComponent::reloadIfChanged()
 {
     if (transport->loadIfChanged())

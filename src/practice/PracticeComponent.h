@@ -131,6 +131,9 @@ public:
     void renameLinkedPreset (const juce::String& oldName, const juce::String& newName);
     // The loaded song links a preset.
     bool currentSongHasPreset() const;
+    // Loads the selected song's linked preset now (the host held it back
+    // while Practice was not shown).
+    void loadLinkedPreset();
     // The selected song has a backing-track file.
     bool hasBackingTrack() const;
     // The song of a routine step opens at the step's speed.

@@ -135,6 +135,12 @@ void PresetLibrary::addGroupsOfPresets()
 //==============================================================================
 void PresetLibrary::load()
 {
+    readFromDisk();
+    contentChanged();
+}
+
+void PresetLibrary::readFromDisk()
+{
     const auto file = getLibraryFile();
     takeSnapshot();
 
@@ -306,7 +312,10 @@ bool PresetLibrary::save()
     lock.exit();
 
     if (ok)
+    {
         saveRecents();
+        contentChanged();
+    }
 
     return ok;
 }
@@ -474,6 +483,7 @@ void PresetLibrary::adoptContentFrom (PresetLibrary& other)
     presets = std::move (other.presets);
     other.presets.clear();
     copyListsFrom (other);
+    contentChanged();
 }
 
 void PresetLibrary::copyListsFrom (const PresetLibrary& other)

@@ -48,6 +48,18 @@ public:
     void load();
     void reload() { load(); }
     bool save();
+
+    // Told on the library's thread after its content changed: a successful
+    // save (which also takes in the other side's presets), a load or an
+    // adopted clone's content. Only the live library has listeners.
+    struct Listener
+    {
+        virtual ~Listener() = default;
+        virtual void presetLibraryChanged() = 0;
+    };
+
+    void addListener (Listener* l)       { listeners.add (l); }
+    void removeListener (Listener* l)    { listeners.remove (l); }
     void saveRecents();
 
     void takeSnapshot();
@@ -164,6 +176,8 @@ private:
     };
 
     Merge readMergeFromDisk() const;
+    void readFromDisk();
+    void contentChanged()                { listeners.call ([] (Listener& l) { l.presetLibraryChanged(); }); }
     void addGroupsOfPresets();
     static void addUnique (juce::StringArray& list, const juce::String& name);
 
@@ -184,6 +198,7 @@ private:
     bool writable = true;
     Snapshot snapshot;
     juce::String lastSaveError;
+    juce::ListenerList<Listener> listeners;
 
     JUCE_DECLARE_NON_COPYABLE (PresetLibrary)
 };

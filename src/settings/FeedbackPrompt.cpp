@@ -2,6 +2,7 @@
 #include "settings/ServiceAddresses.h"
 #include "settings/ServiceRequest.h"
 #include "app/Diagnostics.h"
+#include "app/HomeFolderText.h"
 
 namespace
 {
@@ -17,8 +18,8 @@ juce::String sanitiseSetupDetails (const juce::String& text)
 
     if (home.length() > 3)
     {
-        s = s.replace (home, "%USERPROFILE%", true);
-        s = s.replace (home.replaceCharacter ('\\', '/'), "%USERPROFILE%", true);
+        s = s.replace (home, homeFolderMark, true);
+        s = s.replace (home.replaceCharacter ('\\', '/'), homeFolderMark, true);
     }
 
     s = s.trim();

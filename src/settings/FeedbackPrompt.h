@@ -3,7 +3,7 @@
 #include <juce_core/juce_core.h>
 
 // The set-up description as it may leave the machine: line ends made "\n",
-// the home folder (and the owner's name in it) replaced by "%USERPROFILE%",
+// the home folder (and the owner's name in it) replaced by "~",
 // trimmed, and at most 8000 characters, cut at a line end.
 juce::String sanitiseSetupDetails (const juce::String& text);
 

@@ -15,7 +15,7 @@ JamBlockProcessor::JamBlockProcessor (JamLooperModel& m, JamDrumBlocks& d, JamCo
 {
 }
 
-bool JamBlockProcessor::prepare (int blockSize)
+bool JamBlockProcessor::prepare (int blockSize, double sampleRate)
 {
     const int size = juce::jmax (1, blockSize);
     juce::HeapBlock<float> left, right;
@@ -29,6 +29,7 @@ bool JamBlockProcessor::prepare (int blockSize)
     dubScratchRight.swapWith (right);
     scratchSize = size;
     inputOffset = 0;
+    seam.prepare (sampleRate);
     return true;
 }
 
@@ -37,10 +38,18 @@ void JamBlockProcessor::prepareOutputRamp (int numChannels, int blockSize, doubl
     outputRamp.prepare (numChannels, blockSize, sampleRate);
 }
 
+bool JamBlockProcessor::isClosingLoop() const noexcept
+{
+    return seam.isClosing()
+        || (seam.isRecordingOpen() && ! JamState::isAnyOf (model.state.load(), { JamState::recording, JamState::overdubbing }));
+}
+
 //==============================================================================
 // The audio thread: input
 void JamBlockProcessor::processInput (const float* const* channels, int numInputChannels, int numSamples, Transport* transport)
 {
+    seam.beginBlock (numSamples);
+
     // The last block's render never ran.
     if (dubStartOffset >= 0)
     {
@@ -109,6 +118,8 @@ void JamBlockProcessor::processInput (const float* const* channels, int numInput
         sumOverdub (inL, inR, numSamples);
     else if (model.state.load() == JamState::playing && model.dubPending.load() && ! model.drumsOnly.load())
         presumPendingDub (inL, inR, numSamples);
+
+    seam.endBlock (inL, inR, numSamples);
 }
 
 // A pending dub whose input was summed ahead but whose pass did not start
@@ -127,6 +138,7 @@ void JamBlockProcessor::revertPresum() noexcept
         std::copy (dubScratchRight.get() + dubStartOffset, dubScratchRight.get() + dubStartOffset + n, p.right.get());
     }
 
+    seam.takeBack (presumPart);
     dubStartOffset = -1;
 }
 
@@ -242,6 +254,22 @@ void JamBlockProcessor::writeTake (const float* inL, const float* inR, int numSa
         if (model.looperMode.load())
             model.store.mirrorIntoUndo (part, position, inL + i, inR + i, n);
 
+        int fadeFrom = 0;
+        const int fading = seam.write (part, false, position, i, n, p.loopLength.load(), fadeFrom);
+
+        for (int k = 0; k < fading; ++k)
+        {
+            const float g = seam.gain (fadeFrom + k);
+            p.left[position + k] = inL[i + k] * g;
+            p.right[position + k] = inR[i + k] * g;
+
+            if (float* undo = model.looperMode.load() ? model.store.getUndoWritePointer (part, 0) : nullptr)
+            {
+                undo[position + k] = inL[i + k] * g;
+                model.store.getUndoWritePointer (part, 1)[position + k] = inR[i + k] * g;
+            }
+        }
+
         model.overview.update (part, position, inL + i, inR + i, n,
                         model.looperMode.load() ? juce::jmax (cap, 1) : model.barsToSamples (p.bars.load()));
         model.takePos = position + n;
@@ -290,6 +318,8 @@ void JamBlockProcessor::sumOverdub (const float* inL, const float* inR, int numS
         const int recorded = p.recordedLength.load();
         float* left = p.left.get();
         float* right = p.right.get();
+        int fadeFrom = 0;
+        const int fading = seam.write (part, true, position, i, n, loop, fadeFrom);
 
         for (int k = 0; k < n; ++k)
         {
@@ -302,10 +332,11 @@ void JamBlockProcessor::sumOverdub (const float* inL, const float* inR, int numS
                 dubScratchRight[idx] = right[s];
             }
 
+            const float g = k < fading ? seam.gain (fadeFrom + k) : 1.0f;
             const float oldL = s < recorded ? left[s] : 0.0f;
             const float oldR = s < recorded ? right[s] : 0.0f;
-            left[s] = juce::jlimit (-dubLimit, dubLimit, inL[idx] + oldL);
-            right[s] = juce::jlimit (-dubLimit, dubLimit, inR[idx] + oldR);
+            left[s] = juce::jlimit (-dubLimit, dubLimit, inL[idx] * g + oldL);
+            right[s] = juce::jlimit (-dubLimit, dubLimit, inR[idx] * g + oldR);
         }
 
         model.overview.update (part, position, inL + i, inR + i, n, loop);
@@ -371,13 +402,16 @@ void JamBlockProcessor::presumPendingDub (const float* inL, const float* inR, in
     const int recorded = p.recordedLength.load();
     float* left = p.left.get();
     float* right = p.right.get();
+    int fadeFrom = 0;
+    const int fading = seam.write (target, true, 0, e, n, p.loopLength.load(), fadeFrom);
 
     for (int k = 0; k < n; ++k)
     {
+        const float g = k < fading ? seam.gain (fadeFrom + k) : 1.0f;
         dubScratchLeft[e + k] = left[k];
         dubScratchRight[e + k] = right[k];
-        left[k] = juce::jlimit (-dubLimit, dubLimit, inL[e + k] + (k < recorded ? left[k] : 0.0f));
-        right[k] = juce::jlimit (-dubLimit, dubLimit, inR[e + k] + (k < recorded ? right[k] : 0.0f));
+        left[k] = juce::jlimit (-dubLimit, dubLimit, inL[e + k] * g + (k < recorded ? left[k] : 0.0f));
+        right[k] = juce::jlimit (-dubLimit, dubLimit, inR[e + k] * g + (k < recorded ? right[k] : 0.0f));
     }
 
     model.overview.update (target, 0, inL + e, inR + e, n, p.loopLength.load());

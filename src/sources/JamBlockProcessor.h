@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sources/JamLoopSeam.h"
 #include "sources/JamOutputRamp.h"
 #include <juce_core/juce_core.h>
 
@@ -24,9 +25,16 @@ public:
 
     JamBlockProcessor (JamLooperModel& model, JamDrumBlocks& drums, JamCommandHandover& commands);
 
-    // The dub snapshot for blocks of up to blockSize samples; false when the
-    // memory cannot be had (nothing changed then).
-    bool prepare (int blockSize);
+    // The dub snapshot for blocks of up to blockSize samples and the loop
+    // seam for the rate; false when the memory cannot be had (nothing
+    // changed then).
+    bool prepare (int blockSize, double sampleRate);
+
+    // A take or dub that closed is still being laid into its loop's start
+    // (any thread; a few milliseconds): its tail goes in, or the looper left
+    // it and the next block closes it.
+    bool isClosingLoop() const noexcept;
+
     // The fades around stop, start and jumps of what the engine plays (an
     // offline bounce has none).
     void prepareOutputRamp (int numChannels, int blockSize, double sampleRate);
@@ -57,6 +65,7 @@ private:
     JamDrumBlocks& drums;
     JamCommandHandover& commands;
     JamOutputRamp outputRamp;
+    JamLoopSeam seam { model };
 
     // Per block. The dub snapshot holds, for the block's samples scratchFrom
     // to dubScratchCount, the part as it was before this block's input was

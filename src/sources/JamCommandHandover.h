@@ -64,6 +64,7 @@ public:
 
     // Set while the device calls back: commands are then handed over.
     void setAudioThreadRunning (bool running) noexcept     { audioThreadRunning = running; }
+    bool isAudioThreadRunning() const noexcept             { return audioThreadRunning.load(); }
 
     void setUnavailable (bool isUnavailable) noexcept      { unavailable = isUnavailable; }
     bool isUnavailable() const noexcept                    { return unavailable.load(); }

@@ -36,7 +36,7 @@ bool JamMixBounce::bounce (const JamLooperModel& engine, const JamDrumBlocks& be
     JamBlockProcessor playerPass (player, playerDrums, playerCommands);
     const int capacity = (int) (juce::jmax (rate, 8000.0) * 60.0);
 
-    if (capacity != engine.capacity.load() || ! playerPass.prepare (blockSize)
+    if (capacity != engine.capacity.load() || ! playerPass.prepare (blockSize, rate)
         || ! player.store.reallocate (rate, rate, 0, capacity))
         return false;
 

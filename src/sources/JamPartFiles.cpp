@@ -88,25 +88,34 @@ namespace
     }
 }
 
-bool JamPartFiles::loadPartFromFile (JamLooperModel& engine, JamCommandHandover& commands, int part,
-                                     const juce::File& file, bool setUnsaved, juce::AudioFormatManager* formats)
+std::unique_ptr<JamLooperModel> JamPartFiles::decodePartFile (const JamLooperModel& engine, int part, const juce::File& file,
+                                                               bool setUnsaved, juce::AudioFormatManager* formats)
 {
-    if (! JamLooperModel::isValidPart (part) || engine.isBusyState() || engine.dubPending.load())
-        return false;
+    if (! JamLooperModel::isValidPart (part) || engine.capacity.load() <= 0)
+        return nullptr;
 
     auto loaded = makeLoader (engine);
 
     if (loaded == nullptr || ! decodeIntoPart (*loaded, part, file, setUnsaved, formats))
+        return nullptr;
+
+    return loaded;
+}
+
+bool JamPartFiles::swapInPart (JamLooperModel& engine, JamCommandHandover& commands, int part, JamLooperModel& loaded,
+                               const juce::File& file, bool setUnsaved)
+{
+    if (! JamLooperModel::isValidPart (part) || engine.isBusyState() || engine.dubPending.load())
         return false;
 
     const bool swapped = commands.run ([&]
     {
         // The device may have started at another rate meanwhile.
-        if (engine.isBusyState() || engine.dubPending.load() || engine.capacity.load() != loaded->capacity.load())
+        if (engine.isBusyState() || engine.dubPending.load() || engine.capacity.load() != loaded.capacity.load())
             return false;
 
         auto& mine = engine.store.part (part);
-        auto& theirs = loaded->store.part (part);
+        auto& theirs = loaded.store.part (part);
         mine.left.swapWith (theirs.left);
         mine.right.swapWith (theirs.right);
         mine.loopLength = theirs.loopLength.load();
@@ -129,8 +138,18 @@ bool JamPartFiles::loadPartFromFile (JamLooperModel& engine, JamCommandHandover&
         return false;
 
     engine.store.setSource (part, file);
-    engine.store.setImportTruncated (loaded->store.wasImportTruncated());
+    engine.store.setImportTruncated (loaded.store.wasImportTruncated());
     return true;   // the old audio leaves with the private engine
+}
+
+bool JamPartFiles::loadPartFromFile (JamLooperModel& engine, JamCommandHandover& commands, int part,
+                                     const juce::File& file, bool setUnsaved, juce::AudioFormatManager* formats)
+{
+    if (! JamLooperModel::isValidPart (part) || engine.isBusyState() || engine.dubPending.load())
+        return false;
+
+    auto loaded = decodePartFile (engine, part, file, setUnsaved, formats);
+    return loaded != nullptr && swapInPart (engine, commands, part, *loaded, file, setUnsaved);
 }
 
 bool JamPartFiles::loadJamAudio (JamLooperModel& engine, JamCommandHandover& commands, const juce::File& fileA,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <memory>
 
 class JamCommandHandover;
 class JamLooperModel;
@@ -13,11 +14,20 @@ class JamLooperModel;
 // names forward here with the engine's model and hand-over: anything the
 // audio thread reads changes only inside one command.
 //
-// Message thread only. Decoding feeds the watchdog; the audio thread never
-// waits for the disk.
+// Message thread only, except decodePartFile, which any thread may run
+// (it reads only the engine's format). Decoding feeds the watchdog; the
+// audio thread never waits for the disk.
 class JamPartFiles
 {
 public:
+    // The file decoded into the part of a private loader at the engine's
+    // format; null when it cannot be read.
+    static std::unique_ptr<JamLooperModel> decodePartFile (const JamLooperModel& engine, int part, const juce::File& file,
+                                                           bool setUnsaved, juce::AudioFormatManager* formats);
+    // The loader's part becomes the engine's as one command; refused while
+    // busy, with a dub pending or after a change of the engine's format.
+    static bool swapInPart (JamLooperModel& engine, JamCommandHandover& commands, int part, JamLooperModel& loaded,
+                            const juce::File& file, bool setUnsaved);
     static bool loadPartFromFile (JamLooperModel& engine, JamCommandHandover& commands, int part,
                                   const juce::File& file, bool setUnsaved, juce::AudioFormatManager* formats);
     static bool loadJamAudio (JamLooperModel& engine, JamCommandHandover& commands, const juce::File& fileA,

@@ -18,6 +18,12 @@ const float* JamPartStore::getUndoSamples (int p, int channel) const noexcept
     return channel == 0 ? undoLeft[index].get() : undoRight[index].get();
 }
 
+float* JamPartStore::getUndoWritePointer (int p, int channel) noexcept
+{
+    const auto index = (size_t) (p != 0 ? 1 : 0);
+    return channel == 0 ? undoLeft[index].get() : undoRight[index].get();
+}
+
 bool JamPartStore::reallocate (double oldRate, double newRate, int oldCapacity, int newCapacity)
 {
     // A conversion not run yet (a second start before it) runs first.

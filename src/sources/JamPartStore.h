@@ -65,6 +65,8 @@ public:
     void setUndoAvailable (bool available) noexcept          { undoAvailable = available; }
     bool hasUndoAudio() const noexcept                       { return undoLength[0].load() > 0 || undoLength[1].load() > 0; }
     const float* getUndoSamples (int p, int channel) const noexcept;
+    // For the audio thread's close of a take that went on into a dub.
+    float* getUndoWritePointer (int p, int channel) noexcept;
 
     //==============================================================================
     // What the parts were saved as.

@@ -797,8 +797,11 @@ int RiffManager::renameJam (int index, const juce::String& newName)
 
     const auto name = getJamName (renamed);
 
-    // The last loaded jam, when named by its name alone, follows it.
-    if (lastLoadedId.isEmpty() && lastLoadedName == oldName)
+    // The last loaded jam follows its new name, known by its storage id or,
+    // without one, by its name.
+    const auto jam = getJam (renamed);
+
+    if (lastLoadedId.isNotEmpty() ? (jam && jam->storageId == lastLoadedId) : lastLoadedName == oldName)
     {
         lastLoadedName = name;
 

@@ -27,6 +27,12 @@ void RiffRecorder::finishConversion()
         conversion.join();
 }
 
+void RiffRecorder::awaitClosedLoop() const
+{
+    for (int tries = 0; tries < 100 && processor.isClosingLoop() && commands.isAudioThreadRunning(); ++tries)
+        juce::Thread::sleep (1);
+}
+
 void RiffRecorder::callPartStart (int part)
 {
     if (isValidPart (part) && partStartCallback != nullptr)
@@ -93,7 +99,7 @@ void RiffRecorder::allocate (double rate, int blockSize, int channels)
     const double oldRate = model.sampleRate.load();
     const int oldCapacity = model.capacity.load();
 
-    if (! processor.prepare (blockSize) || ! model.store.reallocate (oldRate, newRate, oldCapacity, newCapacity))
+    if (! processor.prepare (blockSize, newRate) || ! model.store.reallocate (oldRate, newRate, oldCapacity, newCapacity))
     {
         commands.setUnavailable (true);
         model.state = JamState::idle;
@@ -618,6 +624,17 @@ bool RiffRecorder::setLooperMode (bool on, double newBpm)
 }
 //==============================================================================
 // Part audio files and the mix bounce
+std::unique_ptr<JamLooperModel> RiffRecorder::decodePartFile (int part, const juce::File& file, bool setUnsaved) const
+{
+    return JamPartFiles::decodePartFile (model, part, file, setUnsaved, nullptr);
+}
+
+bool RiffRecorder::useDecodedPart (int part, JamLooperModel& decoded, const juce::File& file, bool setUnsaved)
+{
+    activate();
+    return JamPartFiles::swapInPart (model, commands, part, decoded, file, setUnsaved);
+}
+
 bool RiffRecorder::loadPartFromFile (int part, const juce::File& file, bool setUnsaved, juce::AudioFormatManager* formats)
 {
     activate();
@@ -649,16 +666,19 @@ juce::File RiffRecorder::getPartSource (int part) const
 
 bool RiffRecorder::writePartWav (int part, const juce::File& file, bool rawTake)
 {
+    awaitClosedLoop();
     return JamPartFiles::writePartWav (model, commands, part, file, rawTake);
 }
 
 bool RiffRecorder::savePartWav (int part, const juce::File& file, bool rawTake)
 {
+    awaitClosedLoop();
     return JamPartFiles::savePartWav (model, commands, part, file, rawTake);
 }
 
 bool RiffRecorder::exportMix (const juce::File& file, double mixBpm, int mixNumerator, int mixDenominator)
 {
+    awaitClosedLoop();
     return JamMixBounce::exportMix (model, drumBlocks, commands, file, mixBpm, mixNumerator, mixDenominator);
 }
 
@@ -673,6 +693,7 @@ bool RiffRecorder::fitPart (int part, double& tempo)          { return JamPartEd
 bool RiffRecorder::copyPartAudio (int part, juce::HeapBlock<float>& left, juce::HeapBlock<float>& right,
                                   int& length, int& bars) const
 {
+    awaitClosedLoop();
     return JamPartEdits::copyPartAudio (model, commands, part, left, right, length, bars);
 }
 
@@ -684,6 +705,7 @@ bool RiffRecorder::replacePartAudio (int part, const float* left, const float* r
 
 bool RiffRecorder::prepareFit (int part, JamPartEdits::FitRequest& request) const
 {
+    awaitClosedLoop();
     return JamPartEdits::prepareFit (model, commands, part, request);
 }
 

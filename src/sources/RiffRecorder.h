@@ -156,6 +156,12 @@ public:
     // file was longer than a part holds.
     bool loadPartFromFile (int part, const juce::File& file, bool setUnsaved,
                            juce::AudioFormatManager* formats = nullptr);
+    // The same in two steps, so that a long file decodes off the message
+    // thread: decodePartFile (any thread; null when the file cannot be
+    // read) and useDecodedPart (message thread; refused as loadPartFromFile
+    // is). wasImportTruncated then tells of the file used.
+    std::unique_ptr<JamLooperModel> decodePartFile (int part, const juce::File& file, bool setUnsaved) const;
+    bool useDecodedPart (int part, JamLooperModel& decoded, const juce::File& file, bool setUnsaved);
     // A saved jam: both parts at once with its tempo and metre (bpm 0 or
     // numerator 0 keep the current ones); a part without its flag is empty.
     bool loadJamAudio (const juce::File& fileA, const juce::File& fileB, bool hasA, bool hasB,
@@ -218,6 +224,9 @@ public:
     bool isWaitingToDub() const noexcept;
     bool isRecordNextPending() const noexcept;
     bool isDrumsOnlyPlaying() const noexcept                 { return model.drumsOnly.load(); }
+    // A take or dub that just closed is still being blended into its loop's
+    // start (a few milliseconds after the close); readers of the audio wait.
+    bool isClosingLoop() const noexcept                      { return processor.isClosingLoop(); }
 
     int getActivePart() const noexcept                       { return model.activePart.load(); }
     int getPlayingPart() const noexcept                      { return model.playingPart.load(); }
@@ -313,6 +322,8 @@ private:
     bool isBusyState() const noexcept                        { return model.isBusyState(); }
     static bool isValidPart (int part) noexcept              { return JamLooperModel::isValidPart (part); }
     void callPartStart (int part);
+    // Waits a few milliseconds for a loop that just closed to be complete.
+    void awaitClosedLoop() const;
 
     JamCommandHandover commands;
     JamLooperModel model;

@@ -151,8 +151,9 @@ void DetachedWindows::position (Kind kind, bool initial)
             dock.side = -dock.side;
 
         // No room on either side of a display wide enough for both: the main
-        // window makes room first.
-        if (initial && left < cw && right < cw && u.getWidth() >= cw + m.getWidth())
+        // window makes room first (for a Jam window that grew, too, which
+        // never covers it; not while the player moves the main window).
+        if ((initial || (kind == jam && ! mainWindowMoving)) && left < cw && right < cw && u.getWidth() >= cw + m.getWidth())
         {
             const auto x = dock.side > 0 ? u.getX() + (u.getWidth() - m.getWidth() - cw) : u.getX() + cw;
             main->setTopLeftPosition (x, m.getY());
@@ -168,9 +169,17 @@ void DetachedWindows::position (Kind kind, bool initial)
         const auto u = display->userArea;
 
         if (kind == practice)
+        {
             x = juce::jlimit (u.getX(), juce::jmax (u.getX(), u.getRight() - cw), x);
+        }
         else
+        {
             x = juce::jlimit (u.getX() + frame.getLeft(), juce::jmax (u.getX() + frame.getLeft(), u.getRight() - frame.getRight() - cw), x);
+
+            // Docked, it never covers the main window, whose mode switch runs
+            // across its whole width: past the display's edge rather than over it.
+            x = dock.side > 0 ? juce::jmax (x, m.getRight() + frame.getLeft()) : juce::jmin (x, m.getX() - frame.getRight() - cw);
+        }
 
         if (y < u.getY() + frame.getTop())
             y = u.getY() + frame.getTop();

@@ -1,5 +1,6 @@
 #include "ui/JamViewHost.h"
 #include "app/UiSettings.h"
+#include "platform/WindowManager.h"
 #include "ui/MainWindow.h"
 
 JamViewHost::JamViewHost (juce::Component& view, RiffRecorderComponent& jam, DetachedWindows& w)
@@ -43,8 +44,17 @@ void JamViewHost::showJamWindow (bool showNow)
 
     updateJamWindowSize();
 
-    auto* main = mainView.findParentComponentOfClass<MainWindow>();
-    windows.getWindow (DetachedWindows::jam)->restoreSize (main != nullptr ? main->getUiScale() : UiSettings::getScale());
+    // The saved size and scale come with the window's first opening; later
+    // openings show it as the player last saw it.
+    if (existing == nullptr)
+    {
+        auto* main = mainView.findParentComponentOfClass<MainWindow>();
+        windows.getWindow (DetachedWindows::jam)->restoreSize (main != nullptr ? main->getUiScale() : UiSettings::getScale());
+    }
+    else if (! wasShowing)
+    {
+        existing->fitBesideMainWindow();
+    }
 
     if (! wasShowing)
     {
@@ -78,6 +88,11 @@ void JamViewHost::updateJamWindowSize()
     jamView.setSize (jamView.getWantedWidth(), jamView.getWantedHeight());
     window->setContentSize (limits.minimumWidth, limits.minimumHeight, limits.flexibleHeight, limits.maximumHeight,
                             limits.preferredWidth);
+
+    // A view that grew (two loops, more bars) still fits beside the main window.
+    if (window->isVisible() && windows.getSide (DetachedWindows::jam) != 0)
+        window->fitBesideMainWindow();
+
     windows.position (DetachedWindows::jam, false);
 }
 
@@ -86,17 +101,30 @@ void JamViewHost::showJamWindowAtStartup (bool jamViewVisible)
     if (! jamViewVisible)
         return;
 
-    auto* window = windows.getWindow (DetachedWindows::jam);
+    startupTicks = placedTicks = 0;
+    startTimer (20);
+}
 
-    if (window == nullptr)
-    {
-        showJamWindow (true);
+void JamViewHost::timerCallback()
+{
+    auto* main = mainView.findParentComponentOfClass<MainWindow>();
+    const auto placed = main != nullptr && main->isShowing()
+                     && (! WindowManager::isRunning() || WindowManager::isManaged (*main));
+
+    // Placed a moment ago, so that its new position has come in too;
+    // without an answer within 3 s the Jam window opens where it can.
+    placedTicks = placed ? placedTicks + 1 : 0;
+
+    if (placedTicks < 3 && ++startupTicks < 150)
         return;
-    }
 
-    if (! windows.isDocked (DetachedWindows::jam))
-        windows.position (DetachedWindows::jam, true);
+    stopTimer();
 
-    fadeIn();
-    windows.position (DetachedWindows::jam, false);
+    if (windows.isWanted != nullptr && ! windows.isWanted (DetachedWindows::jam))
+        return;
+
+    if (auto* window = windows.getWindow (DetachedWindows::jam); window != nullptr && window->isVisible())
+        windows.position (DetachedWindows::jam, false);
+    else
+        showJamWindow (true);
 }

@@ -10,7 +10,7 @@
 // view and the detached windows, and calls it from its mode changes and its
 // start-up; the window's close button leaves JAM through the windows' hook.
 // Message thread only.
-class JamViewHost
+class JamViewHost : private juce::Timer
 {
 public:
     JamViewHost (juce::Component& mainView, RiffRecorderComponent& jamView, DetachedWindows& windows);
@@ -25,13 +25,17 @@ public:
     // The window takes the view's size and limits and stays docked.
     void updateJamWindowSize();
     // Once the main window is shown: a Jam view left on at the last exit
-    // opens beside it.
+    // opens beside it, placed as a switch to JAM places it once the window
+    // manager has placed the main window (it does so after the first map).
     void showJamWindowAtStartup (bool jamViewVisible);
 
 private:
+    void timerCallback() override;
+
     juce::Component& mainView;
     RiffRecorderComponent& jamView;
     DetachedWindows& windows;
+    int startupTicks = 0, placedTicks = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JamViewHost)
 };

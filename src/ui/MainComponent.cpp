@@ -41,9 +41,10 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
     wireDetachedWindows();
     wireMenusAndDuties();
 
-    // Device changes and updates; opaque, takes the keyboard.
+    // Device changes, updates and the preset library's changes; opaque, takes the keyboard.
     engine.getDeviceManager().addChangeListener (this);
     updateChecker.addChangeListener (this);
+    presetLibrary.addListener (this);
     dialogs.afterDelay (10000, [this] { updateChecker.checkIfDue (juce::Time::getCurrentTime()); });
     setOpaque (true);
     setWantsKeyboardFocus (true);
@@ -105,6 +106,8 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
 
 MainComponent::~MainComponent()
 {
+    presetLibrary.removeListener (this);
+
     // Results that arrive from now on, a write ending in the wait below among them, complete nothing.
     dialogs.close();
 
@@ -426,6 +429,15 @@ void MainComponent::presetSelectionChanged()
     // The Jam Manager's linked-preset choices list the library's presets.
     if (jamSessions != nullptr)
         jamSessions->refreshPresetChoices();
+}
+
+void MainComponent::presetLibraryChanged()
+{
+    if (jamSessions != nullptr)
+    {
+        jamSessions->refreshPresetChoices();
+        jamSessions->refreshSceneChoices();
+    }
 }
 
 void MainComponent::scenesChanged()

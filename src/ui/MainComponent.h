@@ -68,7 +68,8 @@ class MainComponent : public juce::Component,
                       public juce::FileDragAndDropTarget,
                       public juce::TextDragAndDropTarget,
                       private juce::ChangeListener,
-                      private RigListener
+                      private RigListener,
+                      private PresetLibrary::Listener
 {
 public:
     // With deferredStart the window's start-up chain restores the session and
@@ -247,6 +248,8 @@ private:
     void startupStatusChanged() override                 { repaint (presetBar.getBounds()); }
     void startupEnded() override;
     void libraryManagerRequested (bool setlistPage, bool focusSceneNames) override;
+    // A preset added, renamed or removed anywhere: the Jam Manager's choices.
+    void presetLibraryChanged() override;
 
     void timerCallback();
     void changeListenerCallback (juce::ChangeBroadcaster*) override;

@@ -126,7 +126,18 @@ void PracticeViewHost::installHooks (PracticeComponent& view)
         return std::vector<SetlistManager::Setlist> (all.begin(), all.end());
     };
     view.onSongSelected = [&s] (const juce::String& songId) { s.setlists.selectSetlistSongForPreset (songId); };
-    view.loadPreset = [&s] (const juce::String& name) { return s.presets.loadPresetByName (name); };
+    // A song's linked preset loads only while the player sees Practice: a
+    // view made for a jam's mix in JAM leaves the rig alone until PRACTICE.
+    view.loadPreset = [this] (const juce::String& name)
+    {
+        if (services.modes.getMode() != MainViewModes::practice && ! isPracticeWindowShowing())
+        {
+            presetLoadHeld = true;
+            return true;
+        }
+
+        return services.presets.loadPresetByName (name);
+    };
     view.onSceneChange = [&s] (int scene) { s.scenes.switchScene (scene); };
     view.setMetronomeRunning = [this] (bool on)
     {
@@ -213,6 +224,9 @@ void PracticeViewHost::modeChanged (int previousMode)
             dockPracticeComponent();
 
         practice.setVisible (! services.modes.isMiniMode());
+
+        if (std::exchange (presetLoadHeld, false))
+            practice.loadLinkedPreset();
 
         if (const auto songId = practice.getLoadedSongId(); songId.isNotEmpty() && practice.onSongSelected != nullptr)
             practice.onSongSelected (songId);

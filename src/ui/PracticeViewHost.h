@@ -106,6 +106,7 @@ private:
     DetachedWindows& windows;
     std::unique_ptr<PracticeComponent> practiceComponent;
     juce::String rememberedPracticePreset;
+    bool presetLoadHeld = false;   // a song's preset was not loaded while Practice was not shown
     int compactHeight = 0;   // the height the main view last laid the panel out at
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PracticeViewHost)

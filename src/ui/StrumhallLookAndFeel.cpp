@@ -1,4 +1,5 @@
 #include "ui/StrumhallLookAndFeel.h"
+#include "look/FallbackTypeface.h"
 #include "ui/ButtonStyles.h"
 #include "ui/MenuPainters.h"
 #include "look/Palette.h"
@@ -163,10 +164,8 @@ juce::Colour StrumhallLookAndFeel::ledColour (const juce::Button& b)
 
 juce::Typeface::Ptr StrumhallLookAndFeel::getTypefaceForFont (const juce::Font& font)
 {
-    if (auto face = findUiTypeface (font))
-        return face;
-
-    return LookAndFeel_V4::getTypefaceForFont (font);
+    auto face = findUiTypeface (font);
+    return FallbackTypeface::wrap (face != nullptr ? face : LookAndFeel_V4::getTypefaceForFont (font), font);
 }
 
 juce::Colour StrumhallLookAndFeel::colourProperty (const juce::Component& c, const juce::Identifier& name)

@@ -126,10 +126,10 @@ TEST (Diagnostics, ReplacesOnlyTheWholeHomeFolder)
 {
     struct Case { const char* home; const char* text; const char* expected; };
     const Case cases[] = {
-        { "/home/ann", "/home/ann/Music/a.wav", "%USERPROFILE%/Music/a.wav" },
-        { "/home/ann/", "open /home/ann/x and /home/ann", "open %USERPROFILE%/x and %USERPROFILE%" },
+        { "/home/ann", "/home/ann/Music/a.wav", "~/Music/a.wav" },
+        { "/home/ann/", "open /home/ann/x and /home/ann", "open ~/x and ~" },
         { "/home/ann", "/home/anna/Music", "/home/anna/Music" },
-        { "/home/ann", "\"/home/ann\" 'x'", "\"%USERPROFILE%\" 'x'" },
+        { "/home/ann", "\"/home/ann\" 'x'", "\"~\" 'x'" },
         { "/home/ann", "/HOME/ANN/Music", "/HOME/ANN/Music" },   // Linux paths are case-sensitive
         { "/", "/usr/lib/x.so", "/usr/lib/x.so" },
         { "", "/home/ann/x", "/home/ann/x" },
@@ -145,8 +145,8 @@ TEST (Diagnostics, LogLinesHideTheHomeFolder)
     const auto home = temp / "home";
     Diagnostics::startIn (temp / "Logs", home, "Tonmarr", "1.1.2");
     Diagnostics::log ("Loaded " + home.getChildFile ("Music/song.wav").getFullPathName());
-    EXPECT_TRUE (lastLogLine (temp / "Logs/tonmarr.log").endsWith (" Loaded %USERPROFILE%/Music/song.wav"));
-    EXPECT_TRUE (Diagnostics::getLastLines().strings.getLast().endsWith (" Loaded %USERPROFILE%/Music/song.wav"));
+    EXPECT_TRUE (lastLogLine (temp / "Logs/tonmarr.log").endsWith (" Loaded ~/Music/song.wav"));
+    EXPECT_TRUE (Diagnostics::getLastLines().strings.getLast().endsWith (" Loaded ~/Music/song.wav"));
     Diagnostics::stop();
 }
 

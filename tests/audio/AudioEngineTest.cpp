@@ -611,3 +611,65 @@ TEST (AudioEngineDeathTest, BuffersThatCannotBeAllocatedAreLoggedAndTheDeviceSta
         },
         testing::ExitedWithCode (0), "");
 }
+
+TEST (AudioEngine, ARestartAtTheSameFormatKeepsTheSourcesPlayingAndANewFormatPreparesThem)
+{
+    TempFolder profile;
+    AudioEngine engine (profile.get());
+    engine.start();
+
+    if (engine.getDeviceManager().getCurrentAudioDevice() != nullptr)
+        GTEST_SKIP() << "a real device is open here";
+
+    Rig rig (1, 2);
+    rig.start (engine);
+    auto& jam = engine.getRiffRecorder();
+    juce::AudioBuffer<float> loop (2, 96000);
+    for (int i = 0; i < loop.getNumSamples(); ++i)
+        for (int c = 0; c < 2; ++c)
+            loop.setSample (c, i, 0.1f);
+
+
+    // The device calls back while the commands wait for it.
+    {
+        std::atomic<bool> calling { true };
+        std::thread device ([&]
+        {
+            while (calling.load())
+            {
+                rig.run (engine, 128);
+                std::this_thread::sleep_for (std::chrono::microseconds (500));
+            }
+        });
+
+        EXPECT_TRUE (jam.setTwoParts (false));
+        EXPECT_TRUE (jam.replacePartAudio (0, loop.getReadPointer (0), loop.getReadPointer (1), loop.getNumSamples(), 1));
+        EXPECT_TRUE (jam.play());
+        EXPECT_TRUE (engine.getRecorder().startRecording (0, false, "Restart"));
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        calling = false;
+        device.join();
+    }
+
+    ASSERT_TRUE (jam.isPlaying());
+    const auto position = engine.getTransport().getPpqPosition();
+    EXPECT_GT (position, 0.0);
+
+    // JACK's port change: the device stops and starts again at its rate and block size.
+    engine.audioDeviceStopped();
+    rig.start (engine);
+    EXPECT_TRUE (jam.isPlaying());
+    EXPECT_TRUE (engine.getRecorder().isCapturing());
+    EXPECT_EQ (engine.getTransport().getPpqPosition(), position);
+    rig.run (engine, 128);
+    EXPECT_GT (engine.getTransport().getPpqPosition(), position);
+
+    // Another block size is another format: the sources start afresh.
+    Rig other (1, 2, 256);
+    engine.audioDeviceStopped();
+    other.start (engine);
+    EXPECT_FALSE (jam.isPlaying());
+    EXPECT_FALSE (engine.getRecorder().isCapturing());
+    EXPECT_EQ (engine.getTransport().getPpqPosition(), 0.0);
+    EXPECT_TRUE (jam.partHasLoop (0)) << "the loop itself is kept";
+}

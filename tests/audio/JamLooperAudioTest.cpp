@@ -3,9 +3,12 @@
 // can be told apart into the engine's input and records its outputs. A part
 // is recorded over drums, overdubbed, undone, B recorded next, and the song
 // played A then B; every take, pass and loop is checked sample by sample, and
-// its start against the loop's bar grid.
+// its start against the loop's bar grid. Where a take or pass closes its loop,
+// the loop's first samples are its start blended with the input that came
+// after its end.
 
 #include "audio/AudioEngine.h"
+#include "sources/JamLoopSeam.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
 #include <jack/jack.h>
@@ -209,7 +212,32 @@ struct SongRun
 
     bool waitForState (int s)
     {
-        return pumpUntil ([&] { return jam.getState() == s || probe.full(); }, 60000) && jam.getState() == s;
+        return pumpUntil ([&] { return (jam.getState() == s && ! jam.isClosingLoop()) || probe.full(); }, 60000)
+            && jam.getState() == s;
+    }
+
+    // Sample k of a loop closed on the input from frame f: the input, its
+    // start blended with what came after the loop's end (length frames on).
+    static float closed (juce::int64 f, int k, int length)
+    {
+        const int n = JamLoopSeam::fadeLengthFor (48000.0);
+
+        if (k >= n)
+            return signalAt (f + k);
+
+        return signalAt (f + k) * JamLoopSeam::fadeInGain (k, n) + signalAt (f + length + k) * JamLoopSeam::fadeOutGain (k, n);
+    }
+
+    // The same for a pass dubbed over a loop.
+    static float dubbedOver (float under, juce::int64 f, int k, int length)
+    {
+        const int n = JamLoopSeam::fadeLengthFor (48000.0);
+
+        if (k >= n)
+            return under + signalAt (f + k);
+
+        return (signalAt (f + k) * JamLoopSeam::fadeInGain (k, n) + under)
+             + signalAt (f + length + k) * JamLoopSeam::fadeOutGain (k, n);
     }
 
     // What the probe hears at frame g when the looper adds nothing.
@@ -239,14 +267,15 @@ struct SongRun
     }
 
     // The first input frame from which the part continues the signal (laid
-    // over another part when given).
+    // over another part when given), found past the blend at its start.
     juce::int64 inputFrameOf (const std::vector<float>& part, const std::vector<float>* under) const
     {
         const auto limit = probe.frames();
+        const auto s = (size_t) JamLoopSeam::fadeLengthFor (48000.0);
         for (juce::int64 f = 0; f < limit; ++f)
         {
             bool same = true;
-            for (size_t k = 0; k < 8 && same; ++k)
+            for (size_t k = s; k < s + 8 && same; ++k)
                 same = part[k] == (under != nullptr ? (*under)[k] + signalAt (f + (juce::int64) k) : signalAt (f + (juce::int64) k));
             if (same)
                 return f;
@@ -323,7 +352,7 @@ struct SongRun
         if (fa < 0)
             return "A holds no stretch of the input";
         for (int k = 0; k < length; ++k)
-            if (a[(size_t) k] != signalAt (fa + k))
+            if (a[(size_t) k] != closed (fa, k, length))
                 return "A sample " + juce::String (k) + " is not the input";
 
         // Without drums the loop plays alone over the rig, exactly on A's bars:
@@ -351,7 +380,7 @@ struct SongRun
         if (fd < 0 || (fd - fa) % length != 0)
             return "the dub starts at input frame " + juce::String (fd) + ", off A's bar grid";
         for (int k = 0; k < length; ++k)
-            if (dubbed[(size_t) k] != a[(size_t) k] + signalAt (fd + k))
+            if (dubbed[(size_t) k] != dubbedOver (a[(size_t) k], fd, k, length))
                 return "dub sample " + juce::String (k) + " is not A and the input";
 
         const auto loopAfterDub = g1 + ((probe.frames() - g1) / length + 1) * length;
@@ -392,7 +421,7 @@ struct SongRun
             return "A did not start over for REC NEXT";
         const auto fb = restart - roundTrip + length;
         for (int k = 0; k < lengthB; ++k)
-            if (b[(size_t) k] != signalAt (fb + k))
+            if (b[(size_t) k] != closed (fb, k, lengthB))
                 return "B sample " + juce::String (k) + " is not the input from A's end";
 
         // The song in order: A, B, A; nothing from the looper while B was taken.

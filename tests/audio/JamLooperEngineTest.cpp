@@ -5,6 +5,7 @@
 
 #include "audio/AudioEngine.h"
 #include "AllocationCounter.h"
+#include "sources/JamLoopSeam.h"
 #include "support/FakeAudioDevice.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
@@ -109,18 +110,22 @@ private:
     std::thread thread;
 };
 
+// The state reached, with a loop that closed blended into its start.
 bool waitForState (RiffRecorder& jam, int state)
 {
-    return pumpUntil ([&] { return jam.getState() == state; }, 30000);
+    return pumpUntil ([&] { return jam.getState() == state && ! jam.isClosingLoop(); }, 30000);
 }
 
-// The first frame from which the input, at a gain, continues as the samples do.
+const int fade = JamLoopSeam::fadeLengthFor (48000.0);
+
+// The first frame from which the input, at a gain, continues as the samples
+// do past the blend at their start.
 juce::int64 inputFrameOf (const float* samples, float gain, juce::int64 searchEnd)
 {
     for (juce::int64 f = 0; f < searchEnd; ++f)
     {
         bool same = true;
-        for (int k = 0; k < 16 && same; ++k)
+        for (int k = fade; k < fade + 16 && same; ++k)
             same = samples[k] == signalAt (f + k) * gain;
         if (same)
             return f;
@@ -153,7 +158,13 @@ TEST (JamLooperEngine, TakesTheRigAfterTheOutputGainAndAddsItsLoopsAfterIt)
     const auto first = inputFrameOf (part, outputGain, device.frames());
     ASSERT_GE (first, 0);
     for (int k = 0; k < length; ++k)
-        ASSERT_EQ (part[k], signalAt (first + k) * outputGain) << k;
+    {
+        const auto taken = signalAt (first + k) * outputGain;
+        const auto expected = k < fade ? taken * JamLoopSeam::fadeInGain (k, fade)
+                                             + signalAt (first + length + k) * outputGain * JamLoopSeam::fadeOutGain (k, fade)
+                                       : taken;
+        ASSERT_EQ (part[k], expected) << k;
+    }
 
     // A dub, then playback with the drums; the rig silenced, only the looper
     // is heard, at its own level.

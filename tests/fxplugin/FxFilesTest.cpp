@@ -89,7 +89,7 @@ TEST (FxLog, WritesTimedLinesWithTheHomeFolderHidden)
     const auto text = p.log().loadFileAsString();
     const auto lines = juce::StringArray::fromTokens (text, "\n", "");
     ASSERT_GE (lines.size(), 2);
-    EXPECT_TRUE (text.contains ("  opened %USERPROFILE%/presets.xml\r\n")) << text;
+    EXPECT_TRUE (text.contains ("  opened ~/presets.xml\r\n")) << text;
     EXPECT_FALSE (text.contains (home));
     EXPECT_TRUE (text.endsWith ("  second\r\n"));
 

@@ -1,6 +1,7 @@
 // Audio files dropped onto the Jam parts by a real XDND drag source on the
-// test display: the part under the pointer gets the file and plays it, a drop
-// beside the parts only says where to drop, and only audio is taken.
+// test display: the part under the pointer gets the file, decoded on a thread
+// of its own, and plays it; a file longer than a part says it was shortened;
+// a drop beside the parts only says where to drop, and only audio is taken.
 
 #include "jam/JamPartDrops.h"
 #include "sources/RiffRecorder.h"
@@ -67,6 +68,10 @@ protected:
         const auto at = view.screenPoint (x, y);
         const auto outcome = source.drop (view.window(), at.x, at.y, "text/uri-list", testsupport::XdndSource::uriList (files));
         pump (100);
+
+        if (! pumpUntil ([&] { return ! view.drops.isImporting(); }, 20000))
+            return ::testing::AssertionFailure() << "the import did not end";
+
         return outcome.finished || ! outcome.accepted ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "drop not finished";
     }
 
@@ -94,10 +99,11 @@ TEST_F (JamPartDropsGui, AWavDroppedOntoAPartPlaysInIt)
     EXPECT_EQ (jam.getActivePart(), 1);
     EXPECT_TRUE (view.hovered.contains (1));
     EXPECT_EQ (view.drops.getDropHoverPart(), -1);
-    ASSERT_EQ (view.statuses.size(), 1);
-    EXPECT_EQ (view.statuses[0], juce::String::fromUTF8 ("Imported  Big Riff  \xe2\x86\x92  Chorus  (")
+    ASSERT_EQ (view.statuses.size(), 2);
+    EXPECT_EQ (view.statuses[0], "Importing  Big Riff...");
+    EXPECT_EQ (view.statuses[1], juce::String::fromUTF8 ("Imported  Big Riff  \xe2\x86\x92  Chorus  (")
                                      + juce::String (jam.getPartBars (1)) + " bars)");
-    EXPECT_EQ (view.colours[0], JamPartDrops::accentColour);
+    EXPECT_EQ (view.colours[1], JamPartDrops::accentColour);
 
     // What the part holds is the file's audio.
     const auto wav = sourcestest::readWav (loop);
@@ -115,7 +121,39 @@ TEST_F (JamPartDropsGui, AWavDroppedOntoAPartPlaysInIt)
     ASSERT_TRUE (dropAt (view, 100, 100, { writeLoop ("Second.wav", 2.0).getFullPathName() }));
     EXPECT_TRUE (jam.partHasLoop (0));
     EXPECT_EQ (jam.getPlayMode(), 2);
-    EXPECT_TRUE (view.statuses[1].contains ("Intro"));
+    EXPECT_TRUE (view.statuses[3].contains ("Intro"));
+}
+
+TEST_F (JamPartDropsGui, AFileLongerThanAPartIsShortenedAndSaysSoWhileTheViewStaysFree)
+{
+    PartsView view (jam);
+    ASSERT_TRUE (pumpUntil ([&] { return view.isShowing() && view.getPeer() != nullptr; }, 5000));
+    ASSERT_TRUE (jam.setTwoParts (true));
+
+    // Seventy seconds at another rate: resampled and cut to the looper's minute.
+    const auto file = temp / "Long Take.wav";
+    ASSERT_TRUE (sourcestest::writeWav (file, sourcestest::stereoToneBuffer (2, 70 * 22050, 22050.0), 22050.0));
+    view.drops.importAudio (file, 0, JamPartDrops::failureColour);
+
+    // The call returns at once; the part changes only when the file is read.
+    EXPECT_TRUE (view.drops.isImporting());
+    EXPECT_EQ (view.statuses, juce::StringArray ({ "Importing  Long Take..." }));
+    EXPECT_FALSE (jam.partHasLoop (0));
+    ASSERT_TRUE (pumpUntil ([&] { return ! view.drops.isImporting(); }, 30000));
+
+    ASSERT_TRUE (jam.partHasLoop (0));
+    EXPECT_TRUE (jam.wasImportTruncated());
+    EXPECT_EQ (jam.getPartRecordedLength (0), jam.getCapacity());
+    ASSERT_EQ (view.statuses.size(), 2);
+    EXPECT_EQ (view.statuses[1], juce::String::fromUTF8 ("Imported  Long Take  \xe2\x86\x92  Verse  (")
+                                     + juce::String (jam.getPartBars (0)) + " bars), shortened to the looper's 60 s");
+
+    // A second import while one runs is refused and says so.
+    view.drops.importAudio (file, 1, JamPartDrops::failureColour);
+    view.drops.importAudio (file, 1, JamPartDrops::failureColour);
+    EXPECT_EQ (view.statuses[view.statuses.size() - 1], "Still importing the last file");
+    ASSERT_TRUE (pumpUntil ([&] { return ! view.drops.isImporting(); }, 30000));
+    EXPECT_TRUE (jam.partHasLoop (1));
 }
 
 TEST_F (JamPartDropsGui, ADropBesideThePartsOrOntoAMissingBOnlyTellsWhereToDrop)
@@ -164,21 +202,25 @@ TEST_F (JamPartDropsGui, AddAudioLoadsTheChosenFileAndTellsAFailureInYellow)
     answer = writeLoop ("Chosen.wav", 2.0);
     drops.addAudioToPart (0);
     EXPECT_EQ (title, "Add audio to the Intro");
+    ASSERT_TRUE (pumpUntil ([&] { return ! drops.isImporting(); }, 20000));
     EXPECT_TRUE (jam.partHasLoop (0));
-    EXPECT_EQ (statuses, juce::StringArray ({ juce::String::fromUTF8 ("Imported  Chosen  \xe2\x86\x92  Intro") }));
-    EXPECT_EQ (colours[0], JamPartDrops::accentColour);
+    ASSERT_EQ (statuses.size(), 2);
+    EXPECT_EQ (statuses[0], "Importing  Chosen...");
+    EXPECT_EQ (statuses[1], juce::String::fromUTF8 ("Imported  Chosen  \xe2\x86\x92  Intro  (") + juce::String (jam.getPartBars (0)) + " bars)");
+    EXPECT_EQ (colours[1], JamPartDrops::accentColour);
 
     // Not audio: ignored without a word. Unreadable audio: "Import failed" in yellow.
     answer = temp / "notes.txt";
     ASSERT_TRUE (answer.replaceWithText ("x"));
     drops.addAudioToPart (1);
     EXPECT_EQ (title, "Add audio to the Chorus");
-    EXPECT_EQ (statuses.size(), 1);
+    EXPECT_EQ (statuses.size(), 2);
 
     answer = temp / "broken.wav";
     ASSERT_TRUE (answer.replaceWithText ("not a wave file"));
     drops.addAudioToPart (1);
-    EXPECT_EQ (statuses[1], "Import failed");
-    EXPECT_EQ (colours[1], JamPartDrops::addFailureColour);
+    ASSERT_TRUE (pumpUntil ([&] { return ! drops.isImporting(); }, 20000));
+    EXPECT_EQ (statuses[statuses.size() - 1], "Import failed");
+    EXPECT_EQ (colours.getLast(), JamPartDrops::addFailureColour);
     EXPECT_FALSE (jam.partHasLoop (1));
 }

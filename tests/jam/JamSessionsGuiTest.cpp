@@ -101,6 +101,11 @@ TEST_F (JamSessionsGui, TheViewsTickSavesATakeAndAPickedJamLoadsBack)
     EXPECT_EQ (rowNames().joinIntoString ("|"), "Sunday|Jam 1") << "the row replaced the New jam row";
     EXPECT_EQ (view->currentJamName(), "Jam 1");
 
+    // The header names it, short as the name is.
+    view->refreshControls();
+    EXPECT_EQ (view->getHeader().jamTitle.getText(), "Jam 1");
+    EXPECT_FALSE (view->getHeader().jamTitle.getBounds().isEmpty());
+
     // Another jam picked: Sunday (no audio) loads, then Jam 1 again with its loop.
     EXPECT_TRUE (sessions->loadJam (0));
     EXPECT_FALSE (looper.partHasLoop (0));

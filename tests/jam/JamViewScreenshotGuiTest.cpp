@@ -3,6 +3,7 @@
 // pixels: the background, the cards, the red of the REC buttons and the
 // controls each page shows.
 
+#include "JamScreenshots.h"
 #include "JamViewRig.h"
 #include "look/Palette.h"
 #include <gtest/gtest.h>
@@ -13,14 +14,7 @@ namespace
 {
     juce::Image shoot (RiffRecorderComponent& view, const juce::String& name)
     {
-        const auto image = view.createComponentSnapshot (view.getLocalBounds());
-        const auto folder = juce::File (TONMARR_FIXTURES_DIR).getParentDirectory().getChildFile ("screenshots");
-        folder.createDirectory();
-        const auto shot = folder.getChildFile (name);
-        shot.deleteFile();
-        juce::FileOutputStream out (shot);
-        juce::PNGImageFormat().writeImageToStream (image, out);
-        return image;
+        return writeScreenshot (view, name);
     }
 
     // Whether the area holds the record red (the REC dot).

@@ -3,6 +3,9 @@
 // in the looper.
 
 #include "audio/Transport.h"
+#include "jam/BeatMenuRow.h"
+#include "ui/MenuRows.h"
+#include "jam/DrumPatternBox.h"
 #include "jam/MyBeatsFlows.h"
 #include "jam/MyBeatsStore.h"
 #include "sources/RiffRecorder.h"
@@ -175,4 +178,60 @@ TEST_F (MyBeatsFlowsGui, ABeatGoesOnAPartOnlyInSongModeAndFourFour)
     EXPECT_TRUE (jam.isPartDrumsOn (1));
     EXPECT_EQ (jam.getDrumKit(), 2);
     EXPECT_FALSE (folder().exists()) << "using a beat does not copy it into My Beats";
+}
+
+TEST_F (MyBeatsFlowsGui, AMyBeatsRowsStarMarksTheBeatAndRenameAndDeleteListTheBeats)
+{
+    ASSERT_EQ (MyBeatsStore::save (folder(), beatOf ("s1", "Shuffle"), false), juce::String());
+    const auto beat = MyBeatsStore::list (folder())[0];
+
+    DrumPatternBox box;
+    box.getProfileFolder = [this] { return profile; };
+    juce::StringArray chosen, renamed, deleted;
+    box.onMyBeatChosen = [&] (const BeatProject& b) { chosen.add (b.title); };
+    box.onRenameMyBeat = [&] (const BeatProject& b, const juce::File&) { renamed.add (b.title); };
+    box.onDeleteMyBeat = [&] (const BeatProject& b, const juce::File&) { deleted.add (b.title); };
+
+    const auto menu = box.buildMenu();
+    const auto* myBeats = findMenuItem (menu, "My Beats");
+    ASSERT_NE (myBeats, nullptr);
+    ASSERT_NE (myBeats->subMenu, nullptr);
+    const auto* row = findMenuItem (*myBeats->subMenu, "Shuffle");
+    ASSERT_NE (row, nullptr);
+
+    // A sub-menu of its own would take the mouse from the row once it opened:
+    // the row has none, so its star takes the press.
+    EXPECT_EQ (row->subMenu, nullptr);
+    auto* star = dynamic_cast<BeatMenuRow*> (row->customComponent.get());
+    ASSERT_NE (star, nullptr);
+    star->setBounds (0, 0, 370, 30);
+    star->mouseDown (mouseAt (*star, 15.0f));
+    star->mouseUp (mouseAt (*star, 15.0f));
+    EXPECT_TRUE (star->isFavouriteShown());
+    EXPECT_TRUE (MyBeatsStore::isFavorite (folder(), beat));
+    EXPECT_TRUE (chosen.isEmpty()) << "the star does not use the beat";
+
+    // The row itself uses the beat; Rename and Delete name each beat.
+    ASSERT_TRUE (row->action != nullptr);
+    row->action();
+    EXPECT_EQ (chosen, juce::StringArray ({ "Shuffle" }));
+    const auto* rename = findMenuItem (*myBeats->subMenu, "Rename");
+    const auto* remove = findMenuItem (*myBeats->subMenu, "Delete");
+    ASSERT_NE (rename, nullptr);
+    ASSERT_NE (remove, nullptr);
+    ASSERT_NE (rename->subMenu, nullptr);
+    const auto* renameRow = findMenuItem (*rename->subMenu, "Shuffle...");
+    const auto* deleteRow = findMenuItem (*remove->subMenu, "Shuffle...");
+    ASSERT_NE (renameRow, nullptr);
+    ASSERT_NE (deleteRow, nullptr);
+    renameRow->action();
+    deleteRow->action();
+    EXPECT_EQ (renamed, juce::StringArray ({ "Shuffle" }));
+    EXPECT_EQ (deleted, juce::StringArray ({ "Shuffle" }));
+
+    // The next menu shows the beat among the favourites.
+    const auto next = box.buildMenu();
+    const auto* favourites = findMenuItem (next, "Favorites");
+    ASSERT_NE (favourites, nullptr);
+    EXPECT_NE (findMenuItem (*favourites->subMenu, "Shuffle (My Beats)"), nullptr);
 }

@@ -1,6 +1,7 @@
 // The preset library file: round trips, refusing files it must not
 // overwrite, edits that undo themselves when the save fails, the merge with
-// another process's writes and the text cache behind the saves.
+// another process's writes, the text cache behind the saves and what the
+// listeners are told.
 
 #include "rig/PresetLibrary.h"
 #include "platform/UserLock.h"
@@ -509,4 +510,51 @@ TEST_F (LibraryTest, LoadsInQuickSuccessionRestartThePrefill)
     lib.reload();
     lib.reload();
     EXPECT_TRUE (testsupport::pumpUntil ([&] { return lib.getTextCache()->getNumEntries() == 20; }, 20000));
+}
+
+TEST_F (LibraryTest, ListenersHearEveryChangedContentButNotAFailedSave)
+{
+    struct Counter : PresetLibrary::Listener
+    {
+        explicit Counter (PresetLibrary& l) : lib (l) {}
+        void presetLibraryChanged() override  { ++told; namesWhenTold = presetNames (lib); }
+        PresetLibrary& lib;
+        int told = 0;
+        juce::StringArray namesWhenTold;
+    };
+
+    PresetLibrary lib (folder);
+    Counter counter (lib);
+    lib.addListener (&counter);
+
+    // Told once an edit is saved, with the edit in place.
+    ASSERT_GE (lib.savePreset (makePreset ("Clean")), 0);
+    EXPECT_EQ (counter.told, 1);
+    EXPECT_EQ (counter.namesWhenTold, juce::StringArray ({ "Clean" }));
+    ASSERT_GE (lib.renamePreset (0, "Crunch"), 0);
+    EXPECT_EQ (counter.told, 2);
+    EXPECT_EQ (counter.namesWhenTold, juce::StringArray ({ "Crunch" }));
+
+    // A save that fails undoes the edit and tells nothing.
+    const auto good = file.loadFileAsString();
+    file.deleteFile();
+    file.createDirectory();
+    EXPECT_EQ (lib.renamePreset (0, "Lead"), -1);
+    EXPECT_EQ (counter.told, 2);
+    file.deleteRecursively();
+    file.replaceWithText (good);
+
+    // A reload and a clone's content taken over are changes too.
+    lib.reload();
+    EXPECT_EQ (counter.told, 3);
+    auto clone = lib.clone();
+    ASSERT_GE (clone->savePreset (makePreset ("Lead")), 0);
+    EXPECT_EQ (counter.told, 3) << "the clone has listeners of its own";
+    lib.adoptContentFrom (*clone);
+    EXPECT_EQ (counter.told, 4);
+    EXPECT_EQ (counter.namesWhenTold, juce::StringArray ({ "Crunch", "Lead" }));
+
+    lib.removeListener (&counter);
+    EXPECT_TRUE (lib.removePreset (0));
+    EXPECT_EQ (counter.told, 4);
 }

@@ -13,8 +13,8 @@ using namespace FeedbackPrompt;
 TEST (FeedbackTexts, SetupDetailsLoseTheHomeFolderAndStayShort)
 {
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName();
-    EXPECT_EQ (sanitiseSetupDetails ("  Loop: " + home + "/Music/loop.wav\r\nNext\r\n  "), "Loop: %USERPROFILE%/Music/loop.wav\nNext");
-    EXPECT_EQ (sanitiseSetupDetails ("Loop: " + home.toUpperCase() + "/x"), "Loop: %USERPROFILE%/x");
+    EXPECT_EQ (sanitiseSetupDetails ("  Loop: " + home + "/Music/loop.wav\r\nNext\r\n  "), "Loop: ~/Music/loop.wav\nNext");
+    EXPECT_EQ (sanitiseSetupDetails ("Loop: " + home.toUpperCase() + "/x"), "Loop: ~/x");
 
     juce::String lines;
     for (int i = 0; i < 90; ++i)

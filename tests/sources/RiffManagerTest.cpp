@@ -448,3 +448,26 @@ TEST_F (RiffManagerTest, WithoutARootTheFilesFollowTheProfileAndTheMediaRoot)
     storage.deleteFile();
     ASSERT_TRUE (profileJams.replaceWithText (starterText));
 }
+
+TEST (RiffManager, RenamingTheLastLoadedJamRenamesItWhereTheLibraryRemembersIt)
+{
+    testsupport::TempFolder temp;
+    const auto root = temp / "library";
+
+    {
+        RiffManager library (root);
+        ASSERT_EQ (library.addJam ("Tuesday", ""), 0);
+        ASSERT_EQ (library.addJam ("Friday", ""), 1);
+        ASSERT_TRUE (library.setLastLoadedJam (0));
+        ASSERT_EQ (library.renameJam (0, "Wednesday"), 0);
+        EXPECT_EQ (library.getLastLoadedName(), "Wednesday");
+
+        // Another jam's new name leaves it alone.
+        ASSERT_EQ (library.renameJam (1, "Saturday"), 1);
+        EXPECT_EQ (library.getLastLoadedName(), "Wednesday");
+    }
+
+    RiffManager reread (root);
+    EXPECT_EQ (reread.getLastLoadedName(), "Wednesday");
+    EXPECT_EQ (reread.findJam (reread.getLastLoadedName()), 0);
+}

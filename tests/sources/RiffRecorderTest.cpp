@@ -1,9 +1,12 @@
 // The jam looper driven offline the way the engine drives it: takes, overdub
 // passes, REC NEXT, undo and song order, checked sample by sample against the
-// input that went in, at several tempos, rates and block sizes.
+// input that went in, at several tempos, rates and block sizes. Where a take
+// or a pass closed its loop, the loop's first samples are blended with the
+// input that came after its end.
 
 #include "JamRig.h"
 #include "sources/BandLimitedResampler.h"
+#include "sources/JamLoopSeam.h"
 #include "sources/BeatCatalog.h"
 #include "support/BeatJson.h"
 #include <gtest/gtest.h>
@@ -23,16 +26,38 @@ void plainLoops (Rig& rig)
     rig.jam.setPartDrums (1, false);
 }
 
-// Samples of a part equal to the input from a start sample on.
+// Runs on until a loop that closed has its start blended in.
+void runUntilClosed (Rig& rig)
+{
+    for (int i = 0; i < 100 && rig.jam.isClosingLoop(); ++i)
+        rig.run (rig.block);
+}
+
+// Sample k of a loop of that length closed on an input from a start sample
+// on: its start is blended with the input that came after its end.
+float closedSample (const std::function<float (juce::int64, int)>& input, juce::int64 start, int length, int k, int c,
+                    double rate = 48000.0)
+{
+    const int n = JamLoopSeam::fadeLengthFor (rate);
+
+    if (k >= n)
+        return input (start + k, c);
+
+    return input (start + k, c) * JamLoopSeam::fadeInGain (k, n) + input (start + length + k, c) * JamLoopSeam::fadeOutGain (k, n);
+}
+
+// Samples of a part equal to the input from a start sample on, closed.
 ::testing::AssertionResult partHoldsInput (Rig& rig, int part, juce::int64 start, int length)
 {
+    runUntilClosed (rig);
+
     for (int c = 0; c < 2; ++c)
     {
         const float* samples = rig.jam.getPartSamples (part, c);
         for (int k = 0; k < length; ++k)
-            if (samples[k] != signalAt (start + k, c))
+            if (const auto expected = closedSample (signalAt, start, length, k, c, rig.sampleRate); samples[k] != expected)
                 return ::testing::AssertionFailure() << "part " << part << " channel " << c << " sample " << k
-                                                     << " holds " << samples[k] << ", input " << signalAt (start + k, c);
+                                                     << " holds " << samples[k] << ", input " << expected;
     }
     return ::testing::AssertionSuccess();
 }
@@ -72,6 +97,7 @@ juce::int64 recordA (Rig& rig, int bars)
     EXPECT_EQ (rig.jam.getState(), JamState::waitingForSignal);
     const auto start = rig.now;
     EXPECT_TRUE (rig.runUntilState (JamState::playing, bars * 4.0 * 60.0 / rig.transport.getBpm() + 1.0));
+    runUntilClosed (rig);
     return start;
 }
 }
@@ -277,11 +303,12 @@ TEST (RiffRecorder, SignalWaitStartsAtTheFirstLoudSample)
     rig.run (loudAt - loudAt % 128);
     EXPECT_EQ (rig.jam.getState(), JamState::waitingForSignal);
     ASSERT_TRUE (rig.runUntilState (JamState::playing, 3.0));
+    runUntilClosed (rig);
 
-    EXPECT_EQ (rig.jam.getPartSamples (0, 0)[0], 0.012f);
     const auto* left = rig.jam.getPartSamples (0, 0);
+    EXPECT_EQ (left[0], closedSample (rig.input, loudAt, 96000, 0, 0));
     for (int k = 1; k < 96000; ++k)
-        ASSERT_EQ (left[k], signalAt (loudAt + k, 0)) << k;
+        ASSERT_EQ (left[k], closedSample (rig.input, loudAt, 96000, k, 0)) << k;
 }
 
 TEST (RiffRecorder, OverdubSumsIntoTheLoopWhileTheLoopAsItWasIsHeard)
@@ -327,11 +354,20 @@ TEST (RiffRecorder, OverdubSumsIntoTheLoopWhileTheLoopAsItWasIsHeard)
 
         const float* left = rig.jam.getPartSamples (0, 0);
         const float* right = rig.jam.getPartSamples (0, 1);
+        const int fade = JamLoopSeam::fadeLengthFor (48000.0);
         for (int k = 0; k < length; ++k)
         {
-            const float inL = 1.2f * signalAt (passStart + k, 0) + 0.5f, inR = 1.2f * signalAt (passStart + k, 1) + 0.5f;
-            ASSERT_EQ (left[k], juce::jlimit (-1.5f, 1.5f, inL + original[(size_t) k])) << k;
-            ASSERT_EQ (right[k], juce::jlimit (-1.5f, 1.5f, inR + originalRight[(size_t) k])) << k;
+            // The pass fades in over its first samples, and what came after
+            // its end fades out over them.
+            const float in = k < fade ? JamLoopSeam::fadeInGain (k, fade) : 1.0f;
+            const float out = k < fade ? JamLoopSeam::fadeOutGain (k, fade) : 0.0f;
+            auto layered = [&] (int c, const std::vector<float>& under)
+            {
+                const float pass = juce::jlimit (-1.5f, 1.5f, rig.input (passStart + k, c) * in + under[(size_t) k]);
+                return k < fade ? juce::jlimit (-1.5f, 1.5f, pass + rig.input (passStart + length + k, c) * out) : pass;
+            };
+            ASSERT_EQ (left[k], layered (0, original)) << k;
+            ASSERT_EQ (right[k], layered (1, originalRight)) << k;
         }
 
         // During the pass the loop as it was, then the new layer.

@@ -177,3 +177,39 @@ TEST_F (DetachedWindowsWm, TheJamWindowGoesAndComesWithTheMainWindowAndItsCloseB
     EXPECT_FALSE (window->isVisible());
     EXPECT_FALSE (UiSettings::getRiffVisible());
 }
+
+TEST_F (DetachedWindowsWm, StartedInJamTheWindowsStandAsASwitchToJamPlacesThemAndKeepTheirSize)
+{
+    // A first run in JAM: no scale of the player's own for the Jam window.
+    UiSettings::setJamScaleCustomized (false);
+    UiSettings::setJamWindowWidthCustomized (false);
+    UiSettings::setRiffVisible (true);
+    openMainWindow();
+    ASSERT_EQ (content().getMode(), 2);
+
+    // Beside the main window, never over it: its mode switch stays in reach.
+    // It takes the scale at which it fits beside it, and the main window
+    // moves aside for it.
+    auto* window = windows().getWindow (DetachedWindows::jam);
+    ASSERT_NE (window, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return WindowManager::isManaged (*window) && window->isShowing(); }, 10000));
+    EXPECT_LT (window->getUiScale(), 1.0f);
+    const auto jamInset = juce::roundToInt (8 * window->getUiScale());
+    EXPECT_TRUE (pumpUntil ([&] { return isDockedBeside (*window, -1, jamInset); }, 30000)) << window->getScreenBounds().toString()
+                                                                                      << " beside " << main->getScreenBounds().toString();
+    pump (500);
+    const auto visible = window->getVisibleFrame().addedTo (window->getScreenBounds());
+    EXPECT_FALSE (visible.intersects (main->getScreenBounds())) << visible.toString() << " over " << main->getScreenBounds().toString();
+    const auto size = window->getBounds().getWidth();
+
+    // Left and entered again: the same size and the same place beside it.
+    for (int round = 0; round < 2; ++round)
+    {
+        content().setMode (0);
+        ASSERT_TRUE (pumpUntil ([&] { return ! window->isVisible(); }, 10000));
+        content().setMode (2);
+        ASSERT_TRUE (pumpUntil ([&] { return window->isShowing(); }, 10000));
+        EXPECT_TRUE (pumpUntil ([&] { return isDockedBeside (*window, -1, jamInset); }, 30000)) << window->getScreenBounds().toString();
+        EXPECT_EQ (window->getWidth(), size) << "opening " << round + 2;
+    }
+}

@@ -2,6 +2,7 @@
 // saved there as a file of the active profile, then chosen from a part's
 // beat picker and played on that part by the looper.
 
+#include "ui/MenuRows.h"
 #include "MainViewHarness.h"
 #include "jam/DrumPatternBox.h"
 #include "jam/MyBeatsStore.h"
@@ -14,16 +15,6 @@
 using testsupport::modalAlert;
 using testsupport::pumpUntil;
 
-namespace
-{
-const juce::PopupMenu::Item* findItem (const juce::PopupMenu& menu, const juce::String& text)
-{
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-        if (it.getItem().text == text)
-            return &it.getItem();
-    return nullptr;
-}
-}
 
 TEST (JamBeatLinkGui, ALinkedBeatLandsInMyBeatsAndPlaysOnAPart)
 {
@@ -56,10 +47,10 @@ TEST (JamBeatLinkGui, ALinkedBeatLandsInMyBeatsAndPlaysOnAPart)
     // Part B's picker lists it under My Beats; choosing it puts it on B.
     auto& box = m.getJamFiles().getBeatBox (1);
     const auto menu = box.buildMenu();
-    const auto* myBeats = findItem (menu, "My Beats");
+    const auto* myBeats = findMenuItem (menu, "My Beats");
     ASSERT_NE (myBeats, nullptr);
     ASSERT_NE (myBeats->subMenu, nullptr);
-    const auto* row = findItem (*myBeats->subMenu, "Linked groove");
+    const auto* row = findMenuItem (*myBeats->subMenu, "Linked groove");
     ASSERT_NE (row, nullptr);
     ASSERT_TRUE (row->action != nullptr);
     row->action();

@@ -3,7 +3,8 @@
 // save and a restart; a panel never writes into another jam after the list
 // changed; a take recorded after "Clear all loops" is saved; a cleared part
 // stays cleared; the LOOPS search filters the tree; a drag shows the drop
-// highlight; a My Beats beat put on a loop from the Jam Manager plays there.
+// highlight; a My Beats beat put on a loop from the Jam Manager plays there;
+// presets saved, renamed or removed while it stays open are offered at once.
 
 #include "MainViewHarness.h"
 #include "jam/JamLoopSurface.h"
@@ -451,4 +452,55 @@ TEST (JamManagerInViewGui, AnEditDuringATakeReachesTheLooperWhenTheTakeEnds)
     pump (800);
     EXPECT_TRUE (jam.autosaved());
     EXPECT_EQ (storedJam (id)->bpm, 96.0);
+}
+
+TEST (JamManagerInViewGui, PresetsAddedOrRenamedWhileTheJamManagerIsOpenAreOfferedAtOnce)
+{
+    JamInView jam ([]
+    {
+        RiffManager setup;
+        ASSERT_GE (setup.addJam ("One", ""), 0);
+    });
+
+    jam.manager().selectJam (jam.library().findJam ("One"));
+    jam.view().setJamManagerVisible (true);
+    auto& c = jam.manager().getControls();
+    auto& presets = jam.main().getPresetLibrary();
+
+    auto offered = [&c]
+    {
+        juce::StringArray items;
+
+        for (int i = 0; i < c.presetBox.getNumItems(); ++i)
+            items.add (c.presetBox.getItemText (i));
+
+        return items;
+    };
+
+    Preset rig;
+    rig.name = "Crunch";
+    rig.sceneNames = { "RHY", "LEA", "", "" };
+    const int index = presets.savePreset (rig);
+    ASSERT_GE (index, 0);
+    EXPECT_TRUE (offered().contains ("Crunch")) << "a preset saved while the panel stays open";
+
+    // Linked, its scenes are the scene choices; a scene renamed shows there too.
+    c.presetBox.setSelectedId (offered().indexOf ("Crunch") + 1, juce::sendNotificationSync);
+    ASSERT_EQ (c.presetBox.getText(), "Crunch");
+    ASSERT_TRUE (presets.renameScene (index, 1, "SOL"));
+    bool renamedSceneOffered = false;
+
+    for (int i = 0; i < c.sceneBoxA.getNumItems(); ++i)
+        renamedSceneOffered = renamedSceneOffered || c.sceneBoxA.getItemText (i) == "SOL";
+
+    EXPECT_TRUE (renamedSceneOffered) << "the linked preset's renamed scene";
+
+    // Renamed elsewhere: the new name is offered, and the panel's link is kept as stored.
+    ASSERT_GE (presets.renamePreset (index, "Crunch bright"), 0);
+    EXPECT_TRUE (offered().contains ("Crunch bright"));
+    EXPECT_EQ (c.presetBox.getText(), jam.library().getJam (jam.library().findJam ("One"))->preset);
+
+    // Removed: no longer offered unless linked.
+    ASSERT_TRUE (presets.removePreset (presets.indexOfPreset ("Crunch bright")));
+    EXPECT_FALSE (offered().contains ("Crunch bright"));
 }

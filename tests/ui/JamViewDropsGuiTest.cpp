@@ -45,10 +45,9 @@ TEST (JamViewDropsGui, AWavDroppedOntoLoopAOfTheJamWindowPlaysInIt)
                                       at.x, at.y, "text/uri-list", testsupport::XdndSource::uriList ({ file.getFullPathName() }));
     EXPECT_TRUE (outcome.accepted);
     EXPECT_TRUE (outcome.finished) << juce::Time::getMillisecondCounter() - started;
-    const auto statusAfterDrop = jamView.getHeader().statusLabel.getText();
-    ASSERT_TRUE (pumpUntil ([&] { return jam.partHasLoop (0); }, 10000))
-        << statusAfterDrop;
-    EXPECT_TRUE (statusAfterDrop.startsWith ("Imported  Desk Loop")) << statusAfterDrop;
+    ASSERT_TRUE (pumpUntil ([&] { return jam.partHasLoop (0) && jamView.getHeader().statusLabel.getText().startsWith ("Imported  Desk Loop"); },
+                            10000))
+        << jamView.getHeader().statusLabel.getText();
     EXPECT_EQ (jamView.getDropHoverPart(), -1);
     EXPECT_EQ (jam.getActivePart(), 0);
 

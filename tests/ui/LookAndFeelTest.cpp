@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include "ui/StrumhallLookAndFeel.h"
 #include "look/Palette.h"
+#include "look/FallbackTypeface.h"
+#include "look/UiFonts.h"
 
 using Style = StrumhallLookAndFeel::ButtonStyle;
 
@@ -150,4 +152,51 @@ TEST (LookAndFeel, BodyFontIsTheEmbeddedOneWhereSegoeIsMissing)
     juce::Path outline;
     EXPECT_TRUE (regular->getOutlineForGlyph (glyphs[0], outline));
     EXPECT_FALSE (outline.isEmpty());
+}
+
+TEST (LookAndFeel, CharactersTheBodyFaceLacksComeFromTheNotoFaces)
+{
+    StrumhallLookAndFeel lf;
+    auto face = lf.getTypefaceForFont (uiFont (14.0f));
+    auto* fallback = dynamic_cast<FallbackTypeface*> (face.get());
+    ASSERT_NE (fallback, nullptr);
+    EXPECT_EQ (lf.getTypefaceForFont (uiFont (14.0f)).get(), face.get()) << "one wrapper for the face";
+
+    // Latin stays the body face's; the arrow and the player's CJK names fall back.
+    EXPECT_EQ (fallback->faceFor ('A'), 0);
+    EXPECT_EQ (fallback->faceFor (0x00e9), 0);
+    EXPECT_GT (fallback->faceFor (0x2192), 0);
+    EXPECT_GT (fallback->faceFor (0x591c), 0);
+    EXPECT_GT (fallback->faceFor (0x30b8), 0);
+
+    // What draws is each character's own outline, not one face's missing-glyph box.
+    auto outlineOf = [&] (juce::juce_wchar c)
+    {
+        juce::Array<int> glyphs;
+        juce::Array<float> offsets;
+        face->getGlyphPositions (juce::String::charToString (c), glyphs, offsets);
+        juce::Path path;
+        EXPECT_EQ (glyphs.size(), 1);
+        EXPECT_GT (offsets.getLast(), 0.0f);
+        EXPECT_TRUE (face->getOutlineForGlyph (glyphs[0], path));
+        return path;
+    };
+
+    const auto missing = outlineOf (0x10fffd);
+    for (auto c : { (juce::juce_wchar) 0x2192, (juce::juce_wchar) 0x591c, (juce::juce_wchar) 0x30b8, (juce::juce_wchar) 'A' })
+    {
+        const auto path = outlineOf (c);
+        EXPECT_FALSE (path.isEmpty()) << (int) c;
+        EXPECT_NE (path, missing) << (int) c;
+    }
+
+    // A run of mixed text keeps its order and its widths add up.
+    juce::Array<int> glyphs;
+    juce::Array<float> offsets;
+    const auto text = juce::String::fromUTF8 ("Jam \xe2\x86\x92 \xe5\xa4\x9c");
+    face->getGlyphPositions (text, glyphs, offsets);
+    ASSERT_EQ (glyphs.size(), text.length());
+    for (int i = 1; i < offsets.size(); ++i)
+        EXPECT_GT (offsets[i], offsets[i - 1]);
+    EXPECT_FLOAT_EQ (face->getStringWidth (text), offsets.getLast());
 }

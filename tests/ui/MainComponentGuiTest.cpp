@@ -677,3 +677,74 @@ TEST (MainViewMetersAudio, TheMetersAndTheAnalyserFollowAToneAtTheInputAndFallBa
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     UiSettings::setHeaderAnalyzer (false);
 }
+
+TEST (MainComponentGui, AJamMixSentToPracticeBecomesASongAndLeavesTheRigAsItIs)
+{
+    const auto practiceFile = PracticeLibrary::getActiveFile();
+    Window w (false, [&practiceFile]
+    {
+        PracticeLibrary practice (practiceFile);
+        practice.songs.resize (1);
+        practice.songs[0].title = "Blue Moon";
+        practice.songs[0].preset = "Edge of Breakup";
+        EXPECT_TRUE (practice.save());
+    });
+    auto& m = *w.component;
+
+    for (auto* name : { "Deluxe", "Edge of Breakup" })
+    {
+        Preset preset;
+        preset.name = name;
+        ASSERT_GE (m.getPresetLibrary().savePreset (preset), 0) << name;
+    }
+
+    ASSERT_TRUE (m.getPresets().loadPresetByName ("Deluxe"));
+    testsupport::pump (300);
+    const auto rig = m.getPresets().getSelectedPresetName();
+    ASSERT_EQ (rig, "Deluxe");
+
+    // A jam with one loop of two bars.
+    m.setMode (MainViewModes::jam);
+    auto& jam = w.engine.getRiffRecorder();
+    jam.prepare (48000.0, 128, 2);
+    juce::AudioBuffer<float> loop (2, 192000);
+    for (int i = 0; i < loop.getNumSamples(); ++i)
+        for (int c = 0; c < 2; ++c)
+            loop.setSample (c, i, 0.2f * (float) std::sin (i * 0.03));
+    ASSERT_TRUE (jam.setTwoParts (false));
+    ASSERT_TRUE (jam.replacePartAudio (0, loop.getReadPointer (0), loop.getReadPointer (1), loop.getNumSamples(), 2));
+
+    testsupport::TempFolder temp;
+    auto& exports = m.getJamFiles().getExports();
+    const auto& status = m.getJamView().getHeader().statusLabel;
+
+    for (const auto* expected : { "Added to Practice  Tuesday-practice.wav", "Added to Practice  Tuesday-practice2.wav" })
+    {
+        exports.sendMixToPractice (temp / "Tuesday");
+        EXPECT_EQ (status.getText(), expected);
+
+        // Neither the song's nor the view's first song's preset comes into the rig.
+        testsupport::pump (400);
+        EXPECT_EQ (m.getPresets().getSelectedPresetName(), rig);
+        EXPECT_EQ (status.getText(), expected) << "the status stays readable";
+    }
+
+    auto* view = m.getPracticeHost().getPracticeComponent();
+    ASSERT_NE (view, nullptr);
+    const auto& songs = view->getLibrary().songs;
+    ASSERT_EQ (songs.size(), 3u);
+    for (size_t i = 1; i < 3; ++i)
+    {
+        EXPECT_EQ (songs[i].title, "Tuesday");
+        EXPECT_EQ (songs[i].artist, "Jam");
+        EXPECT_EQ (songs[i].preset, rig) << "the jam's preset, not another song's";
+    }
+    EXPECT_TRUE (juce::File (songs[2].audio).existsAsFile());
+
+    // PRACTICE opens on its selected song, whose preset loads then.
+    m.setMode (MainViewModes::practice);
+    EXPECT_TRUE (testsupport::pumpUntil ([&] { return m.getPresets().getSelectedPresetName() == "Edge of Breakup"; }, 5000));
+
+    w.component.reset();
+    practiceFile.deleteFile();
+}

@@ -16,6 +16,15 @@ inline juce::MouseEvent mouseAt (juce::Component& c, float x, bool dragged = fal
              juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, p, now, 1, dragged };
 }
 
+// The item of a menu (not its sub-menus) with this text, or null.
+inline const juce::PopupMenu::Item* findMenuItem (const juce::PopupMenu& menu, const juce::String& text)
+{
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (it.getItem().text == text)
+            return &it.getItem();
+    return nullptr;
+}
+
 // The star rows of the popup windows on screen.
 inline juce::Array<PresetStarMenuItem*> findStarRows()
 {
