@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/StarMenuItem.h"
+#include "platform/Hook.h"
 
 // A beat's row in the beat menu: its name, ticked when it is the part's
 // beat, with a favourite star whose press toggles the favourite and keeps
@@ -19,5 +20,5 @@ protected:
 
 private:
     bool favourite;
-    std::function<void()> onStarClicked;
+    Hook<void()> onStarClicked;
 };

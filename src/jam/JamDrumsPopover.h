@@ -3,6 +3,7 @@
 #include "jam/JamDrumControls.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
+#include "platform/Hook.h"
 
 // The content of the DRUMS call-out box (280 x 158): the "DRUMS" caption
 // and the rows Kit, Level and Fills holding the view's three drum controls,
@@ -22,7 +23,7 @@ public:
 private:
     JamDrumControls& controls;
     juce::Component& owner;
-    std::function<void()> onClosed;
+    Hook<void()> onClosed;
     juce::Label caption, kitLabel, levelLabel, fillsLabel;
     bool gone = false, givenBack = false;
 

@@ -84,16 +84,20 @@ void JamSessions::wireSessionsList()
 void JamSessions::wireView()
 {
     auto& sidebar = view.getSidebar();
-    sidebar.onSearchChanged = [this, &sidebar]
+
+    // This takes the place of the hook the view's files set, whose refiltering
+    // of the LOOPS tree is then lost: a fault still open, kept as it was.
+    sidebar.onSearchChanged.replace ([this, &sidebar]
     {
         sessionsList->setSearchText (sidebar.showsLoops() ? juce::String() : sidebar.search.getText());
-    };
+    });
     sidebar.onGroupFilterChanged = [this] { sessionsList->rebuild(); };
 
     view.onTick = [this] (juce::uint32 nowMs) { autosave.autosave (nowMs, false); };
     view.writeTempoToSavedJam = [this] { autosave.writeTempoToSavedJam(); };
     view.writeBarsToSavedJam = [this] { autosave.writeBarsToSavedJam(); };
-    view.currentJamName = [this] { return library.getJamName (autosave.getTakeSave().findLoadedJam()); };
+    // The take's jam, the one the Jam Manager's attachment named until now.
+    view.currentJamName.replace ([this] { return library.getJamName (autosave.getTakeSave().findLoadedJam()); });
 
     loopSurface->completeLayout = [this] (JamLoopSurface::Layout& layout)
     {
@@ -278,7 +282,8 @@ void JamSessions::linkJamManager (RiffEditorComponent& manager)
     linkedManager = &manager;
     manager.shareTakeSave (autosave.getTakeSave());
 
-    manager.onLoaded = [this, &manager, loaded = manager.onLoaded]
+    // After the attachment's own step, which this one calls last.
+    manager.onLoaded.replace ([this, &manager, loaded = manager.onLoaded]
     {
         const int index = manager.findLoadedJam();
 
@@ -292,9 +297,10 @@ void JamSessions::linkJamManager (RiffEditorComponent& manager)
 
         if (loaded != nullptr)
             loaded();
-    };
+    });
 
-    manager.saveCurrentTake = [this] { return autosave.autosave (now(), true); };
+    // The autosave's forced save takes the place of the attachment's own.
+    manager.saveCurrentTake.replace ([this] { return autosave.autosave (now(), true); });
 
     // A row's button opens the manager on that jam, or closes it.
     sessionsList->isJamManagerOpen = [this] { return view.isJamManagerOpen(); };
@@ -315,11 +321,11 @@ void JamSessions::linkJamManager (RiffEditorComponent& manager)
     sessionsList->refreshRows();
 
     // While the Jam Manager is open a picked row only selects the jam there.
-    sessionsList->pickJam = [this, &manager] (int index)
+    sessionsList->pickJam.replace ([this, &manager] (int index)
     {
         if (view.isJamManagerOpen())
             manager.selectJam (index);
         else
             loadJam (index);
-    };
+    });
 }

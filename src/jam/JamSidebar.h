@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <memory>
+#include "platform/Hook.h"
 
 // The Jam view's sidebar panel (224 px wide, 48 collapsed, drawn at the
 // sidebar scale): the collapse toggle, the "JAM" title, "+", the SESSIONS
@@ -28,12 +29,12 @@ public:
 
     //==============================================================================
     // Hooks the view sets.
-    std::function<void()> onLayoutChanged;       // collapsed, tab or scale changed
-    std::function<void()> onAdd;                 // "+"
-    std::function<void()> onChooseLoopFolder;    // the folder button
-    std::function<void()> onGear;                // collapsed: the Jam Manager
-    std::function<void()> onSearchChanged;       // typing in the search box
-    std::function<void()> onGroupFilterChanged;
+    Hook<void()> onLayoutChanged;       // collapsed, tab or scale changed
+    Hook<void()> onAdd;                 // "+"
+    Hook<void()> onChooseLoopFolder;    // the folder button
+    Hook<void()> onGear;                // collapsed: the Jam Manager
+    Hook<void()> onSearchChanged;       // typing in the search box
+    Hook<void()> onGroupFilterChanged;
 
     //==============================================================================
     bool isCollapsed() const noexcept                       { return collapsed; }

@@ -3,6 +3,7 @@
 #include "settings/FeedbackSender.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
+#include "platform/Hook.h"
 
 // The form through which the player writes to the maker: a bug, an idea or
 // anything else, an optional e-mail address for a reply and, when asked, a
@@ -20,10 +21,10 @@ public:
     FeedbackComponent (Opening opening, std::function<juce::String()> setupDetails);
     ~FeedbackComponent() override;
 
-    std::function<void()> onClose;
+    Hook<void()> onClose;
     // Opens a link with the desktop; true when the opener started.
-    std::function<bool (const juce::String&)> openLink;
-    std::function<void (const juce::String&)> copyToClipboard;
+    Hook<bool (const juce::String&)> openLink;
+    Hook<void (const juce::String&)> copyToClipboard;
 
     // The height the form needs at a width.
     int layoutForm (bool apply);
@@ -49,7 +50,7 @@ private:
     juce::Array<juce::Component*> formChildren();
 
     const Opening opening;
-    std::function<juce::String()> setupDetails;
+    Hook<juce::String()> setupDetails;
     bool sent = false, detailsShown = false;
     FeedbackPrompt::Sender sender;
 

@@ -2,6 +2,7 @@
 
 #include "sources/RiffManager.h"
 #include <functional>
+#include "platform/Hook.h"
 
 class RiffRecorder;
 
@@ -89,9 +90,9 @@ public:
     juce::File writeRescueCopy (const juce::Time& when) const;
 
     // Tells whether the configured media folder is missing (tests replace it).
-    std::function<bool()> isMediaFolderMissing;
+    Hook<bool()> isMediaFolderMissing;
     // The configured media folder, for the failure text.
-    std::function<juce::File()> configuredMediaFolder;
+    Hook<juce::File()> configuredMediaFolder;
 
     static constexpr const char* savedPrefix = "Saved jam  ";
     static constexpr const char* noNameText = "Could not automatically save Jam";

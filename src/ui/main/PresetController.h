@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "rig/RigContext.h"
+#include "platform/Hook.h"
 
 class PresetBrowserMenu;
 class PresetWriteTask;
@@ -29,10 +30,10 @@ public:
 
     // Hooks the main component sets after construction: learning a key or a
     // MIDI control for an action.
-    std::function<void (int action)> learnKey, learnMidi;
+    Hook<void (int action)> learnKey, learnMidi;
     // Renames the preset in the songs of the open Practice view, which owns
     // practice.xml while it exists; false when there is no view.
-    std::function<bool (const juce::String& oldName, const juce::String& newName)> renameInPracticeView;
+    Hook<bool (const juce::String& oldName, const juce::String& newName)> renameInPracticeView;
 
     // Menus open at this component unless given another (the preset name).
     void setMenuAnchor (juce::Component& anchor)         { menuAnchor = &anchor; }
