@@ -1,0 +1,396 @@
+#include "SoakSteps.h"
+
+#include "jam/JamLoopsBrowser.h"
+#include "jam/JamManagerAttachment.h"
+#include "jam/JamManagerControls.h"
+#include "jam/JamSessionsList.h"
+#include "jam/RiffEditorComponent.h"
+#include "support/ModalAlert.h"
+#include "support/TestSupport.h"
+
+// JAM: the looper, the Jam Manager and the sessions list.
+namespace soak::steps
+{
+    using namespace testsupport;
+    using Inspector = MainComponentInspector;
+
+    //==============================================================================
+    // JAM: the looper and the saved jams.
+
+    bool jamRecord (Context& ctx, const Action& action)
+    {
+        auto& view = jamView (ctx);
+        auto& engine = looper (ctx);
+        const auto part = (int) (action.a % 2);
+
+        if (engine.partHasLoop (part) || view.isCapturing() || view.isJamManagerOpen())
+            return false;
+
+        if (part == 1)
+            view.setTwoLoops (true);
+
+        view.getActions().loopRecordDub (part);
+        pump (5);
+        const auto recorded = waitForLooper (ctx, [&] { return engine.partHasLoop (part) && ! view.isCapturing(); });
+
+        if (! recorded)
+            ctx.fail ("the take on loop " + juce::String (part == 0 ? "A" : "B") + " did not end");
+
+        ctx.clearedAllHeld = false;
+        waitForJamSave (ctx);
+        return true;
+    }
+
+    bool jamOverdub (Context& ctx, const Action& action)
+    {
+        auto& view = jamView (ctx);
+        auto& engine = looper (ctx);
+        const auto part = (int) (action.a % 2);
+
+        if (! engine.partHasLoop (part) || view.isCapturing() || view.isJamManagerOpen())
+            return false;
+
+        view.getActions().loopRecordDub (part);
+        if (! waitForLooper (ctx, [&] { return engine.isOverdubbing(); }))
+            ctx.fail ("the overdub did not start");
+
+        const auto until = ctx.program.framesPlayed() + 48000;
+        waitForLooper (ctx, [&] { return ctx.program.framesPlayed() > until; });
+        view.getActions().loopRecordDub (part);
+        if (! waitForLooper (ctx, [&] { return ! view.isCapturing(); }))
+            ctx.fail ("the overdub did not end");
+
+        ctx.clearedAllHeld = false;
+        waitForJamSave (ctx);
+        return true;
+    }
+
+    bool jamUndo (Context& ctx, const Action&)
+    {
+        auto& view = jamView (ctx);
+
+        if (view.isCapturing() || ! view.getActions().canUndo())
+            return false;
+
+        view.undo();
+        pump (20);
+        ctx.clearedAllHeld = ctx.clearedAllHeld && view.getActions().clearedSinceSave();
+        waitForJamSave (ctx);
+        return true;
+    }
+
+    bool jamClearPart (Context& ctx, const Action& action)
+    {
+        auto& view = jamView (ctx);
+        const auto part = (int) (action.a % 2);
+
+        if (view.isCapturing() || ! looper (ctx).partHasLoop (part))
+            return false;
+
+        view.getActions().confirmClearPart (part);
+        pump (10);
+        closeStrayAlerts (ctx);
+        waitForJamSave (ctx);
+        return true;
+    }
+
+    bool jamClearAll (Context& ctx, const Action&)
+    {
+        auto& view = jamView (ctx);
+
+        if (view.isCapturing() || ! (looper (ctx).partHasLoop (0) || looper (ctx).partHasLoop (1)))
+            return false;
+
+        view.confirmClearAllLoops();
+        pump (10);
+
+        if (auto* alert = modalAlert())
+            answer (ctx, alert->getName(), 1);
+
+        ctx.clearedAllHeld = view.getActions().clearedSinceSave();
+        waitForJamSave (ctx);
+        return true;
+    }
+
+    bool jamNew (Context& ctx, const Action&)
+    {
+        auto& view = jamView (ctx);
+
+        if (view.isCapturing())
+            return false;
+
+        auto* sessions = Inspector::jamSessions (mainOf (ctx));
+        sessions->getAutosave().newJam (juce::Time::getMillisecondCounter());
+        pump (20);
+        closeStrayAlerts (ctx);
+        ctx.clearedAllHeld = view.getActions().clearedSinceSave();
+        waitForJamSave (ctx);
+        return true;
+    }
+
+    bool jamLoad (Context& ctx, const Action& action)
+    {
+        auto& view = jamView (ctx);
+        int index = -1;
+
+        if (view.isCapturing() || ! pickJam (ctx, action.a, index))
+            return false;
+
+        // A click on its row in the sessions list.
+        Inspector::jamSessions (mainOf (ctx))->loadJam (index);
+        pump (20);
+        closeStrayAlerts (ctx);
+        ctx.clearedAllHeld = view.getActions().clearedSinceSave();
+        waitForJamSave (ctx);
+        return true;
+    }
+
+    RiffEditorComponent* openJamManager (Context& ctx)
+    {
+        auto& view = jamView (ctx);
+        auto* manager = JamManagerAttachment::find (view);
+
+        if (manager != nullptr && ! view.isJamManagerOpen() && view.openJamManager != nullptr)
+            view.openJamManager();
+
+        pump (10);
+        return manager;
+    }
+
+    void closeJamManager (Context& ctx)
+    {
+        auto& view = mainOf (ctx).getJamView();
+
+        if (view.isJamManagerOpen())
+            view.setJamManagerVisible (false);
+
+        pump (10);
+    }
+
+    bool jamManagerBars (Context& ctx, const Action& action)
+    {
+        int index = -1;
+        const auto jam = pickJam (ctx, action.a, index);
+        auto* manager = jam ? openJamManager (ctx) : nullptr;
+
+        if (manager == nullptr || jamView (ctx).isCapturing())
+            return false;
+
+        manager->selectJam (index);
+        pump (5);
+
+        const auto part = (int) (action.b % 2);
+        const auto bars = 1 + (int) ((action.b / 2) % 8);
+        auto& box = manager->getControls().barsBox (part);
+
+        if (! box.isEnabled() || box.indexOfItemId (bars) < 0)
+        {
+            closeJamManager (ctx);
+            return false;
+        }
+
+        box.setSelectedId (bars, juce::sendNotificationSync);
+        pump (10);
+        closeStrayAlerts (ctx);
+
+        if (auto at = ctx.model.jams.find (jam->storageId); at != ctx.model.jams.end())
+            (part == 0 ? at->second.barsA : at->second.barsB) = bars;
+
+        closeJamManager (ctx);
+
+        // The player plays on: the automatic save follows.
+        auto& view = jamView (ctx);
+        view.toggleLoop();
+        pump (10);
+        view.toggleLoop();
+        waitForJamSave (ctx);
+        return true;
+    }
+
+    bool jamManagerScene (Context& ctx, const Action& action)
+    {
+        int index = -1;
+        const auto jam = pickJam (ctx, action.a, index);
+        auto* manager = jam ? openJamManager (ctx) : nullptr;
+
+        if (manager == nullptr || jamView (ctx).isCapturing())
+            return false;
+
+        manager->selectJam (index);
+        pump (5);
+
+        const auto part = (int) (action.b % 2);
+        auto& box = manager->getControls().sceneBox (part);
+
+        if (! box.isShowing() || box.getNumItems() < 2)
+        {
+            closeJamManager (ctx);
+            return false;
+        }
+
+        const auto item = (int) ((action.b / 2) % (juce::uint32) box.getNumItems());
+        box.setSelectedItemIndex (item, juce::sendNotificationSync);
+        pump (10);
+        closeStrayAlerts (ctx);
+
+        // What the file keeps of that choice is read back once: the
+        // model then holds it against every later save.
+        if (auto at = ctx.model.jams.find (jam->storageId); at != ctx.model.jams.end())
+            if (const auto stored = jamLibrary (ctx).getJam (index))
+                (part == 0 ? at->second.sceneA : at->second.sceneB) = part == 0 ? stored->sceneA : stored->sceneB;
+
+        closeJamManager (ctx);
+        auto& view = jamView (ctx);
+        view.toggleLoop();
+        pump (10);
+        view.toggleLoop();
+        waitForJamSave (ctx);
+        return true;
+    }
+
+    JamSessionsList* sessionsList (Context& ctx)
+    {
+        jamView (ctx);
+        auto* sessions = Inspector::jamSessions (mainOf (ctx));
+        return sessions != nullptr ? &sessions->getSessionsList() : nullptr;
+    }
+
+    bool jamRename (Context& ctx, const Action& action)
+    {
+        int index = -1;
+        const auto jam = pickJam (ctx, action.a, index);
+        auto* list = jam ? sessionsList (ctx) : nullptr;
+
+        if (list == nullptr || jamView (ctx).isCapturing())
+            return false;
+
+        const auto name = nameFor ("J", action);
+        list->askRename (index);
+
+        if (answer (ctx, "Rename Jam", 1, { { "name", name } }))
+            if (auto at = ctx.model.jams.find (jam->storageId); at != ctx.model.jams.end())
+                at->second.name = name;
+
+        closeStrayAlerts (ctx);
+        waitForJamSave (ctx);
+        return true;
+    }
+
+    bool jamCopy (Context& ctx, const Action& action)
+    {
+        int index = -1;
+        const auto jam = pickJam (ctx, action.a, index);
+        auto* list = jam ? sessionsList (ctx) : nullptr;
+
+        if (list == nullptr || jamView (ctx).isCapturing())
+            return false;
+
+        const auto source = ctx.model.jams.find (jam->storageId);
+        const auto before = jamLibrary (ctx).getNumJams();
+
+        if (! list->copyJam (jam->name) || source == ctx.model.jams.end())
+        {
+            closeStrayAlerts (ctx);
+            return true;
+        }
+
+        // The copy is named by the program; it has the source's fields and loops.
+        for (int i = 0; i < jamLibrary (ctx).getNumJams(); ++i)
+        {
+            const auto copy = jamLibrary (ctx).getJam (i);
+
+            if (copy && ctx.model.jams.find (copy->storageId) == ctx.model.jams.end() && copy->name != jam->name)
+            {
+                auto expected = source->second;
+                expected.name = copy->name;
+
+                if (! copy->name.startsWith (jam->name + " copy"))
+                    ctx.fail ("the copy of " + jam->name.quoted() + " is called " + copy->name.quoted());
+
+                ctx.model.jams[copy->storageId] = expected;
+            }
+        }
+
+        if (jamLibrary (ctx).getNumJams() != before + 1)
+            ctx.fail ("copying " + jam->name.quoted() + " left " + juce::String (jamLibrary (ctx).getNumJams()) + " jams");
+
+        waitForJamSave (ctx);
+        return true;
+    }
+
+    bool jamGroup (Context& ctx, const Action& action)
+    {
+        int index = -1;
+        const auto jam = pickJam (ctx, action.a, index);
+        auto* list = jam ? sessionsList (ctx) : nullptr;
+
+        if (list == nullptr || jamView (ctx).isCapturing())
+            return false;
+
+        // A new group, or back to no group.
+        const auto group = action.b % 3 == 0 ? juce::String() : "G" + juce::String (action.b % 5);
+
+        if (group.isEmpty())
+        {
+            list->moveJamToGroup (jam->name, {});
+        }
+        else
+        {
+            list->askNewGroup (jam->name);
+            answer (ctx, "New Jam Group", 1, { { "group", group } });
+        }
+
+        closeStrayAlerts (ctx);
+
+        if (auto at = ctx.model.jams.find (jam->storageId); at != ctx.model.jams.end())
+            at->second.group = group;
+
+        waitForJamSave (ctx);
+        return true;
+    }
+
+    bool jamDelete (Context& ctx, const Action& action)
+    {
+        int index = -1;
+        const auto jam = pickJam (ctx, action.a, index);
+        auto* list = jam ? sessionsList (ctx) : nullptr;
+
+        if (list == nullptr || jamView (ctx).isCapturing())
+            return false;
+
+        list->confirmDeleteJam (index);
+
+        if (auto* alert = waitForAlert ("Delete Jam", 1000))
+            answer (ctx, alert->getName(), 1);
+        else
+            closeStrayAlerts (ctx);
+
+        ctx.model.jams.erase (jam->storageId);
+        waitForJamSave (ctx);
+        return true;
+    }
+
+    bool loopsSearch (Context& ctx, const Action& action)
+    {
+        auto& view = jamView (ctx);
+        auto& sidebar = view.getSidebar();
+        auto* browser = dynamic_cast<JamLoopsBrowser*> (&sidebar.getLoopsBrowser());
+
+        if (browser == nullptr)
+            return false;
+
+        sidebar.setTab (true);
+        pump (5);
+        auto* rootBefore = browser->getTree().getRootItem();
+        sidebar.search.setText (nameFor ("loop", action), true);
+        pump (5);
+
+        if (browser->getTree().getRootItem() == rootBefore)
+            ctx.fail ("typing in the LOOPS search did not filter the loops");
+
+        sidebar.search.setText ({}, true);
+        sidebar.setTab (false);
+        pump (5);
+        return true;
+    }
+}
