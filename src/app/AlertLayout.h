@@ -1,7 +1,6 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
-#include "platform/Hook.h"
 
 // The program's layout of message boxes: the title and message as one centred
 // text block, an optional scrolling text panel below it and the buttons
@@ -39,8 +38,8 @@ void showOkAlert (juce::MessageBoxIconType iconType, const juce::String& title, 
 // and fit it to a width and a maximum height.
 struct AlertTextPanelHooks
 {
-    Hook<juce::Component* (const juce::AlertWindow&)> find;
-    Hook<void (juce::Component& panel, int width, int maximumHeight)> fitToWidth;
+    std::function<juce::Component* (const juce::AlertWindow&)> find;
+    std::function<void (juce::Component& panel, int width, int maximumHeight)> fitToWidth;
 };
 
 void setAlertTextPanelHooks (AlertTextPanelHooks hooks);

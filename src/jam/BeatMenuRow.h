@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ui/StarMenuItem.h"
-#include "platform/Hook.h"
 
 // A beat's row in the beat menu: its name, ticked when it is the part's
 // beat, with a favourite star whose press toggles the favourite and keeps
@@ -20,5 +19,5 @@ protected:
 
 private:
     bool favourite;
-    Hook<void()> onStarClicked;
+    std::function<void()> onStarClicked;
 };

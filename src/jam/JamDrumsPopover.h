@@ -3,7 +3,6 @@
 #include "jam/JamDrumControls.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
-#include "platform/Hook.h"
 
 // The content of the DRUMS call-out box (280 x 158): the "DRUMS" caption
 // and the rows Kit, Level and Fills holding the view's three drum controls,
@@ -23,7 +22,7 @@ public:
 private:
     JamDrumControls& controls;
     juce::Component& owner;
-    Hook<void()> onClosed;
+    std::function<void()> onClosed;
     juce::Label caption, kitLabel, levelLabel, fillsLabel;
     bool gone = false, givenBack = false;
 

@@ -2,7 +2,6 @@
 
 #include "jam/JamSidebar.h"
 #include <functional>
-#include "platform/Hook.h"
 
 // The square at the Jam sidebar's bottom-right corner that scales the
 // sidebar by dragging: (dx + dy) / 360 per pixel from the scale at the
@@ -25,7 +24,7 @@ public:
 
 private:
     JamSidebar& sidebar;
-    Hook<int()> viewWidth;
+    std::function<int()> viewWidth;
     float startScale = 1.0f;
     bool dragging = false;
 

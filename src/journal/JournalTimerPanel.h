@@ -102,8 +102,8 @@ public:
     Hook<void()> onFinished;
 
     // The clocks the countdown and the log lines read; replaceable for tests.
-    Hook<double()> monotonicClock;
-    Hook<juce::Time()> wallClock;
+    std::function<double()> monotonicClock;
+    std::function<juce::Time()> wallClock;
 
     void paint (juce::Graphics&) override;
     void resized() override;

@@ -50,7 +50,7 @@ private:
     juce::Array<juce::Component*> formChildren();
 
     const Opening opening;
-    Hook<juce::String()> setupDetails;
+    std::function<juce::String()> setupDetails;
     bool sent = false, detailsShown = false;
     FeedbackPrompt::Sender sender;
 

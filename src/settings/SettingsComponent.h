@@ -34,7 +34,7 @@ public:
 
     //==============================================================================
     // Hooks, each called only when set.
-    std::function<void()> onAudioSettings, onKeyboardAndMidi, onMidiDevices, onPresetManager, onSetlistManager,
+    Hook<void()> onAudioSettings, onKeyboardAndMidi, onMidiDevices, onPresetManager, onSetlistManager,
         onPluginManager, onJamManager, onPracticeManager, onAbout, onSendFeedback, onCheckForUpdates,
         onGettingStarted;
     // Before a backup, a restore and a media move: every store written.
@@ -113,7 +113,7 @@ private:
     double engineLoad = 0.0;
     juce::ProgressBar loadBar { engineLoad };
     juce::Label loadValue, loadDetail;
-    Hook<AudioPerformanceInfo()> performanceSource;
+    std::function<AudioPerformanceInfo()> performanceSource;
     double loadHistory[20] = {};
     int loadHistoryIndex = 0, loadHistoryCount = 0;
 

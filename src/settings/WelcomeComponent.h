@@ -71,7 +71,7 @@ private:
 
     juce::AudioDeviceManager& deviceManager;
     PluginManager& pluginManager;
-    Hook<float()> inputLevel;
+    std::function<float()> inputLevel;
     int step = 0;
 
     // The audio step.

@@ -2,7 +2,6 @@
 
 #include "sources/RiffManager.h"
 #include <functional>
-#include "platform/Hook.h"
 
 class RiffRecorder;
 
@@ -90,9 +89,9 @@ public:
     juce::File writeRescueCopy (const juce::Time& when) const;
 
     // Tells whether the configured media folder is missing (tests replace it).
-    Hook<bool()> isMediaFolderMissing;
+    std::function<bool()> isMediaFolderMissing;
     // The configured media folder, for the failure text.
-    Hook<juce::File()> configuredMediaFolder;
+    std::function<juce::File()> configuredMediaFolder;
 
     static constexpr const char* savedPrefix = "Saved jam  ";
     static constexpr const char* noNameText = "Could not automatically save Jam";

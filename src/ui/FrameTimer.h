@@ -3,7 +3,6 @@
 #include "app/TimerRate.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
-#include "platform/Hook.h"
 
 // A timer for a view that ticks on the vertical blanks of the window its
 // component shows on: the window wakes for those anyway, so the ticks add no
@@ -39,7 +38,7 @@ private:
     static constexpr int checkIntervalMs = 1000;
 
     juce::Component& owner;
-    Hook<void()> onTick;
+    std::function<void()> onTick;
     juce::ComponentPeer* peer = nullptr;
     int interval = 0;
     double dueMs = 0.0;

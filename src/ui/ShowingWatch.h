@@ -2,7 +2,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
-#include "platform/Hook.h"
 
 // Tells a component when it starts or stops showing on screen, by its own
 // visibility or that of any parent, its window's included (a window's
@@ -25,7 +24,7 @@ private:
     using juce::ComponentMovementWatcher::componentVisibilityChanged;
 
     juce::Component& component;
-    Hook<void (bool)> onChange;
+    std::function<void (bool)> onChange;
     bool showing = false;
 
     JUCE_DECLARE_NON_COPYABLE (ShowingWatch)

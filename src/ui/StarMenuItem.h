@@ -2,7 +2,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
-#include "platform/Hook.h"
 
 // A popup-menu row with a favourite star at its left. A press on the star
 // (x < 32) toggles the favourite and keeps the menu open; a click on the rest
@@ -32,7 +31,7 @@ protected:
 private:
     const juce::String title;
     const bool current;
-    Hook<void()> onFavouriteToggled;
+    std::function<void()> onFavouriteToggled;
     bool starPressed = false, hovered = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StarMenuItem)

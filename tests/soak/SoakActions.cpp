@@ -200,6 +200,8 @@ namespace soak
             { "presetDelete",        2, true,  presetDelete },
             { "sceneRename",         3, true,  sceneRename },
             { "sceneCopy",           2, true,  sceneCopy },
+            { "sceneAdd",            2, true,  sceneAdd },
+            { "presetSave",          2, true,  presetSave },
 
             { "setlistAdd",          2, true,  setlistAdd },
             { "setlistRename",       2, true,  setlistRename },
@@ -214,6 +216,9 @@ namespace soak
             { "journalLog",          2, true,  journalLog },
             { "journalAddGoal",      2, true,  journalAddGoal },
             { "journalDeleteGoal",   1, true,  journalDeleteGoal },
+            { "journalAddRoutine",   1, true,  journalAddRoutine },
+            { "journalRenameRoutine",1, true,  journalRenameRoutine },
+            { "journalDeleteRoutine",1, true,  journalDeleteRoutine },
 
             { "jamRecord",           3, true,  jamRecord },
             { "jamOverdub",          2, true,  jamOverdub },
@@ -269,7 +274,8 @@ namespace soak
         if (! ctx.program.isRunning())
             return true;
 
-        waitForJamSave (ctx);
+        if (std::exchange (ctx.jamTouched, false))
+            waitForJamSave (ctx);
 
         // The jam the looper works on keeps the loops it holds, once saved
         // (after "Clear all loops" its files stay as they were).

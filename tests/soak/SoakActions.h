@@ -41,6 +41,9 @@ namespace soak
         // its saved files are held as they were.
         bool clearedAllHeld = false;
 
+        // The Jam view was used since the last settling: its save may be due.
+        bool jamTouched = false;
+
         // The actions' notes for the report (dialogs met, refusals).
         juce::StringArray notes;
         // A step of an action that did not go as the player saw it.

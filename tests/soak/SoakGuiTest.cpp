@@ -40,11 +40,16 @@ namespace
     };
 }
 
-// About 300 actions applied in each, under a minute apiece.
-TEST_F (SoakGui, SeedsOneAndTwo)        { runSeeds ({ 1, 2 }, 180); }
-TEST_F (SoakGui, SeedsThreeAndFour)     { runSeeds ({ 3, 4 }, 180); }
-TEST_F (SoakGui, SeedsFiveAndSix)       { runSeeds ({ 5, 6 }, 180); }
-TEST_F (SoakGui, SeedsSevenAndEight)    { runSeeds ({ 7, 8 }, 180); }
+// One seed to a test, so that the test command runs them side by side:
+// about 260 actions applied in each, 2,000 in all, about a minute apiece.
+TEST_F (SoakGui, SeedOne)      { runSeeds ({ 1 }, 290); }
+TEST_F (SoakGui, SeedTwo)      { runSeeds ({ 2 }, 290); }
+TEST_F (SoakGui, SeedThree)    { runSeeds ({ 3 }, 290); }
+TEST_F (SoakGui, SeedFour)     { runSeeds ({ 4 }, 290); }
+TEST_F (SoakGui, SeedFive)     { runSeeds ({ 5 }, 290); }
+TEST_F (SoakGui, SeedSix)      { runSeeds ({ 6 }, 290); }
+TEST_F (SoakGui, SeedSeven)    { runSeeds ({ 7 }, 290); }
+TEST_F (SoakGui, SeedEight)    { runSeeds ({ 8 }, 290); }
 
 TEST_F (SoakGui, Search)
 {
@@ -56,7 +61,7 @@ TEST_F (SoakGui, Search)
     const auto steps = juce::SystemStats::getEnvironmentVariable ("TONMARR_SOAK_STEPS", "1000").getIntValue();
     int run = 0;
     const auto failure = soak::Runner::search (seed.getLargeIntValue(), steps, run);
-    std::cout << "soak: seed " << seed << ", " << run << " actions applied" << std::endl;
+    std::cout << "soak: seed " << seed << ", " << run << " actions applied\n" << soak::Runner::lastTimes() << std::endl;
     EXPECT_TRUE (failure.isEmpty()) << failure;
 }
 

@@ -167,10 +167,25 @@ namespace soak::steps
         pump (10);
     }
 
+    // The jam in the looper most of the time, else any.
+    std::optional<RiffManager::Jam> pickManagedJam (Context& ctx, juce::uint32 a, int& index)
+    {
+        jamView (ctx);
+        const auto current = currentJamId (ctx);
+        auto& library = jamLibrary (ctx);
+
+        if (a % 3 != 0 && current.isNotEmpty())
+            for (int i = 0; i < library.getNumJams(); ++i)
+                if (library.getJam (i)->storageId == current)
+                    return library.getJam (index = i);
+
+        return pickJam (ctx, a, index);
+    }
+
     bool jamManagerBars (Context& ctx, const Action& action)
     {
         int index = -1;
-        const auto jam = pickJam (ctx, action.a, index);
+        const auto jam = pickManagedJam (ctx, action.a, index);
         auto* manager = jam ? openJamManager (ctx) : nullptr;
 
         if (manager == nullptr || jamView (ctx).isCapturing())
@@ -198,10 +213,8 @@ namespace soak::steps
 
         closeJamManager (ctx);
 
-        // The player plays on: the automatic save follows.
+        // The player plays on (LOOP toggled): the automatic save follows.
         auto& view = jamView (ctx);
-        view.toggleLoop();
-        pump (10);
         view.toggleLoop();
         waitForJamSave (ctx);
         return true;
@@ -210,7 +223,7 @@ namespace soak::steps
     bool jamManagerScene (Context& ctx, const Action& action)
     {
         int index = -1;
-        const auto jam = pickJam (ctx, action.a, index);
+        const auto jam = pickManagedJam (ctx, action.a, index);
         auto* manager = jam ? openJamManager (ctx) : nullptr;
 
         if (manager == nullptr || jamView (ctx).isCapturing())
@@ -241,8 +254,6 @@ namespace soak::steps
 
         closeJamManager (ctx);
         auto& view = jamView (ctx);
-        view.toggleLoop();
-        pump (10);
         view.toggleLoop();
         waitForJamSave (ctx);
         return true;

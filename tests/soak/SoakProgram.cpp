@@ -96,7 +96,10 @@ namespace soak
             frames = frame;
 
             // 2.67 ms of audio: about twice real time, or as fast as it goes.
-            std::this_thread::sleep_for (std::chrono::microseconds (fast.load() ? 20 : 1300));
+            if (fast.load())
+                std::this_thread::yield();
+            else
+                std::this_thread::sleep_for (std::chrono::microseconds (1300));
         }
     }
 

@@ -1,5 +1,7 @@
 #include "SoakSteps.h"
 
+#include "journal/JournalRoutineDialogs.h"
+#include "journal/JournalTimerPanel.h"
 #include "journal/PracticeJournalComponent.h"
 #include "practice/PracticeViewInspector.h"
 #include "rig/Preset.h"
@@ -135,6 +137,61 @@ namespace soak::steps
             ctx.fail ("scene " + juce::String (scene) + " of " + preset.quoted() + " is "
                       + ctx.model.presets[preset][scene].quoted() + " after naming it " + name.quoted());
 
+        return true;
+    }
+
+    bool sceneAdd (Context& ctx, const Action& action)
+    {
+        showMode (ctx, playMode);
+        closeLibraryManager (ctx);
+        const auto preset = selectPreset (ctx, action.a);
+        auto& m = mainOf (ctx);
+        auto& scenes = m.getSceneEngine();
+
+        if (preset.isEmpty() || (scenes.isSceneDefined (0) && scenes.isSceneDefined (1) && scenes.isSceneDefined (2)
+                                 && scenes.isSceneDefined (3)))
+            return false;
+
+        m.getSceneCommands().showAddSceneDialog();
+        auto* alert = waitForAlert ("Add a Scene");
+        const auto name = "N" + juce::String (action.id % 100);
+        std::vector<std::pair<juce::String, juce::String>> fields { { "name", name } };
+
+        if (alert != nullptr && alert->getTextEditor ("first") != nullptr)
+            fields.push_back ({ "first", "F" + juce::String (action.id % 100) });
+
+        if (! answer (ctx, "Add a Scene", 1, fields))
+            return true;
+
+        pump (30);
+        closeStrayAlerts (ctx);
+
+        if (const auto* stored = m.getPresetLibrary().getPreset (m.getPresets().getSelectedPreset()))
+        {
+            ctx.model.presets[preset] = fourScenes (stored->sceneNames);
+
+            if (! ctx.model.presets[preset].contains (name))
+                ctx.fail ("the new scene " + name.quoted() + " is not among " + preset.quoted() + "'s: "
+                          + ctx.model.presets[preset].joinIntoString ("|"));
+        }
+
+        return true;
+    }
+
+    // SAVE: the rig written over the selected preset, its scenes as they are.
+    bool presetSave (Context& ctx, const Action& action)
+    {
+        showMode (ctx, playMode);
+
+        if (selectPreset (ctx, action.a).isEmpty())
+            return false;
+
+        auto& m = mainOf (ctx);
+        m.markRigModified();
+        m.getPresets().saveCurrentPreset();
+        pumpUntil ([&] { return ! m.getPresets().isPresetWriteRunning(); }, 10000);
+        pump (20);
+        closeStrayAlerts (ctx);
         return true;
     }
 
@@ -501,6 +558,74 @@ namespace soak::steps
         std::advance (at, (long) (action.a % (juce::uint32) ctx.model.goals.size()));
         page->deleteGoal (at->first);
         ctx.model.goals.erase (at);
+        return true;
+    }
+
+    // Routines, through the timer panel's dialogs.
+    JournalTimerPanel* timerPanel (Context& ctx)
+    {
+        auto* view = practiceView (ctx);
+        return view != nullptr ? &PracticeViewInspector (*view).timerPanel() : nullptr;
+    }
+
+    bool journalAddRoutine (Context& ctx, const Action& action)
+    {
+        auto* panel = timerPanel (ctx);
+
+        if (panel == nullptr)
+            return false;
+
+        const auto name = nameFor ("Routine ", action);
+        JournalRoutineDialogs::showRoutineDialog (*panel, {});
+
+        if (answer (ctx, "New routine", 1, { { "name", name } }))
+        {
+            // The journal gives it its id.
+            bool added = false;
+
+            for (const auto& routine : panel->getJournal().routines)
+                if (routine.name == name)
+                    added = (ctx.model.routines[routine.id] = name).isNotEmpty();
+
+            if (! added)
+                ctx.fail ("the routine " + name.quoted() + " was not added");
+        }
+
+        return true;
+    }
+
+    bool journalRenameRoutine (Context& ctx, const Action& action)
+    {
+        auto* panel = timerPanel (ctx);
+
+        if (panel == nullptr || ctx.model.routines.empty())
+            return false;
+
+        auto at = ctx.model.routines.begin();
+        std::advance (at, (long) (action.a % (juce::uint32) ctx.model.routines.size()));
+        const auto name = nameFor ("Drill ", action);
+        JournalRoutineDialogs::showRoutineDialog (*panel, at->first);
+
+        if (answer (ctx, "Rename routine", 1, { { "name", name } }))
+            at->second = name;
+
+        return true;
+    }
+
+    bool journalDeleteRoutine (Context& ctx, const Action& action)
+    {
+        auto* panel = timerPanel (ctx);
+
+        if (panel == nullptr || ctx.model.routines.empty())
+            return false;
+
+        auto at = ctx.model.routines.begin();
+        std::advance (at, (long) (action.a % (juce::uint32) ctx.model.routines.size()));
+        JournalRoutineDialogs::confirmDeleteRoutine (*panel, at->first);
+
+        if (answer (ctx, "Delete Routine", 1))
+            ctx.model.routines.erase (at);
+
         return true;
     }
 }

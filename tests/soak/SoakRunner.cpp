@@ -187,6 +187,7 @@ namespace soak
 
         for (size_t i = 0; i < actions.size() && result.passed; ++i)
         {
+            const auto started = juce::Time::getMillisecondCounterHiRes();
             const auto& action = actions[i];
             const auto& kind = actionTable()[(size_t) action.kind];
 
@@ -227,6 +228,7 @@ namespace soak
             result.trace.add (describe (action) + (ctx.notes.isEmpty() ? juce::String() : "  [" + ctx.notes.joinIntoString ("; ") + "]"));
             ctx.notes.clear();
             check ("after " + describe (action), (int) i);
+            result.seconds[kind.name] += (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
         }
 
         // The end of the run: quit, compare, start again, compare.
@@ -316,11 +318,25 @@ namespace soak
         }
     }
 
+    namespace
+    {
+        std::map<juce::String, double> lastSeconds;
+    }
+
+    juce::String Runner::lastTimes()
+    {
+        juce::String text;
+        for (const auto& [name, seconds] : lastSeconds)
+            text << name << " " << juce::String (seconds, 1) << " s\n";
+        return text;
+    }
+
     juce::String Runner::search (juce::int64 seed, int steps, int& actionsRun)
     {
         const auto actions = generate (seed, steps);
         const auto first = run (actions);
         actionsRun = first.actionsRun;
+        lastSeconds = first.seconds;
 
         if (first.passed)
             return {};

@@ -9,6 +9,7 @@
 // actions; TONMARR_SOAK_ALL=1 takes in the actions left out of the search.
 
 #include "SoakActions.h"
+#include <map>
 
 namespace soak
 {
@@ -19,6 +20,7 @@ namespace soak
         int failedAt = -1;               // index into the sequence
         juce::String mismatch;           // what differed, and where
         juce::StringArray trace;         // the actions applied, with their notes
+        std::map<juce::String, double> seconds;   // time taken by each kind of action, comparisons included
     };
 
     class Runner
@@ -36,6 +38,8 @@ namespace soak
 
         // Runs, and on a failure shrinks and words the report; empty when it passed.
         static juce::String search (juce::int64 seed, int steps, int& actionsRun);
+        // Where the time of the last search went, one line to a kind of action.
+        static juce::String lastTimes();
         static juce::String replay (const juce::String& sequence, int& actionsRun);
     };
 }

@@ -94,6 +94,9 @@ namespace soak::steps
     {
         auto& m = mainOf (ctx);
 
+        if (m.getMode() == jamMode || mode == jamMode)
+            ctx.jamTouched = true;
+
         if (m.getMode() != mode)
         {
             m.setMode (mode);
@@ -152,6 +155,7 @@ namespace soak::steps
 
     RiffRecorderComponent& jamView (Context& ctx)
     {
+        ctx.jamTouched = true;
         showMode (ctx, jamMode);
         return mainOf (ctx).getJamView();
     }

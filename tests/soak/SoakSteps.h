@@ -70,6 +70,8 @@ namespace soak::steps
     bool presetDelete (Context&, const Action&);
     bool sceneRename (Context&, const Action&);
     bool sceneCopy (Context&, const Action&);
+    bool sceneAdd (Context&, const Action&);
+    bool presetSave (Context&, const Action&);
 
     bool setlistAdd (Context&, const Action&);
     bool setlistRename (Context&, const Action&);
@@ -84,6 +86,9 @@ namespace soak::steps
     bool journalLog (Context&, const Action&);
     bool journalAddGoal (Context&, const Action&);
     bool journalDeleteGoal (Context&, const Action&);
+    bool journalAddRoutine (Context&, const Action&);
+    bool journalRenameRoutine (Context&, const Action&);
+    bool journalDeleteRoutine (Context&, const Action&);
 
     bool jamRecord (Context&, const Action&);
     bool jamOverdub (Context&, const Action&);
