@@ -41,7 +41,7 @@ namespace
 }
 
 // The chain's own work: a block through a chain of two hosted gain plug-ins
-// (try-lock, bypass ramps, MIDI hand-over, fault guard, non-finite check, tail
+// (the published slots, bypass ramps, MIDI hand-over, fault guard, non-finite check, tail
 // and scene fade included) against the same two plug-ins called one after the
 // other, interleaved: rounds of 64 blocks through each in turn, the order
 // swapped every round, the same input written into both before every block

@@ -6,7 +6,10 @@
 // ("real_time_thread" 1, as a device's callback thread runs), with the
 // looper's audio-thread flag set as the device start sets it. The message thread meanwhile records, dubs, records the next
 // part, switches parts, stops (a take stopped early among them) and clears,
-// each command handed over to the device thread.
+// each command handed over to the device thread; then switches scenes (with
+// a smooth-change fade-out and without), loads presets (the crossfade into a
+// new rig of eight plug-ins made while the old one plays) and restarts the
+// device.
 //
 // Reported as shares of the 128-sample budget (2.67 ms): the mean, the
 // 99.9th percentile and the worst block of the whole run
@@ -63,11 +66,11 @@ namespace
 
     // The stretches of the run, each opened by the command that names it.
     enum Phase { steady, recordA, loopA, dubA, recordNextB, switchParts, stopAll, clearAll,
-                 stopTakeEarly, clearPart, numPhases };
+                 stopTakeEarly, clearPart, sceneSmooth, scenePlain, presetLoad, deviceRestart, numPhases };
 
     constexpr std::array<const char*, numPhases> phaseNames {
         "steady", "record", "loop", "dub", "record_next", "switch_parts", "stop", "clear",
-        "stop_take_early", "clear_part"
+        "stop_take_early", "clear_part", "scene_smooth", "scene_plain", "preset_load", "device_restart"
     };
 
     // The device: calls the engine back on its own thread at the pace of a
@@ -97,6 +100,19 @@ namespace
             engine.audioDeviceStopped();
         }
 
+        // Stops the device and starts it again, as a change of its setup does.
+        void restart()
+        {
+            paused = true;
+
+            while (! idle.load())
+                std::this_thread::yield();
+
+            engine.audioDeviceStopped();
+            engine.audioDeviceAboutToStart (&device);
+            paused = false;
+        }
+
         std::atomic<int> phase { steady };
         std::atomic<bool> realTime { false };
         std::atomic<juce::int64> blocks { 0 };
@@ -121,6 +137,16 @@ namespace
 
             while (running.load())
             {
+                if (paused.load())
+                {
+                    idle = true;
+                    next = clock::now();
+                    std::this_thread::sleep_for (std::chrono::microseconds (500));
+                    continue;
+                }
+
+                idle = false;
+
                 for (int c = 0; c < in.getNumChannels(); ++c)
                     for (int i = 0; i < blockSize; ++i)
                         in.setSample (c, i, 0.2f * (float) std::sin (benchaudio::twoPi * (110.0 + 55.0 * c) * (double) (frame + i) / rate));
@@ -171,7 +197,7 @@ namespace
         AudioEngine& engine;
         testsupport::FakeAudioDevice device { 2, 2, blockSize };
         juce::AudioBuffer<float> in { 2, blockSize }, out { 2, blockSize };
-        std::atomic<bool> running { true };
+        std::atomic<bool> running { true }, paused { false }, idle { false };
         std::thread thread;
     };
 
@@ -198,6 +224,65 @@ namespace
     }
 
     double percentOfBudget (double seconds)   { return 100.0 * seconds / budgetSeconds; }
+
+    // The rig's transitions: scene switches (the first slot's state and the
+    // last one's bypass change, with and without a smooth-change fade-out),
+    // preset loads and a device restart; an error text, empty when all went.
+    std::string runRigTransitions (AudioEngine& engine, PacedDevice& device,
+                                   juce::AudioPluginFormatManager& formats, juce::KnownPluginList& known)
+    {
+        auto& guitar = engine.getGuitarChain();
+        juce::MemoryBlock states[2];
+
+        for (int i = 0; i < 2; ++i)
+        {
+            guitar.getInstance (0)->getParameters()[0]->setValueNotifyingHost (i == 0 ? 0.2f : 0.3f);
+            guitar.getSlotState (0, states[i]);
+        }
+
+        for (const auto phase : { sceneSmooth, scenePlain })
+        {
+            device.phase = phase;
+
+            for (int change = 0; change < 20; ++change)
+            {
+                if (phase == sceneSmooth)
+                    guitar.fadeOutAndWait();
+
+                if (! guitar.setSlotState (0, states[change % 2]))
+                    return "a scene's state was refused";
+
+                guitar.setSlotBypassed (guitar.getNumSlots() - 1, change % 2 == 0);
+                guitar.duck();
+                runFor (device, 0.25);
+            }
+        }
+
+        device.phase = presetLoad;
+
+        for (int load = 0; load < 4; ++load)
+        {
+            PluginChain staging (PluginChain::guitar);
+            staging.copyPrepareSettingsFrom (guitar);
+
+            if (const auto error = benchsupport::addGains (staging, formats, known, 8); ! error.empty())
+                return error;
+
+            guitar.adoptSlotsFrom (staging);
+            runFor (device, 0.5);
+            guitar.disposeFinishedTail();
+        }
+
+        device.phase = deviceRestart;
+
+        for (int restart = 0; restart < 4; ++restart)
+        {
+            device.restart();
+            runFor (device, 0.5);
+        }
+
+        return {};
+    }
 
     // The scenario; an error text, empty when every command went through.
     std::string runScenario (AudioEngine& engine, PacedDevice& device)
@@ -333,6 +418,9 @@ static void BM_EngineTransitionsWorstBlock (benchmark::State& state)
                 error = runScenario (engine, device);
 
             engine.getRecorder().stopRecording();
+
+            if (error.empty())
+                error = runRigTransitions (engine, device, formats, known);
             state.counters["real_time_thread"] = device.realTime.load() ? 1.0 : 0.0;
 
             if (device.nonFiniteBlocks.load() > 0)

@@ -476,6 +476,20 @@ void AudioEngine::changeListenerCallback (juce::ChangeBroadcaster*)
     if (running.load() && deviceManager.getCurrentAudioDevice() != nullptr)
         settingsSavable = true;
 
+    // The player chose no device ("<< none >>"): nothing is lost, nothing is
+    // to be opened again by itself.
+    if (deviceManager.getCurrentAudioDevice() == nullptr)
+    {
+        const auto setup = deviceManager.getAudioDeviceSetup();
+
+        if (setup.inputDeviceName.isEmpty() && setup.outputDeviceName.isEmpty())
+        {
+            deviceLetGo = false;
+            const juce::ScopedLock sl (lock);
+            lastDeviceError = {};
+        }
+    }
+
     writeAudioSettings();
 }
 
@@ -587,8 +601,25 @@ void AudioEngine::audioDeviceStopped()
     running = false;
     riffRecorder.setAudioThreadRunning (false);
     sendChangeMessage();
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        releaseChains();
+    else
+        deferredRelease.triggerAsyncUpdate();
+}
+
+void AudioEngine::releaseChains()
+{
+    deferredRelease.cancelPendingUpdate();
     guitarChain.releaseResources();
     keysChain.releaseResources();
+}
+
+void AudioEngine::DeferredRelease::handleAsyncUpdate()
+{
+    // A device that started again meanwhile has prepared the chains anew.
+    if (! engine.running.load())
+        engine.releaseChains();
 }
 
 void AudioEngine::audioDeviceError (const juce::String& errorMessage)
@@ -738,8 +769,8 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputs, 
     }
 
     const bool keysOn = keysEnabled.load();
-    const int guitarLatency = keysOn && ! bypassed ? guitarChain.getLatencySamples() : 0;
-    const int keysLatency = keysOn ? keysChain.getLatencySamples() : 0;
+    const int guitarLatency = keysOn && ! bypassed ? guitarChain.getLastLatencySamples() : 0;
+    const int keysLatency = keysOn ? keysChain.getLastLatencySamples() : 0;
 
     applyLatencyDelay (work, guitarRing, guitarRingPosition, n, juce::jmax (0, keysLatency - guitarLatency));
 

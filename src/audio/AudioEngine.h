@@ -195,6 +195,19 @@ public:
     PluginChain keysChain { PluginChain::keys };
 
 private:
+    // A device that stops on a thread of its own (libjack's, when the server
+    // quits) only marks itself stopped there: the plug-ins are released on
+    // the message thread, which may be inside them at that moment.
+    struct DeferredRelease : juce::AsyncUpdater
+    {
+        explicit DeferredRelease (AudioEngine& e) : engine (e) {}
+        void handleAsyncUpdate() override;
+        AudioEngine& engine;
+    };
+
+    void releaseChains();
+
+    DeferredRelease deferredRelease { *this };
     MidiManager midiManager;
     Transport transport;
     Metronome metronome;

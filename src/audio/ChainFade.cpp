@@ -25,13 +25,16 @@ void ChainFade::duck (double rate)
 
 void ChainFade::apply (juce::AudioBuffer<float>& buffer, double rate) noexcept
 {
+    // duck() asks for the duck before it ends the fade-out: read in the other
+    // order, a fade-out seen ended always comes with its duck, never a block
+    // of sound between them.
+    const bool fadingOut = fadeOutRequest.load();
+
     // Read first: no locked instruction on the audio thread while none is asked.
-    const auto requested = duckRequest.load (std::memory_order_relaxed) != 0 ? duckRequest.exchange (0) : 0;
+    const auto requested = duckRequest.load() != 0 ? duckRequest.exchange (0) : 0;
 
     if (requested > 0)
         duckRemaining = requested;
-
-    const bool fadingOut = fadeOutRequest.load();
 
     if (! fadingOut && duckRemaining <= 0 && gain >= 1.0f)
         return;

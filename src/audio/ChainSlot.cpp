@@ -35,6 +35,15 @@ void ChainSlot::pinLibrary (const juce::PluginDescription& description)
    #endif
 }
 
+void ChainSlot::watchChanges()
+{
+    if (instance != nullptr && changes == nullptr)
+    {
+        changes = std::make_unique<ChangeWatch>();
+        instance->addListener (changes.get());
+    }
+}
+
 ChainSlot::~ChainSlot()
 {
     if (crashed.load())
@@ -43,16 +52,21 @@ ChainSlot::~ChainSlot()
         // it is abandoned on purpose rather than deleted (deleting calls into it).
         pinLibrary (description);
         (void) instance.release();
+        (void) changes.release();   // the abandoned plug-in may still report to it
         return;
     }
 
     // Stopped and released before it is deleted, on every path.
     release();
 
+    if (instance != nullptr && changes != nullptr && ! crashed.load())
+        instance->removeListener (changes.get());
+
     if (crashed.load())
     {
         pinLibrary (description);
         (void) instance.release();
+        (void) changes.release();   // the abandoned plug-in may still report to it
         return;
     }
 

@@ -39,6 +39,21 @@ struct ChainSlot
     juce::MemoryBlock savedState;
     juce::String status;
 
+    // Raised when the plug-in reports a change of its own (a parameter moved
+    // from either side, its state or its latency), on whichever thread it
+    // reports: the message thread reads a plug-in's state only then.
+    struct ChangeWatch : juce::AudioProcessorListener
+    {
+        std::atomic<bool> changed { true };
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override  { changed.store (true); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override { changed.store (true); }
+    };
+
+    // Made for the slot's new plug-in by watchChanges(); it comes off before
+    // the plug-in goes (and stays, never deleted, with a plug-in that faulted).
+    std::unique_ptr<ChangeWatch> changes;
+    void watchChanges();
+
     // Lays out the main buses (mono or stereo; an instrument with or without
     // input) and prepares the plug-in; the error when it cannot. A fault marks
     // the slot, and raises crashedFlag, crashed.

@@ -70,7 +70,7 @@ void ChainSlotProcessor::prepare (int channels, int samples)
     dryScratch.prepare (channels, samples);
 }
 
-void ChainSlotProcessor::process (SlotList& list, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& chainMidi,
+void ChainSlotProcessor::process (const PlayList& list, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& chainMidi,
                                   const juce::MidiBuffer* deviceMidi, double sampleRate)
 {
     const auto step = GainRamp::stepFor (sampleRate);

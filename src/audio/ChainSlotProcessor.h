@@ -16,6 +16,8 @@ class ChainSlotProcessor
 {
 public:
     using SlotList = juce::OwnedArray<ChainSlot>;
+    // The slots one block plays, in order (owned elsewhere).
+    using PlayList = juce::Array<ChainSlot*>;
 
     // The MIDI passed on in one block.
     static constexpr int midiBufferBytes = 32768;
@@ -25,7 +27,7 @@ public:
     // Message thread, before the audio thread runs.
     void prepare (int channels, int samples);
 
-    void process (SlotList& list, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& chainMidi,
+    void process (const PlayList& list, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& chainMidi,
                   const juce::MidiBuffer* deviceMidi, double sampleRate);
 
     // Takes a flag another thread raises. A plain read comes first: the

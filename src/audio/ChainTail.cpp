@@ -31,10 +31,9 @@ void ChainTail::prepare (int channels, int samples)
     scratch.prepare (channels, samples);
 }
 
-void ChainTail::start (bool hold) noexcept
+void ChainTail::begin() noexcept
 {
-    held.store (hold);
-    restart.store (true);
+    elapsed = quiet = 0;
     finished.store (false);
 }
 
@@ -42,12 +41,6 @@ void ChainTail::release() noexcept
 {
     if (held.exchange (false))
         restart.store (true);
-}
-
-void ChainTail::stop() noexcept
-{
-    held.store (false);
-    finished.store (true);
 }
 
 void ChainTail::takeInput (const juce::AudioBuffer<float>& buffer)
@@ -63,7 +56,7 @@ void ChainTail::takeInput (const juce::AudioBuffer<float>& buffer)
             input.copyFrom (ch, 0, buffer, ch, 0, buffer.getNumSamples());
 }
 
-void ChainTail::mix (juce::AudioBuffer<float>& buffer, ChainSlotProcessor::SlotList& tailSlots,
+void ChainTail::mix (juce::AudioBuffer<float>& buffer, const ChainSlotProcessor::PlayList& tailSlots,
                      ChainSlotProcessor& processor, double rate)
 {
     const int muteTime = samplesFor (0.1, rate);

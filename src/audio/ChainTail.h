@@ -16,13 +16,13 @@ public:
     // Message thread, before the audio thread runs.
     void prepare (int channels, int samples);
 
-    // Under the chain's lock: a new rig starts its crossfade (held: it is
-    // not heard until release()).
-    void start (bool hold) noexcept;
+    // Editing side, before the crossfade is published: held, the new rig is
+    // not heard until release().
+    void setHeld (bool hold) noexcept           { held.store (hold); }
     // Starts a held crossfade from its beginning.
     void release() noexcept;
-    // No tail plays any more, nothing is held.
-    void stop() noexcept;
+    // Audio thread, at the block that picks up a new rig: its crossfade starts.
+    void begin() noexcept;
     void finish() noexcept                      { finished.store (true); }
 
     bool isFinished() const noexcept            { return finished.load(); }
@@ -38,7 +38,7 @@ public:
     void takeInput (const juce::AudioBuffer<float>& buffer);
     // Audio thread: runs the tail's slots on their input and mixes them into
     // the new rig's output.
-    void mix (juce::AudioBuffer<float>& buffer, ChainSlotProcessor::SlotList& tailSlots,
+    void mix (juce::AudioBuffer<float>& buffer, const ChainSlotProcessor::PlayList& tailSlots,
               ChainSlotProcessor& processor, double sampleRate);
 
 private:

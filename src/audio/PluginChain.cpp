@@ -18,13 +18,12 @@ PluginChain::PluginChain (int chainKind) : kind (chainKind)
 
 PluginChain::~PluginChain()
 {
-    {
-        const ChainLock::ScopedEdit sl (lock);
+    // The owner has stopped the audio thread.
+    const juce::ScopedLock sl (edits);
 
-        for (auto* list : { &slots, &tailSlots })
-            for (auto* slot : *list)
-                slot->release();
-    }
+    for (auto* list : { &slots, &tailSlots })
+        for (auto* slot : *list)
+            slot->release();
 
     tailSlots.clear();
     slots.clear();
@@ -89,11 +88,23 @@ int PluginChain::placementIndex (const Slot& slot, int index) const
     return hasInstrument() ? juce::jmax (1, at) : at;
 }
 
-void PluginChain::insertUnderLock (std::unique_ptr<Slot> slot, int index)
+void PluginChain::insertAndPublish (std::unique_ptr<Slot> slot, int index)
 {
+    const juce::ScopedLock sl (edits);
     const auto at = placementIndex (*slot, index);
-    const ChainLock::ScopedEdit sl (lock);
     slots.insert (at, slot.release());
+    publish();
+}
+
+void PluginChain::publish()
+{
+    published.publish (slots, tailSlots, crossfadeSerial, crossfadeRuns);
+    refreshLatency();
+}
+
+void PluginChain::refreshLatency() noexcept
+{
+    lastLatency.store (sumLatency (slots));
 }
 
 std::unique_ptr<juce::AudioPluginInstance> PluginChain::createInstance (const juce::PluginDescription& description,
@@ -157,6 +168,7 @@ juce::String PluginChain::insertPlugin (const juce::PluginDescription& descripti
 
     auto slot = std::make_unique<Slot>();
     slot->instance = std::move (instance);
+    slot->watchChanges();
     slot->bypassed.store (bypassed);
     slot->instrument = kind == keys && description.isInstrument;
     slot->name = slot->instance->getName();
@@ -171,7 +183,7 @@ juce::String PluginChain::insertPlugin (const juce::PluginDescription& descripti
     if (! slot->applyState (state))
         return "The plugin failed while opening";
 
-    insertUnderLock (std::move (slot), index);
+    insertAndPublish (std::move (slot), index);
     return {};
 }
 
@@ -185,7 +197,7 @@ void PluginChain::addUnavailableSlot (const juce::PluginDescription& description
     slot->description = description;
     slot->savedState = state;
     slot->status = status.isNotEmpty() ? status : juce::String ("Unavailable");
-    insertUnderLock (std::move (slot), index);
+    insertAndPublish (std::move (slot), index);
 }
 
 PluginChain::RestoreResult PluginChain::restoreSlot (juce::AudioPluginFormatManager& formats, const PresetSlot& presetSlot,
@@ -259,6 +271,7 @@ juce::String PluginChain::retrySlot (int index, juce::AudioPluginFormatManager& 
 
     auto slot = std::make_unique<Slot>();
     slot->instance = std::move (instance);
+    slot->watchChanges();
     slot->bypassed.store (old->bypassed.load());
     slot->midiRouted.store (old->midiRouted.load());
     slot->instrument = old->instrument;
@@ -279,10 +292,11 @@ juce::String PluginChain::retrySlot (int index, juce::AudioPluginFormatManager& 
     std::unique_ptr<Slot> placeholder;
 
     {
-        const ChainLock::ScopedEdit sl (lock);
+        const juce::ScopedLock sl (edits);
         const auto at = slots.indexOf (old);
         placeholder.reset (slots.removeAndReturn (at));
         slots.insert (at, slot.release());
+        publish();
     }
 
     return {};
@@ -317,10 +331,11 @@ void PluginChain::makeSlotUnavailable (int index, const juce::String& status)
     std::unique_ptr<Slot> removed;
 
     {
-        const ChainLock::ScopedEdit sl (lock);
+        const juce::ScopedLock sl (edits);
         const auto at = slots.indexOf (old);
         removed.reset (slots.removeAndReturn (at));
         slots.insert (at, placeholder.release());
+        publish();
     }
 
     removed->release();
@@ -331,12 +346,13 @@ void PluginChain::removeSlot (int index)
     std::unique_ptr<Slot> removed;
 
     {
-        const ChainLock::ScopedEdit sl (lock);
+        const juce::ScopedLock sl (edits);
 
         if (! juce::isPositiveAndBelow (index, slots.size()))
             return;
 
         removed.reset (slots.removeAndReturn (index));
+        publish();
     }
 
     removed->release();
@@ -352,8 +368,9 @@ void PluginChain::moveSlot (int from, int to)
     if ((kind == keys && hasInstrument() && (from == 0 || target == 0)) || target == from)
         return;
 
-    const ChainLock::ScopedEdit sl (lock);
+    const juce::ScopedLock sl (edits);
     slots.move (from, target);
+    publish();
 }
 
 void PluginChain::releaseAllPlugins()
@@ -361,13 +378,17 @@ void PluginChain::releaseAllPlugins()
     SlotList all;
 
     {
-        const ChainLock::ScopedEdit sl (lock);
+        const juce::ScopedLock sl (edits);
 
         for (auto* list : { &slots, &tailSlots })
             while (! list->isEmpty())
                 all.add (list->removeAndReturn (0));
 
-        tail.stop();
+        // No tail plays any more, nothing is held.
+        tail.setHeld (false);
+        ++crossfadeSerial;
+        crossfadeRuns = false;
+        publish();
     }
 
     for (auto* slot : all)
@@ -390,7 +411,8 @@ void PluginChain::prepareToPlay (double newRate, int newBlockSize, int newNumCha
     processor.prepare (channels, samples);
     tail.prepare (channels, samples);
 
-    const ChainLock::ScopedEdit sl (lock);
+    // No block runs while the chain prepares.
+    const juce::ScopedLock sl (edits);
 
     for (auto* slot : slots)
     {
@@ -407,17 +429,23 @@ void PluginChain::prepareToPlay (double newRate, int newBlockSize, int newNumCha
         slot->release();
 
     tail.finish();
+    playedCrossfade = crossfadeSerial;
+    adoptedCrossfade.store (crossfadeSerial);
+    refreshLatency();
 }
 
 void PluginChain::releaseResources()
 {
-    const ChainLock::ScopedEdit sl (lock);
+    // No block runs while the chain is released.
+    const juce::ScopedLock sl (edits);
 
     for (auto* list : { &slots, &tailSlots })
         for (auto* slot : *list)
             slot->release();
 
     tail.finish();
+    playedCrossfade = crossfadeSerial;
+    adoptedCrossfade.store (crossfadeSerial);
 }
 
 void PluginChain::setPlayHead (juce::AudioPlayHead* newPlayHead)
@@ -579,6 +607,12 @@ void PluginChain::getSlotState (int index, juce::MemoryBlock& out)
     out = slot->savedState;
 }
 
+bool PluginChain::takeSlotChange (int index)
+{
+    auto* slot = slotAt (index);
+    return slot != nullptr && slot->changes != nullptr && ChainSlotProcessor::takeFlag (slot->changes->changed);
+}
+
 void PluginChain::getSlotSavedState (int index, juce::MemoryBlock& out) const
 {
     out.reset();
@@ -615,6 +649,7 @@ void PluginChain::setSlotBypassed (int index, bool shouldBeBypassed)
     slot->bypassed.store (shouldBeBypassed);
     slot->faulty.store (false);
     slot->faultReported = false;
+    refreshLatency();
 }
 
 void PluginChain::setSlotMidiRouted (int index, bool shouldBeRouted)
@@ -681,56 +716,52 @@ void PluginChain::markSlotCrashed (int index)
 //==============================================================================
 void PluginChain::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& chainMidi, const juce::MidiBuffer* deviceMidi)
 {
-    if (waitsForEdits.load())
+    const ChainPublication::ScopedBlock block (published);
+    const auto& lists = block.lists;
+    const auto rate = sampleRate.load();
+
+    // The rig change these lists carry starts (or ends) its crossfade here.
+    if (lists.crossfade != playedCrossfade)
     {
-        const ChainLock::ScopedWaiting sl (lock);
-        processLocked (buffer, chainMidi, deviceMidi);
-        return;
+        playedCrossfade = lists.crossfade;
+
+        if (lists.crossfadeRuns)
+            tail.begin();
+        else
+            tail.finish();
+
+        adoptedCrossfade.store (playedCrossfade);
     }
 
-    const ChainLock::ScopedTry tl (lock);
-
-    if (! tl.locked)
-        return;   // an edit holds the lock: this block passes unprocessed
-
-    processLocked (buffer, chainMidi, deviceMidi);
-}
-
-void PluginChain::processLocked (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& chainMidi, const juce::MidiBuffer* deviceMidi)
-{
     if (ChainSlotProcessor::takeFlag (resetPending))
-        for (auto* slot : slots)
+        for (auto* slot : lists.slots)
             slot->notesOffRequest.store (true);
 
     if (tail.isFinished() || ! tail.fits (buffer))
     {
         tail.finish();
-        processor.process (slots, buffer, chainMidi, deviceMidi, sampleRate.load());
-        sceneFade.apply (buffer, sampleRate.load());
-        return;
+        processor.process (lists.slots, buffer, chainMidi, deviceMidi, rate);
+    }
+    else
+    {
+        tail.takeInput (buffer);
+        processor.process (lists.slots, buffer, chainMidi, deviceMidi, rate);
+        tail.mix (buffer, lists.tail, processor, rate);
     }
 
-    tail.takeInput (buffer);
-    processor.process (slots, buffer, chainMidi, deviceMidi, sampleRate.load());
-    tail.mix (buffer, tailSlots, processor, sampleRate.load());
-    sceneFade.apply (buffer, sampleRate.load());
+    sceneFade.apply (buffer, rate);
+    lastLatency.store (sumLatency (lists.slots), std::memory_order_relaxed);
 }
 
 int PluginChain::getLatencySamples()
 {
-    const ChainLock::ScopedTry tl (lock);
+    refreshLatency();
+    return lastLatency.load();
+}
 
-    if (! tl.locked)
-        return lastLatency.load();
-
-    int total = 0;
-
-    for (auto* slot : slots)
-        if (slot->instance != nullptr && ! slot->bypassed.load() && ! slot->crashed.load())
-            total += juce::jmax (0, slot->instance->getLatencySamples());
-
-    lastLatency.store (total);
-    return total;
+bool PluginChain::isTailFinished() const noexcept
+{
+    return tail.isFinished() && adoptedCrossfade.load() == crossfadeSerial;
 }
 
 bool PluginChain::takeNewNames (std::atomic<bool>& chainFlag, bool crashedNames, juce::StringArray& out)
@@ -789,10 +820,10 @@ void PluginChain::adoptSlotsFrom (PluginChain& staging, bool holdNewRig)
     SlotList previousTail;
 
     {
-        const ChainLock::ScopedEdit sl (lock);
-        const ChainLock::ScopedEdit stagingLock (staging.lock);
+        const juce::ScopedLock sl (edits);
+        const juce::ScopedLock stagingLock (staging.edits);
 
-        if (tail.isHeld() && ! tail.isFinished())
+        if (tail.isHeld() && ! isTailFinished())
         {
             // The held slots were never heard: they go back, and the tail,
             // which is what plays, stays the tail.
@@ -810,12 +841,18 @@ void PluginChain::adoptSlotsFrom (PluginChain& staging, bool holdNewRig)
         }
 
         slots.swapWith (staging.slots);
-        tail.start (holdNewRig);
+        staging.publish();
+
+        tail.setHeld (holdNewRig);
+        ++crossfadeSerial;
+        crossfadeRuns = true;
+        publish();
     }
 
     // A tail still ringing is cut off; the caller releases it with the staging chain.
-    const ChainLock::ScopedEdit stagingLock (staging.lock);
+    const juce::ScopedLock stagingLock (staging.edits);
     staging.slots.swapWith (previousTail);
+    staging.publish();
 }
 
 void PluginChain::releaseCrossfade()
@@ -835,18 +872,16 @@ void PluginChain::duck()
 
 void PluginChain::disposeFinishedTail()
 {
-    if (! tail.isFinished())
+    // Polled by a timer: nothing is published while there is nothing to dispose.
+    if (tailSlots.isEmpty() || ! isTailFinished())
         return;
 
     SlotList finished;
 
     {
-        const ChainLock::ScopedEdit sl (lock);
-
-        if (tailSlots.isEmpty())
-            return;
-
+        const juce::ScopedLock sl (edits);
         finished.swapWith (tailSlots);
+        publish();
     }
 
     for (auto* slot : finished)

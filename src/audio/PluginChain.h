@@ -1,7 +1,7 @@
 #pragma once
 
 #include "audio/ChainFade.h"
-#include "audio/ChainLock.h"
+#include "audio/ChainPublication.h"
 #include "audio/ChainSlot.h"
 #include "audio/ChainSlotProcessor.h"
 #include "audio/ChainTail.h"
@@ -15,11 +15,12 @@
 struct PresetSlot;
 
 // One chain of hosted plug-ins: the guitar chain (effects) or the keys chain
-// (an instrument first, then effects). Edits run on the message thread and do
-// their slow work (create, prepare, release, delete) outside the chain lock;
-// the audio thread only tries it (one atomic instruction). Every call into a
-// plug-in is guarded, and a plug-in that faulted is never called, released or
-// deleted again.
+// (an instrument first, then effects). Edits run on the message thread, do
+// their slow work (create, prepare, release, delete) on slots that are not
+// playing, and publish the new order, which the audio thread picks up at its
+// next block: it never waits for an edit and never passes a block
+// unprocessed. Every call into a plug-in is guarded, and a plug-in that
+// faulted is never called, released or deleted again.
 //
 // process() runs on the audio thread and allocates nothing of its own: its
 // buffers, and the fault guard's signal stack for a new audio thread, are made
@@ -114,6 +115,9 @@ public:
     void getSlotState (int index, juce::MemoryBlock& out);
     // The state the slot was last loaded with or read at, without asking the plug-in.
     void getSlotSavedState (int index, juce::MemoryBlock& out) const;
+    // Whether the slot's plug-in reported a change of its own since the last
+    // call (true once for a new slot), so that its state is worth reading.
+    bool takeSlotChange (int index);
 
     void setSlotDisplayName (int index, const juce::String& text);
     void setSlotIcon (int index, const juce::String& id);
@@ -134,18 +138,18 @@ public:
     int getBlockSize() const noexcept           { return blockSize.load(); }
     int getNumChannels() const noexcept         { return numChannels.load(); }
     int getNumTailSlots() const;
-    bool isTailFinished() const noexcept        { return tail.isFinished(); }
+    // No crossfade runs: the audio thread took the last rig change and its tail ended.
+    bool isTailFinished() const noexcept;
 
     //==============================================================================
     // Audio thread
     void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& chainMidi, const juce::MidiBuffer* deviceMidi);
-    int getLatencySamples();
 
-    // Any thread: whether process() waits for an edit that holds the chain
-    // instead of passing the block unprocessed. Only for renders that are
-    // not heard as they run (a DAW's offline export), where every block must
-    // sound the same in every run.
-    void setWaitsForEdits (bool shouldWait) noexcept   { waitsForEdits.store (shouldWait); }
+    // Message thread: the latency of the playing slots, now.
+    int getLatencySamples();
+    // Any thread: the latency the audio thread found in its last block, or
+    // the edits at their last change, whichever came later.
+    int getLastLatencySamples() const noexcept  { return lastLatency.load(); }
 
     // Any thread: the next block sends notes-off to every slot.
     void requestReset() noexcept                { resetPending.store (true); }
@@ -175,18 +179,31 @@ private:
 
     Slot* slotAt (int index) const;
     int placementIndex (const Slot& slot, int index) const;
-    void insertUnderLock (std::unique_ptr<Slot> slot, int index);
+    void insertAndPublish (std::unique_ptr<Slot> slot, int index);
+    // Under edits: the audio thread plays the lists as they are now.
+    void publish();
+    template <typename List>
+    static int sumLatency (const List& list) noexcept
+    {
+        int total = 0;
+
+        for (auto* slot : list)
+            if (slot->instance != nullptr && ! slot->bypassed.load() && ! slot->crashed.load())
+                total += juce::jmax (0, slot->instance->getLatencySamples());
+
+        return total;
+    }
+
+    void refreshLatency() noexcept;
 
     std::unique_ptr<juce::AudioPluginInstance> createInstance (const juce::PluginDescription& description,
                                                                juce::AudioPluginFormatManager& formats,
                                                                juce::String& error);
     juce::String prepareSlot (Slot& slot);
 
-    void processLocked (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& chainMidi, const juce::MidiBuffer* deviceMidi);
     bool takeNewNames (std::atomic<bool>& chainFlag, bool crashedNames, juce::StringArray& out);
 
     // What every block reads comes first, together.
-    std::atomic<bool> waitsForEdits { false };
     std::atomic<bool> resetPending { false };
     std::atomic<bool> crashedFlag { false };
     std::atomic<bool> faultyFlag { false };
@@ -194,12 +211,19 @@ private:
     SlotList slots;
     ChainFade sceneFade;
     ChainTail tail;
-    ChainLock lock;
+    ChainPublication published;
+    juce::uint32 playedCrossfade = 0;   // audio thread
     ChainSlotProcessor processor { crashedFlag, faultyFlag };
 
     std::atomic<int> lastLatency { 0 };
+    std::atomic<juce::uint32> adoptedCrossfade { 0 };
     const int kind;
     SlotList tailSlots;
+
+    // Editing side: one edit at a time (edits may nest on their thread).
+    juce::CriticalSection edits;
+    juce::uint32 crossfadeSerial = 0;
+    bool crossfadeRuns = false;
 
     juce::AudioPlayHead* playHead = nullptr;
     std::atomic<int> blockSize { 0 };

@@ -15,8 +15,8 @@ class PluginChain;
 // The controls are atomics that the message thread (or the DAW's prepare
 // thread) sets; process() and the peaks are the audio thread's. process()
 // never allocates, locks or logs: prepare() sizes every buffer, and the DAW
-// does not process while it prepares. The chain is only try-locked by
-// PluginChain::process.
+// does not process while it prepares. The chain plays the slots its edits
+// last published, without waiting for them.
 class FxAudioPath
 {
 public:

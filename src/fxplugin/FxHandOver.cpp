@@ -7,10 +7,23 @@ FxHandOver::FxHandOver (std::function<void()> wakeMessageThread)
 
 bool FxHandOver::waitFor (const std::function<bool()>& done, int timeoutMs)
 {
+    if (stalled.load() && ! done())
+        return false;
+
+    return wait (done, timeoutMs, true);
+}
+
+bool FxHandOver::waitEach (const std::function<bool()>& done, int timeoutMs)
+{
+    return wait (done, timeoutMs, false);
+}
+
+bool FxHandOver::wait (const std::function<bool()>& done, int timeoutMs, bool stallOnTimeout)
+{
     if (done())
         return true;
 
-    if (stalled.load() || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
         return false;
 
     wake();
@@ -20,7 +33,9 @@ bool FxHandOver::waitFor (const std::function<bool()>& done, int timeoutMs)
     {
         if (juce::Time::getMillisecondCounter() - start > (juce::uint32) timeoutMs)
         {
-            stalled.store (true);
+            if (stallOnTimeout)
+                stalled.store (true);
+
             return false;
         }
 

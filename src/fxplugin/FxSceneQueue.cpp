@@ -2,47 +2,60 @@
 
 bool FxSceneQueue::request (int scene) noexcept
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
-
-    if (scene == lastSeen)
+    if (lastSeen.exchange (scene) == scene)
         return false;
 
-    lastSeen = scene;
-    const auto serial = requested.load() + 1;
-
-    if (count == capacity)
-        entries[(size_t) ((readIndex + count - 1) % capacity)] = { scene, serial };
-    else
-        entries[(size_t) ((readIndex + count++) % capacity)] = { scene, serial };
-
-    requested.store (serial);
+    const auto serial = requested.fetch_add (1) + 1;
+    auto& entry = entries[(size_t) (serial % capacity)];
+    entry.serial.store (0);
+    entry.scene.store (scene);
+    entry.serial.store (serial);
     return true;
 }
 
 void FxSceneQueue::noteShown (int scene) noexcept
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
-    lastSeen = scene;
+    lastSeen.store (scene);
 }
 
 int FxSceneQueue::next() noexcept
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
+    for (;;)
+    {
+        auto wanted = taken + 1;
+        const auto newest = requested.load();
 
-    if (count == 0)
-        return -1;
+        if (wanted > newest)
+            return -1;
 
-    const auto entry = entries[(size_t) readIndex];
-    readIndex = (readIndex + 1) % capacity;
-    --count;
-    taken = entry.serial;
-    return entry.scene;
+        // Requests the queue could not hold gave way to newer ones.
+        if (newest - wanted >= (juce::uint32) capacity)
+            wanted = newest - (juce::uint32) capacity + 1;
+
+        auto& entry = entries[(size_t) (wanted % capacity)];
+
+        if (entry.serial.load() != wanted)
+        {
+            // Still being written: it comes at the next call. Overwritten by
+            // a newer request: look again from the newest.
+            if (requested.load() - wanted < (juce::uint32) capacity)
+                return -1;
+
+            continue;
+        }
+
+        const auto scene = entry.scene.load();
+
+        if (entry.serial.load() != wanted)
+            continue;
+
+        taken = wanted;
+        return scene;
+    }
 }
 
 void FxSceneQueue::markApplied() noexcept
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
-
     if (taken > applied.load())
         applied.store (taken);
 }

@@ -13,11 +13,12 @@
 //
 // Every request gets a serial number; the message thread marks each one
 // applied after its switch, and a thread that must not go on before the
-// switches (an offline render) waits for the serials it saw. A full queue
-// keeps the newest request in its last place: the DAW's latest scene wins.
+// switches (an offline render) waits for the serials it saw. When more
+// requests wait than the queue holds, the oldest give way: the DAW's latest
+// scene wins.
 //
 // request(), noteShown() and the serial queries may run on any thread and
-// never allocate or block for long (a spin lock around a few stores);
+// are lock-free (a few atomic stores, nothing that waits or allocates);
 // next() and markApplied() are the message thread's.
 class FxSceneQueue
 {
@@ -40,12 +41,15 @@ public:
     bool isApplied (juce::uint32 serial) const noexcept { return applied.load() >= serial; }
 
 private:
-    struct Entry { int scene; juce::uint32 serial; };
+    // Serial 0 marks an entry being written.
+    struct Entry
+    {
+        std::atomic<int> scene { 0 };
+        std::atomic<juce::uint32> serial { 0 };
+    };
 
-    juce::SpinLock lock;
     std::array<Entry, capacity> entries {};
-    int readIndex = 0, count = 0;
-    int lastSeen = 0;
-    juce::uint32 taken = 0;
+    std::atomic<int> lastSeen { 0 };
     std::atomic<juce::uint32> requested { 0 }, applied { 0 };
+    juce::uint32 taken = 0;   // message thread: the serial next() last gave
 };

@@ -338,7 +338,15 @@ void TonmarrFxEditor::timerCallback()
 
         if (band - 12 == statusArea.getHeight())
         {
-            repaint (statusArea);
+            // Only what changed is painted again: an idle editor costs nothing.
+            const auto shown = fxProcessor.getStatusText() + "\n" + juce::String (fxProcessor.getStatusSeverity())
+                             + "\n" + juce::String (fxProcessor.getLatencySamples());
+
+            if (shown != shownStatus)
+            {
+                shownStatus = shown;
+                repaint (statusArea);
+            }
         }
         else
         {
@@ -349,6 +357,7 @@ void TonmarrFxEditor::timerCallback()
             else
                 setSize (editorWidth, height);
 
+            shownStatus = {};
             repaint();
         }
     }

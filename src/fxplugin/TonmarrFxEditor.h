@@ -123,6 +123,7 @@ private:
     juce::Rectangle<int> meterArea, presetLabelArea, scenesLabelArea, sceneHintArea, chainLabelArea, statusArea;
     float inputLevel = 0.0f, outputLevel = 0.0f;
     int tickCount = 0;
+    juce::String shownStatus;   // the status, severity and latency last painted
     bool rowsStale = false;
 
 public:

@@ -9,18 +9,18 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
-#include <string_view>
 
 namespace
 {
     std::atomic<int> instanceCounter { 0 };
 
     constexpr int timerIntervalMs = 30;
+    constexpr int editCheckTicks = 34;
 
     // How long a DAW thread waits for the message thread: to prepare the
     // chain (and restore a state set before), to build a state it asked for,
     // and, in an offline render, to switch the scenes asked for.
-    constexpr int prepareWaitMs = 5000;
+    constexpr int prepareWaitMs = 2000;
     constexpr int stateWaitMs = 2000;
     constexpr int offlineWaitMs = 5000;
     constexpr int stateLogIntervalMs = 30000;
@@ -196,10 +196,15 @@ void TonmarrFxProcessor::prepareToPlay (double sampleRate, int maximumExpectedSa
         preparePending.store (true);
     }
 
-    // Hosted plug-ins are prepared on the message thread. The DAW may render
-    // as soon as this returns: wait for it (and for a state it set before),
-    // so that the render does not begin with silence.
-    handOver.waitFor ([this] { return ! preparePending.load() && ! stateBlocks.hasPending(); }, prepareWaitMs);
+    // Hosted plug-ins are prepared on the message thread. An offline render
+    // waits for that before its first block. In real time the DAW may play
+    // as soon as this returns: a short wait (for a state set before, too)
+    // lets it begin with the rig, and a busy message thread costs silence
+    // until it is done, never a DAW thread held for long.
+    if (! isNonRealtime())
+        handOver.waitFor ([this] { return ! preparePending.load() && ! stateBlocks.hasPending(); }, prepareWaitMs);
+    else
+        triggerAsyncUpdate();
 }
 
 void TonmarrFxProcessor::prepareChain()
@@ -234,32 +239,21 @@ void TonmarrFxProcessor::processInChunks (juce::AudioBuffer<float>& buffer, juce
 {
     const juce::ScopedNoDenormals noDenormals;
 
-    if (needsMessageThread())
+    // In real time the message thread's timer picks up what waits for it;
+    // nothing here posts, locks or allocates.
+    if (isNonRealtime() && needsMessageThread())
         awaitMessageThread();
 
-    // An offline render never skips the chain for an edit in progress.
-    chain.setWaitsForEdits (isNonRealtime());
     audio.process (buffer, midi, getTotalNumInputChannels(), getTotalNumOutputChannels(), hostBypass, chain);
 }
 
 bool TonmarrFxProcessor::needsMessageThread() const noexcept
 {
-    if (scenes.getRequests().hasUnapplied())
-        return true;
-
-    // In real time a block never waits for these; offline it does.
-    return isNonRealtime() && (audio.mutedUntilPrepared.load() || stateBlocks.hasPending());
+    return scenes.getRequests().hasUnapplied() || audio.mutedUntilPrepared.load() || stateBlocks.hasPending();
 }
 
 void TonmarrFxProcessor::awaitMessageThread()
 {
-    if (! isNonRealtime())
-    {
-        // The switch lands on the message thread at once, heard from the block after it.
-        triggerAsyncUpdate();
-        return;
-    }
-
     // A host that renders on the message thread: do the work here.
     if (isMessageThread())
     {
@@ -268,11 +262,20 @@ void TonmarrFxProcessor::awaitMessageThread()
         return;
     }
 
+    // Every scene change waits for its own switch, whatever became of the
+    // one before: a slow message thread delays the render, it does not
+    // drop the later changes from it.
     const auto serial = scenes.getRequests().lastRequested();
-    handOver.waitFor ([this, serial]
+
+    if (serial > sceneWaitGivenUp
+        && ! handOver.waitEach ([this, serial] { return scenes.getRequests().isApplied (serial); }, offlineWaitMs))
     {
-        return scenes.getRequests().isApplied (serial) && ! audio.mutedUntilPrepared.load() && ! stateBlocks.hasPending();
-    }, offlineWaitMs);
+        sceneWaitGivenUp = serial;
+        log ("offline render: a scene change waited " + juce::String (offlineWaitMs)
+             + " ms for the message thread; the render went on");
+    }
+
+    handOver.waitFor ([this] { return ! audio.mutedUntilPrepared.load() && ! stateBlocks.hasPending(); }, offlineWaitMs);
 }
 
 void TonmarrFxProcessor::updateLatencyAndTail()
@@ -319,7 +322,8 @@ void TonmarrFxProcessor::timerCallback()
             updateLatencyAndTail();
     }
 
-    if (tickCount % 30 == 0)
+    // At most once a second per slot.
+    if (tickCount % editCheckTicks == 0)
         detectEdits();
 
     announceFaults();
@@ -758,21 +762,26 @@ void TonmarrFxProcessor::detectEdits()
     if (! tl.isLocked())
         return;
 
-    // Every live slot is asked, whether its window is open or not: a plug-in
-    // also changes its state from its own side (a preset it loads, a sound it
-    // learns, what it records).
+    // A slot's state is read only when its plug-in reported a change of its
+    // own (a preset it loads, a sound it learns, a control moved) or while
+    // its window is open, where the player may change it without a report.
     const auto named = scenes.hasScenes();
-    size_t statesHash = 0;
-    bool changed = false;
+    bool changed = false, statesChanged = false;
 
     for (int i = 0; i < juce::jmin (tracking.size(), chain.getNumSlots()); ++i)
     {
         if (! isLiveSlot (i))
             continue;
 
-        juce::MemoryBlock state;
+        const bool reported = chain.takeSlotChange (i);
+
+        if (! reported && ! hostedWindows.isOpen (chain.getInstance (i)))
+            continue;
+
+        juce::MemoryBlock before, state;
+        chain.getSlotSavedState (i, before);
         chain.getSlotState (i, state);
-        statesHash = statesHash * 1000003u + std::hash<std::string_view> {} (std::string_view (static_cast<const char*> (state.getData()), state.getSize()));
+        statesChanged = statesChanged || state != before;
 
         // Nothing more to learn from this slot.
         if (edited && (! named || tracking.sceneMarkers[i]))
@@ -789,9 +798,6 @@ void TonmarrFxProcessor::detectEdits()
         if (named)
             tracking.sceneMarkers.set (i, true);
     }
-
-    const auto statesChanged = statesHash != polledStatesHash;
-    polledStatesHash = statesHash;
 
     if (changed)
         send();
@@ -823,7 +829,11 @@ void TonmarrFxProcessor::sceneLabelsChanged()
 
 void TonmarrFxProcessor::requestSceneUpdate()
 {
-    triggerAsyncUpdate();
+    // Off the message thread (the DAW's audio thread) the request only waits
+    // in its lock-free queue for the timer: posting a message there would
+    // lock, allocate and write to a socket.
+    if (isMessageThread())
+        triggerAsyncUpdate();
 }
 
 //==============================================================================

@@ -36,18 +36,19 @@
 // on which the editor refreshes. The editor holds no rig state of its own.
 //
 // Threads: the audio thread only runs processBlock/processBlockBypassed
-// (atomics and the chain's try-lock). prepareToPlay and the state calls may
+// (atomics and the chain's published slots). prepareToPlay and the state calls may
 // come on any DAW thread; off the message thread they only copy blocks and set
 // flags, and hand the rest to the message thread through the asynchronous
 // update, waiting a bounded time for it where the DAW relies on the result:
 // prepareToPlay until the chain is prepared and a state set before it is
 // restored, a state request until the message thread has built the current
 // block (else the last one built is served, under a short lock of its own).
-// Scenes the DAW automates are queued in order and switched on the message
-// thread; an offline render (isNonRealtime) waits before each block until
-// the scenes asked for up to it are in place, so every export sounds the same.
-// Lock order: the processor lock, then the chain lock, the state lock or the
-// library, inventory and log locks.
+// Scenes the DAW automates are queued in order, lock-free, and switched by
+// the message thread's timer; an offline render (isNonRealtime) waits before
+// each block until the scenes asked for up to it are in place (each change
+// at most a bounded time), so every export sounds the same.
+// Lock order: the processor lock, then the chain's edits, the state lock or
+// the library, inventory and log locks.
 class TonmarrFxProcessor : public juce::AudioProcessor,
                            public juce::AudioProcessorParameter::Listener,
                            private FxRigScenes::Host,
@@ -222,12 +223,12 @@ private:
     juce::uint32 lastStateLogTime = 0;
     bool stateLogged = false;
     std::atomic<juce::uint32> freshStateWanted { 0 }, freshStateBuilt { 0 };
-    size_t polledStatesHash = 0;
 
     double lastSampleRate = 0.0;
     int lastBlockSize = 0;
     std::atomic<bool> preparePending { false };
     FxHandOver handOver { [this] { triggerAsyncUpdate(); } };
+    juce::uint32 sceneWaitGivenUp = 0;   // the render thread's
 
     bool edited = false;
     FxSlotTracking tracking;

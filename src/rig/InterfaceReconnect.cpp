@@ -19,6 +19,8 @@ bool InterfaceReconnect::check (bool onFallback)
     if (device.isDeviceLost != nullptr && device.isDeviceLost())
         return checkLostDevice();
 
+    lostFailures = checksToSkip = 0;
+
     if (! onFallback || ! device.isSavedDeviceAvailable())
     {
         attempted = false;
@@ -35,21 +37,39 @@ bool InterfaceReconnect::check (bool onFallback)
 
 bool InterfaceReconnect::checkLostDevice()
 {
+    if (checksToSkip > 0)
+    {
+        --checksToSkip;
+        return false;
+    }
+
     if (device.lookForLostDevice == nullptr || ! device.lookForLostDevice())
     {
         attempted = false;
+        lostFailures = 0;
         return false;
     }
 
     // Nothing plays meanwhile: every check tries again, the log tells once.
     if (! std::exchange (attempted, true))
+    {
         failureLogged = false;
+        lostFailures = 0;
+    }
 
-    reopen();
+    if (reopen())
+    {
+        lostFailures = 0;
+    }
+    else if (++lostFailures >= 3)
+    {
+        checksToSkip = juce::jmin ((1 << juce::jmin (lostFailures - 2, 5)) - 1, 29);
+    }
+
     return true;
 }
 
-void InterfaceReconnect::reopen()
+bool InterfaceReconnect::reopen()
 {
     auto name = device.getSavedDeviceName();
     if (name.isEmpty())
@@ -68,4 +88,6 @@ void InterfaceReconnect::reopen()
 
     if (failure.isNotEmpty() && ! std::exchange (failureLogged, true))
         Diagnostics::log ("Audio interface " + name + " could not be reopened: " + failure);
+
+    return failure.isEmpty();
 }

@@ -13,7 +13,10 @@ class AudioEngine;
 // fallback device one reopen is tried per episode; the episode ends when the
 // condition no longer holds (the interface went away again, or the saved one
 // plays), so its next return is tried again. A lost device is tried at every
-// check while it is listed, since nothing plays meanwhile. A reopen that
+// check while it is listed, since nothing plays meanwhile; one that keeps
+// failing is tried less and less often (from the third failure in a row,
+// after 1, 3, 7, 15 and then 29 skipped checks, about once a minute), and
+// nothing is listed or restarted in between. A reopen that
 // fails, or that leaves the fallback device playing, is said so in the log
 // (once per episode) and not taken for success. Message thread only.
 class InterfaceReconnect
@@ -44,10 +47,13 @@ public:
 
 private:
     bool checkLostDevice();
-    void reopen();
+    // True when the device opened.
+    bool reopen();
 
     Device device;
     bool attempted = false, failureLogged = false;
+    // A lost device that keeps failing: failures in a row, checks still to skip.
+    int lostFailures = 0, checksToSkip = 0;
 
     JUCE_DECLARE_NON_COPYABLE (InterfaceReconnect)
 };

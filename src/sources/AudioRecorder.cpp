@@ -26,9 +26,15 @@ class AudioRecorder::EditScope : public RecorderEditLock::Scope
 {
 public:
     explicit EditScope (AudioRecorder& r, bool waitWithoutLimit = false)
-        : Scope (r.edits, waitWithoutLimit ? -1 : editTries)
+        : Scope (r.edits, waitWithoutLimit ? -1 : editTries), recorder (r)
     {
     }
+
+    // An operation declines while the take is being converted.
+    explicit operator bool() const noexcept  { return Scope::operator bool() && ! recorder.converting.load(); }
+
+private:
+    const AudioRecorder& recorder;
 };
 
 //==============================================================================
@@ -37,7 +43,11 @@ AudioRecorder::AudioRecorder()
 {
 }
 
-AudioRecorder::~AudioRecorder() = default;
+AudioRecorder::~AudioRecorder()
+{
+    if (conversion.joinable())
+        conversion.join();
+}
 
 bool AudioRecorder::hasBuffers() const noexcept
 {
@@ -47,6 +57,10 @@ bool AudioRecorder::hasBuffers() const noexcept
 //==============================================================================
 void AudioRecorder::prepare (double sampleRate, int, int numChannels)
 {
+    // A conversion still running for the rate before ends first.
+    if (conversion.joinable())
+        conversion.join();
+
     EditScope scope (*this, true);
 
     if (capacity.load() > 0)
@@ -72,8 +86,18 @@ void AudioRecorder::prepare (double sampleRate, int, int numChannels)
             return;
         }
 
-        if (buffers != nullptr)
-            fresh->resampleFrom (*buffers, recordSamples, takeSamples, oldRate, newRate, newCapacity);
+        if (buffers != nullptr && juce::jmax (recordSamples, takeSamples) > 0)
+        {
+            // The audio thread passes the recorder by until the take is converted.
+            std::shared_ptr<RecorderBuffers> from (std::move (buffers));
+            auto* into = fresh.get();
+            converting.store (true);
+            conversion = std::thread ([this, from, into, recordSamples, takeSamples, oldRate, newRate, newCapacity]
+            {
+                into->resampleFrom (*from, recordSamples, takeSamples, oldRate, newRate, newCapacity);
+                converting.store (false);
+            });
+        }
 
         buffers = std::move (fresh);
     }
@@ -105,7 +129,7 @@ void AudioRecorder::beginBlock (Transport* transport, int numSamples) noexcept
 {
     const AudioSuspension::Pass pass (edits.getSuspension());
 
-    if (! pass)
+    if (! pass || converting.load())
         return;
 
     blockStart = 0;
@@ -188,7 +212,7 @@ void AudioRecorder::captureOutput (const float* const* input, int numChannels, i
 {
     const AudioSuspension::Pass pass (edits.getSuspension());
 
-    if (! pass)
+    if (! pass || converting.load())
         return;
 
     if (! countedThisBlock)
@@ -269,7 +293,7 @@ void AudioRecorder::render (float* const* out, int numChannels, int n, Transport
 {
     const AudioSuspension::Pass pass (edits.getSuspension());
 
-    if (! pass)
+    if (! pass || converting.load())
         return;
 
     // Without beginBlock the count-in advances here; a capture that begins
@@ -356,7 +380,7 @@ void AudioRecorder::capturePracticeTap (const float* const* tap, int tapChannels
 {
     const AudioSuspension::Pass pass (edits.getSuspension());
 
-    if (! pass)
+    if (! pass || converting.load())
         return;
 
     const auto span = captureSpan;
@@ -881,6 +905,9 @@ juce::Result AudioRecorder::writeTakeWav (const juce::File& file, int kind)
             if (takeEnded.exchange (false))
                 finaliseTake();
         }
+
+        if (converting.load())
+            return failWrite (target, "the take is being converted to the device's new rate");
 
         if (! hasTake() || buffers == nullptr)
             return failWrite (target, "there is no take");

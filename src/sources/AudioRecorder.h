@@ -5,6 +5,7 @@
 #include "sources/TakeNames.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <atomic>
+#include <thread>
 
 struct RecorderBuffers;
 class Transport;
@@ -23,7 +24,8 @@ class Transport;
 // capturePracticeTap (what the backing-track player added in the block).
 // Those calls never allocate, lock, log or wait; all six buffers (record,
 // take and practice mix, left and right) are allocated for the full five
-// minutes in prepare.
+// minutes in prepare. A take held over a change of the device rate is
+// converted to the new rate on a thread of its own, not inside prepare.
 //
 // Everything else runs on the message thread. Operations that change the
 // recorder raise a suspended flag and wait, in 1 ms sleeps, until the audio
@@ -125,6 +127,10 @@ public:
     bool hasUnsavedChanges() const noexcept;
     bool canUndoDub() const noexcept;
     bool wasLoadTruncated() const noexcept   { return loadTruncated.load(); }
+    // The take is being converted to a new device rate, on a thread of its
+    // own: until it is done nothing plays or records and every operation
+    // declines (false).
+    bool isConverting() const noexcept       { return converting.load(); }
     // The buffers for the device's rate could not be allocated: nothing
     // records or plays until a later prepare gets them.
     bool didBufferAllocationFail() const noexcept   { return noBuffers.load(); }
@@ -192,6 +198,8 @@ private:
     std::atomic<int> channels { 2 };
     std::atomic<int> capacity { 0 };
     std::unique_ptr<RecorderBuffers> buffers;
+    std::atomic<bool> converting { false };
+    std::thread conversion;
 
     std::atomic<int> state { idle };
     std::atomic<bool> loopPlayback { false };

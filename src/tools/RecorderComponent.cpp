@@ -408,7 +408,7 @@ void RecorderComponent::refresh()
 
     // Standing idle, the panel only looks out for a take finished elsewhere
     // or another song; the commands refresh it at once.
-    keepTimerAt (timer, state != AudioRecorder::idle ? 20 : 4);
+    keepTimerAt (timer, state != AudioRecorder::idle || recorder.isConverting() ? 20 : 4);
 }
 
 void RecorderComponent::updateControls (int state, bool capturing)
@@ -472,7 +472,14 @@ void RecorderComponent::updateTimeDisplay (int state)
     auto font = headingFont (22.0f, juce::Font::bold);
     auto colour = Palette::textPrimary;
 
-    if (state == AudioRecorder::waitingForSignal)
+    if (recorder.isConverting())
+    {
+        font = headingFont (12.0f, juce::Font::bold);
+        colour = Palette::accent;
+        text = "CONVERTING";
+        timeDisplay.setTooltip ("The take is being converted to the audio device's new sample rate.");
+    }
+    else if (state == AudioRecorder::waitingForSignal)
     {
         font = headingFont (12.0f, juce::Font::bold);
         colour = Palette::accent;

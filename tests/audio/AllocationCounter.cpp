@@ -1,4 +1,5 @@
 #include "AllocationCounter.h"
+#include "AudioThreadGuard.h"
 
 #include <cerrno>
 #include <cstddef>
@@ -26,6 +27,8 @@ namespace
     {
         if (armed > 0)
             ++allocations;
+
+        AudioThreadGuard::noteAllocation();
     }
 }
 
@@ -34,7 +37,13 @@ extern "C"
     void* malloc (size_t size)                 { noteAllocation(); return __libc_malloc (size); }
     void* calloc (size_t count, size_t size)   { noteAllocation(); return __libc_calloc (count, size); }
     void* realloc (void* p, size_t size)       { noteAllocation(); return __libc_realloc (p, size); }
-    void free (void* p)                        { __libc_free (p); }
+    void free (void* p)
+    {
+        if (p != nullptr)
+            AudioThreadGuard::noteFree();
+
+        __libc_free (p);
+    }
     void* memalign (size_t alignment, size_t size)        { noteAllocation(); return __libc_memalign (alignment, size); }
     void* aligned_alloc (size_t alignment, size_t size)   { noteAllocation(); return __libc_memalign (alignment, size); }
 

@@ -186,4 +186,26 @@ TEST (JackServerReturnAudio, AServerStoppedAndStartedAgainIsPlayedThroughAgain)
     EXPECT_EQ (engine.getDeviceManager().getCurrentAudioDeviceType(), "JACK");
     EXPECT_TRUE (logged ("Audio interface listed again: reopening system"));
     EXPECT_NEAR (playedBack(), 0.4f, 0.01f);
+
+    // Lost again, and the player chooses "<< none >>" meanwhile: nothing is
+    // lost any more, and the server's return opens nothing by itself.
+    server.stop();
+    ASSERT_TRUE (pumpUntil ([&] { return engine.isDeviceLost(); }, 10000));
+    auto none = engine.getDeviceManager().getAudioDeviceSetup();
+    none.inputDeviceName = none.outputDeviceName = {};
+    engine.getDeviceManager().setAudioDeviceSetup (none, true);
+    pumpUntil ([] { return false; }, 200);
+    EXPECT_FALSE (engine.isDeviceLost());
+
+    if (server.start() != Started::yes)
+        return;
+
+    for (int check = 0; check < 8; ++check)
+    {
+        EXPECT_FALSE (reconnect.check (false));
+        pumpUntil ([] { return false; }, 100);
+    }
+
+    EXPECT_FALSE (engine.isRunning());
+    EXPECT_EQ (engine.getDeviceManager().getCurrentAudioDevice(), nullptr);
 }

@@ -5,6 +5,7 @@
 #include "app/Diagnostics.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace
 {
@@ -114,4 +115,35 @@ TEST (InterfaceReconnect, ALostDeviceIsLookedForAtEveryCheckUntilItPlays)
     EXPECT_EQ (jack.reopens, 3);
     EXPECT_FALSE (reconnect.check (false));
     EXPECT_EQ (jack.looks, 5);
+}
+
+TEST (InterfaceReconnect, ALostDeviceThatKeepsFailingIsTriedLessAndLessOften)
+{
+    // Listed, but every open fails (a server that is there and refuses clients).
+    int looks = 0, reopens = 0;
+    bool lost = true;
+    InterfaceReconnect::Device device { [] { return false; }, [] { return juce::String ("system"); },
+                                        [&] { ++reopens; return juce::String ("Cannot connect"); },
+                                        [] { return false; },
+                                        [&] { return lost; },
+                                        [&] { ++looks; return true; } };
+    InterfaceReconnect reconnect (device);
+
+    // Which of 60 checks (two minutes) try: the first three, then after 1,
+    // 3, 7, 15 and 29 skipped checks.
+    std::vector<int> tried;
+
+    for (int check = 0; check < 60; ++check)
+        if (reconnect.check (false))
+            tried.push_back (check);
+
+    EXPECT_EQ (tried, (std::vector<int> { 0, 1, 2, 4, 8, 16, 32 }));
+    EXPECT_EQ (reopens, 7);
+    EXPECT_EQ (looks, 7);   // nothing is listed again in between
+
+    // The device plays again, then is lost anew: tried at once.
+    lost = false;
+    EXPECT_FALSE (reconnect.check (false));
+    lost = true;
+    EXPECT_TRUE (reconnect.check (false));
 }

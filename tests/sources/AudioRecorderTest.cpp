@@ -227,6 +227,11 @@ TEST (AudioRecorder, ADeviceRestartAtAnotherRateStopsTheRecordingAndKeepsTheTake
     EXPECT_DOUBLE_EQ (deck.recorder.getTakeSeconds(), 1.0);
     EXPECT_EQ (deck.recorder.getCapacity(), 28800000);
 
+    // Converted to the new rate on a thread of its own.
+    for (int waited = 0; deck.recorder.isConverting() && waited < 10000; ++waited)
+        juce::Thread::sleep (1);
+
+    ASSERT_FALSE (deck.recorder.isConverting());
     const auto file = deck.folder / "resampled.wav";
     ASSERT_TRUE (deck.recorder.writeTakeWav (file, AudioRecorder::takeWithLayer));
     const auto content = readWav (file);

@@ -1,7 +1,8 @@
 #pragma once
 
-// An audio device that only reports a setup (channels, 48 kHz, one block
-// size), for driving an AudioIODeviceCallback by hand in tests and benches.
+// An audio device that only reports a setup (channels, a rate of 48 kHz
+// unless given, one block size), for driving an AudioIODeviceCallback by
+// hand in tests and benches.
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -10,8 +11,8 @@ namespace testsupport
     class FakeAudioDevice : public juce::AudioIODevice
     {
     public:
-        FakeAudioDevice (int numInputs, int numOutputs, int blockSize)
-            : AudioIODevice ("Fake", "Fake"), block (blockSize)
+        FakeAudioDevice (int numInputs, int numOutputs, int blockSize, double sampleRate = 48000.0)
+            : AudioIODevice ("Fake", "Fake"), block (blockSize), rate (sampleRate)
         {
             inputs.setRange (0, numInputs, true);
             outputs.setRange (0, numOutputs, true);
@@ -19,7 +20,7 @@ namespace testsupport
 
         juce::StringArray getOutputChannelNames() override { return {}; }
         juce::StringArray getInputChannelNames() override { return {}; }
-        juce::Array<double> getAvailableSampleRates() override { return { 48000.0 }; }
+        juce::Array<double> getAvailableSampleRates() override { return { rate }; }
         juce::Array<int> getAvailableBufferSizes() override { return { block }; }
         int getDefaultBufferSize() override { return block; }
         juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override { return {}; }
@@ -30,7 +31,7 @@ namespace testsupport
         bool isPlaying() override { return true; }
         juce::String getLastError() override { return {}; }
         int getCurrentBufferSizeSamples() override { return block; }
-        double getCurrentSampleRate() override { return 48000.0; }
+        double getCurrentSampleRate() override { return rate; }
         int getCurrentBitDepth() override { return 32; }
         juce::BigInteger getActiveOutputChannels() const override { return outputs; }
         juce::BigInteger getActiveInputChannels() const override { return inputs; }
@@ -39,6 +40,7 @@ namespace testsupport
 
     private:
         int block;
+        double rate;
         juce::BigInteger inputs, outputs;
     };
 }
