@@ -113,7 +113,8 @@ namespace soak::steps
         if (panel->onSaveAll != nullptr)
             panel->onSaveAll();
 
-        const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
+        // Where the player keeps it: in this test's own home.
+        const auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
                               .getChildFile ("soak-backup-" + juce::String (action.id) + ".zip");
         panel->backupTo (file);
 

@@ -52,7 +52,7 @@ namespace soak::steps
 
         view.getActions().loopRecordDub (part);
         if (! waitForLooper (ctx, [&] { return engine.isOverdubbing(); }))
-            ctx.fail ("the overdub did not start");
+            ctx.fail ("the overdub did not start (the looper's state is " + juce::String (engine.getState()) + ")");
 
         const auto until = ctx.program.framesPlayed() + 48000;
         waitForLooper (ctx, [&] { return ctx.program.framesPlayed() > until; });
@@ -182,81 +182,74 @@ namespace soak::steps
         return pickJam (ctx, a, index);
     }
 
-    bool jamManagerBars (Context& ctx, const Action& action)
+    // A Jam Manager edit of one combo box: the jam chosen and shown there,
+    // the box of the action's part; edit picks the item and notes it in the
+    // model's jam (false when the box offers nothing). Then the manager
+    // closes and the player plays on (LOOP toggled), so the automatic save follows.
+    using JamBoxEdit = std::function<bool (juce::ComboBox& box, int part, Store::Jam& expected, int index)>;
+
+    bool editInJamManager (Context& ctx, const Action& action, juce::ComboBox& (JamManagerControls::* boxOf) (int),
+                           const JamBoxEdit& edit)
     {
         int index = -1;
         const auto jam = pickManagedJam (ctx, action.a, index);
         auto* manager = jam ? openJamManager (ctx) : nullptr;
+        const auto expected = jam ? ctx.model.jams.find (jam->storageId) : ctx.model.jams.end();
 
-        if (manager == nullptr || jamView (ctx).isCapturing())
+        if (manager == nullptr || jamView (ctx).isCapturing() || expected == ctx.model.jams.end())
             return false;
 
         manager->selectJam (index);
         pump (5);
 
         const auto part = (int) (action.b % 2);
-        const auto bars = 1 + (int) ((action.b / 2) % 8);
-        auto& box = manager->getControls().barsBox (part);
-
-        if (! box.isEnabled() || box.indexOfItemId (bars) < 0)
-        {
-            closeJamManager (ctx);
-            return false;
-        }
-
-        box.setSelectedId (bars, juce::sendNotificationSync);
-        pump (10);
+        const auto edited = edit ((manager->getControls().*boxOf) (part), part, expected->second, index);
         closeStrayAlerts (ctx);
-
-        if (auto at = ctx.model.jams.find (jam->storageId); at != ctx.model.jams.end())
-            (part == 0 ? at->second.barsA : at->second.barsB) = bars;
-
         closeJamManager (ctx);
 
-        // The player plays on (LOOP toggled): the automatic save follows.
-        auto& view = jamView (ctx);
-        view.toggleLoop();
+        if (! edited)
+            return false;
+
+        jamView (ctx).toggleLoop();
         waitForJamSave (ctx);
         return true;
     }
 
+    bool jamManagerBars (Context& ctx, const Action& action)
+    {
+        const auto bars = 1 + (int) ((action.b / 2) % 8);
+
+        return editInJamManager (ctx, action, &JamManagerControls::barsBox,
+                                 [bars] (juce::ComboBox& box, int part, Store::Jam& expected, int)
+        {
+            if (! box.isEnabled() || box.indexOfItemId (bars) < 0)
+                return false;
+
+            box.setSelectedId (bars, juce::sendNotificationSync);
+            pump (10);
+            (part == 0 ? expected.barsA : expected.barsB) = bars;
+            return true;
+        });
+    }
+
     bool jamManagerScene (Context& ctx, const Action& action)
     {
-        int index = -1;
-        const auto jam = pickManagedJam (ctx, action.a, index);
-        auto* manager = jam ? openJamManager (ctx) : nullptr;
-
-        if (manager == nullptr || jamView (ctx).isCapturing())
-            return false;
-
-        manager->selectJam (index);
-        pump (5);
-
-        const auto part = (int) (action.b % 2);
-        auto& box = manager->getControls().sceneBox (part);
-
-        if (! box.isShowing() || box.getNumItems() < 2)
+        return editInJamManager (ctx, action, &JamManagerControls::sceneBox,
+                                 [&ctx, &action] (juce::ComboBox& box, int part, Store::Jam& expected, int index)
         {
-            closeJamManager (ctx);
-            return false;
-        }
+            if (! box.isShowing() || box.getNumItems() < 2)
+                return false;
 
-        const auto item = (int) ((action.b / 2) % (juce::uint32) box.getNumItems());
-        box.setSelectedItemIndex (item, juce::sendNotificationSync);
-        pump (10);
-        closeStrayAlerts (ctx);
+            box.setSelectedItemIndex ((int) ((action.b / 2) % (juce::uint32) box.getNumItems()), juce::sendNotificationSync);
+            pump (10);
 
-        // What the file keeps of that choice is read back once: the
-        // model then holds it against every later save.
-        if (auto at = ctx.model.jams.find (jam->storageId); at != ctx.model.jams.end())
+            // What the file keeps of that choice is read back once: the
+            // model then holds it against every later save.
             if (const auto stored = jamLibrary (ctx).getJam (index))
-                (part == 0 ? at->second.sceneA : at->second.sceneB) = part == 0 ? stored->sceneA : stored->sceneB;
+                (part == 0 ? expected.sceneA : expected.sceneB) = part == 0 ? stored->sceneA : stored->sceneB;
 
-        closeJamManager (ctx);
-        auto& view = jamView (ctx);
-        view.toggleLoop();
-        waitForJamSave (ctx);
-        return true;
+            return true;
+        });
     }
 
     JamSessionsList* sessionsList (Context& ctx)
@@ -266,13 +259,22 @@ namespace soak::steps
         return sessions != nullptr ? &sessions->getSessionsList() : nullptr;
     }
 
+    // The sessions list with the jam an action picks; null when there is
+    // none or the looper is busy.
+    JamSessionsList* sessionsListOn (Context& ctx, const Action& action, int& index, std::optional<RiffManager::Jam>& jam)
+    {
+        jam = pickJam (ctx, action.a, index);
+        auto* list = jam ? sessionsList (ctx) : nullptr;
+        return list != nullptr && ! jamView (ctx).isCapturing() ? list : nullptr;
+    }
+
     bool jamRename (Context& ctx, const Action& action)
     {
         int index = -1;
-        const auto jam = pickJam (ctx, action.a, index);
-        auto* list = jam ? sessionsList (ctx) : nullptr;
+        std::optional<RiffManager::Jam> jam;
+        auto* list = sessionsListOn (ctx, action, index, jam);
 
-        if (list == nullptr || jamView (ctx).isCapturing())
+        if (list == nullptr)
             return false;
 
         const auto name = nameFor ("J", action);
@@ -290,10 +292,10 @@ namespace soak::steps
     bool jamCopy (Context& ctx, const Action& action)
     {
         int index = -1;
-        const auto jam = pickJam (ctx, action.a, index);
-        auto* list = jam ? sessionsList (ctx) : nullptr;
+        std::optional<RiffManager::Jam> jam;
+        auto* list = sessionsListOn (ctx, action, index, jam);
 
-        if (list == nullptr || jamView (ctx).isCapturing())
+        if (list == nullptr)
             return false;
 
         const auto source = ctx.model.jams.find (jam->storageId);
@@ -332,10 +334,10 @@ namespace soak::steps
     bool jamGroup (Context& ctx, const Action& action)
     {
         int index = -1;
-        const auto jam = pickJam (ctx, action.a, index);
-        auto* list = jam ? sessionsList (ctx) : nullptr;
+        std::optional<RiffManager::Jam> jam;
+        auto* list = sessionsListOn (ctx, action, index, jam);
 
-        if (list == nullptr || jamView (ctx).isCapturing())
+        if (list == nullptr)
             return false;
 
         // A new group, or back to no group.
@@ -363,10 +365,10 @@ namespace soak::steps
     bool jamDelete (Context& ctx, const Action& action)
     {
         int index = -1;
-        const auto jam = pickJam (ctx, action.a, index);
-        auto* list = jam ? sessionsList (ctx) : nullptr;
+        std::optional<RiffManager::Jam> jam;
+        auto* list = sessionsListOn (ctx, action, index, jam);
 
-        if (list == nullptr || jamView (ctx).isCapturing())
+        if (list == nullptr)
             return false;
 
         list->confirmDeleteJam (index);

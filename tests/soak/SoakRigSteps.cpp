@@ -18,6 +18,20 @@ namespace soak::steps
     //==============================================================================
     // PLAY: presets and scenes.
 
+    // Scene names hold three characters: the action's id, twice over, in
+    // base 36, so that no two actions name scenes alike (ids below 23,328).
+    juce::String sceneNameFor (const Action& action, int which)
+    {
+        const char* digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+        auto n = (action.id * 2 + which) % (36 * 36 * 36);
+        juce::String name;
+
+        for (int i = 0; i < 3; ++i, n /= 36)
+            name = juce::String::charToString ((juce::juce_wchar) digits[n % 36]) + name;
+
+        return name;
+    }
+
     bool presetLoad (Context& ctx, const Action& action)
     {
         showMode (ctx, playMode);
@@ -119,7 +133,7 @@ namespace soak::steps
             return false;
 
         const auto scene = (int) (action.b % 4);
-        const auto name = "S" + juce::String (action.id % 100);
+        const auto name = sceneNameFor (action, 0);
         auto& m = mainOf (ctx);
         const auto defined = m.getSceneEngine().isSceneDefined (scene);
         m.getSceneCommands().showRenameSceneDialog (scene);
@@ -154,11 +168,11 @@ namespace soak::steps
 
         m.getSceneCommands().showAddSceneDialog();
         auto* alert = waitForAlert ("Add a Scene");
-        const auto name = "N" + juce::String (action.id % 100);
+        const auto name = sceneNameFor (action, 0);
         std::vector<std::pair<juce::String, juce::String>> fields { { "name", name } };
 
         if (alert != nullptr && alert->getTextEditor ("first") != nullptr)
-            fields.push_back ({ "first", "F" + juce::String (action.id % 100) });
+            fields.push_back ({ "first", sceneNameFor (action, 1) });
 
         if (! answer (ctx, "Add a Scene", 1, fields))
             return true;
@@ -367,11 +381,17 @@ namespace soak::steps
     //==============================================================================
     // PRACTICE: the songs, their presets and setlists.
 
-    // A song's linked preset loads a moment after the song is chosen.
-    void waitForLinkedPreset (Context& ctx)
+    // A song's linked preset loads a moment after the song is chosen, on
+    // the view's timer: the player waits until it plays.
+    void waitForLinkedPreset (Context& ctx, const juce::String& linked)
     {
         auto& m = mainOf (ctx);
-        pump (150);
+
+        if (linked.isNotEmpty() && m.getPresetLibrary().indexOfPreset (linked) >= 0)
+            pumpUntil ([&] { return m.getPresets().getSelectedPresetName() == linked; }, 5000);
+        else
+            pump (100);
+
         pumpUntil ([&] { return ! m.getSceneEngine().loadingPreset && ! m.getPresets().isPresetWriteRunning(); }, 5000);
         closeStrayAlerts (ctx);
     }
@@ -386,8 +406,8 @@ namespace soak::steps
 
         const auto index = (int) (a % (juce::uint32) songs.size());
         view.selectSong (index);
-        waitForLinkedPreset (ctx);
         const auto* song = PracticeViewInspector (view).selected();
+        waitForLinkedPreset (ctx, song != nullptr ? song->preset : juce::String());
         return song != nullptr ? song->id : juce::String();
     }
 
@@ -465,7 +485,7 @@ namespace soak::steps
 
         const auto item = unlink ? 0 : 1 + (int) (action.b % (juce::uint32) (items - 1));
         box.setSelectedItemIndex (item, juce::sendNotificationSync);
-        waitForLinkedPreset (ctx);
+        waitForLinkedPreset (ctx, unlink ? juce::String() : box.getItemText (item));
 
         auto& song = modelSong (ctx, *view, id);
         song.preset = unlink ? juce::String() : box.getItemText (item);

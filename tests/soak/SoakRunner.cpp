@@ -66,10 +66,13 @@ namespace soak
 
             {
                 apptest::AppRun run (home, {});
-                const auto up = pumpUntil ([&] { return run.logText().contains ("Startup ready") || run.hasExited(); }, 60000);
+                pumpUntil ([&] { return run.logText().contains ("Startup ready") || run.hasExited(); }, 120000);
 
-                if (! up || run.hasExited())
-                    problem = "the program did not start: " + run.logText().getLastCharacters (600);
+                // A start that is only slow is killed on the way, which is the point;
+                // one that ended by itself is a fault.
+                if (run.hasExited())
+                    problem = "the program ended by itself while starting (status " + juce::String (run.rawStatus()) + "): "
+                            + run.logText().getLastCharacters (600);
 
                 juce::Thread::sleep (waitMs);
                 ::kill (run.pid, SIGKILL);
@@ -248,8 +251,30 @@ namespace soak
         return result;
     }
 
-    std::vector<Action> Runner::shrink (std::vector<Action> failing, int seconds)
+    namespace
     {
+        // What a failure is about: its first finding, with the ids the
+        // program makes anew on every run left out.
+        juce::String failureSignature (const juce::String& mismatch)
+        {
+            auto line = juce::StringArray::fromLines (mismatch)[1].trim();
+            juce::String masked;
+
+            for (const auto& word : juce::StringArray::fromTokens (line, " ", "\""))
+                masked << (word.length() >= 32 && word.containsOnly ("0123456789abcdefABCDEF-entry") ? juce::String ("*") : word) << " ";
+
+            return masked.trim();
+        }
+
+        bool sameFailure (const juce::String& mismatch, const juce::String& signature)
+        {
+            return failureSignature (mismatch) == signature;
+        }
+    }
+
+    std::vector<Action> Runner::shrink (std::vector<Action> failing, int seconds, const juce::String& mismatch)
+    {
+        const auto signature = failureSignature (mismatch);
         const auto deadline = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
         auto outOfTime = [&] { return juce::Time::getMillisecondCounterHiRes() > deadline; };
 
@@ -263,7 +288,7 @@ namespace soak
                 candidate.erase (candidate.begin() + (long) start, candidate.begin() + (long) juce::jmin (failing.size(), start + chunk));
                 const auto result = run (candidate);
 
-                if (! result.passed)
+                if (! result.passed && sameFailure (result.mismatch, signature))
                 {
                     candidate.resize ((size_t) result.failedAt + 1);
                     failing = candidate;
@@ -300,7 +325,7 @@ namespace soak
             for (int i = juce::jmax (0, first.trace.size() - 8); i < first.trace.size(); ++i)
                 text << "  " << first.trace[i] << "\n";
 
-            const auto shortest = Runner::shrink (failing, shrinkSeconds);
+            const auto shortest = Runner::shrink (failing, shrinkSeconds, first.mismatch);
             const auto again = Runner::run (shortest);
             text << "the shortest sequence found (" << (int) shortest.size() << " actions) shows:\n" << again.mismatch;
 

@@ -33,8 +33,8 @@ namespace soak
 
         static RunResult run (const std::vector<Action>& actions);
 
-        // The shortest failing sequence found within the time.
-        static std::vector<Action> shrink (std::vector<Action> failing, int seconds);
+        // The shortest sequence found within the time that fails as the given mismatch says.
+        static std::vector<Action> shrink (std::vector<Action> failing, int seconds, const juce::String& mismatch);
 
         // Runs, and on a failure shrinks and words the report; empty when it passed.
         static juce::String search (juce::int64 seed, int steps, int& actionsRun);

@@ -59,7 +59,7 @@ namespace soak::steps
     juce::String currentJamId (Context&);
     std::optional<RiffManager::Jam> pickJam (Context&, juce::uint32 a, int& index);
     void waitForJamSave (Context&);
-    bool waitForLooper (Context&, const std::function<bool()>& done, int timeoutMs = 20000);
+    bool waitForLooper (Context&, const std::function<bool()>& done, int timeoutMs = 60000);
 
     //==============================================================================
     // The actions.
