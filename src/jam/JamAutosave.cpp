@@ -77,8 +77,10 @@ bool JamAutosave::autosave (juce::uint32 now, bool force)
     const auto jam = capture();
     const auto text = setupText (jam);
     const int generation = looper.getAudioGeneration();
+    // Loops flagged unsaved (a new drum kit) are written even at the same generation.
+    const bool audioChanged = generation != savedGeneration || looper.hasUnsavedAudio();
 
-    if (text == savedSnapshot && generation == savedGeneration)
+    if (text == savedSnapshot && ! audioChanged)
     {
         autosaveDue = 0;
         return true;
@@ -96,7 +98,7 @@ bool JamAutosave::autosave (juce::uint32 now, bool force)
         return true;
 
     const auto preset = currentPresetName != nullptr ? currentPresetName() : juce::String();
-    const auto result = takeSave.save (jam, generation != savedGeneration, preset);
+    const auto result = takeSave.save (jam, audioChanged, preset);
 
     if (! result.wasSaved())
     {

@@ -587,6 +587,7 @@ void JamLooperActions::clearAllLoops()
     {
         undoHistory.push (std::move (e));
         clearedAll = true;
+        clearedGeneration = engine.getAudioGeneration();
     }
 
     runRefreshControls();
@@ -596,6 +597,11 @@ void JamLooperActions::clearAllLoops()
         updateBarLayout();
 
     say ("Cleared", Palette::textSecondary);
+}
+
+bool JamLooperActions::clearedSinceSave() const
+{
+    return clearedAll && engine.getAudioGeneration() == clearedGeneration;
 }
 
 void JamLooperActions::confirmClearAllLoops()

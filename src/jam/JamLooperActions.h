@@ -19,8 +19,8 @@ class RiffRecorder;
 //
 // Clearing everything is undoable like any other edit (a footswitch press
 // must not destroy a jam in one go), and the saved part files stay as they
-// were until the next deliberate save: clearedSinceSave() tells the saving
-// side so. Message thread only.
+// were until the looper holds audio again: clearedSinceSave() tells the
+// saving side so. Message thread only.
 class JamLooperActions
 {
 public:
@@ -74,9 +74,11 @@ public:
     void clearPart (int part);
     bool copyPart (int from, int to);
 
-    // Set by clearing everything, cleared by a deliberate save or a new or
-    // loaded jam: the saved part files must stay as they are.
-    bool clearedSinceSave() const noexcept                  { return clearedAll; }
+    // True from clearing everything until the looper's audio changes again
+    // (a new take, an undo of the clear) or a new or loaded jam: while the
+    // looper holds nothing but the clear, the saved part files stay as
+    // they are. A deliberate save ends it too.
+    bool clearedSinceSave() const;
     void deliberateSaveDone() noexcept                      { clearedAll = false; }
 
     // A new or loaded jam: no history, no take under way.
@@ -117,6 +119,7 @@ private:
     bool clickStartedByJam = false;
     bool jamManagerOpen = false;
     bool clearedAll = false;
+    int clearedGeneration = 0;
 
     JUCE_DECLARE_NON_COPYABLE (JamLooperActions)
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "jam/DrumPatternBox.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The Jam Manager's controls with their captions, fonts, colours, tooltips,
@@ -23,7 +24,7 @@ public:
     juce::Label barsCaptionA, barsCaptionB;
     juce::ComboBox barsBoxA, barsBoxB;
     juce::Label patternCaptionA, patternCaptionB;
-    juce::ComboBox patternBoxA, patternBoxB;
+    DrumPatternBox patternBoxA, patternBoxB;     // the beat chooser, without "No drums"
     juce::Label sceneCaptionA, sceneCaptionB;
     juce::ComboBox sceneBoxA, sceneBoxB;
     juce::TextButton drumsButtonA, drumsButtonB;
@@ -42,7 +43,7 @@ public:
 
     // Loop A's (part 0) or B's controls.
     juce::ComboBox& barsBox (int part)          { return part == 0 ? barsBoxA : barsBoxB; }
-    juce::ComboBox& patternBox (int part)       { return part == 0 ? patternBoxA : patternBoxB; }
+    DrumPatternBox& patternBox (int part)       { return part == 0 ? patternBoxA : patternBoxB; }
     juce::ComboBox& sceneBox (int part)         { return part == 0 ? sceneBoxA : sceneBoxB; }
     juce::ComboBox& partNameBox (int part)      { return part == 0 ? partNameBoxA : partNameBoxB; }
     juce::TextButton& drumsButton (int part)    { return part == 0 ? drumsButtonA : drumsButtonB; }

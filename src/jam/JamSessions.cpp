@@ -41,11 +41,13 @@ JamSessions::JamSessions (RiffRecorderComponent& v, RiffManager& l, RiffRecorder
 JamSessions::~JamSessions()
 {
     view.removeKeyListener (this);
+    view.getSidebar().removeSearchListener (this);
+    view.onJamManagerOpening = nullptr;
+    view.onJamManagerDone = nullptr;
     view.onTick = nullptr;
     view.writeTempoToSavedJam = nullptr;
     view.writeBarsToSavedJam = nullptr;
     view.currentJamName = nullptr;
-    view.getSidebar().onSearchChanged = nullptr;
     view.getSidebar().onGroupFilterChanged = nullptr;
 }
 
@@ -84,16 +86,16 @@ void JamSessions::wireSessionsList()
 void JamSessions::wireView()
 {
     auto& sidebar = view.getSidebar();
-
-    // This takes the place of the hook the view's files set, whose refiltering
-    // of the LOOPS tree is then lost: a fault still open, kept as it was.
-    sidebar.onSearchChanged.replace ([this, &sidebar]
-    {
-        sessionsList->setSearchText (sidebar.showsLoops() ? juce::String() : sidebar.search.getText());
-    });
+    sidebar.addSearchListener (this);
     sidebar.onGroupFilterChanged = [this] { sessionsList->rebuild(); };
 
-    view.onTick = [this] (juce::uint32 nowMs) { autosave.autosave (nowMs, false); };
+    view.onTick = [this] (juce::uint32 nowMs)
+    {
+        if (managerEditPending && ! view.isCapturing() && linkedManager != nullptr)
+            jamManagerEdited();
+
+        autosave.autosave (nowMs, false);
+    };
     view.writeTempoToSavedJam = [this] { autosave.writeTempoToSavedJam(); };
     view.writeBarsToSavedJam = [this] { autosave.writeBarsToSavedJam(); };
     // The take's jam, the one the Jam Manager's attachment named until now.
@@ -117,6 +119,7 @@ void JamSessions::wireView()
         parts.names = { view.getPartNames()[0], view.getPartNames()[1] };
         parts.scene = { view.getSceneForPart (0), view.getSceneForPart (1) };
         parts.scenesShown = view.areScenesShown();
+        parts.dropHoverPart = view.getDropHoverPart();
 
         for (int p = 0; p < 2; ++p)
         {
@@ -126,6 +129,12 @@ void JamSessions::wireView()
 
         return parts;
     };
+}
+
+void JamSessions::sidebarSearchChanged()
+{
+    auto& sidebar = view.getSidebar();
+    sessionsList->setSearchText (sidebar.showsLoops() ? juce::String() : sidebar.search.getText());
 }
 
 //==============================================================================
@@ -200,6 +209,12 @@ void JamSessions::refreshSceneChoices()
         linkedManager->refreshSceneChoices();
 }
 
+void JamSessions::refreshPresetChoices()
+{
+    if (linkedManager != nullptr)
+        linkedManager->refreshPresetChoices();
+}
+
 void JamSessions::enterJam (const juce::String& presetName)
 {
     refreshSceneChoices();
@@ -242,15 +257,7 @@ bool JamSessions::loadJam (int index)
         return false;
     }
 
-    int target = -1;
-
-    for (int i = 0; i < library.getNumJams() && target < 0; ++i)
-    {
-        const auto jam = library.getJam (i);
-
-        if (picked->storageId.isNotEmpty() ? jam->storageId == picked->storageId : jam->name == picked->name)
-            target = i;
-    }
+    const int target = library.findJam (picked->storageId, picked->name);
 
     if (target < 0)
         return false;
@@ -301,6 +308,17 @@ void JamSessions::linkJamManager (RiffEditorComponent& manager)
 
     // The autosave's forced save takes the place of the attachment's own.
     manager.saveCurrentTake.replace ([this] { return autosave.autosave (now(), true); });
+    manager.onChanged = [this] { jamManagerEdited(); };
+    manager.onSelectedJamGone = [this] { if (view.isJamManagerOpen()) view.setJamManagerVisible (false); };
+
+    view.onJamManagerOpening = [this] { jamManagerOpening(); };
+    view.onJamManagerDone = [this]
+    {
+        const int index = linkedManager->getSelectedJamIndex();
+
+        if (library.getJam (index))
+            linkedManager->selectAndLoadJam (index);
+    };
 
     // A row's button opens the manager on that jam, or closes it.
     sessionsList->isJamManagerOpen = [this] { return view.isJamManagerOpen(); };
@@ -328,4 +346,48 @@ void JamSessions::linkJamManager (RiffEditorComponent& manager)
         else
             loadJam (index);
     });
+}
+
+void JamSessions::jamManagerOpening()
+{
+    // The library holds the take as it is now, so the manager's edits start
+    // from it; then it shows the library's selected jam (the first when
+    // none), the one selected before that save when there was one.
+    const auto chosen = library.getJam (library.getSelectedJam());
+    autosave.autosave (now(), true);
+
+    const int selected = chosen ? library.findJam (chosen->storageId, chosen->name) : library.getSelectedJam();
+    linkedManager->selectJam (library.getJam (selected) ? selected : 0);
+}
+
+void JamSessions::jamManagerEdited()
+{
+    // An edit of the jam in the looper is heard and shown at once, and the
+    // next automatic save keeps it instead of the state before the edit.
+    const int index = linkedManager->getSelectedJamIndex();
+    const auto jam = library.getJam (index);
+
+    if (jam && index == autosave.getTakeSave().findLoadedJam()
+         && JamAutosave::setupText (*jam) != JamAutosave::setupText (autosave.captureJam()))
+    {
+        looper.setPartBars (0, jam->barsA);
+        looper.setPartBars (1, jam->barsB);
+
+        // During a take only the bars can change; the rest follows when it ends.
+        managerEditPending = view.isCapturing();
+
+        if (! managerEditPending)
+        {
+            applyJamToRecorder (looper, *jam);
+            view.dropTempoWriteBack();
+            view.applySetup (*jam);
+            refreshSceneChoices();
+            view.refreshControls();
+            view.refreshWaveforms();
+        }
+    }
+
+    sessionsList->rebuild();
+    view.resized();
+    view.repaint();
 }

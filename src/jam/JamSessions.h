@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jam/JamAutosave.h"
+#include "jam/JamSidebar.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class JamLoopSurface;
@@ -20,7 +21,8 @@ class Transport;
 //
 // The owner (the main component) builds it after the view got the library
 // and destroys it before the view. Message thread only.
-class JamSessions : private juce::KeyListener
+class JamSessions : private juce::KeyListener,
+                    private JamSidebar::SearchListener
 {
 public:
     JamSessions (RiffRecorderComponent& view, RiffManager& library, RiffRecorder& looper,
@@ -36,6 +38,8 @@ public:
     // Fills both parts' scene boxes from the rig's scene captions and shows
     // or hides the scene row (the main component calls it when the scenes change).
     void refreshSceneChoices();
+    // The Jam Manager's linked-preset box lists the presets of the library now.
+    void refreshPresetChoices();
 
     // A saved jam into the looper, after the take in it was saved; false
     // when the save or the load failed (the status line says which).
@@ -43,7 +47,10 @@ public:
 
     // The Jam Manager shares the autosave's take: one identity of the jam in
     // the looper, and the take it keeps before a load goes through the
-    // autosave's forced save.
+    // autosave's forced save. It opens on the library's selected jam after
+    // the take was saved, its edits of the jam in the looper reach the
+    // looper and the view at once (so the next automatic save keeps them),
+    // DONE loads its jam, and it closes when its jam is deleted.
     void linkJamManager (RiffEditorComponent& manager);
 
     JamAutosave& getAutosave() noexcept                     { return autosave; }
@@ -55,6 +62,9 @@ private:
     void wireSessionsList();
     void wireView();
     void startedNewJam();
+    void jamManagerOpening();
+    void jamManagerEdited();
+    void sidebarSearchChanged() override;
     void status (const juce::String& text, bool failure);
     bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
 
@@ -67,6 +77,7 @@ private:
     JamLoopSurface* loopSurface = nullptr;     // owned by the view
 
     RiffEditorComponent* linkedManager = nullptr;
+    bool managerEditPending = false;   // a Jam Manager edit made during a take
 
     JUCE_DECLARE_NON_COPYABLE (JamSessions)
 };

@@ -90,10 +90,12 @@ JamSessionsList::JamSessionsList (RiffManager& l, juce::ComboBox& filter)
     addAndMakeVisible (list);
 
     refreshRows();
+    library.addListener (this);
 }
 
 JamSessionsList::~JamSessionsList()
 {
+    library.removeListener (this);
     dialogs.close();
 }
 
@@ -206,7 +208,12 @@ juce::String JamSessionsList::getNameForRow (int row)
     if (! juce::isPositiveAndBelow (row, (int) rows.size()))
         return {};
 
-    return rows[(size_t) row] < 0 ? juce::String ("New jam") : library.getJamName (rows[(size_t) row]);
+    const auto jam = library.getJam (rows[(size_t) row]);
+
+    if (! jam)
+        return "New jam, not saved yet";
+
+    return jam->group.isNotEmpty() ? jam->name + ", group " + jam->group : jam->name;
 }
 
 void JamSessionsList::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)

@@ -18,7 +18,8 @@
 // Talks to its owner through the hooks below, set once after construction.
 // Message thread only; dialog results do nothing once the list is gone.
 class JamSessionsList : public juce::Component,
-                        private juce::ListBoxModel
+                        private juce::ListBoxModel,
+                        private RiffManager::Listener
 {
 public:
     JamSessionsList (RiffManager& library, juce::ComboBox& groupFilter);
@@ -88,6 +89,8 @@ public:
     class JamRow;
 
 private:
+    // Any change of the library, wherever it was made, shows at once.
+    void jamsChanged() override                            { refreshRows(); }
     int getNumRows() override;
     void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override;
     juce::String getNameForRow (int row) override;

@@ -39,14 +39,12 @@ JamSidebar::JamSidebar()
     ControlStyles::textField (search, "Search jams", semiBoldFont (14.0f), 32);
     search.getProperties().set (StyleProperty::searchIcon, true);
     search.setTitle ("Search jams");
-    search.onTextChange = [this] { if (onSearchChanged != nullptr) onSearchChanged(); };
+    search.onTextChange = [this] { searchChanged(); };
     search.onEscapeKey = [this]
     {
         search.clear();
         search.giveAwayKeyboardFocus();
-
-        if (onSearchChanged != nullptr)
-            onSearchChanged();
+        searchChanged();
     };
 
     groupFilter.getProperties().set (StyleProperty::nameDropdown, true);
@@ -136,9 +134,7 @@ void JamSidebar::setTab (bool loops)
     if (! search.isEmpty())
     {
         search.clear();
-
-        if (onSearchChanged != nullptr)
-            onSearchChanged();
+        searchChanged();
     }
 
     updateVisibility (false);

@@ -12,7 +12,8 @@
 // Manager. The sessions list and the LOOPS tree are slots: their builders
 // hand them in with setSessionsList and setLoopsBrowser; until then plain
 // placeholders stand there. The panel owns its collapsed, tab and scale
-// state (kept in the UI settings) and tells its owner through the hooks.
+// state (kept in the UI settings) and tells its owner through the hooks,
+// and whoever filters by the search box through its listener list.
 // Message thread only.
 class JamSidebar : public juce::Component
 {
@@ -33,8 +34,20 @@ public:
     Hook<void()> onAdd;                 // "+"
     Hook<void()> onChooseLoopFolder;    // the folder button
     Hook<void()> onGear;                // collapsed: the Jam Manager
-    Hook<void()> onSearchChanged;       // typing in the search box
     Hook<void()> onGroupFilterChanged;
+    // The rows the LOOPS tree shows now (its builder sets it); 0 when unset.
+    Hook<int()> countLoopsRows;
+
+    // Whoever filters by the search box (the sessions list, the LOOPS tree)
+    // hears each change of its text, also when a tab switch or Escape empties it.
+    struct SearchListener
+    {
+        virtual ~SearchListener() = default;
+        virtual void sidebarSearchChanged() = 0;
+    };
+
+    void addSearchListener (SearchListener* l)              { searchListeners.add (l); }
+    void removeSearchListener (SearchListener* l)           { searchListeners.remove (l); }
 
     //==============================================================================
     bool isCollapsed() const noexcept                       { return collapsed; }
@@ -58,7 +71,10 @@ public:
     juce::ComboBox groupFilter;
 
 private:
+    void searchChanged()                                    { searchListeners.call ([] (SearchListener& l) { l.sidebarSearchChanged(); }); }
+
     std::unique_ptr<juce::Component> sessionsList, loopsBrowser;
+    juce::ListenerList<SearchListener> searchListeners;
     bool collapsed = false, showLoops = false;
     float scale = 1.0f;
     int laidOutShape = -1;

@@ -40,7 +40,8 @@ JamViewFiles::JamViewFiles (RiffRecorderComponent& v, RiffRecorder& jam, Transpo
     drops.getPartName = [this] (int part) { return view.getPartNames()[part]; };
     drops.showStatus = [this] (const juce::String& text, juce::Colour colour) { view.showStatus (text, colour); };
     drops.refreshControls = [this] { view.refreshControls(); view.refreshWaveforms(); };
-    drops.repaintArea = [this] (juce::Rectangle<int> area) { view.repaint (area); };
+    // The loop display reads the hovered part when it refreshes.
+    drops.repaintArea = [this] (juce::Rectangle<int> area) { view.refreshWaveforms(); view.repaint (area); };
     drops.getLoopFolder = [] { return JamLoopsBrowser::chooseLoopFolder(); };
     view.setPartDrops (&drops);
 
@@ -52,6 +53,11 @@ JamViewFiles::JamViewFiles (RiffRecorderComponent& v, RiffRecorder& jam, Transpo
 
 JamViewFiles::~JamViewFiles()
 {
+    if (jamLibrary != nullptr)
+        jamLibrary->removeListener (this);
+
+    view.getSidebar().removeSearchListener (this);
+    view.getSidebar().countLoopsRows = nullptr;
     view.setPartDrops (nullptr);
     view.showFileMenu = nullptr;
     view.exportLoops = nullptr;
@@ -86,18 +92,31 @@ void JamViewFiles::installLoopsBrowser()
 
     sidebar.onChooseLoopFolder = [this] { loopsBrowser->askForLoopFolder(); };
 
-    // The sessions list reads the search box too.
-    sidebar.onSearchChanged = [this, previous = sidebar.onSearchChanged]
-    {
-        if (previous != nullptr)
-            previous();
-
-        if (loopsBrowser->isShowing())
-            loopsBrowser->rebuild();
-    };
-
     loopsBrowser = browser.get();
     sidebar.setLoopsBrowser (std::move (browser));
+    sidebar.addSearchListener (this);
+    sidebar.countLoopsRows = [this] { return loopsBrowser->getTree().getNumRowsInTree(); };
+}
+
+void JamViewFiles::libraryAttached (RiffManager& library)
+{
+    if (jamLibrary != nullptr)
+        return;
+
+    jamLibrary = &library;
+    library.addListener (this);
+}
+
+void JamViewFiles::sidebarSearchChanged()
+{
+    if (loopsBrowser->isShowing())
+        loopsBrowser->rebuild();
+}
+
+void JamViewFiles::shareMyBeats (DrumPatternBox& box)
+{
+    box.onRenameMyBeat = [this] (const BeatProject& beat, const juce::File& profile) { beats.showRenameBeatDialog (beat, profile); };
+    box.onDeleteMyBeat = [this] (const BeatProject& beat, const juce::File& profile) { beats.confirmDeleteBeat (beat, profile); };
 }
 
 void JamViewFiles::installBeatBox (int part)
@@ -106,8 +125,7 @@ void JamViewFiles::installBeatBox (int part)
     fillBeatComboBox (*box, 1000);
     box->onImportBeat = [this] { beats.importBeatFile(); };
     box->onMyBeatChosen = [this, part] (const BeatProject& beat) { beats.useBeat (part, beat); };
-    box->onRenameMyBeat = [this] (const BeatProject& beat, const juce::File& profile) { beats.showRenameBeatDialog (beat, profile); };
-    box->onDeleteMyBeat = [this] (const BeatProject& beat, const juce::File& profile) { beats.confirmDeleteBeat (beat, profile); };
+    shareMyBeats (*box);
     box->onUseImportedBeat = [this, part]
     {
         if (engine.getPartBeatJson (part).isNotEmpty() && ! view.isCapturing())

@@ -5,7 +5,9 @@
 
 #include "jam/JamExports.h"
 #include "jam/JamPartDrops.h"
+#include "jam/JamSidebar.h"
 #include "jam/MyBeatsFlows.h"
+#include "sources/RiffManager.h"
 
 class DrumPatternBox;
 class JamLoopsBrowser;
@@ -15,9 +17,11 @@ class Transport;
 
 // The Jam view's file side, put into the view's slots: the FILE menu's
 // exports, the beat pickers of both parts with My Beats, the beat import and
-// offer flows, and audio files dropped onto the parts. The main component
+// offer flows, audio files dropped onto the parts, and the LOOPS tree with
+// its search. The main component
 // owns it beside the view and builds it after the view. Message thread only.
-class JamViewFiles
+class JamViewFiles : private JamSidebar::SearchListener,
+                     private RiffManager::Listener
 {
 public:
     JamViewFiles (RiffRecorderComponent& view, RiffRecorder& engine, Transport& transport);
@@ -32,7 +36,17 @@ public:
     DrumPatternBox& getBeatBox (int part) noexcept      { return *beatBoxes[part == 1 ? 1 : 0]; }
     JamLoopsBrowser& getLoopsBrowser() noexcept         { return *loopsBrowser; }
 
+    // A beat chooser elsewhere (the Jam Manager's) renames and deletes My
+    // Beats beats through the same flows as the parts' choosers.
+    void shareMyBeats (DrumPatternBox& box);
+
+    // The view got its jam library: the LOOPS tree shows the saved jams'
+    // recordings as they change. Once; the library outlives this.
+    void libraryAttached (RiffManager& library);
+
 private:
+    void sidebarSearchChanged() override;
+    void jamsChanged() override                         { sidebarSearchChanged(); }
     void installBeatBox (int part);
     void installLoopsBrowser();
 
@@ -43,6 +57,7 @@ private:
     JamPartDrops drops;
     DrumPatternBox* beatBoxes[2] {};
     JamLoopsBrowser* loopsBrowser = nullptr;
+    RiffManager* jamLibrary = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (JamViewFiles)
 };

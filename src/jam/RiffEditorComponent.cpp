@@ -64,12 +64,14 @@ RiffEditorComponent::RiffEditorComponent (RiffManager& l, RiffRecorder& r)
     addChildComponent (statusLabel);
 
     wireControls();
-    selectedJamIndex = library.getSelectedJam();
+    setSelected (library.getSelectedJam());
     showJamPage();
+    library.addListener (this);
 }
 
 RiffEditorComponent::~RiffEditorComponent()
 {
+    library.removeListener (this);
     libraryList.setModel (nullptr);
 }
 
@@ -80,7 +82,7 @@ void RiffEditorComponent::wireControls()
     auto storeAndLayout = [this] { storeEditorValues(); resized(); };
     auto store = [this] { storeEditorValues(); };
 
-    for (auto* box : { &c.barsBoxA, &c.barsBoxB, &c.patternBoxA, &c.patternBoxB, &c.sceneBoxA, &c.sceneBoxB })
+    for (auto* box : std::initializer_list<juce::ComboBox*> { &c.barsBoxA, &c.barsBoxB, &c.patternBoxA, &c.patternBoxB, &c.sceneBoxA, &c.sceneBoxB })
         box->onChange = storeUnlessFilling;
 
     for (auto* box : { &c.modeBox, &c.timeBox, &c.kitBox })
@@ -101,6 +103,8 @@ void RiffEditorComponent::wireControls()
 
     for (int part = 0; part < 2; ++part)
     {
+        // A beat of the player's own goes onto the loop through the chooser's My Beats.
+        c.patternBox (part).onMyBeatChosen = [this, part] (const BeatProject& beat) { applyBeat (part == 0, beat); };
         c.openLoopButton (part).onClick = [this, part] { chooseLoopFile (part); };
         c.clearLoopButton (part).onClick = [this, part] { clearLoopAudio (part); };
     }
@@ -122,6 +126,46 @@ void RiffEditorComponent::wireControls()
 }
 
 //==============================================================================
+void RiffEditorComponent::setSelected (int index)
+{
+    const auto jam = library.getJam (index);
+    selectedJamIndex = jam ? index : -1;
+    selectedId = jam ? jam->storageId : juce::String();
+    selectedName = jam ? jam->name : juce::String();
+}
+
+void RiffEditorComponent::jamRenamed (const juce::String& oldName, const juce::String& newName)
+{
+    if (selectedId.isEmpty() && selectedName == oldName)
+        selectedName = newName;
+}
+
+void RiffEditorComponent::jamsChanged()
+{
+    // The selected jam where it is now. When it is gone (deleted, or not in
+    // a library reloaded in place) the library's selection counts.
+    const bool hadJam = selectedId.isNotEmpty() || selectedName.isNotEmpty();
+    selectedJamIndex = library.findJam (selectedId, selectedName);
+    const bool sameJam = selectedJamIndex >= 0;
+
+    if (! sameJam)
+        setSelected (library.getSelectedJam());
+
+    // A name being typed stays.
+    auto& name = controls.nameEditor;
+    const bool typing = name.hasKeyboardFocus (true);
+    const auto typed = name.getText();
+
+    refreshList();
+    refreshEditor();
+
+    if (typing && sameJam)
+        name.setText (typed, false);
+
+    if (hadJam && selectedJamIndex < 0 && onSelectedJamGone != nullptr)
+        onSelectedJamGone();
+}
+
 std::optional<RiffManager::Jam> RiffEditorComponent::selectedJam() const
 {
     return library.getJam (selectedJamIndex);
@@ -170,7 +214,7 @@ void RiffEditorComponent::selectJam (int index)
 
 void RiffEditorComponent::selectRow (int index)
 {
-    selectedJamIndex = index;
+    setSelected (index);
     library.setSelectedJam (index);
     refreshEditor();
     changed();
@@ -178,7 +222,7 @@ void RiffEditorComponent::selectRow (int index)
 
 void RiffEditorComponent::reloadFromLibrary()
 {
-    selectedJamIndex = library.getSelectedJam();
+    setSelected (library.getSelectedJam());
     refreshList();
     refreshEditor();
 }
@@ -212,18 +256,8 @@ void RiffEditorComponent::loadJam()
         if (! saveCurrentTake())
             return;
 
-        // That save may have reordered or extended the library.
-        const auto wanted = *jam;
-        selectedJamIndex = -1;
-
-        for (int i = 0; i < library.getNumJams() && selectedJamIndex < 0; ++i)
-            if (wanted.storageId.isNotEmpty() && library.getJam (i)->storageId == wanted.storageId)
-                selectedJamIndex = i;
-
-        for (int i = 0; i < library.getNumJams() && selectedJamIndex < 0; ++i)
-            if (library.getJam (i)->name == wanted.name)
-                selectedJamIndex = i;
-
+        // That save may have reordered or extended the library: the
+        // selection followed its jam.
         jam = selectedJam();
 
         if (! jam)
@@ -257,7 +291,7 @@ bool RiffEditorComponent::saveJam (const RiffManager::Jam& captured, bool saveAu
     int saved = -1;
     const auto result = takes.saveTake (captured, saveAudio, getCurrentPresetName, [this] (int index)
     {
-        selectedJamIndex = index;
+        setSelected (index);
         showJamPage();
     }, saved);
 
@@ -331,7 +365,7 @@ void RiffEditorComponent::addJam (const juce::String& name, const juce::String& 
         return;
     }
 
-    selectedJamIndex = index;
+    setSelected (index);
     library.setSelectedJam (index);
     refreshList();
     refreshEditor();
@@ -362,8 +396,7 @@ void RiffEditorComponent::commitNameEdit()
         return;
     }
 
-    takes.followRename (jam->name, text);
-    selectedJamIndex = index;
+    setSelected (index);
     refreshList();
     refreshEditor();
     changed();
@@ -795,7 +828,6 @@ void RiffEditorComponent::chooseLoopFile (int part)
         return;
 
     juce::Component::SafePointer<RiffEditorComponent> panel (this);
-    const int index = selectedJamIndex;
     const auto generation = listGeneration;
     const auto id = jam->storageId, name = jam->name;
 
@@ -805,12 +837,11 @@ void RiffEditorComponent::chooseLoopFile (int part)
     auto keep = chooser;
 
     keep->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                       [panel, part, index, generation, id, name, keep] (const juce::FileChooser& fc)
+                       [panel, part, generation, id, name, keep] (const juce::FileChooser& fc)
     {
         const auto file = fc.getResult();
 
-        if (panel == nullptr || ! file.existsAsFile() || panel->listGeneration != generation
-             || panel->selectedJamIndex != index)
+        if (panel == nullptr || ! file.existsAsFile() || panel->listGeneration != generation)
             return;
 
         const auto jamNow = panel->selectedJam();

@@ -23,7 +23,11 @@ class RiffRecorder;
 //
 // The Jam view creates it once with the library and the looper, sets the
 // hooks, lays it over its work area and calls its selection, load and
-// automatic-save operations. The panel reaches the rest of the program only
+// automatic-save operations. The selected jam is held by its storage id (a
+// jam from before storage ids by its name, which follows a rename): the
+// panel listens to the library and, after any change made anywhere, finds
+// its jam again and shows it as stored, or nothing once it is deleted.
+// The panel reaches the rest of the program only
 // through the hooks, each called only when set. Every operation leaves its
 // outcome in statusLabel and hands it to showStatus, so the view's status
 // line shows what happened; a library write that fails is reported and the
@@ -32,7 +36,8 @@ class RiffRecorder;
 // Message thread only.
 class RiffEditorComponent : public juce::Component,
                             public juce::FileDragAndDropTarget,
-                            public juce::DragAndDropTarget
+                            public juce::DragAndDropTarget,
+                            private RiffManager::Listener
 {
 public:
     RiffEditorComponent (RiffManager& library, RiffRecorder& looper);
@@ -54,6 +59,8 @@ public:
     Hook<void (const juce::String& jam)> onNewGroup;
     // Every outcome line, for the view's status line.
     Hook<void (const juce::String& text)> showStatus;
+    // The jam the panel showed is no longer in the library (it was deleted).
+    Hook<void()> onSelectedJamGone;
 
     //==============================================================================
     // Selection and loading (called by the Jam view).
@@ -135,6 +142,10 @@ private:
         RiffEditorComponent& panel;
     };
 
+    void jamsChanged() override;
+    void jamRenamed (const juce::String& oldName, const juce::String& newName) override;
+    // The jam at index (none outside the library) becomes the selected one.
+    void setSelected (int index);
     std::optional<RiffManager::Jam> selectedJam() const;
     void setStatus (const juce::String& text);
     // A refused write: the status says so and the editor shows the library again.
@@ -155,6 +166,7 @@ private:
     JamTakeStore takes;
 
     int selectedJamIndex = -1;
+    juce::String selectedId, selectedName;
     bool suppressSelection = false;
     juce::uint64 listGeneration = 0;
 

@@ -364,6 +364,9 @@ void RiffRecorderComponent::setJamManagerVisible (bool show)
     if (jamManager == nullptr)
         return;
 
+    if (show && ! jamManagerOpen && onJamManagerOpening != nullptr)
+        onJamManagerOpening();
+
     jamManagerOpen = show;
     actions.setJamManagerOpen (show);
     jamManager->setVisible (show);
@@ -409,6 +412,7 @@ JamSizeRules RiffRecorderComponent::sizeRules() const
     r.sidebarCollapsed = sidebar.isCollapsed();
     r.sidebarScale = sidebar.getScale();
     r.sidebarShowsLoops = sidebar.showsLoops();
+    r.loopsTreeRows = sidebar.countLoopsRows != nullptr ? sidebar.countLoopsRows() : 0;
     r.jamManagerOpen = jamManagerOpen;
     r.scenesShown = scenesShown;
 

@@ -84,6 +84,8 @@ public:
     Hook<juce::String()> currentJamName;
     // DONE of the open Jam Manager, before it closes.
     Hook<void()> onJamManagerDone;
+    // The Jam Manager is about to open (it shows the library's selected jam).
+    Hook<void()> onJamManagerOpening;
     // "+" of the sidebar, with the group the filter shows (empty for none).
     Hook<void (const juce::String& group)> onAddJam;
     // setRiffManager attached the library.
@@ -102,6 +104,7 @@ public:
     JamHeaderControls& getHeader() noexcept                 { return header; }
     JamTransportControls& getTransportBar() noexcept        { return transportBar; }
     JamDrumControls& getDrumControls() noexcept             { return drumControls; }
+    juce::TextButton& getDoneButton() noexcept              { return doneButton; }
 
     //==============================================================================
     // The main component's calls.
@@ -157,6 +160,9 @@ public:
     void applyPartScene (int part)                          { sceneFollow.applyPartScene (part); }
     void captureSetup (RiffManager::Jam& jam) const         { setup.capture (jam); }
     void applySetup (const RiffManager::Jam& jam);
+    // A tempo change waiting to be written into the saved jam is dropped
+    // (the saved jam's own tempo is about to replace it).
+    void dropTempoWriteBack()                               { setup.takePendingWriteBack(); }
     // The scene row shows (scene captions exist); the boxes are filled by the sessions side.
     void setScenesShown (bool shown);
     bool areScenesShown() const noexcept                    { return scenesShown; }

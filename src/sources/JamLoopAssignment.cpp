@@ -87,13 +87,27 @@ JamLoopAssignment::Result JamLoopAssignment::clear (RiffManager& library, RiffRe
     (part == 0 ? updated.hasA : updated.hasB) = false;
     (part == 0 ? updated.audioNameA : updated.audioNameB) = {};
 
-    if (! library.updateJam (index, updated))
-        return Result::libraryFailed;
-
+    // The file goes in a transaction of its own, so that a crash never
+    // leaves it beside a record that says the loop is empty (a load would
+    // bring it back).
     const auto target = library.jamAudioFile (jam->name, part);
+    std::unique_ptr<JamSaveTransaction> removal;
 
     if (target.existsAsFile())
-        target.deleteFile();
+    {
+        removal = std::make_unique<JamSaveTransaction> (target.getParentDirectory(), jam->audioGeneration);
+
+        if (! removal->stageRemoval (target) || ! removal->commit())
+            return Result::writeFailed;
+
+        updated.audioGeneration = removal->getGeneration();
+    }
+
+    if (! library.updateJam (index, updated))
+        return Result::libraryFailed;   // the removal rolls back with the transaction
+
+    if (removal != nullptr)
+        removal->finish();
 
     // The looper's take would otherwise be saved later with a loop whose file is gone.
     if (looperHoldsJam && looper.partHasLoop (part) && ! looper.clearPart (part))

@@ -72,7 +72,7 @@ JamSaveTransaction::~JamSaveTransaction()
     release();
 
     for (const auto& e : entries)
-        if (e.staged.existsAsFile())
+        if (e.staged != juce::File() && e.staged.existsAsFile())
             e.staged.deleteFile();
 }
 
@@ -112,13 +112,33 @@ juce::File JamSaveTransaction::stageFile (const juce::File& target)
     return entry.staged;
 }
 
+bool JamSaveTransaction::stageRemoval (const juce::File& target)
+{
+    if (committed || folder == juce::File() || target.getParentDirectory() != folder
+         || ! isPartFileName (target.getFileName()))
+        return false;
+
+    for (const auto& e : entries)
+        if (e.target == target)
+            return e.staged == juce::File();
+
+    if (target.existsAsFile())
+    {
+        Entry entry;
+        entry.target = target;
+        entries.push_back (entry);
+    }
+
+    return true;
+}
+
 bool JamSaveTransaction::commit()
 {
     if (committed || entries.empty())
         return false;
 
     for (const auto& e : entries)
-        if (! e.staged.existsAsFile() || e.target.isDirectory())
+        if ((e.staged != juce::File() && ! e.staged.existsAsFile()) || e.target.isDirectory())
             return false;
 
     // From here until finish or rollback the journal is this transaction's.
@@ -145,7 +165,7 @@ bool JamSaveTransaction::commit()
     // The new audio reaches the disk before the journal can name it.
     for (const auto& e : entries)
     {
-        if (SafeFile::sync (e.staged).isNotEmpty())
+        if (e.staged != juce::File() && SafeFile::sync (e.staged).isNotEmpty())
         {
             release();
             return false;
@@ -202,6 +222,9 @@ bool JamSaveTransaction::moveIntoPlace()
             if (error.isNotEmpty())
                 return false;
         }
+
+        if (e.staged == juce::File())
+            continue;
 
         const auto error = SafeFile::move (e.staged, e.target);
         e.stagedInPlace = ! e.staged.exists();

@@ -7,10 +7,11 @@
 // at once or not at all, across crashes and power loss.
 //
 // The caller makes the media folder, creates a transaction, stages each part
-// it saves and writes the new audio into the staged file, then commits. A
-// commit writes a journal (".tonmarr-save-pending.xml", naming the
-// transaction's generation and the files), moves each old file aside under
-// its name + ".tonmarr-previous" and the staged file into its place. The
+// it saves and writes the new audio into the staged file (and stages the
+// removal of a part that holds no loop any more), then commits. A commit
+// writes a journal (".tonmarr-save-pending.xml", naming the transaction's
+// generation and the files), moves each old file aside under its name +
+// ".tonmarr-previous" and the staged file, if any, into its place. The
 // caller then records the generation in the jam's library entry and saves the
 // library: that save decides. When it succeeded the caller finishes (the old
 // files and the journal go), otherwise it rolls back (the old files return).
@@ -50,6 +51,13 @@ public:
     // Staging the same target again returns the same file.
     juce::File stageFile (const juce::File& target);
 
+    // Removes target ("A.wav" or "B.wav" directly in the media folder) as
+    // part of the commit: a part that no longer holds a loop. Its old file
+    // waits under the backup name like a replaced one, so a rollback or a
+    // recovery puts it back. False for any other file; true, staging
+    // nothing, when the target is not there.
+    bool stageRemoval (const juce::File& target);
+
     // A new random UUID in lower-case 8-4-4-4-12 form, for the library entry.
     const juce::String& getGeneration() const noexcept      { return generation; }
 
@@ -84,7 +92,7 @@ public:
 private:
     struct Entry
     {
-        juce::File target, staged;
+        juce::File target, staged;      // no staged file: the target is removed
         bool hadPrevious = false, movedToPrevious = false, stagedInPlace = false;
     };
 

@@ -10,21 +10,24 @@ JamTakeSave::JamTakeSave (RiffManager& l, RiffRecorder& r)
       library (l),
       looper (r)
 {
+    library.addListener (this);
+}
+
+JamTakeSave::~JamTakeSave()
+{
+    library.removeListener (this);
 }
 
 //==============================================================================
 int JamTakeSave::findLoadedJam() const
 {
-    if (loaded.storageId.isNotEmpty())
-    {
-        for (int i = 0; i < library.getNumJams(); ++i)
-            if (library.getJam (i)->storageId == loaded.storageId)
-                return i;
+    return library.findJam (loaded.storageId, loaded.name);
+}
 
-        return -1;
-    }
-
-    return loaded.name.isNotEmpty() ? library.findJam (loaded.name) : -1;
+void JamTakeSave::jamRenamed (const juce::String& oldName, const juce::String& newName)
+{
+    if (loaded.storageId.isEmpty() && loaded.name == oldName)
+        loaded.name = newName;
 }
 
 void JamTakeSave::rememberLoadedJam (int index)
@@ -140,6 +143,11 @@ JamTakeSave::Result JamTakeSave::save (const RiffManager::Jam& captured, bool sa
 
     if (! ok)
     {
+        // A new jam that could not be saved leaves no empty entry behind:
+        // the retry makes it again, linked to the preset that plays then.
+        if (isNew && library.deleteJam (target))
+            forgetLoadedJam();
+
         result.status = failureText();
         return result;
     }
@@ -155,30 +163,45 @@ bool JamTakeSave::writeJamAudio (const juce::File& fileA, const juce::File& file
 {
     const bool hasA = looper.partHasLoop (0), hasB = looper.partHasLoop (1);
 
-    if (! hasA && ! hasB)
+    // A part without a loop loses its old file in the same transaction, so
+    // that a cleared part stays cleared.
+    const bool dropA = ! hasA && fileA.existsAsFile(), dropB = ! hasB && fileB.existsAsFile();
+
+    if (! hasA && ! hasB && ! dropA && ! dropB)
         return store != nullptr && store ({}, false, false);
 
     if ((hasA && fileA == juce::File()) || (hasB && fileB == juce::File()))
         return false;
 
-    const auto folder = (hasA ? fileA : fileB).getParentDirectory();
+    const auto folder = (hasA || dropA ? fileA : fileB).getParentDirectory();
 
     // Nothing is created on a drive that is not there.
     if (isMediaFolderMissing != nullptr && isMediaFolderMissing() && ! folder.isDirectory())
         return false;
 
-    if (! folder.createDirectory() || (hasA && hasB && fileB.getParentDirectory() != folder))
+    if (! folder.createDirectory())
         return false;
+
+    for (const auto& file : { fileA, fileB })
+        if (file != juce::File() && file.getParentDirectory() != folder && (file == fileA ? hasA || dropA : hasB || dropB))
+            return false;
 
     const auto recorded = library.getJam (findLoadedJam());
     JamSaveTransaction transaction (folder, recorded ? recorded->audioGeneration : juce::String());
 
     for (int part = 0; part < 2; ++part)
     {
-        if (! (part == 0 ? hasA : hasB))
-            continue;
+        const auto& target = part == 0 ? fileA : fileB;
 
-        const auto staged = transaction.stageFile (part == 0 ? fileA : fileB);
+        if (! (part == 0 ? hasA : hasB))
+        {
+            if ((part == 0 ? dropA : dropB) && ! transaction.stageRemoval (target))
+                return false;
+
+            continue;
+        }
+
+        const auto staged = transaction.stageFile (target);
 
         if (staged == juce::File() || ! looper.writePartWav (part, staged, wholeLoops))
             return false;

@@ -22,14 +22,16 @@ class RiffRecorder;
 // outside the library, so that leaving JAM or quitting never loses it.
 //
 // Message thread only, like the looper's commands and the library.
-class JamTakeSave
+class JamTakeSave : private RiffManager::Listener
 {
 public:
     JamTakeSave (RiffManager& library, RiffRecorder& looper);
+    ~JamTakeSave() override;
 
     //==============================================================================
     // Which saved jam the looper's take belongs to: the jam with this storage
-    // id when it has one, else the one with this name; none for a New jam.
+    // id when it has one, else the one with this name (which follows a
+    // rename, wherever it is made); none for a New jam.
     struct LoadedJam
     {
         juce::String storageId, name;
@@ -99,6 +101,8 @@ public:
     static constexpr const char* rescueFolderName = "Recovered Jams";
 
 private:
+    void jamsChanged() override {}
+    void jamRenamed (const juce::String& oldName, const juce::String& newName) override;
     juce::String failureText() const;
     bool writeRescueInto (const juce::File& folder) const;
 

@@ -26,14 +26,6 @@ void JamTakeStore::rememberLoadedJam (int index)            { save->rememberLoad
 juce::String JamTakeStore::getLoadedJamId() const           { return save->getLoadedJam().storageId; }
 juce::String JamTakeStore::getLoadedJamName() const         { return save->getLoadedJam().name; }
 
-void JamTakeStore::followRename (const juce::String& oldName, const juce::String& newName)
-{
-    const auto& loaded = save->getLoadedJam();
-
-    if (loaded.storageId.isEmpty() && loaded.name == oldName)
-        save->setLoadedJam ({ {}, newName });
-}
-
 bool JamTakeStore::isCapturing() const
 {
     return looper.isRecording() || looper.isOverdubbing() || looper.isCountingIn()

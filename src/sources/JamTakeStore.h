@@ -29,8 +29,6 @@ public:
     // Takes the jam at index (none outside the list) and stores it as the
     // library's last loaded jam.
     void rememberLoadedJam (int index);
-    // After a rename: a take linked by name alone follows its jam.
-    void followRename (const juce::String& oldName, const juce::String& newName);
 
     juce::String getLoadedJamId() const;
     juce::String getLoadedJamName() const;

@@ -246,7 +246,20 @@ void RiffManager::reload()
 }
 
 void RiffManager::loadRiffs()   { loadList<Riff>(); }
-void RiffManager::loadJams()    { loadList<Jam>(); }
+void RiffManager::loadJams()
+{
+    loadList<Jam>();
+    listeners.call ([] (Listener& l) { l.jamsChanged(); });
+}
+
+template <typename Result>
+Result RiffManager::toldJamsChanged (Result result, bool changed)
+{
+    if (changed)
+        listeners.call ([] (Listener& l) { l.jamsChanged(); });
+
+    return result;
+}
 bool RiffManager::saveJams()    { return saveList<Jam>(); }
 bool RiffManager::saveRiffs()   { return saveList<Riff>(); }
 
@@ -629,6 +642,20 @@ juce::String RiffManager::getRiffName (int index) const
     return juce::isPositiveAndBelow (index, getNumRiffs()) ? riffs[(size_t) index].name : juce::String();
 }
 
+int RiffManager::findJam (const juce::String& storageId, const juce::String& name) const
+{
+    if (storageId.isNotEmpty())
+    {
+        for (size_t i = 0; i < jams.size(); ++i)
+            if (jams[i].storageId == storageId)
+                return (int) i;
+
+        return -1;
+    }
+
+    return name.isNotEmpty() ? findJam (name) : -1;
+}
+
 int RiffManager::findJam (const juce::String& name) const
 {
     for (size_t i = 0; i < jams.size(); ++i)
@@ -717,7 +744,8 @@ int RiffManager::addJam (const juce::String& name, const juce::String& group)
     Jam jam;
     jam.name = name;
     jam.group = group.trim();
-    return addEntry (jam);
+    const int index = addEntry (jam);
+    return toldJamsChanged (index, index >= 0);
 }
 
 int RiffManager::addRiff (const juce::String& name)
@@ -759,10 +787,37 @@ int RiffManager::renameEntry (int index, const juce::String& newName)
     return index;
 }
 
-int RiffManager::renameJam (int index, const juce::String& newName)    { return renameEntry<Jam> (index, newName); }
+int RiffManager::renameJam (int index, const juce::String& newName)
+{
+    const auto oldName = getJamName (index);
+    const int renamed = renameEntry<Jam> (index, newName);
+
+    if (renamed < 0)
+        return renamed;
+
+    const auto name = getJamName (renamed);
+
+    // The last loaded jam, when named by its name alone, follows it.
+    if (lastLoadedId.isEmpty() && lastLoadedName == oldName)
+    {
+        lastLoadedName = name;
+
+        if (! saveJams())
+            lastLoadedName = oldName;
+    }
+
+    listeners.call ([&] (Listener& l) { l.jamRenamed (oldName, name); });
+    return toldJamsChanged (renamed, true);
+}
 int RiffManager::renameRiff (int index, const juce::String& newName)   { return renameEntry<Riff> (index, newName); }
 
 int RiffManager::duplicateJam (int index)
+{
+    const int copy = duplicateEntry (index);
+    return toldJamsChanged (copy, copy >= 0);
+}
+
+int RiffManager::duplicateEntry (int index)
 {
     if (! jamsReadable || ! juce::isPositiveAndBelow (index, getNumJams()))
         return -1;
@@ -865,10 +920,21 @@ bool RiffManager::deleteEntry (int index)
     return true;
 }
 
-bool RiffManager::deleteJam (int index)    { return deleteEntry<Jam> (index); }
+bool RiffManager::deleteJam (int index)
+{
+    const bool deleted = deleteEntry<Jam> (index);
+    return toldJamsChanged (deleted, deleted);
+}
 bool RiffManager::deleteRiff (int index)   { return deleteEntry<Riff> (index); }
 
 bool RiffManager::setJamGroup (int index, const juce::String& group)
+{
+    const auto before = getJam (index);
+    const bool stored = storeJamGroup (index, group);
+    return toldJamsChanged (stored, stored && before && before->group != getJam (index)->group);
+}
+
+bool RiffManager::storeJamGroup (int index, const juce::String& group)
 {
     if (! jamsReadable || ! juce::isPositiveAndBelow (index, getNumJams()))
         return false;
@@ -950,7 +1016,11 @@ bool RiffManager::updateEntry (int index, const Entry& given)
     return true;
 }
 
-bool RiffManager::updateJam (int index, const Jam& jam)      { return updateEntry (index, jam); }
+bool RiffManager::updateJam (int index, const Jam& jam)
+{
+    const bool stored = updateEntry (index, jam);
+    return toldJamsChanged (stored, stored);
+}
 bool RiffManager::updateRiff (int index, const Riff& riff)   { return updateEntry (index, riff); }
 
 template <typename Entry>

@@ -89,6 +89,26 @@ public:
     explicit RiffManager (const juce::File& rootFolder = {});
 
     //==============================================================================
+    // Whoever shows or links jams listens: every change of the jam list is
+    // told after it was saved (an edit, and a reload in place after a backup
+    // restore or a profile switch), on the message thread, while the
+    // library is already in its new state. Selection changes are not told.
+    struct Listener
+    {
+        virtual ~Listener() = default;
+        // The jams, their fields or their order changed, or the list was reloaded.
+        virtual void jamsChanged() = 0;
+        // A jam was renamed; told before jamsChanged, so that a link by name follows.
+        virtual void jamRenamed (const juce::String& oldName, const juce::String& newName)
+        {
+            juce::ignoreUnused (oldName, newName);
+        }
+    };
+
+    void addListener (Listener* listener)                   { listeners.add (listener); }
+    void removeListener (Listener* listener)                { listeners.remove (listener); }
+
+    //==============================================================================
     // Files.
 
     // Loads riffs.xml, then jams.xml.
@@ -121,6 +141,10 @@ public:
     juce::String getRiffName (int index) const;
     // The first entry with exactly this name, or -1.
     int findJam (const juce::String& name) const;
+    // The jam with this storage id when it is not empty (a jam from before
+    // storage ids: the first named exactly name), or -1. The one way to find
+    // a stored jam again after the list changed.
+    int findJam (const juce::String& storageId, const juce::String& name) const;
     int findRiff (const juce::String& name) const;
 
     int getSelectedJam() const noexcept                     { return selectedJam; }
@@ -204,7 +228,12 @@ private:
     template <typename Entry> bool updateEntry (int index, const Entry& given);
     template <typename Entry> bool setSelection (int index);
 
+    template <typename Result> Result toldJamsChanged (Result result, bool changed);
+    int duplicateEntry (int index);
+    bool storeJamGroup (int index, const juce::String& group);
+
     juce::File root;
+    juce::ListenerList<Listener> listeners;
     std::vector<Riff> riffs;
     std::vector<Jam> jams;
     int selectedRiff = -1, selectedJam = -1;

@@ -185,7 +185,13 @@ void MainComponent::wireViews()
 {
     jamView.onLibraryAttached = [this] (RiffManager& library)
     {
-        JamManagerAttachment::attach (jamView, library, engine.getRiffRecorder());
+        auto& manager = JamManagerAttachment::attach (jamView, library, engine.getRiffRecorder());
+
+        // Its beat choosers rename and delete My Beats beats as the parts' do.
+        for (int part = 0; part < 2; ++part)
+            jamFiles.shareMyBeats (manager.getControls().patternBox (part));
+
+        jamFiles.libraryAttached (library);
     };
     JamViewWiring::wire ({ jamView, jamHost, actions, metronomePanel, sceneCommands, sceneEngine, presets, presetLibrary,
                            jamLibrary, [this] { updateMetronomeButton(); }, [this] { showJamManager(); } });
@@ -374,6 +380,10 @@ void MainComponent::presetSelectionChanged()
 {
     presetBar.showSetlistSwitch (setlists.isSetlistMode());
     updatePresetHeader();
+
+    // The Jam Manager's linked-preset choices list the library's presets.
+    if (jamSessions != nullptr)
+        jamSessions->refreshPresetChoices();
 }
 
 void MainComponent::scenesChanged()
@@ -770,6 +780,7 @@ void MainComponent::modeChanged (int previousMode)
     // Leaving JAM saves the take; entering may start a New jam.
     if (jamSessions != nullptr && previousMode == MainViewModes::jam && mode != MainViewModes::jam)
     {
+        jamView.setJamManagerVisible (false);
         jamView.stop();
         jamSessions->leaveJam (presets.getSelectedLibraryPresetName());
     }

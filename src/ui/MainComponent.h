@@ -111,6 +111,8 @@ public:
 
     // The Jam view's exports, beat pickers, My Beats and drops.
     JamViewFiles& getJamFiles() noexcept                 { return jamFiles; }
+    // The Jam view's saved jams (null until the view has its library).
+    JamSessions* getJamSessions() noexcept               { return jamSessions.get(); }
     // A link or file handed over at start or by a second start.
     void handleExternalLink (const juce::String& text);
 

@@ -85,7 +85,7 @@ TEST_F (JamSessionsGui, TheViewsTickSavesATakeAndAPickedJamLoadsBack)
 
     sessions->enterJam ("Clean");
     EXPECT_FALSE (looper.isDormant());
-    EXPECT_EQ (rowNames().joinIntoString ("|"), "New jam|Sunday");
+    EXPECT_EQ (rowNames().joinIntoString ("|"), "New jam, not saved yet|Sunday");
 
     giveLoop (0);
     ASSERT_NE (view->onTick, nullptr);

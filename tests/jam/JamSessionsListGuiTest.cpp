@@ -78,7 +78,19 @@ namespace
                 answer (alert, 0);
         }
 
+        // The rows' jam names, "New jam" for the New jam's row.
         juce::StringArray rowNames()
+        {
+            juce::StringArray names;
+
+            for (const int index : sessions->getRows())
+                names.add (index < 0 ? juce::String ("New jam") : library->getJamName (index));
+
+            return names;
+        }
+
+        // What a screen reader says for each row.
+        juce::StringArray accessibleNames()
         {
             juce::StringArray names;
             auto& model = *sessions->getListBox().getModel();
@@ -105,6 +117,9 @@ namespace
 TEST_F (JamSessionsListGui, TheSearchAndTheGroupFilterChooseTheRows)
 {
     EXPECT_EQ (rowNames().joinIntoString ("|"), "New jam|Sunday Blues|Funk riff|Slow one|Gig opener");
+    EXPECT_EQ (accessibleNames()[0], "New jam, not saved yet");
+    EXPECT_EQ (accessibleNames()[1], "Sunday Blues, group " + library->getJam (0)->group);
+    EXPECT_EQ (accessibleNames()[2], "Funk riff");
 
     // Groups differing only in case are one; the filter lists them sorted.
     auto& filter = sessions->getGroupFilter();

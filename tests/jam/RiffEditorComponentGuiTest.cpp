@@ -420,3 +420,36 @@ TEST_F (RiffEditorComponentGui, ABeatGoesOnlyOnASongJamInFourFourAndShowsItsTitl
     EXPECT_TRUE (reread (0).beatA.isEmpty());
     EXPECT_EQ (reread (0).styleA, 2);
 }
+
+TEST_F (RiffEditorComponentGui, AChangeOfTheLibraryMadeElsewhereShowsAtOnceOnTheSameJam)
+{
+    makePanel();
+    auto& c = controls();
+    panel->selectJam (1);
+    ASSERT_EQ (c.nameEditor.getText(), "Funk");
+
+    // A save elsewhere (the automatic save) shows at once.
+    auto funk = *library.getJam (1);
+    funk.barsA = 9;
+    ASSERT_TRUE (library.updateJam (1, funk));
+    EXPECT_EQ (c.barsBoxA.getSelectedId(), 9);
+
+    // A jam above it deleted elsewhere: the panel stays on Funk, now first.
+    ASSERT_TRUE (library.deleteJam (0));
+    EXPECT_EQ (panel->getSelectedJamIndex(), 0);
+    EXPECT_EQ (c.nameEditor.getText(), "Funk");
+    c.barsBoxA.setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_EQ (reread (0).barsA, 3);
+
+    // A jam added elsewhere: still Funk.
+    ASSERT_GE (library.addJam ("Jam 1", ""), 0);
+    EXPECT_EQ (panel->getSelectedJamIndex(), library.findJam ("Funk"));
+
+    // Its own jam deleted elsewhere: nothing is shown, and the owner hears of it.
+    int gone = 0;
+    panel->onSelectedJamGone = [&] { ++gone; };
+    ASSERT_TRUE (library.deleteJam (library.findJam ("Funk")));
+    EXPECT_EQ (gone, 1);
+    EXPECT_FALSE (panel->hasSelection());
+    EXPECT_EQ (c.subtitleLabel.getText(), "Select a jam");
+}

@@ -128,15 +128,18 @@ TEST_F (JamLibraryCrashTest, AnAudioSaveKilledAtAnyStepRecoversToTheOldOrTheNewA
     const Case cases[] = {
         { "old A", "old B", "new A", "new B" },
         { "-",     "-",     "new A", "new B" },   // the first save
-        { "old A", "old B", "",      "new B" },   // one part only
+        { "old A", "old B", "",      "new B" },   // part A cleared: its file goes
+        { "old A", "old B", "new A", ""      },   // part B cleared
+        { "old A", "old B", "",      ""      },   // both cleared
         { "old A", "-",     "new A", "new B" },   // a new part beside an old one
     };
 
     for (const auto& c : cases)
     {
+        // A part that holds no loop after the save has no file.
         const juce::String oldParts = juce::String (c.oldA) + "|" + c.oldB;
-        const juce::String newParts = (juce::String (c.newA).isNotEmpty() ? c.newA : c.oldA) + juce::String ("|")
-                                    + (juce::String (c.newB).isNotEmpty() ? c.newB : c.oldB);
+        const juce::String newParts = (juce::String (c.newA).isNotEmpty() ? c.newA : "-") + juce::String ("|")
+                                    + (juce::String (c.newB).isNotEmpty() ? c.newB : "-");
 
         // Check the library as the next start finds it, and after a crash
         // in the middle of that recovery too.
@@ -156,6 +159,7 @@ TEST_F (JamLibraryCrashTest, AnAudioSaveKilledAtAnyStepRecoversToTheOldOrTheNewA
 
             EXPECT_EQ (jam->audioGeneration == oldGeneration, parts == oldParts && oldParts != newParts) << where;
             EXPECT_EQ (jam->hasA, parts.upToFirstOccurrenceOf ("|", false, false) != "-") << where;
+            EXPECT_EQ (jam->hasB, parts.fromFirstOccurrenceOf ("|", false, false) != "-") << where;
             EXPECT_EQ (jam->group, "Rock") << where;
             EXPECT_TRUE (transactionLeftovers (folder).isEmpty()) << where << ": " << transactionLeftovers (folder).joinIntoString (", ");
             EXPECT_EQ (contents (library.jamAudioFile ("Other", 0)), "other A") << where;

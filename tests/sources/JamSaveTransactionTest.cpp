@@ -122,6 +122,46 @@ TEST_F (JamSaveTest, AnUnfinishedSavePutsBackWhatWasThere)
     }
 }
 
+TEST_F (JamSaveTest, ARemovedPartGoesWithTheCommitAndComesBackWithARollback)
+{
+    for (const bool finish : { true, false })
+    {
+        folder.deleteRecursively();
+        folder.createDirectory();
+        writeFile (a, "old A");
+        writeFile (b, "old B");
+
+        JamSaveTransaction t (folder);
+        EXPECT_FALSE (t.stageRemoval (folder.getChildFile ("C.wav"))) << "only the part files";
+        ASSERT_TRUE (t.stageRemoval (a));
+        stage (t, b, "new B");
+        ASSERT_TRUE (t.commit());
+        EXPECT_EQ (parts(), "-|new B");
+        EXPECT_EQ (contents (JamSaveTransaction::backupOf (a)), "old A") << "kept until the library decides";
+
+        const auto written = juce::parseXML (journal);
+        ASSERT_NE (written, nullptr);
+        ASSERT_EQ (written->getNumChildElements(), 2);
+        EXPECT_EQ (written->getChildElement (0)->getStringAttribute ("name"), "A.wav");
+        EXPECT_EQ (written->getChildElement (0)->getIntAttribute ("hadPrevious"), 1);
+
+        if (finish)
+            t.finish();
+        else
+            t.rollback();
+
+        EXPECT_EQ (parts(), finish ? "-|new B" : "old A|old B");
+        EXPECT_TRUE (leftovers().isEmpty()) << leftovers().joinIntoString (", ");
+    }
+
+    // Removing a part that has no file stages nothing: alone it has nothing to commit.
+    folder.deleteRecursively();
+    folder.createDirectory();
+    JamSaveTransaction t (folder);
+    EXPECT_TRUE (t.stageRemoval (a));
+    EXPECT_FALSE (t.commit());
+}
+
 TEST_F (JamSaveTest, ACommitThatCannotStartChangesNothing)
 {
     writeFile (a, "old A");

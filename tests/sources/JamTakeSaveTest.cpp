@@ -166,6 +166,49 @@ TEST_F (JamTakeSaveTest, AFailedSaveKeepsTheOldFilesAndSaysSo)
     EXPECT_TRUE (looper.hasUnsavedAudio());
 }
 
+TEST_F (JamTakeSaveTest, ANewJamWhoseFirstSaveFailsLeavesNoEntryAndKeepsItsPresetOnTheRetry)
+{
+    giveLoop (0);
+
+    {
+        // The library can be written, the loop cannot.
+        ScopedWritesFail noAudio (16384);
+        const auto failed = saver.save (captured(), true, "Clean");
+        EXPECT_FALSE (failed.wasSaved());
+        EXPECT_EQ (failed.status, JamTakeSave::failedText);
+    }
+
+    EXPECT_EQ (library.getNumJams(), 0) << "no empty Jam 1 behind";
+    EXPECT_EQ (RiffManager (root).getNumJams(), 0);
+    EXPECT_LT (saver.findLoadedJam(), 0);
+    EXPECT_TRUE (looper.hasUnsavedAudio());
+
+    const auto retried = saver.save (captured(), true, "Clean");
+    ASSERT_TRUE (retried.wasSaved()) << retried.status;
+    const auto jam = reloaded ("Jam 1");
+    EXPECT_EQ (jam.preset, "Clean");
+    EXPECT_TRUE (jam.hasA);
+}
+
+TEST_F (JamTakeSaveTest, AClearedPartLosesItsFileAndStaysClearedAfterALoad)
+{
+    ASSERT_EQ (library.addJam ("Sunday", ""), 0);
+    saver.rememberLoadedJam (0);
+    giveLoop (0);
+    giveLoop (1);
+    ASSERT_TRUE (saver.save (captured(), true).wasSaved());
+    ASSERT_TRUE (library.jamAudioFile ("Sunday", 1).existsAsFile());
+
+    looper.clearPart (1);
+    ASSERT_TRUE (saver.save (captured(), true).wasSaved());
+    EXPECT_TRUE (library.jamAudioFile ("Sunday", 0).existsAsFile());
+    EXPECT_FALSE (library.jamAudioFile ("Sunday", 1).exists());
+
+    const auto jam = reloaded ("Sunday");
+    EXPECT_TRUE (jam.hasA);
+    EXPECT_FALSE (jam.hasB) << "the next start does not bring part B back";
+}
+
 TEST_F (JamTakeSaveTest, AMissingMediaFolderIsNamedAndNoFolderIsMade)
 {
     const auto configured = temp / "unplugged";

@@ -48,16 +48,17 @@ namespace jamtest
         return lines.joinIntoString ("\n");
     }
 
-    // While it lives, no file of this process can grow past zero bytes.
+    // While it lives, no file of this process can grow past maxBytes (zero:
+    // nothing can be written; a few KiB: the library's files, no audio).
     class ScopedWritesFail
     {
     public:
-        ScopedWritesFail()
+        explicit ScopedWritesFail (rlim_t maxBytes = 0)
         {
             ::getrlimit (RLIMIT_FSIZE, &previous);
             oldHandler = std::signal (SIGXFSZ, SIG_IGN);
             rlimit none = previous;
-            none.rlim_cur = 0;
+            none.rlim_cur = maxBytes;
             ::setrlimit (RLIMIT_FSIZE, &none);
         }
 

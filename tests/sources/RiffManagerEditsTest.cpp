@@ -276,3 +276,44 @@ TEST_F (RiffManagerEditsTest, AnEditWhoseSaveFailsIsUndoneInMemoryAndOnDisk)
         EXPECT_TRUE (c.edit (library)) << c.what << " succeeds once saves work";
     }
 }
+
+TEST_F (RiffManagerEditsTest, ListenersHearEveryStoredChangeOfTheJamsAndRenamesFirst)
+{
+    struct Heard : public RiffManager::Listener
+    {
+        juce::StringArray events;
+        void jamsChanged() override { events.add ("changed"); }
+        void jamRenamed (const juce::String& from, const juce::String& to) override { events.add (from + ">" + to); }
+    };
+
+    writeFile (jamsXml, "<JAMS selected=\"0\" lastLoadedName=\"By name\"><JAM name=\"By name\"/></JAMS>");
+    RiffManager library (root);
+    Heard heard;
+    library.addListener (&heard);
+
+    using Edit = std::function<bool (RiffManager&)>;
+    struct Case { const char* what; Edit edit; const char* events; };
+    const Case cases[] = {
+        { "add", [] (RiffManager& l) { return l.addJam ("Second", "") >= 0; }, "changed" },
+        { "add a taken name", [] (RiffManager& l) { return l.addJam ("second", "") < 0; }, "" },
+        { "rename", [] (RiffManager& l) { return l.renameJam (0, "Renamed") >= 0; }, "By name>Renamed|changed" },
+        { "copy", [] (RiffManager& l) { return l.duplicateJam (1) >= 0; }, "changed" },
+        { "group", [] (RiffManager& l) { return l.setJamGroup (1, "Rock"); }, "changed" },
+        { "the same group", [] (RiffManager& l) { return l.setJamGroup (1, "Rock"); }, "" },
+        { "update", [] (RiffManager& l) { auto j = *l.getJam (1); j.barsA = 2; return l.updateJam (1, j); }, "changed" },
+        { "select", [] (RiffManager& l) { return l.setSelectedJam (1); }, "" },
+        { "delete", [] (RiffManager& l) { return l.deleteJam (2); }, "changed" },
+        { "reload", [] (RiffManager& l) { l.reload(); return true; }, "changed" },
+    };
+
+    for (const auto& c : cases)
+    {
+        heard.events.clear();
+        EXPECT_TRUE (c.edit (library)) << c.what;
+        EXPECT_EQ (heard.events.joinIntoString ("|"), c.events) << c.what;
+    }
+
+    // The last loaded jam, named by its name alone, followed the rename.
+    EXPECT_EQ (RiffManager (root).getLastLoadedName(), "Renamed");
+    library.removeListener (&heard);
+}
