@@ -2,6 +2,8 @@
 #include "app/ProfileStore.h"
 #include "app/Diagnostics.h"
 #include "app/HeartbeatStream.h"
+#include "platform/ChildPath.h"
+#include "platform/ConfinedFolder.h"
 #include "platform/Utf8.h"
 
 namespace
@@ -197,8 +199,9 @@ bool isSafeBackupEntry (const juce::ZipFile::ZipEntry& entry)
     if (components.isEmpty() || components.size() > 8)
         return false;
 
+    // "~" and "~user" would be home folders to the path functions.
     for (const auto& component : components)
-        if (! isSafeFileName (component))
+        if (! isSafeFileName (component) || ChildPath::checkName (component).isNotEmpty())
             return false;
 
     return ! (name == "." || name == ".." || name.startsWith ("./") || name.startsWith ("../")
@@ -248,7 +251,12 @@ bool extractBackup (juce::ZipFile& zip, const juce::File& staging, juce::String&
         declared += entry->uncompressedSize;
     }
 
-    if (! staging.createDirectory())
+    // Every file is created new below the staging folder, never through a
+    // link, so an entry can neither leave it nor change a file already there.
+    juce::String why;
+    const auto folder = ConfinedFolder::createNew (staging, why);
+
+    if (folder == nullptr)
     {
         error = "Could not prepare the restore folder.";
         return false;
@@ -261,27 +269,23 @@ bool extractBackup (juce::ZipFile& zip, const juce::File& staging, juce::String&
     {
         const auto* entry = zip.getEntry (i);
         const auto name = entry->filename.replaceCharacter ('\\', '/');
-        const auto target = staging.getChildFile (name);
+        const auto parent = name.containsChar ('/') ? name.upToLastOccurrenceOf ("/", false, false) : juce::String();
 
-        if (name.endsWithChar ('/'))
+        if (name.endsWithChar ('/') || parent.isNotEmpty())
         {
-            if (! target.createDirectory())
+            if (folder->createFolders (name.endsWithChar ('/') ? name : parent).isNotEmpty())
             {
                 error = "Could not create a restore folder.";
                 return false;
             }
-            continue;
-        }
 
-        if (! target.getParentDirectory().createDirectory())
-        {
-            error = "Could not create a restore folder.";
-            return false;
+            if (name.endsWithChar ('/'))
+                continue;
         }
 
         std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (i));
-        juce::FileOutputStream out (target, 32768);
-        if (in == nullptr || ! out.openedOk())
+        auto out = folder->createFile (name, why, 32768);
+        if (in == nullptr || out == nullptr)
         {
             error = "Could not extract a backup file.";
             return false;
@@ -300,7 +304,7 @@ bool extractBackup (juce::ZipFile& zip, const juce::File& staging, juce::String&
             if (got == 0)
                 break;
 
-            if (written + got > entryLimit || total + got > totalLimit || ! out.write (chunk.get(), (size_t) got))
+            if (written + got > entryLimit || total + got > totalLimit || ! out->write (chunk.get(), (size_t) got))
             {
                 error = "That backup exceeds the restore limit.";
                 return false;
@@ -310,8 +314,9 @@ bool extractBackup (juce::ZipFile& zip, const juce::File& staging, juce::String&
             total += got;
         }
 
-        out.flush();
-        if (out.getStatus().failed() || written != entry->uncompressedSize || ! target.existsAsFile())
+        out->flush();
+        if (out->getError() != 0 || written != entry->uncompressedSize
+            || ! ChildPath::makeRelative (staging, name).existsAsFile())
         {
             error = "A backup file was incomplete.";
             return false;

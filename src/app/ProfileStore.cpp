@@ -2,6 +2,7 @@
 #include "app/ProfileBackups.h"
 #include "app/Diagnostics.h"
 #include "app/MediaFolderMover.h"
+#include "platform/ChildPath.h"
 #include "platform/PosixIo.h"
 #include "platform/SafeFile.h"
 #include "platform/SafeXml.h"
@@ -120,7 +121,7 @@ juce::File getProfilesFolder()
 juce::File getProfileFolder (const juce::String& profileName)
 {
     const auto profiles = getProfilesFolder();
-    return isValidProfileName (profileName) ? profiles.getChildFile (profileName) : juce::File();
+    return isValidProfileName (profileName) ? ChildPath::make (profiles, profileName) : juce::File();
 }
 
 juce::String findWriteProblem (const juce::File& folder)
@@ -162,7 +163,8 @@ bool isValidProfileName (const juce::String& name)
     return name == name.trim()
         && name.length() <= 128
         && ! name.containsAnyOf ("\"#@,;:<>*^|?\\/")
-        && isSafeFileName (name);
+        && isSafeFileName (name)
+        && ChildPath::checkName (name).isEmpty();
 }
 
 juce::String getActiveProfileName()
@@ -171,7 +173,7 @@ juce::String getActiveProfileName()
 
     const auto name = SafeFile::readMarker (getDataRoot().getChildFile ("active_profile.txt"));
 
-    if (isValidProfileName (name) && getProfilesFolder().getChildFile (name).isDirectory())
+    if (isValidProfileName (name) && getProfileFolder (name).isDirectory())
         return name;
 
     return "Default";
@@ -324,7 +326,7 @@ bool copyFolder (const juce::File& from, const juce::File& to)
     {
         Diagnostics::heartbeat();
         const auto& item = entry.getFile();
-        const auto target = to.getChildFile (item.getFileName());
+        const auto target = ChildPath::sameName (to, item);
 
         if (entry.isDirectory())
         {
@@ -371,7 +373,7 @@ bool moveProfilesToAppData (const juce::File& from, const juce::File& to, juce::
     {
         const auto& item = entry.getFile();
         const auto name = item.getFileName();
-        const auto target = to.getChildFile (name);
+        const auto target = ChildPath::sameName (to, item);
 
         if (name == "Profiles" || name == "Backups" || target.exists())
             continue;
@@ -394,7 +396,7 @@ bool migrateActiveProfileToDefault (juce::String& error)
         return true;
 
     const auto profiles = getProfilesFolder();
-    const auto active = profiles.getChildFile (name);
+    const auto active = getProfileFolder (name);
     const auto defaultFolder = profiles.getChildFile ("Default");
     const auto backups = ProfileBackups::getBackupsFolder();
     const auto stamp = makeStamp();
@@ -605,7 +607,7 @@ int removeMigratedJamCopies (const juce::File& media)
     for (const auto& entry : juce::RangedDirectoryIterator (jams, false, "entry-*", juce::File::findDirectories))
     {
         const auto& old = entry.getFile();
-        const auto copy = sessions.getChildFile (old.getFileName());
+        const auto copy = ChildPath::sameName (sessions, old);
 
         if (! copy.isDirectory())
             continue;
@@ -615,7 +617,7 @@ int removeMigratedJamCopies (const juce::File& media)
         for (const auto& item : juce::RangedDirectoryIterator (old, true, "*", juce::File::findFilesAndDirectories))
         {
             Diagnostics::heartbeat();
-            const auto other = copy.getChildFile (item.getFile().getRelativePathFrom (old));
+            const auto other = ChildPath::samePlace (item.getFile(), old, copy);
             if (item.isDirectory() ? ! other.isDirectory()
                                    : (! other.existsAsFile() || other.getSize() != item.getFileSize()))
             {
@@ -681,9 +683,9 @@ juce::File mediaSubfolder (const juce::String& name)
         for (const auto& entry : juce::RangedDirectoryIterator (legacy, false, "*", juce::File::findFilesAndDirectories))
         {
             const auto& item = entry.getFile();
-            const auto target = folder.getChildFile (item.getFileName());
+            const auto target = ChildPath::sameName (folder, item);
 
-            if (item.isSymbolicLink() || target.exists())
+            if (item.isSymbolicLink() || target == juce::File() || target.exists())
                 continue;
 
             // A part-copied entry would count as present next time.

@@ -37,6 +37,37 @@ ActionDispatcher::ActionDispatcher (RigContext& rigContext, RigSession& session,
       chainPanel (chainPanelController), viewModes (modes), metronomePanel (metronome), midi (midiManager),
       keyHints (hints)
 {
+    MediaWriteHold::addListener (this);
+}
+
+ActionDispatcher::~ActionDispatcher()
+{
+    MediaWriteHold::removeListener (this);
+}
+
+bool ActionDispatcher::mayWriteMedia (int action) noexcept
+{
+    switch (action)
+    {
+        case SM::play: case SM::stop: case SM::record: case SM::loop:
+        case SM::togglePractice: case SM::toggleJam: case SM::showPlay:
+        case SM::undoLoop: case SM::clearLoop: case SM::switchLoopTrack:
+        case SM::loopTrackA: case SM::loopTrackB: case SM::loopTrackAB:
+        case SM::loopARec: case SM::loopAPlay: case SM::loopBRec: case SM::loopBPlay:
+        case SM::saveTake:
+            return true;
+
+        default:
+            return false;
+    }
+}
+
+void ActionDispatcher::mediaWritesResumed()
+{
+    const auto held = std::exchange (heldActions, {});
+
+    for (auto action : held)
+        perform (action);
 }
 
 bool ActionDispatcher::keyPressed (const juce::KeyPress& key)
@@ -81,6 +112,14 @@ bool ActionDispatcher::perform (int action)
 
     if (! juce::isPositiveAndBelow (action, (int) SM::numActions))
         return false;
+
+    if (MediaWriteHold::isHeld() && mayWriteMedia (action))
+    {
+        if (heldActions.size() < maxHeldActions)
+            heldActions.add (action);
+
+        return true;
+    }
 
     if (action >= SM::sceneA && action <= SM::sceneD)
     {

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 
+#include "app/MediaWriteHold.h"
 #include "rig/RigContext.h"
 #include "platform/Hook.h"
 
@@ -28,12 +29,13 @@ class StartupCoordinator;
 //
 // The main component owns one, hands it its key presses and fills the hooks
 // for the views it owns. Message thread only.
-class ActionDispatcher
+class ActionDispatcher : private MediaWriteHold::Listener
 {
 public:
     ActionDispatcher (RigContext&, RigSession&, OutputMutePolicy&, StartupCoordinator&, SceneCommands&,
                       PresetController&, SetlistController&, ChainPanelController&, MainViewModes&,
                       MetronomeComponent&, MidiManager&, KeyHintRefresh&);
+    ~ActionDispatcher() override;
 
     //==============================================================================
     // Hooks the main component fills; each is called only when set.
@@ -70,8 +72,13 @@ public:
     bool keyPressed (const juce::KeyPress& key);
 
     // Runs one action; false when it does nothing now. While the start-up
-    // runs every action is swallowed (true).
+    // runs every action is swallowed (true). While the media folder moves,
+    // the actions that record, save or leave a mode (and so may write a take
+    // or a jam) wait and run in order once it has moved.
     bool perform (int action);
+
+    // The actions that may write into the media folder.
+    static bool mayWriteMedia (int action) noexcept;
 
     // The player's mute (the mute action and the header's OUTPUT button): the
     // automatic mutes give way, the engine and the buttons follow, the
@@ -85,6 +92,7 @@ private:
     void toggleMetronomeClick();
     void toggleToolPanel (int tool);
     static bool notBuilt (int action, const char* window);
+    void mediaWritesResumed() override;
 
     RigContext& context;
     RigSession& rigSession;
@@ -98,6 +106,9 @@ private:
     MetronomeComponent& metronomePanel;
     MidiManager& midi;
     KeyHintRefresh& keyHints;
+
+    juce::Array<int> heldActions;
+    static constexpr int maxHeldActions = 32;
 
     JUCE_DECLARE_NON_COPYABLE (ActionDispatcher)
 };

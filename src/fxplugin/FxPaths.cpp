@@ -1,6 +1,7 @@
 #include "fxplugin/FxPaths.h"
 #include "app/SharedDataRoot.h"
 #include "audio/PluginFiles.h"
+#include "platform/ChildPath.h"
 #include "platform/SafeFile.h"
 
 #include <sys/stat.h>
@@ -34,10 +35,8 @@ juce::File getLogFile()     { return getLogFolder().getChildFile ("tonmarrfx.log
 
 bool isUsableProfileName (const juce::String& name)
 {
-    return name.isNotEmpty()
-        && juce::File::createLegalFileName (name) == name
-        && ! name.containsAnyOf ("\\/")
-        && name != "." && name != "..";
+    return juce::File::createLegalFileName (name) == name
+        && ChildPath::checkName (name).isEmpty();
 }
 
 juce::File getActiveProfileFolder()
@@ -46,7 +45,7 @@ juce::File getActiveProfileFolder()
     const auto name = SafeFile::readMarker (getSharedDataRoot().getChildFile ("active_profile.txt"), maxMarkerBytes);
 
     if (isUsableProfileName (name))
-        if (const auto folder = profiles.getChildFile (name); folder.isDirectory())
+        if (const auto folder = ChildPath::make (profiles, name); folder.isDirectory())
             return folder;
 
     return profiles.getChildFile ("Default");

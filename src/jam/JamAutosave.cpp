@@ -1,5 +1,6 @@
 #include "jam/JamAutosave.h"
 #include "app/Diagnostics.h"
+#include "app/MediaWriteHold.h"
 #include "sources/JamRecorderExchange.h"
 #include "sources/RiffRecorder.h"
 #include <cmath>
@@ -70,6 +71,16 @@ bool JamAutosave::autosave (juce::uint32 now, bool force)
 
     if (isHeldBack != nullptr && isHeldBack())
         return true;
+
+    // While the media folder moves the jam waits, and is then saved into the
+    // new folder; a forced save fails (a rescue copy keeps the take).
+    if (MediaWriteHold::isHeld())
+    {
+        if (force)
+            saveFailedWith ("The jam is saved once the media folder has moved.", now);
+
+        return ! force;
+    }
 
     if (takeSave.findLoadedJam() < 0 && ! looper.partHasLoop (0) && ! looper.partHasLoop (1))
         return true;

@@ -1,4 +1,6 @@
 #include "jam/JamExportFolder.h"
+#include "platform/ChildPath.h"
+#include "platform/SafeFile.h"
 
 JamExportFolder::JamExportFolder (juce::File exportsRoot) : root (std::move (exportsRoot)) {}
 
@@ -27,7 +29,7 @@ namespace
 juce::String JamExportFolder::cleanName (const juce::String& name)
 {
     const auto cleaned = withoutTrailingDotsAndSpaces (legalFileName (name.trim()));
-    return cleaned == "." || cleaned == ".." ? juce::String() : cleaned;
+    return ChildPath::cleanName (cleaned, {});
 }
 
 juce::File JamExportFolder::open (const juce::String& givenName, juce::String& error)
@@ -38,11 +40,10 @@ juce::File JamExportFolder::open (const juce::String& givenName, juce::String& e
     if (name.isEmpty())
         return {};
 
-    const auto folder = root.getChildFile (name);
+    const auto folder = ChildPath::make (root, name);
     const auto existed = folder.isDirectory();
 
-    if (! folder.isAChildOf (root) || folder.getParentDirectory() != root
-        || (! existed && folder.createDirectory().failed()) || ! folder.isDirectory())
+    if (folder == juce::File() || (! existed && folder.createDirectory().failed()) || ! folder.isDirectory())
     {
         error = "The jam's export folder could not be created.";
         return {};
@@ -67,7 +68,9 @@ void JamExportFolder::discardIfEmpty (const juce::File& folder)
 
 juce::File JamExportFolder::loopFile (const juce::File& folder, const juce::String& partLabel)
 {
-    return folder.getChildFile (withoutTrailingDotsAndSpaces (legalFileName (folder.getFileName() + "-" + partLabel)) + ".wav");
+    // The part label is the player's: a line break in it becomes "_".
+    const auto base = withoutTrailingDotsAndSpaces (legalFileName (folder.getFileName() + "-" + partLabel));
+    return ChildPath::make (folder, ChildPath::cleanName (base, folder.getFileName(), '_', SafeFile::maxNameBytes - 4) + ".wav");
 }
 
 juce::File JamExportFolder::mixFile (const juce::File& folder)

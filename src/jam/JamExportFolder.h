@@ -17,7 +17,9 @@ public:
     // and the double quote) and cuts a name over 128 characters to 128,
     // keeping an extension that starts within its last 12.
     static juce::String legalFileName (const juce::String& name);
-    // Trimmed, legal and without trailing dots and spaces; empty for "." and "..".
+    // Trimmed, legal and without trailing dots and spaces, then cleaned by
+    // ChildPath (no leading "~" or ".", no control characters); empty when
+    // nothing is left.
     static juce::String cleanName (const juce::String& name);
 
     // The folder of the jam's name, created when missing; an empty File when

@@ -1,6 +1,7 @@
 #include "jam/JamExports.h"
 #include "app/AlertLayout.h"
 #include "audio/Transport.h"
+#include "sources/JamLoopFile.h"
 #include "sources/RiffRecorder.h"
 #include "ui/DialogHelpers.h"
 #include "ui/DialogHost.h"
@@ -186,7 +187,7 @@ void JamExports::exportLoop (const juce::File& folder, int part, std::function<v
         {
             if (engine.savePartWav (part, file, false))
             {
-                const auto written = file.hasFileExtension ("wav") ? file : file.getSiblingFile (file.getFileName() + ".wav");
+                const auto written = JamLoopFile::withWavExtension (file);
                 status ("Exported  " + written.getFileName(), successColour);
 
                 if (refreshControls != nullptr)

@@ -1,4 +1,5 @@
 #include "jam/LoopFolderScan.h"
+#include "platform/ChildPath.h"
 #include <juce_events/juce_events.h>
 
 namespace LoopFolderScan
@@ -142,7 +143,7 @@ namespace LoopFolderScan
                     continue;
                 }
 
-                if (hasRoot && folder == root.getParentDirectory() && root.getChildFile (child.getFileName()).isDirectory())
+                if (hasRoot && folder == root.getParentDirectory() && ChildPath::sameName (root, child).isDirectory())
                     continue;
 
                 const auto listed = holdsAudio (child, request.search, limits, cancelled)

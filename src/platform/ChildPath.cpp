@@ -89,7 +89,7 @@ juce::File ChildPath::makeRelative (const juce::File& folder, const juce::String
 }
 
 juce::String ChildPath::cleanName (const juce::String& name, const juce::String& fallback,
-                                   juce::juce_wchar replacement)
+                                   juce::juce_wchar replacement, int maxBytes)
 {
     juce::String out;
     for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
@@ -100,13 +100,38 @@ juce::String ChildPath::cleanName (const juce::String& name, const juce::String&
         out = out.substring (1).trimStart();
 
     // Shorten by whole characters until the UTF-8 form fits.
-    while ((int) out.getNumBytesAsUTF8() > maxNameBytes)
+    while ((int) out.getNumBytesAsUTF8() > juce::jmin (maxBytes, (int) maxNameBytes))
         out = out.dropLastCharacters (1);
     out = out.trimEnd();
 
     if (checkName (out).isNotEmpty())
-        return checkName (fallback).isEmpty() ? fallback : juce::String ("Untitled");
+        return fallback.isEmpty() || checkName (fallback).isEmpty() ? fallback : juce::String ("Untitled");
     return out;
+}
+
+juce::File ChildPath::sameName (const juce::File& folder, const juce::File& item)
+{
+    const auto name = item.getFileName();
+
+    if (name == "." || name == ".." || name.containsChar ('/'))
+        return {};
+
+    return placeBelow (folder, name);
+}
+
+juce::File ChildPath::samePlace (const juce::File& item, const juce::File& from, const juce::File& to)
+{
+    return item.isAChildOf (from) ? placeBelow (to, item.getRelativePathFrom (from)) : juce::File();
+}
+
+juce::File ChildPath::placeBelow (const juce::File& folder, const juce::String& relativePath)
+{
+    if (folder == juce::File() || relativePath.isEmpty())
+        return {};
+
+    // An absolute path is taken literally: "~" is special only at its start.
+    const juce::File place (folder.getFullPathName() + "/" + relativePath);
+    return place.isAChildOf (folder) ? place : juce::File();
 }
 
 bool ChildPath::liesWithin (const juce::File& file, const juce::File& folder)

@@ -31,9 +31,28 @@ public:
     // `name` made acceptable to make(): separators and control characters
     // become `replacement`, a leading "~" or "." is dropped, surrounding space
     // is trimmed and the name is shortened to fit; `fallback` when nothing is
-    // left. Callers with a cleaning rule of their own apply it first.
+    // left ("Untitled" when the fallback is no name either, except that an
+    // empty fallback gives an empty result, for callers to whom no name has a
+    // meaning). Callers with a cleaning rule of their own apply it first;
+    // callers that add to the name afterwards leave room with `maxBytes`.
     static juce::String cleanName (const juce::String& name, const juce::String& fallback,
-                                   juce::juce_wchar replacement = '_');
+                                   juce::juce_wchar replacement = '_', int maxBytes = maxNameBytes);
+
+    // The file named like `item` directly inside `folder`, for copying what a
+    // folder listing found: a listed name is one component and is taken as
+    // it is, a leading "~" included (never as a home folder). An invalid
+    // File for no name, "." or "..".
+    static juce::File sameName (const juce::File& folder, const juce::File& item);
+
+    // The place `item` has below `from`, below `to` instead (a file copied or
+    // moved between two roots); an invalid File when `item` does not lie
+    // below `from`. Names are taken as they are, as in sameName.
+    static juce::File samePlace (const juce::File& item, const juce::File& from, const juce::File& to);
+
+    // A relative path that getRelativePathFrom made of a listed file, below
+    // `folder`, its names taken as they are; an invalid File when it would
+    // not lie below it.
+    static juce::File placeBelow (const juce::File& folder, const juce::String& relativePath);
 
     // True when `file` lies below `folder` once symbolic links are resolved
     // on both (reads the file system).

@@ -1,4 +1,5 @@
 #include "platform/DefaultBrowser.h"
+#include "platform/ChildPath.h"
 #include "platform/PosixIo.h"
 
 namespace
@@ -77,12 +78,12 @@ namespace
 
     juce::File installedEntry (const juce::String& desktopId)
     {
-        if (! desktopId.endsWith (".desktop") || desktopId.containsChar ('/') || desktopId.startsWithChar ('.'))
+        if (! desktopId.endsWith (".desktop") || desktopId.startsWithChar ('.'))
             return {};
 
         for (const auto& folder : applicationFolders())
         {
-            const auto entry = folder.getChildFile (desktopId);
+            const auto entry = ChildPath::make (folder, desktopId);
 
             if (entry.existsAsFile())
                 return entry;
@@ -112,7 +113,8 @@ namespace
 
         for (const auto& folder : folders)
             for (const auto& name : names)
-                lists.add (folder.getChildFile (name));
+                if (const auto list = ChildPath::make (folder, name); list != juce::File())
+                    lists.add (list);
 
         return lists;
     }

@@ -1,4 +1,5 @@
 #include "platform/SafeFile.h"
+#include "platform/DescriptorStream.h"
 #include "platform/PosixIo.h"
 
 #include <atomic>
@@ -32,76 +33,6 @@ namespace
 {
     // What a fill function returns when its content could not be made.
     constexpr int contentIncomplete = -1;
-
-    // A buffered, seekable stream over a descriptor. Its first failure sticks:
-    // later writes are refused and the caller reads the error.
-    class DescriptorStream : public juce::OutputStream
-    {
-    public:
-        explicit DescriptorStream (int descriptor) : fd (descriptor) {}
-
-        void flush() override
-        {
-            if (used > 0 && error == 0 && ! PosixIo::writeAll (fd, buffer, (size_t) used))
-                error = errno != 0 ? errno : EIO;
-
-            used = 0;
-        }
-
-        bool setPosition (juce::int64 newPosition) override
-        {
-            flush();
-
-            if (error == 0 && ::lseek (fd, (off_t) newPosition, SEEK_SET) < 0)
-                error = errno;
-
-            if (error == 0)
-                position = newPosition;
-
-            return error == 0;
-        }
-
-        juce::int64 getPosition() override  { return position; }
-
-        bool write (const void* data, size_t numBytes) override
-        {
-            if (error != 0)
-                return false;
-
-            if (numBytes >= sizeof (buffer))
-            {
-                flush();
-
-                if (error == 0 && ! PosixIo::writeAll (fd, data, numBytes))
-                    error = errno != 0 ? errno : EIO;
-            }
-            else
-            {
-                if (used + numBytes > sizeof (buffer))
-                    flush();
-
-                if (error == 0)
-                {
-                    std::memcpy (buffer + used, data, numBytes);
-                    used += numBytes;
-                }
-            }
-
-            if (error == 0)
-                position += (juce::int64) numBytes;
-
-            return error == 0;
-        }
-
-        int getError() const noexcept  { return error; }
-
-    private:
-        const int fd;
-        char buffer[16384];
-        size_t used = 0;
-        juce::int64 position = 0;
-        int error = 0;
-    };
 
     // The one replace path: a hidden temporary file beside the target is
     // filled, synced and renamed over the target, then the folder is synced.

@@ -48,6 +48,10 @@ public:
     // there counts as deleted.
     static juce::String remove (const juce::File& file);
 
+    // The longest name (UTF-8 bytes) a target may have: the hidden temporary
+    // file beside it is named "." + the name + ".tmp-" + 16 hex digits.
+    static constexpr int maxNameBytes = 255 - 22;
+
 private:
     SafeFile() = delete;
 };

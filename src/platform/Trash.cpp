@@ -1,4 +1,5 @@
 #include "platform/Trash.h"
+#include "platform/ChildPath.h"
 #include "platform/PosixIo.h"
 
 #include <cerrno>
@@ -80,10 +81,11 @@ juce::String Trash::moveItem (const juce::File& item)
     if (! makePrivateFolder (trash) || ! makePrivateFolder (files) || ! makePrivateFolder (infos))
         return "Could not move " + path + " to the Trash: the folder " + trash.getFullPathName() + " cannot be created";
 
-    // Claim a free name by creating its info file exclusively.
-    const auto name = item.getFileName();
-    const auto stem = item.getFileNameWithoutExtension();
-    const auto extension = item.getFileExtension();
+    // Claim a free name by creating its info file exclusively. The name in
+    // the Trash only has to be unique: the info file keeps the real one.
+    const auto name = ChildPath::cleanName (item.getFileName(), "item");
+    const auto extension = name == item.getFileName() ? item.getFileExtension() : juce::String();
+    const auto stem = name.dropLastCharacters (extension.length());
     juce::String chosen;
     int infoFd = -1;
 

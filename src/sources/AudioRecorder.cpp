@@ -3,6 +3,7 @@
 #include "app/ProfileStore.h"
 #include "audio/ExtraAudioFormats.h"
 #include "audio/Transport.h"
+#include "platform/ChildPath.h"
 #include "sources/LevelDb.h"
 #include "sources/BandLimitedResampler.h"
 #include "sources/RecorderBuffers.h"
@@ -880,7 +881,9 @@ juce::Result AudioRecorder::failWrite (const juce::File& file, const juce::Strin
 
 juce::Result AudioRecorder::writeTakeWav (const juce::File& file, int kind)
 {
-    const auto target = file.hasFileExtension ("wav") ? file : file.withFileExtension ("wav");
+    // The chosen name is taken as it is: "~idea.mp3" becomes "~idea.wav" in its folder.
+    const auto target = file.hasFileExtension ("wav") ? file
+                      : ChildPath::placeBelow (file.getParentDirectory(), file.getFileNameWithoutExtension() + ".wav");
 
     if (kind < takeWithLayer || kind > dubLayerOnly)
         return failWrite (target, "unknown kind of take file");
@@ -989,7 +992,8 @@ juce::File AudioRecorder::recordingsFolder()
 juce::File AudioRecorder::songRecordingsFolder (const juce::String& song)
 {
     const auto safe = TakeNames::safeSongName (song);
-    return safe.isEmpty() ? recordingsFolder() : recordingsFolder().getChildFile (safe);
+    const auto folder = safe.isEmpty() ? juce::File() : ChildPath::make (recordingsFolder(), safe);
+    return folder != juce::File() ? folder : recordingsFolder();
 }
 
 juce::File AudioRecorder::stillCurrentTakeFile (const juce::File& current)

@@ -1,4 +1,5 @@
 #include "sources/JamLoopFile.h"
+#include "platform/ChildPath.h"
 #include "sources/BandLimitedResampler.h"
 #include "sources/TakeFile.h"
 #include <cmath>
@@ -54,5 +55,6 @@ bool JamLoopFile::decode (juce::AudioFormatReader& reader, double rate, int capa
 
 juce::File JamLoopFile::withWavExtension (const juce::File& file)
 {
-    return file.hasFileExtension ("wav") ? file : file.getSiblingFile (file.getFileName() + ".wav");
+    // The chosen name is taken as it is: "~idea" stays in its folder.
+    return file.hasFileExtension ("wav") ? file : ChildPath::placeBelow (file.getParentDirectory(), file.getFileName() + ".wav");
 }

@@ -2,6 +2,7 @@
 #include "app/Diagnostics.h"
 #include "app/LibraryXml.h"
 #include "app/ProfileStore.h"
+#include "platform/ChildPath.h"
 #include "platform/PosixIo.h"
 #include "platform/SafeFile.h"
 #include "platform/SafeXml.h"
@@ -353,7 +354,8 @@ juce::String RiffManager::safeFolderName (const juce::String& name)
 {
     const auto legal = juce::File::createLegalFileName (name.trim());
 
-    if (! ProfileStore::isSafeFileName (legal) || legal.startsWithIgnoreCase (deletedPrefix))
+    if (! ProfileStore::isSafeFileName (legal) || ChildPath::checkName (legal).isNotEmpty()
+         || legal.startsWithIgnoreCase (deletedPrefix))
         return {};
 
     return legal;
@@ -381,12 +383,10 @@ juce::File RiffManager::resolveFolder (const juce::File& mediaBase, const juce::
     if (isJam ? clashes (jams) : clashes (riffs))
         return {};
 
-    // The name holds no separator, so the child lies directly in the base;
-    // neither may be a link that leads elsewhere.
-    const auto folder = mediaBase.getChildFile (key);
+    // The child lies directly in the base; neither may be a link that leads elsewhere.
+    const auto folder = ChildPath::make (mediaBase, key);
 
-    if (mediaBase == juce::File() || folder == mediaBase || folder.getParentDirectory() != mediaBase
-         || mediaBase.isSymbolicLink() || folder.isSymbolicLink())
+    if (folder == juce::File() || mediaBase.isSymbolicLink() || folder.isSymbolicLink())
         return {};
 
     return folder;

@@ -1,4 +1,5 @@
 #include "sources/TakeNames.h"
+#include "platform/ChildPath.h"
 
 juce::String TakeNames::safeSongName (const juce::String& song)
 {
@@ -7,7 +8,9 @@ juce::String TakeNames::safeSongName (const juce::String& song)
     while (safe.endsWithChar ('.') || safe.endsWithChar (' '))
         safe = safe.dropLastCharacters (1);
 
-    return safe;
+    // Never a home folder or a hidden one, and short enough for the take
+    // names made from it.
+    return ChildPath::cleanName (safe, {}, '_', maxSongNameBytes);
 }
 
 juce::String TakeNames::prefixFor (const juce::String& safeSong)
@@ -39,7 +42,7 @@ juce::String TakeNames::next (const juce::String& song, const juce::File& record
     juce::Array<juce::File> folders { recordingsFolder };
 
     if (safe.isNotEmpty())
-        folders.add (recordingsFolder.getChildFile (safe));
+        folders.add (ChildPath::make (recordingsFolder, safe));
 
     for (const auto& folder : folders)
     {

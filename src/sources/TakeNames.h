@@ -10,8 +10,13 @@ class TakeNames
 {
 public:
     // The song name as a folder name: trimmed, made a legal file name and
-    // stripped of trailing dots and blanks; empty for no song.
+    // stripped of trailing dots and blanks, then cleaned of what would lead
+    // out of the recordings folder (a leading "~" or ".", control
+    // characters) and kept within maxSongNameBytes; empty for no song.
     static juce::String safeSongName (const juce::String& song);
+
+    // Room is left for " - Take N - Practice Mix.wav" within one file name.
+    static constexpr int maxSongNameBytes = 200;
 
     // "Take ", or the safe song name followed by " - Take ".
     static juce::String prefixFor (const juce::String& safeSong);

@@ -1,6 +1,7 @@
 #include "tools/RecorderTakeFiles.h"
 #include "app/ProfileStore.h"
 #include "audio/ExtraAudioFormats.h"
+#include "platform/ChildPath.h"
 #include "platform/Trash.h"
 #include "sources/AudioRecorder.h"
 #include "tools/RecorderTakeNames.h"
@@ -18,9 +19,13 @@ namespace
 RecorderTakeFiles::RecorderTakeFiles (AudioRecorder& r, DialogHost& d)
     : recorder (r), dialogs (d)
 {
+    MediaWriteHold::addListener (this);
 }
 
-RecorderTakeFiles::~RecorderTakeFiles() = default;
+RecorderTakeFiles::~RecorderTakeFiles()
+{
+    MediaWriteHold::removeListener (this);
+}
 
 //==============================================================================
 void RecorderTakeFiles::readList (const juce::String& song)
@@ -107,14 +112,27 @@ void RecorderTakeFiles::showWriteFailure (const juce::Result& result)
 
 void RecorderTakeFiles::autoSaveTake()
 {
+    if (MediaWriteHold::isHeld())
+    {
+        autoSaveHeld = true;
+        return;
+    }
+
     if (! recorder.hasTake() || ! recorder.hasUnsavedChanges() || isMediaFolderMissing())
         return;
 
     const auto layered = recorder.hasDubLayer();
     const auto folder = layered && currentTakeFile.existsAsFile() ? currentTakeFile.getParentDirectory()
                                                                   : AudioRecorder::songRecordingsFolder (recorder.getSongName());
-    auto target = folder.getChildFile (RecorderTakeNames::offeredFileName (recorder.getTakeName(), AudioRecorder::takeWithLayer, layered,
-                                                        recorder.getDubCount()));
+    juce::String error;
+    auto target = ChildPath::make (folder, RecorderTakeNames::offeredFileName (recorder.getTakeName(), AudioRecorder::takeWithLayer,
+                                                                               layered, recorder.getDubCount()), &error);
+
+    if (target == juce::File())
+    {
+        showWriteFailure (juce::Result::fail (error));
+        return;
+    }
 
     if (target.exists())
         target = target.getNonexistentSibling (true);
@@ -137,6 +155,12 @@ void RecorderTakeFiles::autoSaveTake()
         dub = {};
 
     if (listChanged) listChanged();
+}
+
+void RecorderTakeFiles::mediaWritesResumed()
+{
+    if (std::exchange (autoSaveHeld, false))
+        autoSaveTake();
 }
 
 void RecorderTakeFiles::askChoice (const juce::String& title, const juce::String& message, const juce::String& first,
@@ -190,7 +214,8 @@ void RecorderTakeFiles::chooseSaveFile (int kind)
                             : kind == AudioRecorder::takeWithBackingTrack ? "Save practice mix"
                             : name.contains (" - Mix") ? "Save mix" : "Save take";
 
-    chooser = std::make_unique<juce::FileChooser> (chooserTitle, folder.getChildFile (name), "*.wav");
+    const auto proposal = ChildPath::make (folder, name);
+    chooser = std::make_unique<juce::FileChooser> (chooserTitle, proposal != juce::File() ? proposal : folder, "*.wav");
     chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                               | juce::FileBrowserComponent::warnAboutOverwriting,
                           [safe = juce::WeakReference<RecorderTakeFiles> (this), kind] (const juce::FileChooser& fc)
@@ -361,7 +386,14 @@ void RecorderTakeFiles::renameTake (const juce::File& file, const juce::String& 
     if (name.isEmpty() || name == file.getFileNameWithoutExtension())
         return;
 
-    const auto target = file.getSiblingFile (name + file.getFileExtension());
+    juce::String why;
+    const auto target = ChildPath::make (file.getParentDirectory(), name + file.getFileExtension(), &why);
+
+    if (target == juce::File())
+    {
+        dialogs.warn ("Could not rename take", why);
+        return;
+    }
 
     if (target.exists())
     {

@@ -2,6 +2,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "app/MediaWriteHold.h"
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,7 +18,7 @@ class DialogHost;
 // Every dialog and chooser result does nothing once this is gone. The owner
 // sets listChanged (the take list must be read again) and changed (the list
 // and the controls must be read again). Message thread only.
-class RecorderTakeFiles
+class RecorderTakeFiles : private MediaWriteHold::Listener
 {
 public:
     RecorderTakeFiles (AudioRecorder& recorder, DialogHost& dialogs);
@@ -41,6 +42,8 @@ public:
     bool undoDubFile();
 
     // A take that just ended is written to the song's folder.
+    // While the media folder moves the file waits, and is written into the
+    // new folder once the move is over.
     void autoSaveTake();
     void startSaveFlow();
     // The chosen file with ".wav" added unless it has it; asks before
@@ -72,6 +75,7 @@ private:
     void showWriteFailure (const juce::Result& result);
     void fileMoved (const juce::File& from, const juce::File& to);
     juce::AudioFormatManager& formats();
+    void mediaWritesResumed() override;
 
     AudioRecorder& recorder;
     DialogHost& dialogs;
@@ -82,6 +86,7 @@ private:
     std::map<juce::String, std::pair<juce::Time, double>> takeLengthCache;
     std::unique_ptr<juce::AudioFormatManager> formatManager;
     std::unique_ptr<juce::FileChooser> chooser;
+    bool autoSaveHeld = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (RecorderTakeFiles)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RecorderTakeFiles)

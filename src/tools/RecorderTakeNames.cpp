@@ -1,4 +1,6 @@
 #include "tools/RecorderTakeNames.h"
+#include "platform/ChildPath.h"
+#include "platform/SafeFile.h"
 #include "sources/AudioRecorder.h"
 
 juce::String RecorderTakeNames::takeBaseName (const juce::String& name)
@@ -55,13 +57,13 @@ juce::String RecorderTakeNames::offeredFileName (const juce::String& takeName, i
 {
     const auto base = takeBaseName (takeName.isEmpty() ? juce::String ("Take") : takeName);
 
-    if (kind == AudioRecorder::takeWithBackingTrack)
-        return base + " - Practice Mix.wav";
+    const auto suffix = kind == AudioRecorder::takeWithBackingTrack ? juce::String (" - Practice Mix.wav")
+                      : kind == AudioRecorder::dubLayerOnly ? " - Dub " + juce::String (juce::jmax (dubCount, 1)) + ".wav"
+                      : juce::String (layered || dubCount > 0 ? " - Mix.wav" : ".wav");
 
-    if (kind == AudioRecorder::dubLayerOnly)
-        return base + " - Dub " + juce::String (juce::jmax (dubCount, 1)) + ".wav";
-
-    return base + (layered || dubCount > 0 ? " - Mix" : "") + ".wav";
+    // A take named after a file from elsewhere ("~mix", a line break, a very
+    // long name) still names a file inside its folder that can be written.
+    return ChildPath::cleanName (base, "Take", '_', SafeFile::maxNameBytes - (int) suffix.getNumBytesAsUTF8()) + suffix;
 }
 
 bool RecorderTakeNames::isInRecordings (const juce::File& file)

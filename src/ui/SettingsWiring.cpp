@@ -1,6 +1,7 @@
 #include "ui/SettingsWiring.h"
 #include "app/UiSettings.h"
 #include "controls/ShortcutManager.h"
+#include "platform/ChildPath.h"
 #include "practice/PracticeComponent.h"
 #include "ui/MainComponent.h"
 
@@ -36,7 +37,7 @@ juce::String SettingsWiring::moveFolderSetting (const juce::String& folder, cons
         return newRoot.getFullPathName();
 
     if (remembered.isAChildOf (oldRoot))
-        return newRoot.getChildFile (remembered.getRelativePathFrom (oldRoot)).getFullPathName();
+        return ChildPath::samePlace (remembered, oldRoot, newRoot).getFullPathName();
 
     return folder;
 }

@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace testsupport;
 
@@ -192,6 +193,81 @@ TEST (Backup, UnsafeOrForeignArchivesNeverTouchTheProfile)
 
     EXPECT_TRUE (backups().findChildFiles (juce::File::findFiles | juce::File::findDirectories, false, "*-restore-*").isEmpty());
     EXPECT_EQ ((temp / "target.txt").loadFileAsString(), "outside");
+}
+
+TEST (Backup, NamesThatLeadHomeOrOutAreRefusedAndWriteNothingAnywhere)
+{
+    seedProfile();
+    TempFolder temp;
+
+    // Relative paths, and "~user" for users that do not exist, would land in
+    // the working folder: a fresh one of this test's.
+    const auto work = temp / "work";
+    ASSERT_TRUE (work.createDirectory().wasOk());
+    const auto previousWork = juce::File::getCurrentWorkingDirectory();
+    ASSERT_TRUE (work.setAsCurrentWorkingDirectory());
+
+    // Everything under the home folder and the working folder, with sizes
+    // and times, so that an append shows as much as a new file.
+    auto everything = []
+    {
+        std::map<juce::String, juce::String> items;
+        for (const auto& root : { apptest::home(), juce::File::getCurrentWorkingDirectory() })
+            for (const auto& entry : juce::RangedDirectoryIterator (root, true, "*", juce::File::findFilesAndDirectories))
+                items[entry.getFile().getFullPathName()] = entry.isDirectory() ? juce::String()
+                    : juce::String (entry.getFileSize()) + "@" + juce::String (entry.getModificationTime().toMilliseconds());
+        return items;
+    };
+
+    (temp / "target.txt").replaceWithText ("outside");
+    ASSERT_TRUE ((temp / "target.txt").createSymbolicLink (temp / "link", true));
+    write (apptest::home().getChildFile (".bashrc"), "# the player's own");
+
+    auto zipOf = [&temp] (const juce::String& name, const juce::StringArray& entries, bool withLink)
+    {
+        juce::ZipFile::Builder builder;
+        builder.addEntry (new juce::MemoryInputStream ("<PRESETS version=\"2\"/>", 22, true), 1, "presets.xml",
+                          juce::Time::getCurrentTime());
+        for (const auto& entry : entries)
+            builder.addEntry (new juce::MemoryInputStream ("echo escaped\n", 13, true), 1, entry, juce::Time::getCurrentTime());
+        if (withLink)
+            builder.addFile (temp / "link", 0, "link");
+
+        const auto zip = temp / name;
+        juce::FileOutputStream out (zip);
+        builder.writeToStream (out, nullptr);
+        return zip;
+    };
+
+    const std::pair<juce::File, const char*> cases[] = {
+        // The archive a player may be given: a valid library beside three escapes.
+        { zipOf ("crafted.zip", { "~/tonmarr-test", "../escape" }, true), "crafted" },
+        { zipOf ("home.zip", { "~/tonmarr-test" }, false), "home" },
+        { zipOf ("bashrc.zip", { "~/.bashrc" }, false), "bashrc" },
+        { zipOf ("autostart.zip", { "~/.config/autostart/x.desktop" }, false), "autostart" },
+        { zipOf ("other-user.zip", { "~root/tonmarr-test" }, false), "other user" },
+        { zipOf ("unknown-user.zip", { "~tonmarr-no-such-user/x" }, false), "unknown user" },
+        { zipOf ("inner.zip", { "Riffs/~/x" }, false), "inner tilde" },
+        { zipOf ("control.zip", { "Riffs/new\nline.txt" }, false), "control character" },
+        { zipOf ("link-only.zip", {}, true), "link" },
+    };
+
+    const auto before = everything();
+
+    for (const auto& [zip, what] : cases)
+    {
+        juce::String error;
+        EXPECT_FALSE (ProfileBackups::restoreBackup (zip, error)) << what;
+        EXPECT_EQ (error, "That backup contains an unsafe file path.") << what;
+        EXPECT_EQ (everything(), before) << what;
+        EXPECT_FALSE (hasStagingFolder()) << what;
+    }
+
+    EXPECT_EQ (apptest::home().getChildFile (".bashrc").loadFileAsString(), "# the player's own");
+    EXPECT_FALSE (juce::File ("~root/tonmarr-test").exists());
+    EXPECT_EQ ((temp / "target.txt").loadFileAsString(), "outside");
+    EXPECT_EQ (work.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    previousWork.setAsCurrentWorkingDirectory();
 }
 
 TEST (Backup, DailyBackupOncePerDayWithRetention)

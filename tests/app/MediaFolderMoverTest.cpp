@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace testsupport;
 
@@ -163,4 +164,77 @@ TEST (MediaFolderMover, DiscardingTheCopiesKeepsTheOldRoot)
     EXPECT_TRUE ((temp / "other/Riffs").isDirectory());
     EXPECT_FALSE (MediaFolderMover::hasMedia (empty.get()));
     EXPECT_TRUE (MediaFolderMover::hasMedia (oldRoot));
+}
+
+TEST (MediaFolderMover, LinkedFoldersMoveAsLinksAndWhatTheyHoldStaysInPlace)
+{
+    TempFolder temp;
+    const auto oldRoot = temp / "old", newRoot = temp / "new";
+    const auto library = temp / "Sample Library", riffDrive = temp / "Riff Drive";
+    write (library / "kick.wav", "kick");
+    write (library / "Sub/snare.wav", "snare");
+    write (riffDrive / "riff.wav", "riff");
+    write (oldRoot / "Recordings/take.wav", "take");
+    write (oldRoot / "Loops/Set 1/a.wav", "a");
+
+    ASSERT_TRUE (library.createSymbolicLink (oldRoot / "Loops/Library", true));
+    ASSERT_TRUE (riffDrive.createSymbolicLink (oldRoot / "Riffs", true));
+    // Relative links: one within the media (it moves with them), one out of it.
+    ASSERT_EQ (::symlink ("Set 1", (oldRoot / "Loops/Current").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("../../Sample Library/kick.wav", (oldRoot / "Loops/kick.wav").getFullPathName().toRawUTF8()), 0);
+
+    EXPECT_EQ (MediaFolderMover::collectMediaFiles (oldRoot).size(), 6);
+
+    auto result = MediaFolderMover::copyToNewRoot (oldRoot, newRoot, {});
+    ASSERT_TRUE (result.failed.isEmpty()) << result.failed.joinIntoString (", ");
+    EXPECT_EQ (result.copied.size(), 6);
+    EXPECT_EQ ((int) result.copiedAs.size(), 6);
+
+    EXPECT_TRUE ((newRoot / "Loops/Library").isSymbolicLink());
+    EXPECT_EQ ((newRoot / "Loops/Library").getLinkedTarget(), library);
+    EXPECT_TRUE ((newRoot / "Riffs").isSymbolicLink());
+    EXPECT_EQ ((newRoot / "Loops/Current").getNativeLinkedTarget(), "Set 1");
+    EXPECT_EQ ((newRoot / "Loops/kick.wav").getNativeLinkedTarget(), (library / "kick.wav").getFullPathName());
+    EXPECT_EQ ((newRoot / "Loops/kick.wav").loadFileAsString(), "kick");
+    EXPECT_EQ ((newRoot / "Loops/Set 1/a.wav").loadFileAsString(), "a");
+
+    MediaFolderMover::removeOldCopies (oldRoot, newRoot, result);
+    EXPECT_EQ (result.removed, 6);
+    EXPECT_EQ (result.notRemoved, 0);
+
+    // The linked folders' files are where they were; only the links moved.
+    EXPECT_EQ ((library / "kick.wav").loadFileAsString(), "kick");
+    EXPECT_EQ ((library / "Sub/snare.wav").loadFileAsString(), "snare");
+    EXPECT_EQ ((riffDrive / "riff.wav").loadFileAsString(), "riff");
+    EXPECT_FALSE ((oldRoot / "Loops").exists());
+    EXPECT_FALSE ((oldRoot / "Riffs").exists() || (oldRoot / "Riffs").isSymbolicLink());
+    EXPECT_EQ ((newRoot / "Riffs/riff.wav").loadFileAsString(), "riff");
+}
+
+TEST (MediaFolderMover, OriginalsRewrittenOrLedElsewhereDuringTheMoveStay)
+{
+    TempFolder temp;
+    const auto oldRoot = temp / "old", newRoot = temp / "new", elsewhere = temp / "elsewhere";
+    write (oldRoot / "Recordings/a.wav", "a");
+    write (oldRoot / "Recordings/b.wav", "b");
+    write (oldRoot / "Jams/Sessions/entry-1/A.wav", "A");
+
+    auto result = MediaFolderMover::copyToNewRoot (oldRoot, newRoot, {});
+    ASSERT_EQ (result.copied.size(), 3);
+
+    // An autosave rewrote a.wav after its copy (same size, a later time), and
+    // the jam's folder was swapped for a link to another one holding a file
+    // of the same name and size.
+    write (oldRoot / "Recordings/a.wav", "A");
+    (oldRoot / "Recordings/a.wav").setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (5));
+    write (elsewhere / "A.wav", "Z");
+    ASSERT_TRUE ((oldRoot / "Jams/Sessions/entry-1").deleteRecursively());
+    ASSERT_TRUE (elsewhere.createSymbolicLink (oldRoot / "Jams/Sessions/entry-1", true));
+
+    MediaFolderMover::removeOldCopies (oldRoot, newRoot, result);
+    EXPECT_EQ (result.removed, 1);
+    EXPECT_EQ (result.notRemoved, 2);
+    EXPECT_EQ ((oldRoot / "Recordings/a.wav").loadFileAsString(), "A");
+    EXPECT_FALSE ((oldRoot / "Recordings/b.wav").exists());
+    EXPECT_EQ ((elsewhere / "A.wav").loadFileAsString(), "Z");
 }

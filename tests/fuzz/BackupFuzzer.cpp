@@ -12,22 +12,16 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto staging = folder.getChildFile ("staging");
     fuzzinput::write (archive, data, size);
 
+    // Nothing outside the staging folder is created or changed, whatever the
+    // entries are named and whether or not the extraction succeeds.
+    const fuzzinput::OutsideWrites outside (staging);
     juce::ZipFile zip (archive);
     juce::String error;
 
     if (ProfileBackups::extractBackup (zip, staging, error))
-    {
-        // Nothing lands outside the staging folder.
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
-            if (entry.getFile() != archive && ! entry.getFile().isAChildOf (staging) && entry.getFile() != staging)
-                __builtin_trap();
-
         ProfileBackups::looksLikeProfileFolder (staging);
-    }
     else if (error.isEmpty())
-    {
         __builtin_trap();
-    }
 
     return 0;
 }

@@ -11,6 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
 
+    // Reading writes nothing.
+    const fuzzinput::OutsideWrites outside;
+
     const auto mode = data[0] % 3;
     const auto* bytes = reinterpret_cast<const char*> (data + 1);
     const auto length = size - 1;

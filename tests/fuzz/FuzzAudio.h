@@ -11,7 +11,8 @@
 namespace fuzzinput
 {
     // The input's last byte chooses the extension; the bytes before it are
-    // the file. The file is gone again when the reader is returned.
+    // the file, in home()'s "audio" folder. The file is gone again when the
+    // reader is returned.
     inline std::unique_ptr<juce::AudioFormatReader> basicReaderForFile (const uint8_t* data, size_t size)
     {
         static auto* formats = []
@@ -26,7 +27,7 @@ namespace fuzzinput
         if (size < 1)
             return {};
 
-        const auto file = home().getChildFile (juce::String ("audio") + extensions[data[size - 1] % 6]);
+        const auto file = home().getChildFile ("audio").getChildFile (juce::String ("input") + extensions[data[size - 1] % 6]);
         write (file, data, size - 1);
         std::unique_ptr<juce::AudioFormatReader> reader (formats->createReaderFor (file));
         file.deleteFile();

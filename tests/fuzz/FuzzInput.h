@@ -6,6 +6,9 @@
 
 #include <juce_core/juce_core.h>
 #include <cstdlib>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <filesystem>
 #include <string>
 
@@ -34,8 +37,13 @@ namespace fuzzinput
             const juce::File made { juce::String (juce::CharPointer_UTF8 (madeName)) };
             const auto path = [&] (const char* sub) { return made.getChildFile (sub).getFullPathName(); };
 
-            for (auto* sub : { ".config", ".local/share", "Documents", "tmp" })
+            for (auto* sub : { ".config", ".local/share", "Documents", "tmp", "work" })
                 made.getChildFile (sub).createDirectory();
+
+            // Relative paths, and JUCE's "~user" paths for users that do not
+            // exist, land in the working folder: it is watched too.
+            if (::chdir (path ("work").toRawUTF8()) != 0)
+                std::abort();
 
             ::setenv ("HOME", made.getFullPathName().toRawUTF8(), 1);
             ::setenv ("XDG_CONFIG_HOME", path (".config").toRawUTF8(), 1);
@@ -59,6 +67,80 @@ namespace fuzzinput
         folder.createDirectory();
         return folder;
     }
+
+    // What a target that writes files is allowed to change: its own folder
+    // (under home()) and nothing else. Made before the reader runs; when it
+    // goes out of scope it traps if anything under home(), the working folder
+    // included, was created, changed or removed outside the own folder since.
+    // (A name that JUCE reads as "~/..." lands in home(), an unknown
+    // "~user/..." in the working folder.) Links are looked at, never followed.
+    class OutsideWrites
+    {
+    public:
+        explicit OutsideWrites (const juce::File& ownFolder = {})
+            : own (ownFolder.getFullPathName().toStdString()), before (snapshot())
+        {
+        }
+
+        ~OutsideWrites()    { check(); }
+
+        void check() const
+        {
+            if (snapshot() != before)
+                __builtin_trap();
+        }
+
+    private:
+        struct Item
+        {
+            mode_t type = 0;
+            off_t size = 0;
+            long long modified = 0;
+
+            bool operator== (const Item& other) const
+            {
+                return type == other.type && size == other.size && modified == other.modified;
+            }
+        };
+
+        bool isOwn (const std::string& path) const
+        {
+            return ! own.empty() && (path == own || path.rfind (own + "/", 0) == 0);
+        }
+
+        std::map<std::string, Item> snapshot() const
+        {
+            std::map<std::string, Item> items;
+            std::error_code error;
+            const std::filesystem::path root (home().getFullPathName().toStdString());
+
+            for (std::filesystem::recursive_directory_iterator it (root, error), end; ! error && it != end; it.increment (error))
+            {
+                const auto path = it->path().string();
+
+                if (isOwn (path))
+                {
+                    it.disable_recursion_pending();
+                    continue;
+                }
+
+                struct stat info {};
+                if (::lstat (path.c_str(), &info) != 0)
+                    continue;
+
+                // A folder's own time changes with the own folder's renewal;
+                // what it holds is compared entry by entry.
+                const bool folder = S_ISDIR (info.st_mode);
+                items[path] = { (mode_t) (info.st_mode & S_IFMT), folder ? 0 : info.st_size,
+                                folder ? 0 : (long long) info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec };
+            }
+
+            return items;
+        }
+
+        const std::string own;
+        const std::map<std::string, Item> before;
+    };
 
     inline void write (const juce::File& file, const uint8_t* data, size_t size)
     {

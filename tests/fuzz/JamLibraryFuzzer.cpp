@@ -1,6 +1,7 @@
 // jams.xml as the jam library loads it: from the profile folder, or from a
 // restored backup. riffs.xml goes through the same reader.
 
+#include "FuzzInput.h"
 #include "sources/RiffManager.h"
 
 #include <cmath>
@@ -11,6 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     // A root that does not exist: no media folder is found, nothing is written.
     static const auto nowhere = juce::File::getSpecialLocation (juce::File::tempDirectory)
                                     .getChildFile ("tonmarr-fuzz-no-such-folder");
+    // Reading writes nothing.
+    const fuzzinput::OutsideWrites outside;
     RiffManager library (nowhere);
     library.loadJamsFromData (data, size);
 

@@ -13,6 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     constexpr double looperRate = 48000.0;
     constexpr int capacity = 48000;
 
+    // Nothing is written but the input's own file.
+    const fuzzinput::OutsideWrites outside (fuzzinput::home().getChildFile ("audio"));
     auto reader = fuzzinput::basicReaderForFile (data, size);
 
     if (reader == nullptr)

@@ -13,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     const auto file = folder.getChildFile ("input.json");
     file.replaceWithData (data, size);
+    const fuzzinput::OutsideWrites outside (folder);
 
     for (const auto& beat : MyBeatsStore::list (folder))
     {

@@ -36,6 +36,8 @@ namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
+    // Reading writes nothing.
+    const fuzzinput::OutsideWrites outside;
     const auto text = fuzzinput::text (data, size);
     isStrictJson (reinterpret_cast<const char*> (data), size);
     isValidUtf8 (data, size);

@@ -77,3 +77,34 @@ TEST (ChildPathTest, LinksThatLeaveTheFolderAreSeen)
     EXPECT_FALSE (ChildPath::liesWithin (root.getChildFile ("link/new.wav"), root));
     EXPECT_FALSE (ChildPath::liesWithin (outside, root));
 }
+
+TEST (ChildPathTest, ListedNamesAndPlacesAreTakenLiterally)
+{
+    TempFolder temp;
+    const auto from = temp / "old", to = temp / "new";
+
+    // Names a folder listing can give, "~" ones included, stay names.
+    for (auto* name : { "~", "~x.wav", "~root", "take 1.wav", "new\nline" })
+    {
+        const auto item = juce::File (from.getFullPathName() + "/" + name);
+        EXPECT_EQ (ChildPath::sameName (to, item).getParentDirectory(), to) << name;
+        EXPECT_EQ (ChildPath::sameName (to, item).getFileName(), juce::String (name)) << name;
+    }
+
+    const juce::File deep (from.getFullPathName() + "/Loops/~lib/~x.wav");
+    EXPECT_EQ (ChildPath::samePlace (deep, from, to).getFullPathName(), to.getFullPathName() + "/Loops/~lib/~x.wav");
+    EXPECT_EQ (ChildPath::samePlace (temp / "elsewhere/x.wav", from, to), juce::File());
+    EXPECT_EQ (ChildPath::samePlace (from, from, to), juce::File());
+}
+
+TEST (ChildPathTest, CleaningLeavesRoomAndMayGiveNoName)
+{
+    // An empty fallback: nothing left means no name (a song with no folder).
+    EXPECT_EQ (ChildPath::cleanName ("~", {}), juce::String());
+    EXPECT_EQ (ChildPath::cleanName (" . ", {}), juce::String());
+    EXPECT_EQ (ChildPath::cleanName ("Blue Moon", {}), "Blue Moon");
+
+    const auto cleaned = ChildPath::cleanName (juce::String::repeatedString ("é", 200), "x", '_', 100);
+    EXPECT_LE ((int) cleaned.getNumBytesAsUTF8(), 100);
+    EXPECT_EQ (cleaned, juce::String::repeatedString ("é", 50));
+}

@@ -6,9 +6,12 @@
 // runs with a private home.
 
 #include "app/MediaFolderMover.h"
+#include "app/MediaWriteHold.h"
 #include "app/ProfileBackups.h"
 #include "app/ProfileStore.h"
 #include "app/StorageXml.h"
+#include "jam/JamAutosave.h"
+#include "sources/RiffRecorder.h"
 #include "settings/SettingsComponent.h"
 #include "settings/SettingsInspector.h"
 #include "support/BareDisplay.h"
@@ -246,6 +249,102 @@ TEST_F (SettingsFileActionsGui, AMoveThatFailsKeepsTheOldFolderAndTakesItsCopies
     EXPECT_FALSE (newRoot.getChildFile (MediaFolderMover::markerName).exists());
 
     for (auto* sub : { "Recordings", "Loops", "Riffs" })
+        defaultRoot.getChildFile (sub).deleteRecursively();
+}
+
+TEST_F (SettingsFileActionsGui, AJamSavedDuringAMoveLandsInTheNewFolderAndALinkedLibraryStaysPut)
+{
+    TempFolder temp;
+    const auto defaultRoot = ProfileStore::getDefaultMediaFolder();
+    const auto newRoot = temp / "Moved";
+    const auto library = temp / "Sample Library";
+    ASSERT_TRUE (library.getChildFile ("Kits").createDirectory().wasOk());
+    library.getChildFile ("kick.wav").replaceWithText ("kick");
+    library.getChildFile ("Kits/snare.wav").replaceWithText ("snare");
+    ASSERT_TRUE (defaultRoot.getChildFile ("Loops").createDirectory().wasOk());
+    ASSERT_TRUE (library.createSymbolicLink (defaultRoot.getChildFile ("Loops/Library"), true));
+    defaultRoot.getChildFile ("Recordings").createDirectory();
+    defaultRoot.getChildFile ("Recordings/take.wav").replaceWithText ("RIFF");
+
+    // The program's jam library (its media in the folder in use) and the
+    // Jam view's autosave of the looper.
+    RiffManager jams;
+    RiffRecorder looper;
+    looper.prepare (8000.0, 128, 2);
+    JamAutosave autosave { jams, looper };
+    autosave.getTakeSave().isMediaFolderMissing = [] { return false; };
+    int saves = 0;
+    autosave.onSaved = [&saves] { ++saves; };
+    panel.onMediaFolderChanged = [&jams] (const juce::File&, const juce::File&) { jams.reload(); };
+
+    // The jam view's clock: while the move runs a loop is recorded, and its
+    // save comes due before the move is over.
+    bool recordedDuringMove = false;
+    int savesDuringMove = 0;
+    juce::uint32 clock = 1000;
+    struct Ticker : juce::Timer
+    {
+        std::function<void()> tick;
+        void timerCallback() override   { tick(); }
+    } ticker;
+
+    ticker.tick = [&]
+    {
+        clock += 250;
+
+        if (MediaWriteHold::isHeld() && ! recordedDuringMove)
+        {
+            juce::AudioBuffer<float> audio (2, 16000);
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                for (int ch = 0; ch < 2; ++ch)
+                    audio.setSample (ch, i, 0.25f * (float) ((i % 40) - 20) / 20.0f);
+
+            recordedDuringMove = looper.replacePartAudio (0, audio.getReadPointer (0), audio.getReadPointer (1), 16000, 1);
+        }
+
+        autosave.autosave (clock, false);
+
+        if (MediaWriteHold::isHeld())
+            savesDuringMove = saves;
+    };
+    ticker.startTimer (5);
+
+    // The take, the link and what the profile's start put into Jams.
+    const auto moved = MediaFolderMover::collectMediaFiles (defaultRoot).size();
+    EXPECT_EQ (moveTo (newRoot, "Move Files"), "Moved " + juce::String (moved) + " files");
+    ASSERT_TRUE (recordedDuringMove);
+    EXPECT_EQ (savesDuringMove, 0);
+    ASSERT_TRUE (pumpUntil ([&] { return saves == 1; }, 10000));
+    ticker.stopTimer();
+
+    // The jam went to the folder in use after the move, not into the old one.
+    juce::Array<juce::File> parts;
+    for (int i = 0; i < jams.getNumJams(); ++i)
+        if (const auto part = jams.jamAudioFile (jams.getJam (i)->name, 0); part.existsAsFile())
+            parts.add (part);
+
+    ASSERT_EQ (parts.size(), 1);
+    EXPECT_TRUE (parts[0].isAChildOf (newRoot)) << parts[0].getFullPathName();
+    EXPECT_FALSE (MediaFolderMover::hasMedia (defaultRoot));
+
+    // The linked library moved as a link; its files are where they were.
+    // (Loops is the older layout's: the start moves it into Jams/Exports.)
+    juce::Array<juce::File> links;
+    for (const auto& e : juce::RangedDirectoryIterator (newRoot, true, "*", juce::File::findDirectories,
+                                                        juce::File::FollowSymlinks::no))
+        if (e.getFile().isSymbolicLink())
+            links.add (e.getFile());
+
+    ASSERT_EQ (links.size(), 1);
+    EXPECT_EQ (links[0].getFileName(), "Library");
+    EXPECT_EQ (links[0].getLinkedTarget(), library);
+    EXPECT_EQ (library.getChildFile ("kick.wav").loadFileAsString(), "kick");
+    EXPECT_EQ (library.getChildFile ("Kits/snare.wav").loadFileAsString(), "snare");
+    EXPECT_EQ (newRoot.getChildFile ("Recordings/take.wav").loadFileAsString(), "RIFF");
+
+    // Back home, so the other tests find the default folder in use.
+    EXPECT_EQ (moveTo (defaultRoot, "Move Files").upToFirstOccurrenceOf (" ", false, false), "Moved");
+    for (auto* sub : { "Recordings", "Loops", "Jams", "Riffs" })
         defaultRoot.getChildFile (sub).deleteRecursively();
 }
 

@@ -8,6 +8,7 @@
 #include "sources/SourcesTestAudio.h"
 #include "sources/TakeNames.h"
 #include "support/EncodedAudio.h"
+#include "platform/ChildPath.h"
 #include <gtest/gtest.h>
 #include <cstring>
 
@@ -238,6 +239,13 @@ TEST (TakeFiles, TakesAreWrittenAs32BitFloatWavAtTheDeviceRate)
     EXPECT_FALSE (deck.recorder.hasUnsavedChanges());
     EXPECT_FLOAT_EQ (deck.written (AudioRecorder::dubLayerOnly).getSample (0, 100), 0.7f);
 
+    // A chosen name keeps its folder when its extension changes, "~" and all.
+    const auto tilde = ChildPath::placeBelow (deck.folder.get(), "~idea.mp3");
+    const auto tildeResult = deck.recorder.writeTakeWav (tilde, AudioRecorder::takeWithLayer);
+    ASSERT_TRUE (tildeResult.wasOk()) << tildeResult.getErrorMessage();
+    EXPECT_TRUE (ChildPath::placeBelow (deck.folder.get(), "~idea.wav").existsAsFile());
+    EXPECT_EQ (deck.recorder.getTakeName(), "~idea");
+
     // A failed write is reported and logged, and changes neither name nor saved state.
     deck.recorder.setTakeName ("Keeper");
     ASSERT_TRUE (deck.recorder.startDub (0, false));
@@ -264,6 +272,11 @@ TEST (TakeFiles, TakeNamesFollowTheTakesOnDisk)
         { { "Take 99999999999.wav" }, "", "Take 1000000000" },
         { { "Take 5.wav" }, " . . ", "Take 6" },
         { { "ACDC Back - Take 1.wav" }, "AC/DC: Back?", "ACDC Back - Take 2" },
+        // Never a home folder, a hidden folder or a line break in a file name.
+        { { "Moon - Take 1.wav" }, "~/Moon", "Moon - Take 2" },
+        { { "Take 2.wav" }, "~", "Take 3" },
+        { { "Tape - Take 1.wav" }, ".Tape", "Tape - Take 2" },
+        { { "Two_lines - Take 3.wav" }, "Two\nlines", "Two_lines - Take 4" },
     };
 
     for (const auto& c : cases)

@@ -416,3 +416,62 @@ TEST (RecorderPanelGui, TheListKeepsTheNewest200AndDeletingCountsWhatCouldNotMov
     EXPECT_TRUE (p.folders.trashed ("Take 250.wav").existsAsFile());
     EXPECT_EQ (p.panel.getTakeFiles().getFirst().getFileName(), "Take 247.wav");
 }
+
+TEST (RecorderPanelGui, HostileSongAndTakeNamesStayInTheRecordingsFolder)
+{
+    // A home and a working folder of this test's: "~" and relative paths
+    // would land there.
+    TempFolder scratch;
+    const auto home = scratch / "home", work = scratch / "work";
+    ASSERT_TRUE (home.createDirectory().wasOk() && work.createDirectory().wasOk());
+    const ScopedEnv homeVariable ("HOME", home.getFullPathName());
+    const auto previousWork = juce::File::getCurrentWorkingDirectory();
+    ASSERT_TRUE (work.setAsCurrentWorkingDirectory());
+
+    Panel p ("~/Blue Moon");
+    auto& panel = p.panel;
+    p.recordTake();
+
+    auto file = p.folders.recordings ("Blue Moon/Blue Moon - Take 1.wav");
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_EQ (panel.getCurrentTakeFile(), file);
+
+    // Each typed name renames the take inside its folder, or is refused with
+    // a reason, or (cleaned to nothing) does nothing.
+    const juce::String typed[] = { "~mix", "~/x", "~root/x", "../x", "a/b", "a\\b", ".", "..", "new\nline",
+                                   juce::String::repeatedString ("x", 300), "blue moon", "BLUE MOON" };
+
+    for (const auto& name : typed)
+    {
+        P::rename (panel, file);
+        auto* dialog = waitForAlert ("Rename take");
+        ASSERT_NE (dialog, nullptr) << name;
+        dialog->getTextEditor ("name")->setText (name);
+        answer (*dialog, "Rename");
+
+        pump (200);
+        if (auto* refused = topAlert(); refused != nullptr && refused->getName() == "Could not rename take")
+        {
+            EXPECT_TRUE (refused->getDescription().contains ("name")) << refused->getDescription();
+            answer (*refused, "OK");
+        }
+
+        file = panel.getCurrentTakeFile();
+        EXPECT_TRUE (file.existsAsFile()) << name;
+        EXPECT_EQ (file.getParentDirectory(), p.folders.recordings ("Blue Moon")) << name;
+    }
+
+    juce::StringArray left;
+    for (const auto& f : p.folders.recordings ("Blue Moon").findChildFiles (juce::File::findFilesAndDirectories, false))
+        left.add (f.getFileName());
+    EXPECT_EQ (left, juce::StringArray ({ "BLUE MOON.wav" }));
+    EXPECT_EQ (file.getFileName(), "BLUE MOON.wav");
+    // Only the program's own Backups folder (Documents follows HOME) is there.
+    const auto backups = home.getChildFile ("Documents/Tonmarr/Backups");
+    for (const auto& entry : juce::RangedDirectoryIterator (home, true, "*", juce::File::findFilesAndDirectories))
+        if (! backups.isAChildOf (entry.getFile()) && entry.getFile() != backups)
+            ADD_FAILURE() << entry.getFile().getFullPathName();
+    EXPECT_EQ (work.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    EXPECT_FALSE (juce::File ("~root/x").exists());
+    previousWork.setAsCurrentWorkingDirectory();
+}

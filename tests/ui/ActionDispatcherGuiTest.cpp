@@ -6,6 +6,7 @@
 
 #include "SceneHarness.h"
 #include "app/Diagnostics.h"
+#include "app/MediaWriteHold.h"
 #include "controls/KeyHints.h"
 #include "controls/ShortcutManager.h"
 #include "practice/PracticeComponent.h"
@@ -311,6 +312,33 @@ TEST_F (ActionDispatcherGui, SceneStepsSkipScenesWithoutAName)
         pumpUntil ([&] { return m.getActiveScene() == c.to; }, 5000);
         EXPECT_EQ (m.getActiveScene(), c.to);
     }
+}
+
+TEST_F (ActionDispatcherGui, WhileTheMediaFolderMovesWhatMayWriteMediaWaitsAndTheRestRuns)
+{
+    Rig rig;
+    auto& m = *rig;
+    auto& modes = m.getViewModes();
+    rig.addPreset (gainPreset ("One", { "A", "B" }, { 0.2f, 0.4f }));
+    m.getPresets().loadPreset (0);
+    ASSERT_TRUE (rig.settle());
+    modes.setMode (Modes::play);
+
+    {
+        const MediaWriteHold::Scope moving;
+
+        // Leaving PLAY for JAM (which saves jams) waits; a scene switch does not.
+        EXPECT_TRUE (m.getActions().perform (SM::toggleJam));
+        EXPECT_TRUE (m.getActions().perform (SM::sceneB));
+        pumpUntil ([&] { return m.getActiveScene() == 1; }, 5000);
+        EXPECT_EQ (m.getActiveScene(), 1);
+        EXPECT_EQ (modes.getMode(), Modes::play);
+    }
+
+    // Once the move is over the action runs.
+    EXPECT_EQ (modes.getMode(), Modes::jam);
+    EXPECT_TRUE (ActionDispatcher::mayWriteMedia (SM::record));
+    EXPECT_FALSE (ActionDispatcher::mayWriteMedia (SM::nextPreset));
 }
 
 TEST_F (ActionDispatcherGui, LinksFromOutsideAreCheckedBeforeTheModeChanges)
