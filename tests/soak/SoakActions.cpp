@@ -223,27 +223,18 @@ namespace soak
 
             { "jamRecord",           3, true,  jamRecord },
             { "jamOverdub",          2, true,  jamOverdub },
-            // Left out until a take undone stays undone: its file stays and
-            // comes back at the next start (issue 69, as for a cleared loop).
-            { "jamUndo",             2, false, jamUndo },
-            // Left out until a cleared loop stays cleared (its old file stays
-            // and comes back at the next start) and a take recorded after
-            // "Clear all loops" is saved: issue 69.
-            { "jamClearPart",        1, false, jamClearPart },
-            { "jamClearAll",         1, false, jamClearAll },
+            { "jamUndo",             2, true,  jamUndo },
+            { "jamClearPart",        1, true,  jamClearPart },
+            { "jamClearAll",         1, true,  jamClearAll },
             { "jamNew",              1, true,  jamNew },
             { "jamLoad",             2, true,  jamLoad },
-            // Left out until the Jam Manager's edits of the loaded jam are not
-            // written back by the Jam view's automatic save: issue 69.
-            { "jamManagerBars",      2, false, jamManagerBars },
-            { "jamManagerScene",     1, false, jamManagerScene },
+            { "jamManagerBars",      2, true,  jamManagerBars },
+            { "jamManagerScene",     1, true,  jamManagerScene },
             { "jamRename",           2, true,  jamRename },
             { "jamCopy",             1, true,  jamCopy },
             { "jamGroup",            2, true,  jamGroup },
             { "jamDelete",           1, true,  jamDelete },
-            // Left out until the sessions list no longer replaces the loops
-            // browser's search hook: issue 69.
-            { "loopsSearch",         1, false, loopsSearch },
+            { "loopsSearch",         1, true,  loopsSearch },
 
             { "rebindKey",           2, true,  rebindKey },
             { "midiLearn",           2, true,  midiLearn },

@@ -43,6 +43,11 @@ namespace soak
         component->setVisible (true);
         component->addToDesktop (0);
         pump (30);
+
+        // As the main window does once it shows: the Jam window comes back
+        // in JAM, and the Jam view enters its jam.
+        component->showJamWindowAtStartup();
+        pump (30);
     }
 
     void Program::quit()
