@@ -266,6 +266,8 @@ namespace soak
         if (! ctx.program.isRunning())
             return true;
 
+        waitForRig (ctx);
+
         if (std::exchange (ctx.jamTouched, false))
             waitForJamSave (ctx);
 

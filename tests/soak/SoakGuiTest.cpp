@@ -31,25 +31,25 @@ namespace
                 int run = 0;
                 const auto failure = soak::Runner::search (seed, steps, run);
                 total += run;
+                std::cout << "soak: seed " << seed << ", " << run << " actions applied\n" << soak::Runner::lastTimes() << std::endl;
                 EXPECT_TRUE (failure.isEmpty()) << failure;
             }
 
             RecordProperty ("actions", total);
-            std::cout << "soak: " << total << " actions applied" << std::endl;
         }
     };
 }
 
 // One seed to a test, so that the test command runs them side by side:
-// about 260 actions applied in each, 2,000 in all, about a minute apiece.
-TEST_F (SoakGui, SeedOne)      { runSeeds ({ 1 }, 290); }
-TEST_F (SoakGui, SeedTwo)      { runSeeds ({ 2 }, 290); }
-TEST_F (SoakGui, SeedThree)    { runSeeds ({ 3 }, 290); }
-TEST_F (SoakGui, SeedFour)     { runSeeds ({ 4 }, 290); }
-TEST_F (SoakGui, SeedFive)     { runSeeds ({ 5 }, 290); }
-TEST_F (SoakGui, SeedSix)      { runSeeds ({ 6 }, 290); }
-TEST_F (SoakGui, SeedSeven)    { runSeeds ({ 7 }, 290); }
-TEST_F (SoakGui, SeedEight)    { runSeeds ({ 8 }, 290); }
+// about 255 actions applied in each, over 2,000 in all, about a minute apiece.
+TEST_F (SoakGui, SeedOne)      { runSeeds ({ 1 }, 300); }
+TEST_F (SoakGui, SeedTwo)      { runSeeds ({ 2 }, 300); }
+TEST_F (SoakGui, SeedThree)    { runSeeds ({ 3 }, 300); }
+TEST_F (SoakGui, SeedFour)     { runSeeds ({ 4 }, 300); }
+TEST_F (SoakGui, SeedFive)     { runSeeds ({ 5 }, 300); }
+TEST_F (SoakGui, SeedSix)      { runSeeds ({ 6 }, 300); }
+TEST_F (SoakGui, SeedSeven)    { runSeeds ({ 7 }, 300); }
+TEST_F (SoakGui, SeedEight)    { runSeeds ({ 8 }, 300); }
 
 TEST_F (SoakGui, Search)
 {

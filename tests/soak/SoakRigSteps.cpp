@@ -382,18 +382,12 @@ namespace soak::steps
     // PRACTICE: the songs, their presets and setlists.
 
     // A song's linked preset loads a moment after the song is chosen, on
-    // the view's timer: the player waits until it plays.
-    void waitForLinkedPreset (Context& ctx, const juce::String& linked)
+    // the view's timer, when the transport takes the song: the player waits
+    // until it plays.
+    void waitForLinkedPreset (Context& ctx)
     {
-        auto& m = mainOf (ctx);
-
-        if (linked.isNotEmpty() && m.getPresetLibrary().indexOfPreset (linked) >= 0)
-            pumpUntil ([&] { return m.getPresets().getSelectedPresetName() == linked; }, 5000);
-        else
-            pump (100);
-
-        pumpUntil ([&] { return ! m.getSceneEngine().loadingPreset && ! m.getPresets().isPresetWriteRunning(); }, 5000);
-        closeStrayAlerts (ctx);
+        pump (150);
+        waitForRig (ctx);
     }
 
     // The practice song at a, selected in the view; its id, or empty.
@@ -407,7 +401,7 @@ namespace soak::steps
         const auto index = (int) (a % (juce::uint32) songs.size());
         view.selectSong (index);
         const auto* song = PracticeViewInspector (view).selected();
-        waitForLinkedPreset (ctx, song != nullptr ? song->preset : juce::String());
+        waitForLinkedPreset (ctx);
         return song != nullptr ? song->id : juce::String();
     }
 
@@ -485,7 +479,7 @@ namespace soak::steps
 
         const auto item = unlink ? 0 : 1 + (int) (action.b % (juce::uint32) (items - 1));
         box.setSelectedItemIndex (item, juce::sendNotificationSync);
-        waitForLinkedPreset (ctx, unlink ? juce::String() : box.getItemText (item));
+        waitForLinkedPreset (ctx);
 
         auto& song = modelSong (ctx, *view, id);
         song.preset = unlink ? juce::String() : box.getItemText (item);

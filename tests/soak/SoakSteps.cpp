@@ -104,6 +104,22 @@ namespace soak::steps
         }
     }
 
+    void waitForRig (Context& ctx)
+    {
+        if (! ctx.program.isRunning())
+            return;
+
+        auto& m = mainOf (ctx);
+
+        // Long enough for a load on a loaded machine; most take a fraction of it.
+        pumpUntil ([&]
+        {
+            return ! m.getSceneEngine().loadingPreset && ! m.getPresets().isPresetWriteRunning()
+                   && m.getSceneEngine().pauseTicks <= 0;
+        }, 20000);
+        closeStrayAlerts (ctx);
+    }
+
     // The library preset at a: loaded and selected; its name, or empty.
     juce::String selectPreset (Context& ctx, juce::uint32 a)
     {
@@ -115,13 +131,7 @@ namespace soak::steps
 
         const auto index = (int) (a % (juce::uint32) library.getNumPresets());
         m.getPresets().loadPreset (index);
-        // The load, and the pause after it in which plug-in states are not read.
-        pumpUntil ([&]
-        {
-            return ! m.getSceneEngine().loadingPreset && ! m.getPresets().isPresetWriteRunning()
-                   && m.getSceneEngine().pauseTicks <= 0;
-        }, 5000);
-        closeStrayAlerts (ctx);
+        waitForRig (ctx);
         return m.getPresets().getSelectedPreset() == index ? library.getPresetName (index) : juce::String();
     }
 

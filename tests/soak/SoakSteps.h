@@ -50,6 +50,9 @@ namespace soak::steps
     // The Preset / Setlist Manager closed, as before the scene bar's commands.
     void closeLibraryManager (Context&);
     juce::String selectPreset (Context&, juce::uint32 a);
+    // Until no preset loads or writes, and the pause after a load is over
+    // (a dialog opened before that is dropped when the load changes the preset).
+    void waitForRig (Context&);
     juce::StringArray fourScenes (juce::StringArray names);
     SetlistEditorComponent* setlistEditor (Context&);
     PracticeComponent* practiceView (Context&);
