@@ -122,5 +122,8 @@ bool isReportName (const juce::String& name)         { return ReportFiles::isRep
 juce::String makeReportSummary (const juce::File& report) { return ReportFiles::makeReportSummary (report); }
 juce::String makeMailLink (const juce::File& report) { return ReportFiles::makeMailLink (report); }
 juce::String escapeMailParameter (const juce::String& text) { return ReportFiles::escapeMailParameter (text); }
-juce::String emailReport (const juce::File& report)  { return ReportFiles::emailReport (report); }
+juce::String emailReport (const juce::File& report, std::function<void (const juce::String&)> mailEnded)
+{
+    return ReportFiles::emailReport (report, std::move (mailEnded));
+}
 }

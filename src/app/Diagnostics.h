@@ -3,6 +3,7 @@
 #include "app/AppLog.h"
 #include <juce_core/juce_core.h>
 #include <csignal>
+#include <functional>
 
 // The application log, the ring of the last lines, the activity note and the
 // context sections that crash and hang reports show, the reports themselves
@@ -79,8 +80,10 @@ namespace Diagnostics
     juce::File writeDiagnosticReport();
 
     // Shows the report in the file manager and opens a mail about it to the
-    // support address. Returns an error text when the mail could not be opened.
-    juce::String emailReport (const juce::File& report);
+    // support address. Returns an error text when the mail could not be opened;
+    // mailEnded, when given, later tells how the mail program's opener ended
+    // (as Launcher's completions do).
+    juce::String emailReport (const juce::File& report, std::function<void (const juce::String& error)> mailEnded = {});
 
     // Keeps the 10 newest reports (and never the pending one).
     void pruneReports();

@@ -158,10 +158,10 @@ juce::String ReportFiles::makeMailLink (const juce::File& report)
          + "&body=" + escapeMailParameter (body);
 }
 
-juce::String ReportFiles::emailReport (const juce::File& report)
+juce::String ReportFiles::emailReport (const juce::File& report, std::function<void (const juce::String&)> mailEnded)
 {
     Launcher::reveal (report);
-    return Launcher::openMail (makeMailLink (report));
+    return Launcher::openMail (makeMailLink (report), std::move (mailEnded));
 }
 
 void ReportFiles::pruneReports()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <functional>
 
 // The report files in the "Crash Reports" folder beside the Logs folder:
 // the previous run's crash or hang report named in pending.txt, the
@@ -23,7 +24,7 @@ public:
     static juce::String makeReportSummary (const juce::File& report);
     static juce::String makeMailLink (const juce::File& report);
     static juce::String escapeMailParameter (const juce::String& text);
-    static juce::String emailReport (const juce::File& report);
+    static juce::String emailReport (const juce::File& report, std::function<void (const juce::String&)> mailEnded = {});
 
 private:
     ReportFiles() = default;

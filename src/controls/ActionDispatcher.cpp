@@ -172,8 +172,16 @@ bool ActionDispatcher::perform (int action)
             return true;
 
         case SM::openUserGuide:
-            if (! UserGuide::showUserGuide())
-                Diagnostics::log ("Could not open the user guide.");
+            UserGuide::showUserGuide ([failed = onUserGuideFailed] (const juce::String& instead)
+            {
+                if (instead.isEmpty())
+                    return;
+
+                Diagnostics::log (UserGuide::describeFailure (instead));
+
+                if (failed != nullptr)
+                    failed (instead);
+            });
             return true;
 
         case SM::toggleKeyHints:

@@ -45,6 +45,9 @@ public:
     Hook<void()> onMetronomeChanged;
     // The Settings window shows, or hides when it shows.
     Hook<void()> onToggleSettings;
+    // The user guide did not open: what the player can do instead. It may
+    // come after the dispatcher is gone, so it must check its own target.
+    Hook<void (const juce::String& instead)> onUserGuideFailed;
 
     // The recorder panel's commands, for its transport keys outside JAM.
     struct RecorderCommands

@@ -67,14 +67,16 @@ juce::PopupMenu FxEditorMenus::buildSettingsMenu()
     menu.addSeparator();
     menu.addSectionHeader ("ABOUT");
 
+    const auto presets = library.getPresetList().size();
     auto line = library.getErrorText().isNotEmpty() ? library.getErrorText()
-                                                    : juce::String (library.getPresetList().size()) + " presets in your Tonmarr library";
+                                                    : juce::String (presets) + (presets == 1 ? " preset" : " presets") + " in your Tonmarr library";
 
     if (library.getSkippedCount() > 0)
         line << " (" << library.getSkippedCount() << " could not be read)";
 
     menu.addItem (-1, line, false);
-    menu.addItem (-2, juce::String (fx.getInventory()->getKnownPluginCount()) + " plugins found by Tonmarr's scan", false);
+    const auto plugins = fx.getInventory()->getKnownPluginCount();
+    menu.addItem (-2, juce::String (plugins) + (plugins == 1 ? " plugin" : " plugins") + " found by Tonmarr's scan", false);
     menu.addItem (-3, juce::String ("Tonmarr FX") + " " + TonmarrFxProcessor::versionText, false);
     return menu;
 }

@@ -1,4 +1,5 @@
 #include "jam/JamWindow.h"
+#include <utility>
 #include "platform/WindowManager.h"
 #include "ui/WindowChrome.h"
 
@@ -428,6 +429,7 @@ void JamWindow::resized()
     {
         baseSizeFromWindow();
         layoutContent();
+        saveSizeSoon();
     }
     else
     {
@@ -436,6 +438,26 @@ void JamWindow::resized()
 
     if (onLayoutChanged != nullptr && isShowing())
         onLayoutChanged();
+}
+
+void JamWindow::saveSizeSoon()
+{
+    // A size the window manager gave (its keys, its resize grip, a maximise)
+    // is kept once it settles, as the border's drags are.
+    if (std::exchange (sizeSavePending, true))
+        return;
+
+    juce::Component::SafePointer<JamWindow> safe (this);
+    juce::Timer::callAfterDelay (500, [safe]
+    {
+        if (safe == nullptr)
+            return;
+
+        safe->sizeSavePending = false;
+
+        if (safe->sizeInitialised && safe->isVisible() && ! safe->isNativeInteractionActive())
+            safe->saveSize();
+    });
 }
 
 void JamWindow::visibilityChanged()

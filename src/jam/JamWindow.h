@@ -135,6 +135,7 @@ private:
     void syncWindowSize();
     void baseSizeFromWindow();
     void saveSize();
+    void saveSizeSoon();
     void setCachedDrawing (bool cached);
     void watchBorder();
     int maximumContentHeight() const noexcept;
@@ -147,7 +148,7 @@ private:
     ScaledWindowSize size { 700, 640, 1.0f };
     float widthRatio = 1.0f;
     bool widthCustomized = false, scaleCustomized = false, sizeInitialised = false;
-    bool applyingSize = false, scaleDragging = false;
+    bool applyingSize = false, scaleDragging = false, sizeSavePending = false;
     double fadeStart = 0.0;
     bool fading = false;
     PracticeConstrainer constrainer;

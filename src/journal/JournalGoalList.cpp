@@ -247,7 +247,7 @@ void PracticeJournalComponent::GoalList::paintPlaceholder (juce::Graphics& g, ju
     g.setFont (uiFont (13.5f));
     g.drawFittedText (journal.readError.isNotEmpty() ? journal.readError
                                                      : "No open goals. Add one: a song's progress, a whole setlist, or anything else.",
-                      row.reduced (2, 4), juce::Justification::centredLeft, 3);
+                      row.reduced (2, 4), juce::Justification::centredLeft, 3, 1.0f);
 }
 
 //==============================================================================

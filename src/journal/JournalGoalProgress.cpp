@@ -41,7 +41,8 @@ JournalGoalProgress JournalGoalProgress::of (const JournalGoal& goal, const Prac
                 }
 
         progress.text = progress.target > 0
-                          ? juce::String (progress.reached) + " of " + juce::String (progress.target) + " songs at " + starsText (goal.stars)
+                          ? juce::String (progress.reached) + " of " + juce::String (progress.target)
+                                + (progress.target == 1 ? " song at " : " songs at ") + starsText (goal.stars)
                           : "No songs in " + goal.setlist;
     }
 

@@ -719,8 +719,12 @@ void JournalTimerPanel::resized()
 
     for (int i = presetButtons.size(); --i >= 0;)
     {
+        // 36 px, or what the text needs ("10m") to be drawn unsqueezed.
+        auto& b = *presetButtons[i];
+        const auto font = getLookAndFeel().getTextButtonFont (b, second.getHeight());
+        const auto needed = (int) std::ceil (font.getStringWidthFloat (b.getButtonText())) + 2 * juce::roundToInt (font.getHeight() * 0.6f);
         second.removeFromRight (4);
-        presetButtons[i]->setBounds (second.removeFromRight (36));
+        b.setBounds (second.removeFromRight (juce::jmax (36, needed)));
     }
 
     exerciseLabel.setBounds (second.withTrimmedRight (8));

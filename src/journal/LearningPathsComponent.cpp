@@ -212,14 +212,12 @@ void LearningPathsComponent::openAddress (const juce::String& address)
     }
 
     juce::WeakReference<LearningPathsComponent> weakThis (this);
-    const auto error = Launcher::openLink (address, [weakThis] (const juce::String& failure)
-    {
-        if (weakThis != nullptr && failure.isNotEmpty())
-            weakThis->setStatusText (browserFailedText);
-    });
-
-    if (error.isNotEmpty())
-        setStatusText (browserFailedText);
+    Launcher::openLinkWhenSettled (address,
+                                   [weakThis] (const juce::String& failure)
+                                   {
+                                       if (weakThis != nullptr && failure.isNotEmpty())
+                                           weakThis->setStatusText (browserFailedText);
+                                   });
 }
 
 //==============================================================================

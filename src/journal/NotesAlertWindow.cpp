@@ -49,14 +49,26 @@ void NotesAlertWindow::layout (int width)
 {
     layoutDialogFields (*this, width);
 
-    if (! notesShown)
+    if (! notesShown && extraComponents.empty())
         return;
 
     const auto buttons = getAlertButtons (*this);
     const int buttonHeight = buttons.isEmpty() ? 0 : buttons.getFirst()->getHeight();
-    const int fieldsEnd = buttons.isEmpty() ? getHeight() - 24 : buttons.getFirst()->getY() - 8;
+    int y = buttons.isEmpty() ? getHeight() - 24 : buttons.getFirst()->getY() - 8;
 
-    notesHolder.setBounds (18, fieldsEnd + 4, getWidth() - 36, 120);
-    layoutAlertButtons (*this, fieldsEnd + 132);
-    resizeAlertCentred (*this, getWidth(), fieldsEnd + 132 + buttonHeight + 16);
+    // Below the text fields, each in its own height: the further fields, then the notes.
+    for (auto& extra : extraComponents)
+    {
+        extra->setBounds (18, y + 4, getWidth() - 36, extra->getHeight());
+        y += extra->getHeight() + 8;
+    }
+
+    if (notesShown)
+    {
+        notesHolder.setBounds (18, y + 4, getWidth() - 36, 120);
+        y += 128;
+    }
+
+    layoutAlertButtons (*this, y + 4);
+    resizeAlertCentred (*this, getWidth(), y + 4 + buttonHeight + 16);
 }

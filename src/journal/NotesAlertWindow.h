@@ -21,7 +21,9 @@ public:
     void showNotes (const juce::String& text);
     void addExtraComponent (std::unique_ptr<juce::Component> component);
 
-    // The fields at a width, then the notes (when shown), then the buttons.
+    // The text fields at a width, then the further components in the order
+    // they came, each at the full width and its own height, then the notes
+    // (when shown), then the buttons.
     void layout (int width);
 
 private:

@@ -222,7 +222,7 @@ juce::String PracticeJournalComponent::addGoal (JournalGoal::Kind kind, const ju
         }
         else
         {
-            text = setlistName + " at " + juce::String (stars) + " stars";
+            text = setlistName + " at " + juce::String (stars) + (stars == 1 ? " star" : " stars");
         }
     }
 

@@ -8,6 +8,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -153,6 +154,37 @@ namespace
 
         return {};
     }
+}
+
+void Launcher::whenSettled (const OpenCall& open, Completion done, int milliseconds)
+{
+    // The first of the opener's end, its start error and the settle time answers.
+    struct Once
+    {
+        Completion done;
+
+        void answer (const juce::String& error)
+        {
+            if (auto d = std::exchange (done, nullptr))
+                d (error);
+        }
+    };
+
+    auto once = std::make_shared<Once>();
+    once->done = std::move (done);
+
+    if (const auto error = open ([once] (const juce::String& e) { once->answer (e); }); error.isNotEmpty())
+    {
+        once->answer (error);
+        return;
+    }
+
+    juce::Timer::callAfterDelay (milliseconds, [once] { once->answer ({}); });
+}
+
+void Launcher::openLinkWhenSettled (const juce::String& link, Completion done)
+{
+    whenSettled ([link] (auto opened) { return openLink (link, opened); }, std::move (done));
 }
 
 juce::String Launcher::run (const juce::String& program, const juce::StringArray& arguments, Completion done)

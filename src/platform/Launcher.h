@@ -11,11 +11,27 @@
 //
 // Each call returns an error text when the opener could not be started, empty
 // otherwise; the optional completion later reports how the opener ended
-// (empty when it succeeded), on the message thread.
+// (empty when it succeeded), on the message thread. Callers that tell the
+// player how an open went use whenSettled.
 class Launcher
 {
 public:
     using Completion = std::function<void (const juce::String& error)>;
+    using OpenCall = std::function<juce::String (Completion)>;
+
+    // How long an opener may run before it counts as having opened: xdg-open
+    // stays until a browser or mail program it started closes, so only an end
+    // within this time tells whether the desktop took the request.
+    static constexpr int settleMilliseconds = 4000;
+
+    // Runs one of the calls below (open is given the completion to pass on)
+    // and tells done once, on the message thread: the error when the opener
+    // could not start or ended badly within the settle time; empty when it
+    // ended well or was still running then. Message thread only.
+    static void whenSettled (const OpenCall& open, Completion done, int milliseconds = settleMilliseconds);
+
+    // openLink, answered as whenSettled answers.
+    static void openLinkWhenSettled (const juce::String& link, Completion done);
 
     static juce::String openLink (const juce::String& link, Completion done = {});
     static juce::String openMail (const juce::String& mailtoLink, Completion done = {});

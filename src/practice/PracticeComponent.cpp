@@ -1,4 +1,5 @@
 #include "practice/PracticeComponent.h"
+#include "controls/KeyHints.h"
 #include "app/AlertLayout.h"
 #include "app/Diagnostics.h"
 #include "platform/Launcher.h"
@@ -701,7 +702,12 @@ void PracticeComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
 
 void PracticeComponent::resized()                               { layout->layOut(); }
 void PracticeComponent::paint (juce::Graphics& g)               { layout->paint (g); }
-void PracticeComponent::paintOverChildren (juce::Graphics& g)   { layout->paintOverChildren (g); }
+void PracticeComponent::paintOverChildren (juce::Graphics& g)
+{
+    // Its own root of the key badges: the main window's walk skips it.
+    KeyHints::paint (g, *this);
+    layout->paintOverChildren (g);
+}
 
 //==============================================================================
 // Drops: files and links dragged onto the view.

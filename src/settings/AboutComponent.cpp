@@ -1,4 +1,5 @@
 #include "settings/AboutComponent.h"
+#include "app/AlertLayout.h"
 #include "platform/Launcher.h"
 #include "settings/ServiceAddresses.h"
 #include "ui/LogoAndBadges.h"
@@ -17,10 +18,20 @@ namespace
         label.setJustificationType (justification);
     }
 
-    void openPage (const juce::String& address)
+    // A page in the browser; when none opens, an alert gives the address.
+    void openPage (juce::Component& about, const juce::String& address)
     {
-        if (address.isNotEmpty())
-            Launcher::openLink (address);
+        if (address.isEmpty())
+            return;
+
+        juce::Component::SafePointer<juce::Component> safe (&about);
+        Launcher::openLinkWhenSettled (address,
+                                       [safe, address] (const juce::String& error)
+                                       {
+                                           if (safe != nullptr && error.isNotEmpty())
+                                               showOkAlert (juce::MessageBoxIconType::WarningIcon, "Could not open your browser",
+                                                            "Open this page in your browser: " + address, safe, nullptr);
+                                       });
     }
 }
 
@@ -41,9 +52,9 @@ AboutComponent::AboutComponent()
 
     copyButton.setTooltip ("Copy the third-party notices to the clipboard");
     copyButton.onClick = [] { juce::SystemClipboard::copyTextToClipboard (getNoticesText()); };
-    eulaButton.onClick = [] { openPage (ServiceAddresses::getLicenceAgreementAddress()); };
-    privacyButton.onClick = [] { openPage (ServiceAddresses::getPrivacyPageAddress()); };
-    supportButton.onClick = [] { openPage (ServiceAddresses::getSupportPageAddress()); };
+    eulaButton.onClick = [this] { openPage (*this, ServiceAddresses::getLicenceAgreementAddress()); };
+    privacyButton.onClick = [this] { openPage (*this, ServiceAddresses::getPrivacyPageAddress()); };
+    supportButton.onClick = [this] { openPage (*this, ServiceAddresses::getSupportPageAddress()); };
     feedbackButton.setTooltip ("Tell the developer what you think. Every message gets read.");
     feedbackButton.onClick = [this]
     {

@@ -68,7 +68,11 @@ namespace
 FeedbackComponent::FeedbackComponent (Opening o, std::function<juce::String()> details)
     : opening (o), setupDetails (std::move (details))
 {
-    openLink = [] (const juce::String& link) { return Launcher::openMail (link).isEmpty(); };
+    openLink = [] (const juce::String& link, std::function<void (bool)> opened)
+    {
+        Launcher::whenSettled ([link] (auto done) { return Launcher::openMail (link, done); },
+                               [opened = std::move (opened)] (const juce::String& error) { opened (error.isEmpty()); });
+    };
     copyToClipboard = [] (const juce::String& text) { juce::SystemClipboard::copyTextToClipboard (text); };
 
     const bool crash = opening == Opening::crashReport;
@@ -129,12 +133,20 @@ FeedbackComponent::FeedbackComponent (Opening o, std::function<juce::String()> d
     emailEditor.onReturnKey = [this] { send(); };
 
     styleLinkButton (privacyButton, juce::String ("Open the privacy notice on ") + ServiceAddresses::websiteHostName);
-    privacyButton.onClick = []
+    privacyButton.onClick = [this]
     {
         const auto address = ServiceAddresses::getPrivacyNoticeAddress();
 
-        if (address.isNotEmpty())
-            Launcher::openLink (address);
+        if (address.isEmpty())
+            return;
+
+        juce::Component::SafePointer<FeedbackComponent> safe (this);
+        Launcher::openLinkWhenSettled (address,
+                                       [safe, address] (const juce::String& error)
+                                       {
+                                           if (safe != nullptr && error.isNotEmpty())
+                                               safe->setStatus ("Could not open your browser. The privacy notice is at " + address, Palette::yellow);
+                                       });
     };
 
     styleFeedbackButton (sendButton, true);
@@ -342,7 +354,29 @@ void FeedbackComponent::emailInstead()
     if (tooLong && copyToClipboard != nullptr)
         copyToClipboard (fullText);
 
-    const bool opened = openLink != nullptr && openLink (FeedbackPrompt::buildMailtoLink (subject, tooLong ? clipboardNote : body));
+    const auto link = FeedbackPrompt::buildMailtoLink (subject, tooLong ? clipboardNote : body);
+
+    if (openLink == nullptr)
+    {
+        mailAnswered (false, tooLong, fullText);
+        return;
+    }
+
+    // Until the mail program answers, nothing is claimed and nothing more is asked.
+    emailButton.setEnabled (false);
+    setStatus ("Opening your mail app...", Palette::textSecondary);
+    juce::Component::SafePointer<FeedbackComponent> safe (this);
+
+    openLink (link, [safe, tooLong, fullText] (bool opened)
+    {
+        if (safe != nullptr)
+            safe->mailAnswered (opened, tooLong, fullText);
+    });
+}
+
+void FeedbackComponent::mailAnswered (bool opened, bool tooLong, const juce::String& fullText)
+{
+    emailButton.setEnabled (true);
 
     if (opened)
     {
@@ -352,6 +386,7 @@ void FeedbackComponent::emailInstead()
     }
     else
     {
+        // The form may close before anything else is done: the text is kept there.
         if (copyToClipboard != nullptr)
             copyToClipboard (fullText);
 

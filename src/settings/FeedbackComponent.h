@@ -22,8 +22,9 @@ public:
     ~FeedbackComponent() override;
 
     Hook<void()> onClose;
-    // Opens a link with the desktop; true when the opener started.
-    Hook<bool (const juce::String&)> openLink;
+    // Hands a mail link to the desktop; opened answers later whether a mail
+    // program took it (on the message thread, possibly after the form is gone).
+    Hook<void (const juce::String& link, std::function<void (bool opened)> opened)> openLink;
     Hook<void (const juce::String&)> copyToClipboard;
 
     // The height the form needs at a width.
@@ -47,6 +48,7 @@ private:
     void handleSendResult (const FeedbackPrompt::Result&, bool emailGiven);
     void setSent (bool value);
     void setStatus (const juce::String& text, juce::Colour colour);
+    void mailAnswered (bool opened, bool tooLong, const juce::String& fullText);
     juce::Array<juce::Component*> formChildren();
 
     const Opening opening;

@@ -16,6 +16,7 @@
 namespace
 {
     constexpr int panelWidth = 480;
+    constexpr int statusHeight = 34, updatesHeight = 44;
     const juce::Colour errorRed { 0xffe25555 };
     const char* const fileManager = "file manager";
 
@@ -167,18 +168,23 @@ void SettingsComponent::buildControls()
     styleBox (mediaFolderLabel, uiFont (12.0f), Palette::textSecondary);
     mediaFolderLabel.setMinimumHorizontalScale (1.0f);
     add (mediaFolderLabel);
-    button (openMediaButton, juce::String ("Show the folder in ") + fileManager,
-            [] { Launcher::reveal (ProfileStore::getMediaFolder()); });
+    button (openMediaButton, juce::String ("Show the folder in ") + fileManager, [this]
+            {
+                const auto folder = ProfileStore::getMediaFolder();
+                openOnDesktop ([folder] (auto done) { return Launcher::reveal (folder, done); },
+                               "Could not open your file manager. Your recordings and jams are in " + folder.getFullPathName());
+            });
     button (changeMediaButton, "Save recordings, jams, riffs and loops in another folder (the ones you have move with them)",
             [this] { chooseMediaFolder(); });
     button (backupButton, {}, [this] { chooseBackupFile(); });
     button (restoreButton, {}, [this] { chooseRestoreFile(); });
-    button (openBackupsButton, juce::String ("Show your backups in ") + fileManager, []
+    button (openBackupsButton, juce::String ("Show your backups in ") + fileManager, [this]
             {
                 const auto folder = ProfileBackups::getBackupsFolder();
 
                 if (folder.isDirectory())
-                    Launcher::openFolder (folder);
+                    openOnDesktop ([folder] (auto done) { return Launcher::openFolder (folder, done); },
+                                   "Could not open your file manager. Your backups are in " + folder.getFullPathName());
             });
 
     // HELP & FEEDBACK.
@@ -191,6 +197,7 @@ void SettingsComponent::buildControls()
     button (reportButton, "Save a report of your setup and recent actions to send to support", [this] { showReportProblem(); });
     statusLabel.setFont (uiFont (12.0f));
     statusLabel.setColour (juce::Label::textColourId, Palette::textSecondary);
+    statusLabel.setMinimumHorizontalScale (1.0f);
     add (statusLabel);
 
     // TONMARR.
@@ -198,7 +205,7 @@ void SettingsComponent::buildControls()
     add (productHeading);
     button (aboutButton, "Version and third-party notices", hook (onAbout));
     styleBox (updatesLabel, uiFont (13.0f, juce::Font::bold), Palette::textPrimary);
-    updatesLabel.setMinimumHorizontalScale (0.8f);
+    updatesLabel.setMinimumHorizontalScale (1.0f);
     updatesLabel.setText ("UPDATES   Tonmarr " + ServiceAddresses::getVersionText(), juce::dontSendNotification);
     add (updatesLabel);
     autoButton.setClickingTogglesState (true);
@@ -269,13 +276,17 @@ int SettingsComponent::layoutContent (int width)
     full (helpHeading, 520, 18);
     half (544, userGuideButton, gettingStartedButton);
     half (584, feedbackButton, reportButton);
-    full (statusLabel, 620, 22);
+    // Two lines: a failure says what to do instead, often with a path.
+    full (statusLabel, 620, statusHeight);
 
-    full (productHeading, 652, 18);
-    full (aboutButton, 676, 32);
-    endRow (716, updatesLabel, autoButton, 96, checkNowButton, 110);
+    auto y = 620 + statusHeight + 10;
+    full (productHeading, y, 18);
+    full (aboutButton, y + 24, 32);
+    // The checker's messages are whole sentences: the label has a row of its own.
+    full (updatesLabel, y + 64, updatesHeight);
+    half (y + 64 + updatesHeight + 8, autoButton, checkNowButton);
 
-    return 764;
+    return y + 64 + updatesHeight + 8 + 32 + 16;
 }
 
 int SettingsComponent::getHeightForWidth()
@@ -411,8 +422,27 @@ void SettingsComponent::refreshAutoCaption()
 
 void SettingsComponent::openUserGuide()
 {
-    if (! UserGuide::showUserGuide())
-        setStatus ("Could not open the user guide.", true);
+    juce::Component::SafePointer<SettingsComponent> safe (this);
+    UserGuide::showUserGuide ([safe] (const juce::String& failure)
+    {
+        if (safe != nullptr && failure.isNotEmpty())
+            safe->setStatus (UserGuide::describeFailure (failure), true);
+    });
+}
+
+void SettingsComponent::openOnDesktop (const Launcher::OpenCall& open, const juce::String& failure)
+{
+    juce::Component::SafePointer<SettingsComponent> safe (this);
+    Launcher::whenSettled (open, [safe, failure] (const juce::String& error)
+    {
+        if (error.isEmpty())
+            return;
+
+        Diagnostics::log (error);
+
+        if (safe != nullptr)
+            safe->setStatus (failure, true);
+    });
 }
 
 void SettingsComponent::setStatus (const juce::String& text, bool isError)
@@ -634,10 +664,12 @@ juce::String SettingsComponent::describeMediaMove (const MediaFolderMover::Resul
         return "Could not save the new folder setting; nothing was moved.";
 
     if (result.notRemoved > 0)
-        return "Moved; " + juce::String (result.notRemoved) + " originals could not be removed from the old folder.";
+        return "Moved; " + juce::String (result.notRemoved) + (result.notRemoved == 1 ? " original" : " originals")
+             + " could not be removed from the old folder.";
 
     isError = false;
-    return result.removed == 0 ? juce::String ("Recordings folder changed") : "Moved " + juce::String (result.removed) + " files";
+    return result.removed == 0 ? juce::String ("Recordings folder changed")
+                               : "Moved " + juce::String (result.removed) + (result.removed == 1 ? " file" : " files");
 }
 
 //==============================================================================
@@ -662,11 +694,20 @@ void SettingsComponent::showReportProblem()
     alert->addButton ("Close", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     layoutAlertWindow (*alert);
     keepAlertAbovePinnedWindows (*alert);
-    alert->enterModalState (true, juce::ModalCallbackFunction::create ([report] (int result)
+    juce::Component::SafePointer<SettingsComponent> safe (this);
+    alert->enterModalState (true, juce::ModalCallbackFunction::create ([safe, report] (int result)
     {
+        if (safe == nullptr)
+            return;
+
+        const auto path = report.getFullPathName();
+
         if (result == 2)
-            Diagnostics::emailReport (report);
+            safe->openOnDesktop ([report] (auto done) { return Diagnostics::emailReport (report, done); },
+                                 juce::String ("Could not open your mail app. Email the report to ")
+                                     + ServiceAddresses::supportEmailAddress + ": " + path);
         else if (result == 1)
-            Launcher::reveal (report);
+            safe->openOnDesktop ([report] (auto done) { return Launcher::reveal (report, done); },
+                                 "Could not open your file manager. The report is " + path);
     }), true);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MediaFolderMover.h"
+#include "platform/Launcher.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <memory>
@@ -95,6 +96,9 @@ private:
     void refreshKeysRigCaption();
     void refreshAutoCaption();
     void openUserGuide();
+    // Hands something to the desktop; when no program takes it, the status
+    // line says so in red with what to do instead.
+    void openOnDesktop (const Launcher::OpenCall& open, const juce::String& failure);
 
     class Content : public juce::Component
     {

@@ -78,6 +78,11 @@ void UpdateChecker::checkNow (Callback callback)
     startCheck (juce::Time::getCurrentTime(), std::move (callback));
 }
 
+void UpdateChecker::remindAtNextStart()
+{
+    UiSettings::setLastUpdateCheck (0);
+}
+
 void UpdateChecker::skipVersion (const juce::String& version)
 {
     UiSettings::setSkippedUpdate (version);

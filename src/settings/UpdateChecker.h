@@ -44,6 +44,9 @@ public:
     void checkNow (Callback callback);
     // The player does not want to hear of this version again.
     void skipVersion (const juce::String& version);
+    // The player will decide later: the next start's automatic check runs
+    // whenever the last one was, so the update is told of again.
+    void remindAtNextStart();
 
     bool isBusy() const noexcept                                         { return busy; }
     const juce::String& getCurrentVersion() const noexcept               { return currentVersion; }

@@ -19,10 +19,10 @@ bool UpdateLink::isAcceptable (const juce::String& address, const juce::String& 
     return addressHost == wanted || addressHost.endsWith ("." + wanted);
 }
 
-juce::String UpdateLink::open (const juce::String& address)
+juce::String UpdateLink::open (const juce::String& address, std::function<void (const juce::String&)> browserEnded)
 {
     if (! isAcceptable (address))
         return "The update's page is not an https page of " + juce::String (websiteHostName) + ", so it was not opened.";
 
-    return Launcher::openLink (address);
+    return Launcher::openLink (address, std::move (browserEnded));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <functional>
 
 // The address of an update's download page, checked before anything opens
 // it: the update feed comes from the network, so only an https page on the
@@ -20,8 +21,9 @@ public:
 
     // Opens an acceptable address in the default browser. The error text
     // when it was refused or the browser could not be started; empty when
-    // the browser was asked.
-    static juce::String open (const juce::String& address);
+    // the browser was asked. browserEnded, when given, later tells how the
+    // opener ended (as the launcher's completions do).
+    static juce::String open (const juce::String& address, std::function<void (const juce::String& error)> browserEnded = {});
 
 private:
     UpdateLink() = delete;

@@ -236,20 +236,33 @@ namespace UserGuide
         return ProfileStore::getDataRoot().getChildFile ("Tonmarr User Guide.html");
     }
 
-    bool showUserGuide()
+    juce::String describeFailure (const juce::String& instead)
+    {
+        return juce::String (notOpenedText) + " " + instead;
+    }
+
+    void showUserGuide (std::function<void (const juce::String& instead)> done)
     {
         const auto target = getPageFile();
-
-        if (! target.getParentDirectory().createDirectory())
-            return false;
-
+        const auto path = target.getFullPathName();
         const auto markdown = juce::String::fromUTF8 (TonmarrBinaryData::USER_GUIDE_md, TonmarrBinaryData::USER_GUIDE_mdSize);
         const auto page = renderUserGuideHtml (markdown);
 
-        if (SafeFile::write (target, page.toRawUTF8(), page.getNumBytesAsUTF8()).isNotEmpty())
-            return false;
+        if (! target.getParentDirectory().createDirectory()
+            || SafeFile::write (target, page.toRawUTF8(), page.getNumBytesAsUTF8()).isNotEmpty())
+        {
+            if (done != nullptr)
+                done ("It could not be saved as " + path + ".");
 
-        return Launcher::openFile (target).isEmpty();
+            return;
+        }
+
+        Launcher::whenSettled ([target] (auto opened) { return Launcher::openFile (target, opened); },
+                               [done = std::move (done), path] (const juce::String& error)
+                               {
+                                   if (done != nullptr)
+                                       done (error.isEmpty() ? juce::String() : "Open it in your browser: " + path);
+                               });
     }
 
     juce::String escapeHtml (const juce::String& text)

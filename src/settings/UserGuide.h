@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <functional>
 
 // The user guide ships inside the program as Markdown and opens in the
 // browser as one self-contained HTML page, "Tonmarr User Guide.html" in the
@@ -10,8 +11,15 @@
 // nothing more. Message thread.
 namespace UserGuide
 {
-    // Writes the page and asks the desktop to open it; false when either failed.
-    bool showUserGuide();
+    // What the player is told first when the guide does not open.
+    inline constexpr const char* notOpenedText = "Could not open the user guide.";
+
+    // Writes the page and asks the desktop to open it. done (message thread)
+    // gets empty text once it opened, else what the player can do instead,
+    // with the page's path: open it by hand, or why it could not be written.
+    void showUserGuide (std::function<void (const juce::String& instead)> done);
+    // notOpenedText followed by what to do instead.
+    juce::String describeFailure (const juce::String& instead);
 
     // The page written: the data root's "Tonmarr User Guide.html".
     juce::File getPageFile();

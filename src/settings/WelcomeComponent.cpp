@@ -194,7 +194,7 @@ WelcomeComponent::WelcomeComponent (juce::AudioDeviceManager& devices, PluginMan
     styleCaption (outputDeviceCaption, "OUTPUT DEVICE");
     styleCaption (inputCaption, "INPUT");
     styleCaption (outputCaption, "OUTPUT");
-    styleLabel (driverHint, uiFont (12.0f), Palette::textSecondary, juce::Justification::centredLeft);
+    styleLabel (driverHint, uiFont (12.0f), Palette::textSecondary, juce::Justification::topLeft);
 
     for (auto* label : { &driverCaption, &deviceCaption, &outputDeviceCaption, &inputCaption, &outputCaption, &driverHint })
         addChildComponent (*label);
@@ -221,11 +221,29 @@ WelcomeComponent::WelcomeComponent (juce::AudioDeviceManager& devices, PluginMan
     addChildComponent (scanDetail);
 
     button (userGuideButton, ShortcutManager::withKeyHint ("Open the user guide in your browser", ShortcutManager::openUserGuide),
-            false, [] { UserGuide::showUserGuide(); });
-    button (websiteButton, ServiceAddresses::websiteHostName, false, []
+            false, [this]
+            {
+                juce::Component::SafePointer<WelcomeComponent> safe (this);
+                UserGuide::showUserGuide ([safe] (const juce::String& failure)
+                {
+                    if (safe != nullptr && failure.isNotEmpty())
+                        safe->showClosingFailure (UserGuide::describeFailure (failure));
+                });
+            });
+    button (websiteButton, ServiceAddresses::websiteHostName, false, [this]
     {
-        if (juce::String (ServiceAddresses::websiteAddress).isNotEmpty())
-            Launcher::openLink (ServiceAddresses::websiteAddress);
+        const juce::String address (ServiceAddresses::websiteAddress);
+
+        if (address.isEmpty())
+            return;
+
+        juce::Component::SafePointer<WelcomeComponent> safe (this);
+        Launcher::openLinkWhenSettled (address,
+                                       [safe, address] (const juce::String& error)
+                                       {
+                                           if (safe != nullptr && error.isNotEmpty())
+                                               safe->showClosingFailure ("Could not open your browser. The web site is " + address);
+                                       });
     });
     startupSwitch.setComponentID ("toggleSwitch");
     startupSwitch.setTitle ("Show Welcome at startup");
@@ -290,8 +308,15 @@ void WelcomeComponent::goToStep (int n)
 
     closingNote.setText ("The starter presets are empty: add your amp and effect plugins, then press SAVE.",
                          juce::dontSendNotification);
+    closingNote.setColour (juce::Label::textColourId, Palette::textSecondary);
     resized();
     repaint();
+}
+
+void WelcomeComponent::showClosingFailure (const juce::String& text)
+{
+    closingNote.setText (text, juce::dontSendNotification);
+    closingNote.setColour (juce::Label::textColourId, Palette::recordRed);
 }
 
 //==============================================================================
@@ -645,8 +670,12 @@ void WelcomeComponent::resized()
         };
 
         row (driverCaption, driverBox);
-        driverHint.setBounds (x + 130, y - 6, juce::jmax (0, w - 130), 16);
-        y += 16 + 4;
+        // The advice on a driver is a whole sentence: a second line when it needs one.
+        const auto hintWidth = juce::jmax (0, w - 130);
+        const auto textWidth = hintWidth - driverHint.getBorderSize().getLeftAndRight();
+        const auto hintHeight = driverHint.getFont().getStringWidthFloat (driverHint.getText()) > (float) textWidth ? 30 : 16;
+        driverHint.setBounds (x + 130, y - 6, hintWidth, hintHeight);
+        y += hintHeight + 4;
         row (deviceCaption, deviceBox);
         row (outputDeviceCaption, outputDeviceBox);
 

@@ -58,6 +58,8 @@ private:
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void timerCallback() override;
+    // The last step's note says why the guide or the web site did not open.
+    void showClosingFailure (const juce::String& text);
 
     void refreshAudio();
     void applyDriverType();

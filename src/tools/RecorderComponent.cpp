@@ -185,6 +185,20 @@ void RecorderComponent::record()
         }
     }
 
+    // A REC that did nothing says why, for a few seconds, where the time shows.
+    if (! started && ! recorder.isCapturing())
+    {
+        const auto noDevice = recorder.getCapacity() <= 0 || recorder.didBufferAllocationFail();
+        refusal = noDevice ? "NO AUDIO" : "BUSY";
+        refusalTip = noDevice ? "Recording needs a running audio device: choose one in Audio Settings, then press REC."
+                              : "The recorder was busy for a moment and did not start: press REC again.";
+        refusalUntil = juce::Time::getMillisecondCounter() + refusalMilliseconds;
+    }
+    else
+    {
+        refusalUntil = 0;
+    }
+
     refresh();
     grabKeyboardFocus();
 }
@@ -485,6 +499,13 @@ void RecorderComponent::updateTimeDisplay (int state)
         colour = Palette::accent;
         text = "WAITING";
         timeDisplay.setTooltip ("Play to start recording; STOP or Escape cancels.");
+    }
+    else if (refusalUntil != 0 && juce::Time::getMillisecondCounter() < refusalUntil && state == AudioRecorder::idle)
+    {
+        font = headingFont (12.0f, juce::Font::bold);
+        colour = Palette::recordRed;
+        text = refusal;
+        timeDisplay.setTooltip (refusalTip);
     }
     else
     {

@@ -92,6 +92,10 @@ private:
     juce::Rectangle<float> statusDot;
     int paintedDot = -1;
     juce::String timeTip { "Click to switch count-up / count-down" };
+    // Why the last REC did nothing, shown until refusalUntil (millisecond counter).
+    static constexpr juce::uint32 refusalMilliseconds = 4000;
+    juce::String refusal, refusalTip;
+    juce::uint32 refusalUntil = 0;
 
     juce::Label title, timeDisplay, countInCaption, levelCaption, takesCaption;
     juce::TextButton expandButton, recButton { "REC" }, playButton, loopButton, undoButton, saveButton,

@@ -51,17 +51,16 @@ HeaderView::HeaderView (juce::Component& popupParent, AnalyserTap& tap)
     addChildComponent (updateButton);
 
     // Tool buttons, each reporting its tool's index.
-    const std::tuple<juce::TextButton*, const char*, const char*, int, int> tools[] = {
-        { &metronomeButton, "toolMetronome", "Metronome", 1, ShortcutManager::toggleMetronome },
-        { &tunerButton, "toolTuner", "Tuner", 0, ShortcutManager::toggleTuner },
-        { &recorderButton, "toolRecorder", "Recorder", 2, ShortcutManager::toggleRecorder },
+    const std::tuple<juce::TextButton*, const char*, int, int> tools[] = {
+        { &metronomeButton, "toolMetronome", 1, ShortcutManager::toggleMetronome },
+        { &tunerButton, "toolTuner", 0, ShortcutManager::toggleTuner },
+        { &recorderButton, "toolRecorder", 2, ShortcutManager::toggleRecorder },
     };
-    for (auto& [button, id, tip, toolIndex, action] : tools)
+    for (auto& [button, id, toolIndex, action] : tools)
     {
         ControlStyles::iconButton (*button, id);
         KeyHints::tag (*button, action);
         button->setClickingTogglesState (true);
-        button->setTooltip (tip);
         button->onClick = [this, b = button, tool = toolIndex]
         {
             if (onToolClicked != nullptr)
@@ -74,13 +73,13 @@ HeaderView::HeaderView (juce::Component& popupParent, AnalyserTap& tap)
     ControlStyles::modeButton (playButton, "PLAY");
     ControlStyles::modeButton (practiceButton, "PRACTICE");
     ControlStyles::modeButton (jamButton, "JAM");
-    const std::tuple<juce::TextButton*, const char*, int, const char*, int> modes[] = {
-        { &playButton, "play", 127928, "Play: presets and signal chain", ShortcutManager::showPlay },
-        { &practiceButton, "practice", 9835, "Practice songs, backing tracks, section loops and scenes", ShortcutManager::togglePractice },
-        { &jamButton, "jam", 128257, "Jam: looper, drums, and riff library", ShortcutManager::toggleJam },
+    const std::tuple<juce::TextButton*, const char*, int, int> modes[] = {
+        { &playButton, "play", 127928, ShortcutManager::showPlay },
+        { &practiceButton, "practice", 9835, ShortcutManager::togglePractice },
+        { &jamButton, "jam", 128257, ShortcutManager::toggleJam },
     };
     int modeIndex = 0;
-    for (auto& [button, icon, glyph, tip, action] : modes)
+    for (auto& [button, icon, glyph, action] : modes)
     {
         KeyHints::tag (*button, action);
         button->onClick = [this, index = modeIndex++]
@@ -91,7 +90,6 @@ HeaderView::HeaderView (juce::Component& popupParent, AnalyserTap& tap)
         button->getProperties().set (StyleProperty::modeIcon, icon);
         button->getProperties().set (StyleProperty::glyph, glyph);
         button->getProperties().set ("glyphFont", "Segoe UI Symbol");
-        button->setTooltip (tip);
         addAndMakeVisible (*button);
     }
 
@@ -106,7 +104,6 @@ HeaderView::HeaderView (juce::Component& popupParent, AnalyserTap& tap)
     };
     addAndMakeVisible (pinButton);
     ControlStyles::iconButton (settingsButton, "toolSettings");
-    settingsButton.setTooltip ("Settings");
     KeyHints::tag (settingsButton, ShortcutManager::openSettings);
     settingsButton.onClick = [this]
     {
@@ -128,7 +125,6 @@ HeaderView::HeaderView (juce::Component& popupParent, AnalyserTap& tap)
     {
         ControlStyles::headerButton (*button);
         ControlStyles::caption (*button, text, id, true);
-        button->setTooltip ("Mute output");
         KeyHints::tag (*button, ShortcutManager::mute, button == &outputMuteLed);
         button->setMouseCursor (juce::MouseCursor::PointingHandCursor);
         ControlStyles::transparentPad (*button);
@@ -172,6 +168,29 @@ HeaderView::HeaderView (juce::Component& popupParent, AnalyserTap& tap)
     addAndMakeVisible (outputMeterLeft);
     addChildComponent (inputMeterRight);
     addChildComponent (outputMeterRight);
+
+    refreshKeyTooltips();
+}
+
+void HeaderView::refreshKeyTooltips()
+{
+    using SM = ShortcutManager;
+    playButton.setTooltip ("Play: presets and signal chain");
+    practiceButton.setTooltip (SM::withKeyHint ("Practice songs, backing tracks, section loops and scenes", SM::togglePractice));
+    jamButton.setTooltip (SM::withKeyHint ("Jam: looper, drums, and riff library", SM::toggleJam));
+    settingsButton.setTooltip (SM::withKeyHint ("Settings", SM::openSettings));
+
+    for (auto* b : { &outputMuteLabel, &outputMuteLed })
+        b->setTooltip (SM::withKeyHint ("Mute output", SM::mute));
+
+    const std::pair<juce::TextButton*, std::pair<const char*, int>> tools[] = {
+        { &tunerButton, { "Tuner", SM::toggleTuner } },
+        { &metronomeButton, { "Metronome", SM::toggleMetronome } },
+        { &recorderButton, { "Recorder", SM::toggleRecorder } },
+    };
+
+    for (auto& [button, tip] : tools)
+        button->setTooltip (SM::withKeyHint (tip.first, tip.second));
 }
 
 std::vector<juce::Component*> HeaderView::getMouseWatchedControls()
@@ -186,7 +205,6 @@ void HeaderView::setOutputMuted (bool muted)
     for (auto* b : { &outputMuteLabel, &outputMuteLed })
     {
         b->setToggleState (muted, juce::dontSendNotification);
-        b->setTooltip (ShortcutManager::withKeyHint ("Mute output", ShortcutManager::mute));
         b->repaint();
     }
 
@@ -230,11 +248,6 @@ void HeaderView::setMode (int mode)
 
 void HeaderView::setToolState (int tool, bool shown, bool glow)
 {
-    static constexpr std::pair<const char*, int> tips[] = {
-        { "Tuner", ShortcutManager::toggleTuner },
-        { "Metronome", ShortcutManager::toggleMetronome },
-        { "Recorder", ShortcutManager::toggleRecorder },
-    };
     juce::TextButton* buttons[] = { &tunerButton, &metronomeButton, &recorderButton };
 
     if (! juce::isPositiveAndBelow (tool, (int) std::size (buttons)))
@@ -242,7 +255,6 @@ void HeaderView::setToolState (int tool, bool shown, bool glow)
 
     auto& b = *buttons[tool];
     b.setToggleState (shown, juce::dontSendNotification);
-    b.setTooltip (ShortcutManager::withKeyHint (tips[tool].first, tips[tool].second));
     b.getProperties().set (StyleProperty::glow, glow);
     b.setColour (juce::TextButton::textColourOnId, Palette::textPrimary);
     b.repaint();

@@ -46,6 +46,8 @@ public:
 
     //==============================================================================
     void setOutputMuted (bool muted);
+    // The tooltips that name a key, made again after the keys changed.
+    void refreshKeyTooltips();
     void setGains (double inputDb, double outputDb);
     // The right meters show with a second input or output channel; true when
     // that changed the layout.

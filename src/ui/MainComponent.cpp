@@ -8,11 +8,14 @@
 #include "app/UiSettings.h"
 #include "controls/ExternalLink.h"
 #include "controls/KeyHints.h"
+#include "platform/Launcher.h"
 #include "platform/WindowManager.h"
 #include "practice/PracticeComponent.h"
 #include "settings/UpdateLink.h"
+#include "settings/UserGuide.h"
 #include "settings/WelcomeComponent.h"
 #include "ui/SettingsWiring.h"
+#include "ui/UpdatePrompt.h"
 #include "ui/MainWindow.h"
 #include "look/Palette.h"
 #include "ui/ReportContext.h"
@@ -159,6 +162,11 @@ void MainComponent::wireCollaborators()
     actions.recorder.saveTake = [this] { return recorderPanel.saveTake(); };
     actions.onControlSetSwitched = [this] (int set) { controlSetNotice.show (set, presetBar.getNameButton()); };
     actions.onToggleSettings = [this] { windows.toggleSettingsWindow(); };
+    actions.onUserGuideFailed = [this, open = dialogs.openness()] (const juce::String& instead)
+    {
+        if (open())
+            dialogs.warn (juce::String (UserGuide::notOpenedText).trimCharactersAtEnd ("."), instead);
+    };
     actions.onMetronomeChanged = [this] { updateMetronomeButton(); };
 
     // The keys rig's MIDI input belongs to the rig: a new choice modifies it.
@@ -170,7 +178,15 @@ void MainComponent::wireCollaborators()
     };
 
     // Changed keys and the key-hints switch show on every screen.
-    keyHintRefresh.onChanged = [this] { repaint(); };
+    keyHintRefresh.onChanged = [this]
+    {
+        repaint();
+        jamView.repaint();
+
+        if (auto* practice = practiceHost.getPracticeComponent())
+            practice->repaint();
+    };
+    keyHintRefresh.onKeysChanged = [this] { header.refreshKeyTooltips(); };
 
     auto& guitarView = chainPanel.getGuitarChainView();
     sceneCommands.isPresetManagerShowing = [this] { return isPresetManagerShowing(); };
@@ -290,7 +306,7 @@ void MainComponent::wireViews()
             window->endHeaderDrag();
     };
     header.onOutputGainChanged = [this] (double db) { rigSession.setOutputGainDb (db); };
-    header.onUpdateClicked = [this] { openUpdatePage(); };
+    header.onUpdateClicked = [this] { showUpdatePrompt(); };
 
     // What the main window hands the Practice view: PRACTICE's transport keys
     // and the setlist songs chosen while it shows.
@@ -575,15 +591,45 @@ void MainComponent::changeListenerCallback (juce::ChangeBroadcaster* source)
     }
 }
 
-void MainComponent::openUpdatePage()
+void MainComponent::showUpdatePrompt()
 {
-    const auto& update = updateChecker.getPendingUpdate();
+    const auto update = updateChecker.getPendingUpdate();
 
-    if (! update.has_value() || update->url.isEmpty())
+    if (! update.has_value())
         return;
 
-    if (const auto error = UpdateLink::open (update->url); error.isNotEmpty())
-        Diagnostics::log ("Update page not opened: " + error);
+    UpdatePrompt::show (this, *update, updateChecker.getCurrentVersion(), [this, update, open = dialogs.openness()] (int result)
+    {
+        if (! open())
+            return;
+
+        if (result == UpdatePrompt::download)
+            openUpdatePage (update->url);
+        else if (result == UpdatePrompt::skipVersion)
+            updateChecker.skipVersion (update->version);
+        else
+            updateChecker.remindAtNextStart();
+    });
+}
+
+void MainComponent::openUpdatePage (const juce::String& address)
+{
+    if (address.isEmpty())
+        return;
+
+    Launcher::whenSettled ([address] (auto done) { return UpdateLink::open (address, done); },
+                           [this, address, open = dialogs.openness()] (const juce::String& error)
+                           {
+                               if (error.isEmpty())
+                                   return;
+
+                               Diagnostics::log ("Update page not opened: " + error);
+
+                               // A page refused for its address is never offered by hand either.
+                               if (open() && UpdateLink::isAcceptable (address))
+                                   dialogs.warn ("Could not open the download page",
+                                                 "Open this page in your browser: " + address);
+                           });
 }
 
 //==============================================================================

@@ -163,9 +163,13 @@ public:
     MainTimerDuties& getTimerDuties() noexcept           { return timerDuties; }
     UpdateChecker& getUpdateChecker() noexcept           { return updateChecker; }
 
-    // The download page of the update the checker found, in the browser,
-    // when its address is an https page of the maker's web site.
-    void openUpdatePage();
+    // The alert about the update the checker holds (nothing when none):
+    // Download opens its page, Skip This Version forgets it for good, Later
+    // leaves the header's link until the next start.
+    void showUpdatePrompt();
+    // An update's download page in the browser, when it is an https page of
+    // the maker's web site; when no browser opens, an alert gives the address.
+    void openUpdatePage (const juce::String& address);
 
     // The Practice view, in the main view's compact panel or the Practice
     // window, and the Practice and Jam windows beside the main window.

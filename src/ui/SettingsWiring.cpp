@@ -49,8 +49,8 @@ void SettingsWiring::install (SettingsComponent& panel, MainComponent& main)
 
     panel.setAudioPerformanceSource ([&engine] { return describePerformance (engine.getDeviceManager()); });
     panel.onJamManager = [&main] { main.showJamManager(); };
-    panel.onPracticeManager = [&main] { main.showPracticeWindow (false); };
-    panel.onCheckForUpdates = [safe, &main] { checkForUpdates (safe, main.getUpdateChecker()); };
+    panel.onPracticeManager = [&main] { main.showPracticeWindow (true); };
+    panel.onCheckForUpdates = [safe, &main] { checkForUpdates (safe, main.getUpdateChecker(), [&main] { main.showUpdatePrompt(); }); };
     panel.onSaveAll = [&main] { saveAll (main); };
     panel.onProfileRestored = [&main] { reloadProfile (main); };
 
@@ -83,7 +83,8 @@ void SettingsWiring::install (SettingsComponent& panel, MainComponent& main)
     };
 }
 
-void SettingsWiring::checkForUpdates (juce::Component::SafePointer<SettingsComponent> panel, UpdateChecker& checker)
+void SettingsWiring::checkForUpdates (juce::Component::SafePointer<SettingsComponent> panel, UpdateChecker& checker,
+                                      std::function<void()> showPrompt)
 {
     if (panel == nullptr)
         return;
@@ -94,14 +95,20 @@ void SettingsWiring::checkForUpdates (juce::Component::SafePointer<SettingsCompo
     // checker lives as long as the panel's owner, so it outlives the panel.
     if (checker.isBusy())
     {
-        juce::Timer::callAfterDelay (500, [panel, &checker] { checkForUpdates (panel, checker); });
+        juce::Timer::callAfterDelay (500, [panel, &checker, showPrompt] { checkForUpdates (panel, checker, showPrompt); });
         return;
     }
 
-    checker.checkNow ([panel] (UpdateChecker::Outcome, const juce::String& message)
+    checker.checkNow ([panel, &checker, showPrompt] (UpdateChecker::Outcome outcome, const juce::String& message)
     {
-        if (panel != nullptr)
-            panel->setUpdateStatus (message, false);
+        if (panel == nullptr)
+            return;
+
+        panel->setUpdateStatus (message, false);
+
+        // A version the player skipped is named, but not asked about again.
+        if (outcome == UpdateChecker::updateAvailable && checker.hasUpdate() && showPrompt != nullptr)
+            showPrompt();
     });
 }
 

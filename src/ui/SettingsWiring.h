@@ -23,10 +23,12 @@ public:
     // place under the new one; any other folder as it was.
     static juce::String moveFolderSetting (const juce::String& folder, const juce::File& oldRoot, const juce::File& newRoot);
 
-    // CHECK NOW: "Checking..." in the panel, then the checker's answer. A
-    // check already running (the daily one) is waited for, then this one
-    // starts, so the panel is never left waiting for an answer that won't come.
-    static void checkForUpdates (juce::Component::SafePointer<SettingsComponent> panel, UpdateChecker& checker);
+    // CHECK NOW: "Checking..." in the panel, then the checker's answer; a
+    // newer version not skipped also runs showPrompt. A check already
+    // running (the daily one) is waited for, then this one starts, so the
+    // panel is never left waiting for an answer that won't come.
+    static void checkForUpdates (juce::Component::SafePointer<SettingsComponent> panel, UpdateChecker& checker,
+                                 std::function<void()> showPrompt = {});
 
 private:
     static void saveAll (MainComponent& main);

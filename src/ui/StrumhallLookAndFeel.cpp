@@ -207,6 +207,14 @@ void StrumhallLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& 
     drawButtonStyleContent (*this, g, b, highlighted, down);
 }
 
+void StrumhallLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& b, bool highlighted, bool down)
+{
+    if (buttonStyleFor (b) == ButtonStyle::toggleSwitch)
+        drawButtonStylePad (g, b, highlighted, down);
+    else
+        LookAndFeel_V4::drawToggleButton (g, b, highlighted, down);
+}
+
 //==============================================================================
 void StrumhallLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int w, int h, juce::TextEditor& editor)
 {

@@ -73,6 +73,8 @@ public:
                                bool highlighted, bool down) override;
     juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool highlighted, bool down) override;
+    // A toggle button with the ID "toggleSwitch" is a switch; any other a tick box with its text.
+    void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool highlighted, bool down) override;
 
     //==============================================================================
     // Text editors, labels, combo boxes, sliders and the other widgets

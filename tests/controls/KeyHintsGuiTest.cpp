@@ -172,3 +172,24 @@ TEST_F (KeyHintsGui, TheSignatureFollowsKeysAndTheSwitchWithinTenTicks)
     EXPECT_EQ (refresh.getLastSignature(), "off");
     EXPECT_EQ (KeyHints::bindingSignature(), "off");
 }
+
+TEST_F (KeyHintsGui, ChangedKeysAreToldWithTheHintsOffToo)
+{
+    SM::setKeyHintsShown (false);
+    KeyHintRefresh refresh;
+    int repaints = 0, keyChanges = 0;
+    refresh.onChanged = [&] { ++repaints; };
+    refresh.onKeysChanged = [&] { ++keyChanges; };
+
+    auto ticks = [&] (int n) { for (int i = 0; i < n; ++i) refresh.tick(); };
+    ticks (10);
+    EXPECT_EQ (keyChanges, 1);
+
+    // The tooltips name the new key; no badge needs drawing.
+    ASSERT_TRUE (SM::setKey (SM::togglePractice, juce::KeyPress ('Y')));
+    ticks (10);
+    EXPECT_EQ (keyChanges, 2);
+    EXPECT_EQ (repaints, 1) << "only the first look at the switch";
+    ticks (10);
+    EXPECT_EQ (keyChanges, 2);
+}

@@ -269,7 +269,7 @@ TEST (FxEditorGui, MenusOfferWhatTheRigAllows)
     EXPECT_EQ (settings[0], "Save as new preset...");
     EXPECT_EQ (settings[1], "Reload \"A\" from Tonmarr");
     EXPECT_TRUE (settings.contains ("Show preset library in file manager"));
-    EXPECT_TRUE (settings.contains ("-1 presets in your Tonmarr library"));
+    EXPECT_TRUE (settings.contains ("-1 preset in your Tonmarr library"));
     EXPECT_TRUE (settings.contains ("-2 plugins found by Tonmarr's scan"));
     EXPECT_TRUE (settings.contains (juce::String ("-Tonmarr FX ") + TonmarrFxProcessor::versionText));
 

@@ -145,6 +145,23 @@ TEST_F (JamWindowWm, APracticeWindowsTopEdgeDoesNotResizeIt)
     EXPECT_EQ (UiSettings::getPracticeWindowSize (0, 0).height, 660);
 }
 
+TEST_F (JamWindowWm, APracticeWindowTheWindowManagerResizedKeepsThatSizeAcrossARestart)
+{
+    auto window = open (JamWindow::practiceMode);
+    const auto id = juce::String ((juce::int64) (juce::pointer_sized_int) window->getWindowHandle());
+
+    // As the window manager's keys or grip resize it, not our border.
+    ASSERT_TRUE (xdotool::run ({ "windowsize", id, "1200", juce::String (700 + JamWindow::titleBarHeight) }));
+    ASSERT_TRUE (pumpUntil ([&] { return window->getContentSize() == juce::Point<int> (1200, 700); }, 10000))
+        << window->getContentSize().toString();
+    EXPECT_TRUE (pumpUntil ([&] { return UiSettings::getPracticeWindowSize (0, 0).height == 700; }, 5000));
+    EXPECT_EQ (UiSettings::getPracticeWindowSize (0, 0).width, 1200);
+
+    window.reset();
+    window = open (JamWindow::practiceMode);
+    EXPECT_EQ (window->getContentSize(), juce::Point<int> (1200, 700));
+}
+
 TEST_F (JamWindowWm, TheFirstWindowFitsTheRoomBesideTheMainWindowButNotBelowThreeQuarters)
 {
     JamWindow window (JamWindow::jamMode);

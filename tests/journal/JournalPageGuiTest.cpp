@@ -363,3 +363,38 @@ TEST_F (JournalPageGui, ThePageAsAPlayerSeesIt)
     EXPECT_EQ (page.getWeekTotalText (90), juce::String::fromUTF8 ("45 min \xc2\xb7 7 days"));
     EXPECT_EQ (page.getWeekTotalText (10), "");
 }
+
+TEST_F (JournalPageGui, TheGoalPlaceholderWrapsItsTextInsteadOfSqueezingIt)
+{
+    JournalRig rig;
+    auto& page = rig.page();
+    auto& goals = PracticeJournalComponentInspector (page).goals();
+
+    // The rows of the goal list that hold text, as bands of lines.
+    const auto textBands = [&]
+    {
+        const auto image = goals.createComponentSnapshot (goals.getLocalBounds().withHeight (60));
+        int bands = 0;
+        bool inText = false;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+        {
+            bool text = false;
+
+            for (int x = 0; x < image.getWidth() && ! text; ++x)
+                text = image.getPixelAt (x, y).getBrightness() > 0.35f;
+
+            bands += text && ! inText ? 1 : 0;
+            inText = text;
+        }
+
+        return bands;
+    };
+
+    // Both the placeholder and a read error are whole sentences over two lines.
+    ASSERT_LT (goals.getWidth(), 600) << "a list narrower than the sentence, as the page has it";
+    EXPECT_GE (textBands(), 2);
+    rig.journal().readError = "journal.xml could not be read: it is not a journal file. Your saved file has been preserved.";
+    page.refresh();
+    EXPECT_GE (textBands(), 2);
+}

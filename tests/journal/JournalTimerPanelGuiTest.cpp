@@ -3,11 +3,14 @@
 // clock the test moves.
 
 #include "journal/JournalRoutineDialogs.h"
+#include "journal/NotesAlertWindow.h"
+#include "app/AlertLayout.h"
 #include "journal/JournalRoutineList.h"
 #include "journal/StepSongFields.h"
 #include "journal/JournalTimerPanel.h"
 #include "practice/PracticeLibrary.h"
 #include "support/BareDisplay.h"
+#include "ui/StrumhallLookAndFeel.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +24,7 @@ public:
 
     void tick()                 { panel.timerCallback(); }
     auto& startButton()         { return panel.startButton; }
+    auto& presetButtons()       { return panel.presetButtons; }
     auto& metronomeToggle()     { return panel.metronomeToggle; }
     auto& exerciseLabel()       { return panel.exerciseLabel; }
     auto& list()                { return *panel.routineList; }
@@ -410,4 +414,79 @@ TEST (JournalTimerPanelGui, TheExerciseAndRoutineDialogsEditWhatTheySay)
     EXPECT_TRUE (rig.journal->routines.empty());
     ASSERT_TRUE (rig.journal->save());
     EXPECT_TRUE (PracticeJournal (rig.folder / "journal.xml").routines.empty());
+}
+
+TEST (JournalTimerPanelGui, TheExerciseDialogShowsItsSongAndClickFieldsAboveTheNotes)
+{
+    TimerRig rig;
+    auto& panel = *rig.panel;
+    PracticeLibrary library (rig.folder / "practice.xml");
+    PracticeSong song;
+    song.title = "Blues in A";
+    library.songs.push_back (song);
+    panel.setPracticeLibrary (&library);
+    const auto id = panel.createRoutine ("Evening");
+
+    JournalRoutineDialogs::showExerciseDialog (panel, id, -1);
+    auto& dialog = waitForAlert ("Add exercise to Evening");
+    auto& fields = songFieldsOf (dialog);
+    auto* notes = dynamic_cast<NotesAlertWindow&> (dialog).notes.getParentComponent();
+    ASSERT_NE (notes, nullptr);
+
+    // Whatever shows of the song fields lies inside the dialog, below the text
+    // fields and above the notes; the buttons come after the notes.
+    const auto check = [&] (const char* what)
+    {
+        SCOPED_TRACE (what);
+        const auto area = fields.getBoundsInParent();
+        EXPECT_GE (area.getX(), 18);
+        EXPECT_LE (area.getRight(), dialog.getWidth() - 18);
+        EXPECT_GT (area.getY(), dialog.getTextEditor ("minutes")->getBottom());
+        EXPECT_LE (area.getBottom(), notes->getY());
+
+        for (auto* c : { (juce::Component*) &fields.song, (juce::Component*) &fields.speed, (juce::Component*) &fields.click,
+                         (juce::Component*) &fields.click.metronome, (juce::Component*) &fields.click.bpm,
+                         (juce::Component*) &fields.click.signature })
+            if (c->isShowing())
+                EXPECT_TRUE (fields.getLocalBounds().contains (fields.getLocalArea (c->getParentComponent(), c->getBoundsInParent())))
+                    << c->getTitle();
+
+        for (auto* b : getAlertButtons (dialog))
+            EXPECT_GE (b->getY(), notes->getBottom());
+
+        EXPECT_LE (getAlertButtons (dialog).getFirst()->getBottom(), dialog.getHeight());
+    };
+
+    fields.click.metronome.setToggleState (true, juce::sendNotificationSync);
+    ASSERT_TRUE (fields.click.bpm.isVisible());
+    check ("with the metronome");
+    fields.song.setSelectedId (2, juce::sendNotificationSync);
+    ASSERT_TRUE (fields.speed.isVisible());
+    check ("with a song");
+    answer (0);
+}
+
+TEST (JournalTimerPanelGui, ThePresetLengthsShowTheirTextUnsqueezed)
+{
+    TimerRig rig;
+    StrumhallLookAndFeel lookAndFeel;
+    rig.panel->setLookAndFeel (&lookAndFeel);
+    rig.panel->resized();
+    juce::StringArray texts;
+    int right = 0;
+
+    for (auto* b : rig.in->presetButtons())
+    {
+        texts.add (b->getButtonText());
+        const auto font = lookAndFeel.getTextButtonFont (*b, b->getHeight());
+        // The text and the caption's indents at both sides fit the button.
+        EXPECT_GE (b->getWidth(), (int) std::ceil (font.getStringWidthFloat (b->getButtonText()))
+                                      + 2 * juce::roundToInt (font.getHeight() * 0.6f)) << b->getButtonText();
+        EXPECT_GE (b->getWidth(), 36);
+        EXPECT_GT (b->getX(), right) << "in order, apart";
+        right = b->getRight();
+    }
+
+    EXPECT_EQ (texts, juce::StringArray ({ "2m", "3m", "5m", "10m" }));
+    rig.panel->setLookAndFeel (nullptr);
 }

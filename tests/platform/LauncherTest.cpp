@@ -86,6 +86,47 @@ TEST (LauncherTest, AFailingOrMissingOpenerIsReported)
     }
 }
 
+TEST (LauncherTest, ASettledOpenAnswersOnceWithHowTheOpenerEnded)
+{
+    StubOpeners stubs;
+
+    // Each case answers once: the opener's failure, its good end, a refusal
+    // before it starts, and an opener still running when the time is up.
+    const auto settle = [] (const Launcher::OpenCall& open, int milliseconds)
+    {
+        juce::StringArray answers;
+        Launcher::whenSettled (open, [&answers] (const juce::String& error) { answers.add (error.isEmpty() ? "opened" : error); },
+                               milliseconds);
+        testsupport::pumpUntil ([&] { return ! answers.isEmpty(); }, milliseconds + 1500);
+        testsupport::pump (200);
+        return answers;
+    };
+
+    {
+        ScopedEnv failing ("STUB_EXIT", "3");
+        const auto answers = settle ([] (auto done) { return Launcher::openMail ("mailto:ann@example.com", done); }, 3000);
+        ASSERT_EQ (answers.size(), 1);
+        EXPECT_TRUE (answers[0].contains ("xdg-email") && answers[0].contains ("3")) << answers[0];
+    }
+
+    EXPECT_EQ (settle ([] (auto done) { return Launcher::openLink ("https://example.com", done); }, 3000),
+               juce::StringArray ("opened"));
+
+    const auto refused = settle ([] (auto done) { return Launcher::openLink ("--help", done); }, 300);
+    ASSERT_EQ (refused.size(), 1);
+    EXPECT_NE (refused[0], "opened");
+
+    // xdg-open waits as long as a browser it started: still running counts as opened.
+    const auto slow = stubs.bin().getChildFile ("xdg-open");
+    slow.replaceWithText ("#!/bin/sh\nsleep 1\nexit 3\n", false, false, "\n");
+    slow.setExecutePermission (true);
+    juce::StringArray answers;
+    Launcher::whenSettled ([] (auto done) { return Launcher::openLink ("https://example.com", done); },
+                           [&answers] (const juce::String& error) { answers.add (error.isEmpty() ? "opened" : error); }, 300);
+    testsupport::pump (1500);
+    EXPECT_EQ (answers, juce::StringArray ("opened")) << "its late failure is not a second answer";
+}
+
 TEST (LauncherTest, TextWithControlCharactersOrMissingItemsIsRefused)
 {
     StubOpeners stubs;

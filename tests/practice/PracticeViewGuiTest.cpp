@@ -5,6 +5,7 @@
 
 #include "PracticeRig.h"
 #include "app/Diagnostics.h"
+#include "controls/ShortcutManager.h"
 #include "support/BareDisplay.h"
 
 using namespace practicetest;
@@ -392,4 +393,48 @@ TEST_F (PracticeViewGui, EditorControlsMoveAndAddSongsAndRefuseLinksWithoutASche
     EXPECT_EQ (setlists.getSetlist (0)->songs[0].id, songs.back().id);
     EXPECT_TRUE (view.isManagerVisible());
     view.setSetlistManager (nullptr);
+}
+
+TEST_F (PracticeViewGui, KeyHintsBadgeThePlayStopAndLoopButtons)
+{
+    ShortcutManager::resetToDefaults (false);
+    PracticeRig rig;
+    auto& view = rig.make();
+    auto& in = rig.in();
+    ASSERT_TRUE (rig.selectAndLoad (rig.addSong ("Song", writeTrack (rig.folder / "a.wav", 2.0))));
+
+    // A loop range enables LOOP (a disabled button never has a badge).
+    in.cursorSeconds() = 0.5;
+    in.loopStartButton().triggerClick();
+    in.cursorSeconds() = 1.5;
+    in.loopEndButton().triggerClick();
+    pump (50);
+    ASSERT_TRUE (in.loopButton().isEnabled());
+
+    const auto badgeShown = [&] (juce::Button& b)
+    {
+        // The badge's outline crosses the button's top edge, near its right end.
+        juce::Image image (juce::Image::ARGB, view.getWidth(), view.getHeight(), true);
+        juce::Graphics g (image);
+        view.paintOverChildren (g);
+        const auto corner = view.getLocalArea (b.getParentComponent(), b.getBoundsInParent());
+        int accent = 0;
+
+        for (int x = corner.getRight() - 20; x < corner.getRight() + 4; ++x)
+            for (int y = corner.getY() - 5; y < corner.getY() + 9; ++y)
+                if (image.getPixelAt (x, y).getAlpha() > 0)
+                    ++accent;
+
+        return accent > 20;
+    };
+
+    for (auto* b : { &in.playButton(), &in.stopButton(), &in.loopButton() })
+    {
+        ShortcutManager::setKeyHintsShown (false);
+        EXPECT_FALSE (badgeShown (*b));
+        ShortcutManager::setKeyHintsShown (true);
+        EXPECT_TRUE (badgeShown (*b)) << b->getTitle();
+    }
+
+    ShortcutManager::setKeyHintsShown (false);
 }

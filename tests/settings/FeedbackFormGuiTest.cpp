@@ -6,6 +6,7 @@
 #include "settings/FeedbackComponent.h"
 #include "settings/LocalHttpServer.h"
 #include "support/BareDisplay.h"
+#include "support/StubOpeners.h"
 #include "support/TestSupport.h"
 #include "ui/UtilityWindows.h"
 #include "app/ProfileStore.h"
@@ -56,7 +57,7 @@ TEST_F (FeedbackFormGui, TheFormChecksSendsAndFallsBackToMail)
     FeedbackComponentInspector in (form);
     juce::StringArray opened, copied;
     bool mailOpens = true;
-    form.openLink.replace ([&] (const juce::String& link) { opened.add (link); return mailOpens; });
+    form.openLink.replace ([&] (const juce::String& link, std::function<void (bool)> answer) { opened.add (link); answer (mailOpens); });
     form.copyToClipboard.replace ([&] (const juce::String& text) { copied.add (text); });
 
     EXPECT_EQ (form.getHeight(), 556);
@@ -151,4 +152,33 @@ TEST_F (FeedbackFormGui, WithoutSetupDetailsTheFormIsShorterAndTheCrashPromptOpe
     FeedbackComponentInspector in (*form);
     EXPECT_EQ (in.title().getText(), "Tell us what happened");
     EXPECT_TRUE (window->isVisible());
+}
+
+TEST_F (FeedbackFormGui, EmailInsteadWithNoMailProgramKeepsTheTextOnTheClipboard)
+{
+    testsupport::StubOpeners openers;
+    testsupport::ScopedEnv failing ("STUB_EXIT", "3");
+    juce::SystemClipboard::copyTextToClipboard ("something else");
+
+    auto form = std::make_unique<FeedbackComponent> (FeedbackComponent::Opening::settings, nullptr);
+    FeedbackComponentInspector in (*form);
+    in.message().setText ("The tuner needle shakes on the low E");
+    testsupport::pump (50);
+    form->emailInstead();
+
+    // Nothing is claimed while xdg-email runs; its failure is told, with the text kept.
+    EXPECT_EQ (in.status(), "Opening your mail app...");
+    EXPECT_FALSE (in.emailButton().isEnabled());
+    ASSERT_TRUE (pumpUntil ([&] { return in.status() != "Opening your mail app..."; }, 10000));
+    EXPECT_EQ (in.status(), "No mail app opened, so the feedback is copied: paste it into an email to support@tonmarr.app. Thank you!");
+    EXPECT_TRUE (in.emailButton().isEnabled());
+    EXPECT_TRUE (openers.recorded().contains ("xdg-email"));
+    const auto copied = juce::SystemClipboard::getTextFromClipboard();
+    EXPECT_TRUE (copied.startsWith ("To: support@tonmarr.app\nSubject: Tonmarr feedback")) << copied;
+    EXPECT_TRUE (copied.contains ("The tuner needle shakes on the low E"));
+
+    // A form closed before the mail program answers is left alone.
+    form->emailInstead();
+    form.reset();
+    testsupport::pump (500);
 }

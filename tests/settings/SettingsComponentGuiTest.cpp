@@ -42,8 +42,8 @@ TEST_F (SettingsComponentGui, EverySectionShowsItsTextsInOrder)
     SettingsComponent panel;
     SettingsComponentInspector in (panel);
     EXPECT_EQ (panel.getWidth(), 480);
-    EXPECT_EQ (panel.getHeight(), 764);
-    EXPECT_EQ (panel.getHeightForWidth(), 764);
+    EXPECT_EQ (panel.getHeight(), 828);
+    EXPECT_EQ (panel.getHeightForWidth(), 828);
 
     const auto texts = in.texts();
     const juce::StringArray expected {
@@ -71,7 +71,11 @@ TEST_F (SettingsComponentGui, EverySectionShowsItsTextsInOrder)
     EXPECT_EQ (in.loadBox(), juce::Rectangle<int> (16, 80, 448, 96));
     EXPECT_EQ (in.button ("CHANGE...")->getBounds(), juce::Rectangle<int> (368, 434, 96, 32));
     EXPECT_EQ (in.button ("OPEN")->getBounds(), juce::Rectangle<int> (288, 434, 72, 32));
-    EXPECT_EQ (in.button ("CHECK NOW")->getBounds(), juce::Rectangle<int> (354, 716, 110, 32));
+    // The status line has two lines, and the checker's sentences a row of their own.
+    EXPECT_EQ (in.status().getBounds(), juce::Rectangle<int> (16, 620, 448, 34));
+    EXPECT_EQ (in.updatesBox().getBounds(), juce::Rectangle<int> (16, 728, 448, 44));
+    EXPECT_EQ (in.autoCheck().getBounds(), juce::Rectangle<int> (16, 780, 220, 32));
+    EXPECT_EQ (in.button ("CHECK NOW")->getBounds(), juce::Rectangle<int> (244, 780, 220, 32));
     EXPECT_EQ (in.button ("KEYBOARD & MIDI")->getBounds(), juce::Rectangle<int> (16, 254, 220, 32));
     EXPECT_EQ (in.button ("MIDI DEVICES")->getBounds(), juce::Rectangle<int> (244, 254, 220, 32));
     EXPECT_EQ (in.button ("PRESETS")->getBounds(), juce::Rectangle<int> (16, 324, 144, 32));
@@ -247,4 +251,31 @@ TEST_F (SettingsComponentGui, CheckNowWaitsForTheDailyCheckThenAnswers)
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return in.checkNow().isEnabled(); }, 20000)) << in.updates();
     EXPECT_EQ (fetches.load(), 2);
     EXPECT_NE (in.updates(), "UPDATES   Checking...");
+}
+
+TEST_F (SettingsComponentGui, CheckNowAsksAboutANewerVersionUnlessItWasSkipped)
+{
+    UpdateChecker checker ([]
+    {
+        return UpdateChecker::FetchResult { true, 200, "{\"version\":\"1.2.0\",\"url\":\"https://tonmarr.app/download\",\"notes\":\"\"}" };
+    }, "1.1.2");
+
+    SettingsComponent panel;
+    SettingsComponentInspector in (panel);
+    juce::Component::SafePointer<SettingsComponent> safe (&panel);
+    int prompts = 0;
+
+    UiSettings::setSkippedUpdate ({});
+    SettingsWiring::checkForUpdates (safe, checker, [&] { ++prompts; });
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return in.checkNow().isEnabled(); }, 20000));
+    EXPECT_EQ (in.updates(), "UPDATES   Tonmarr 1.2.0 is available.");
+    EXPECT_EQ (prompts, 1);
+
+    // Skipped: named, but not asked about again.
+    checker.skipVersion ("1.2.0");
+    SettingsWiring::checkForUpdates (safe, checker, [&] { ++prompts; });
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return in.checkNow().isEnabled(); }, 20000));
+    EXPECT_EQ (in.updates(), "UPDATES   Tonmarr 1.2.0 is available.");
+    EXPECT_EQ (prompts, 1);
+    UiSettings::setSkippedUpdate ({});
 }

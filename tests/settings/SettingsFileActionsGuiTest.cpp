@@ -14,6 +14,7 @@
 #include "sources/RiffRecorder.h"
 #include "settings/SettingsComponent.h"
 #include "settings/SettingsInspector.h"
+#include "settings/UserGuide.h"
 #include "support/BareDisplay.h"
 #include "support/StubOpeners.h"
 #include "support/TestSupport.h"
@@ -192,7 +193,7 @@ TEST_F (SettingsFileActionsGui, ChangingAndMovingTheMediaFolderWritesStorageAndM
     const auto take = newRoot.getChildFile ("Recordings/take 1.wav");
     take.getParentDirectory().createDirectory();
     take.replaceWithText ("RIFF");
-    EXPECT_EQ (moveTo (defaultRoot, "Move Files"), "Moved 1 files");
+    EXPECT_EQ (moveTo (defaultRoot, "Move Files"), "Moved 1 file");
     xml = juce::parseXML (storageFile());
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "Storage");
@@ -363,7 +364,9 @@ TEST_F (SettingsFileActionsGui, TheStatusTellsEveryOutcomeOfAMove)
         { [] (auto&) {}, false, "Could not save the new folder setting; nothing was moved.", true },
         { [] (auto&) {}, true, "Recordings folder changed", false },
         { [] (auto& r) { r.removed = 3; }, true, "Moved 3 files", false },
+        { [] (auto& r) { r.removed = 1; }, true, "Moved 1 file", false },
         { [] (auto& r) { r.removed = 3; r.notRemoved = 2; }, true, "Moved; 2 originals could not be removed from the old folder.", true },
+        { [] (auto& r) { r.removed = 3; r.notRemoved = 1; }, true, "Moved; 1 original could not be removed from the old folder.", true },
     };
 
     for (auto& c : cases)
@@ -423,6 +426,49 @@ TEST_F (SettingsFileActionsGui, AProblemReportIsSavedAndShown)
     EXPECT_EQ (buttonTexts (*alert), juce::StringArray ({ "Email Report", "Show Report", "Close" }));
     press (*alert, "Show Report");
     EXPECT_EQ (openers.openedLink(), reports[0].getParentDirectory().getFullPathName());
+}
+
+TEST_F (SettingsFileActionsGui, WhenNoProgramOpensTheStatusSaysWhatToDoInstead)
+{
+    StubOpeners openers;
+
+    // An opener that answers: nothing to say.
+    in.button ("USER GUIDE")->triggerClick();
+    EXPECT_EQ (openers.openedLink(), UserGuide::getPageFile().getFullPathName());
+    pump (300);
+    EXPECT_FALSE (panel.isStatusError());
+
+    ScopedEnv failing ("STUB_EXIT", "3");
+    const auto waitForError = [&]
+    {
+        pumpUntil ([&] { return panel.isStatusError(); }, 10000);
+        const auto text = panel.getStatusText();
+        panel.setStatus ({}, false);
+        return text;
+    };
+
+    in.button ("USER GUIDE")->triggerClick();
+    EXPECT_EQ (waitForError(), "Could not open the user guide. Open it in your browser: " + UserGuide::getPageFile().getFullPathName());
+    EXPECT_TRUE (UserGuide::getPageFile().existsAsFile());
+
+    in.button ("OPEN")->triggerClick();
+    EXPECT_EQ (waitForError(), "Could not open your file manager. Your recordings and jams are in "
+                                   + ProfileStore::getMediaFolder().getFullPathName());
+
+    ProfileBackups::getBackupsFolder().createDirectory();
+    in.button ("OPEN FOLDER")->triggerClick();
+    EXPECT_EQ (waitForError(), "Could not open your file manager. Your backups are in "
+                                   + ProfileBackups::getBackupsFolder().getFullPathName());
+
+    panel.showReportProblem();
+    const auto name = panel.getStatusText().fromFirstOccurrenceOf ("Report saved: ", false, false);
+    const auto report = ProfileStore::getDataRoot().findChildFiles (juce::File::findFiles, true, name)[0];
+    press (*topAlert(), "Email Report");
+    EXPECT_EQ (waitForError(), "Could not open your mail app. Email the report to support@tonmarr.app: " + report.getFullPathName());
+
+    // The line has room for these: two lines, never squeezed.
+    EXPECT_EQ (in.status().getHeight(), 34);
+    EXPECT_EQ (in.status().getMinimumHorizontalScale(), 1.0f);
 }
 
 TEST (StorageXml, NamesTheMediaRootOnlyWhenItIsNotTheDefault)

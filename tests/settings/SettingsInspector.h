@@ -14,6 +14,9 @@ public:
     juce::String loadValue() const       { return panel.loadValue.getText(); }
     juce::String loadDetail() const      { return panel.loadDetail.getText(); }
     juce::String updates() const         { return panel.updatesLabel.getText(); }
+    juce::Label& updatesBox()            { return panel.updatesLabel; }
+    juce::Label& status()                { return panel.statusLabel; }
+    void openUserGuide()                 { panel.openUserGuide(); }
     juce::Label& mediaFolder()           { return panel.mediaFolderLabel; }
     juce::TextButton& changeMedia()      { return panel.changeMediaButton; }
     juce::TextButton& keysRig()          { return panel.keysRigButton; }

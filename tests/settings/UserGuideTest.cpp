@@ -3,6 +3,7 @@
 
 #include "settings/UserGuide.h"
 #include "support/StubOpeners.h"
+#include "controls/ShortcutManager.h"
 #include "support/TestSupport.h"
 #include "TonmarrBinaryData.h"
 
@@ -81,7 +82,35 @@ TEST (UserGuide, TheBuiltInGuideIsWrittenAndOpened)
 
     EXPECT_GE (links, 10);
 
-    ASSERT_TRUE (showUserGuide());
+    juce::StringArray answers;
+    showUserGuide ([&] (const juce::String& instead) { answers.add (instead); });
     EXPECT_EQ (getPageFile().loadFileAsString(), page);
     EXPECT_TRUE (testsupport::pumpUntil ([&] { return openers.recorded().contains (getPageFile().getFullPathName()); }, 10000));
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! answers.isEmpty(); }, 10000));
+    EXPECT_EQ (answers, juce::StringArray (juce::String()));
+
+    // The guide describes the whole program: each mode and tool has its section.
+    EXPECT_GT (markdown.getNumBytesAsUTF8(), 25000);
+
+    for (auto* heading : { "Presets and scenes", "The keys rig", "Tuner", "Metronome", "Recorder", "Practice",
+                           "The journal and the Song Explorer", "Setlists", "Jam", "Keys, MIDI and footswitches",
+                           "Settings, files and backups", "Updates, feedback and reports", "Tonmarr FX in your DAW" })
+        EXPECT_TRUE (markdown.contains (juce::String (". ") + heading + "\n")) << heading;
+
+    // Every action of the key table is named in the guide's table of keys.
+    for (int action = 0; action < ShortcutManager::numActions; ++action)
+    {
+        const auto label = ShortcutManager::getActionLabel (action);
+        const auto named = markdown.contains (label) || (label.startsWith ("Scene ") && markdown.contains ("Scene A to D"));
+        EXPECT_TRUE (named) << label;
+    }
+
+    // No browser: the page stays written and its path is given.
+    testsupport::ScopedEnv failing ("STUB_EXIT", "3");
+    answers.clear();
+    showUserGuide ([&] (const juce::String& instead) { answers.add (instead); });
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! answers.isEmpty(); }, 10000));
+    EXPECT_EQ (describeFailure (answers[0]),
+               "Could not open the user guide. Open it in your browser: " + getPageFile().getFullPathName());
+    EXPECT_EQ (getPageFile().loadFileAsString(), page);
 }

@@ -8,6 +8,9 @@
 #include "audio/PluginManager.h"
 #include "settings/WelcomeComponent.h"
 #include "support/BareDisplay.h"
+#include "look/Palette.h"
+#include "settings/UserGuide.h"
+#include "support/StubOpeners.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +39,9 @@ public:
     bool cardsShown() const              { return welcome.playCard.isVisible(); }
     bool driverShown() const             { return welcome.driverBox.isVisible(); }
     bool guideShown() const              { return welcome.userGuideButton.isVisible(); }
+    juce::Label& driverHint()            { return welcome.driverHint; }
+    juce::Label& closingNote()           { return welcome.closingNote; }
+    juce::TextButton& userGuide()        { return welcome.userGuideButton; }
 
 private:
     WelcomeComponent& welcome;
@@ -188,4 +194,32 @@ TEST_F (WelcomeComponentGui, ScansTheFixturePluginsInAScannerProcess)
 
     // The manager saved the list.
     EXPECT_TRUE (pumpUntil ([&] { return plugins.getKnownListFile().loadFileAsString().contains ("TonmarrTestGain"); }, 10000));
+}
+
+TEST_F (WelcomeComponentGui, TheDriverAdviceHasRoomForItsSentenceAndAFailedOpenIsTold)
+{
+    WelcomeComponent welcome (devices, plugins, {});
+    WelcomeComponentInspector in (welcome);
+    welcome.goToStep (1);
+
+    // The longest advice, on two lines of the hint's width, never squeezed, above the next row.
+    auto& hint = in.driverHint();
+    const auto advice = juce::String ("ALSA keeps the interface for Tonmarr alone. Choose JACK to share it with other programs.");
+    hint.setText (advice, juce::dontSendNotification);
+    welcome.resized();
+    const auto font = hint.getFont();
+    const auto lineWidth = (float) hint.getBorderSize().subtractedFrom (hint.getLocalBounds()).getWidth();
+    EXPECT_GE (hint.getHeight(), (int) std::ceil (2.0f * font.getHeight()));
+    EXPECT_LE (font.getStringWidthFloat (advice), 2.0f * lineWidth * 0.95f);
+    EXPECT_EQ (hint.getMinimumHorizontalScale(), 1.0f);
+    EXPECT_LE (hint.getBottom(), in.input().getY());
+
+    // No browser for the guide: the last step's note says what to do instead, in red.
+    testsupport::StubOpeners openers;
+    testsupport::ScopedEnv failing ("STUB_EXIT", "3");
+    welcome.goToStep (3);
+    in.userGuide().triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return in.closingNote().getText().startsWith ("Could not open the user guide."); }, 10000));
+    EXPECT_EQ (in.closingNote().getText(), "Could not open the user guide. Open it in your browser: " + UserGuide::getPageFile().getFullPathName());
+    EXPECT_EQ (in.closingNote().findColour (juce::Label::textColourId), Palette::recordRed);
 }

@@ -417,6 +417,33 @@ TEST (RecorderPanelGui, TheListKeepsTheNewest200AndDeletingCountsWhatCouldNotMov
     EXPECT_EQ (p.panel.getTakeFiles().getFirst().getFileName(), "Take 247.wav");
 }
 
+TEST (RecorderPanelGui, ARecThatCannotStartSaysWhyWhereTheTimeShows)
+{
+    prepareBareDisplay();
+    // No audio device has prepared this recorder.
+    AudioRecorder recorder;
+    Transport transport;
+    Metronome metronome;
+    RecorderComponent panel (recorder, transport, metronome);
+    panel.setBounds (0, 0, 548, 84);
+
+    for (const int bars : { 0, 1 })
+    {
+        SCOPED_TRACE (bars);
+        metronome.setCountInBars (bars);
+        panel.record();
+        EXPECT_EQ (recorder.getState(), AudioRecorder::idle);
+        EXPECT_EQ (P::timeDisplay (panel).getText(), "NO AUDIO");
+        EXPECT_EQ (P::timeDisplay (panel).getTooltip(),
+                   "Recording needs a running audio device: choose one in Audio Settings, then press REC.");
+        EXPECT_FALSE (metronome.isPlaying()) << "no count-in to click for";
+    }
+
+    // A few seconds later the time shows again.
+    testsupport::pumpUntil ([&] { P::tick (panel); return P::timeDisplay (panel).getText() == "00:00"; }, 6000);
+    EXPECT_EQ (P::timeDisplay (panel).getText(), "00:00");
+}
+
 TEST (RecorderPanelGui, HostileSongAndTakeNamesStayInTheRecordingsFolder)
 {
     // A home and a working folder of this test's: "~" and relative paths

@@ -53,6 +53,7 @@ namespace
     {
         auto* alert = waitForAlert (title);
         ASSERT_NE (alert, nullptr) << title;
+        EXPECT_EQ (alert->getAlertType(), juce::MessageBoxIconType::QuestionIcon) << title;
         alert->getTextEditor ("name")->setText (text);
         clickButton (alert, button);
     }

@@ -358,3 +358,30 @@ TEST_F (ButtonStylesGui, CaptionFontsAndAlertButtons)
     EXPECT_FALSE (sameImage (drawButton (lookAndFeel, outside), drawButton (lookAndFeel, outsideUpper)));
     alert.removeAllChildren();
 }
+
+TEST_F (ButtonStylesGui, AToggleButtonNamedToggleSwitchIsTheSwitchNotATickBox)
+{
+    // The Welcome's and the feedback form's switches are toggle buttons: drawn
+    // exactly as the Jam's text-button switch of the same size and state.
+    for (const bool on : { false, true })
+    {
+        SCOPED_TRACE (on ? "on" : "off");
+        juce::ToggleButton toggle ("Show Welcome at startup");
+        toggle.setComponentID ("toggleSwitch");
+        toggle.setSize (40, 22);
+        toggle.setToggleState (on, juce::dontSendNotification);
+        toggle.setLookAndFeel (&lookAndFeel);
+
+        const auto drawn = drawInto (40, 22, [&] (juce::Graphics& g) { lookAndFeel.drawToggleButton (g, toggle, false, false); });
+        const auto sameAsSwitch = draw ({ "toggleSwitch", "", 40, 22, {}, on });
+        EXPECT_TRUE (sameImage (drawn, sameAsSwitch));
+        EXPECT_EQ (countNear (drawn, Palette::accent, 10) > 40, on);
+        toggle.setLookAndFeel (nullptr);
+    }
+
+    // Any other toggle button keeps its tick box and text.
+    juce::ToggleButton plain ("Metronome");
+    plain.setSize (110, 26);
+    const auto tick = drawInto (110, 26, [&] (juce::Graphics& g) { lookAndFeel.drawToggleButton (g, plain, false, false); });
+    EXPECT_FALSE (sameImage (tick, drawInto (110, 26, [] (juce::Graphics&) {})));
+}

@@ -9,6 +9,8 @@
 #include "controls/ShortcutManager.h"
 #include "support/StubOpeners.h"
 #include "app/Diagnostics.h"
+#include "ui/DialogTextPanel.h"
+#include "app/UiSettings.h"
 #include "ui/PresetOptionsMenu.h"
 #include "practice/PracticeComponent.h"
 #include "jam/JamManagerAttachment.h"
@@ -24,6 +26,7 @@ public:
     static juce::Slider& inputGain (MainComponent& m)          { return m.header.inputGainSlider; }
     static juce::Slider& outputGain (MainComponent& m)         { return m.header.outputGainSlider; }
     static juce::TextButton& updateButton (MainComponent& m)   { return m.header.updateButton; }
+    static juce::TextButton& settingsButton (MainComponent& m) { return m.header.settingsButton; }
     static juce::Component& metronomePanel (MainComponent& m)  { return m.metronomePanel; }
     static bool tunerShown (MainComponent& m)                  { return m.viewModes.isToolShown (MainViewModes::tuner); }
     static RiffRecorderComponent& jamView (MainComponent& m)   { return m.jamView; }
@@ -335,32 +338,124 @@ TEST_F (MainCommandsGui, AControllerPluggedInWhileRunningIsOfferedSetUpOnce)
     EXPECT_EQ (topAlert(), nullptr);
 }
 
-TEST_F (MainCommandsGui, TheUpdateLinkOpensOnlyAnHttpsPageOfTheWebSite)
+TEST_F (MainCommandsGui, TheUpdateLinkAsksAndEachAnswerDoesWhatItSays)
 {
     StubOpeners openers;
     Rig rig;
+    auto& checker = rig->getUpdateChecker();
     auto& update = I::updateButton (*rig);
     EXPECT_FALSE (update.isVisible());
 
-    rig->getUpdateChecker().announce ({ "1.2.0", "https://tonmarr.app/download/1.2.0", "" });
+    checker.announce ({ "1.2.0", "https://tonmarr.app/download/1.2.0", "Faster scene changes.\nA new drum kit." });
     ASSERT_TRUE (pumpUntil ([&] { return update.isVisible(); }, 5000));
     EXPECT_EQ (update.getButtonText(), "UPDATE 1.2.0");
     EXPECT_EQ (update.getTooltip(), "Tonmarr 1.2.0 is available. Click for details.");
+
+    // The link asks first: nothing opens before Download.
     update.triggerClick();
+    auto* prompt = waitForAlert ("Tonmarr 1.2.0 is available");
+    ASSERT_NE (prompt, nullptr);
+    EXPECT_EQ (buttonsOf (*prompt), juce::StringArray ({ "Download", "Skip This Version", "Later" }));
+    EXPECT_TRUE (messageOf (*prompt).startsWith ("You have version 1.1.2. Download the new version from tonmarr.app"));
+    EXPECT_EQ (prompt->getWidth(), 480);
+    auto* notes = findDialogTextPanel (*prompt);
+    ASSERT_NE (notes, nullptr);
+    EXPECT_EQ (notes->getParagraphs().front().text, "Faster scene changes.");
+    EXPECT_EQ (notes->getX(), 20);
+    EXPECT_EQ (notes->getRight(), 460) << "the notes as wide as the prompt's text";
+    EXPECT_TRUE (openers.recorded().isEmpty());
+
+    // Later: the link stays, and the next start checks again whatever the last check was.
+    UiSettings::setLastUpdateCheck (juce::Time::currentTimeMillis());
+    answer (prompt, juce::KeyPress::escapeKey);
+    EXPECT_TRUE (update.isVisible());
+    EXPECT_EQ (UiSettings::getLastUpdateCheck(), 0);
+
+    // Download opens the page in the browser.
+    update.triggerClick();
+    clickButton (waitForAlert ("Tonmarr 1.2.0 is available"), "Download");
     ASSERT_TRUE (pumpUntil ([&] { return openers.recorded().size() >= 3; }, 10000));
     EXPECT_EQ (openers.recorded(), juce::StringArray ({ "xdg-open", "1", "https://tonmarr.app/download/1.2.0" }));
+
+    // With no browser, an alert gives the address to open by hand.
+    {
+        testsupport::ScopedEnv failing ("STUB_EXIT", "3");
+        update.triggerClick();
+        clickButton (waitForAlert ("Tonmarr 1.2.0 is available"), "Download");
+        auto* failed = waitForAlert ("Could not open the download page");
+        ASSERT_NE (failed, nullptr);
+        EXPECT_EQ (messageOf (*failed), "Open this page in your browser: https://tonmarr.app/download/1.2.0");
+        answer (failed, juce::KeyPress::returnKey);
+    }
 
     // A feed that names another host, or plain http, opens nothing.
     for (auto* address : { "http://tonmarr.app/download", "https://tonmarr.app.evil.example/setup" })
     {
         openers.record.deleteFile();
-        rig->getUpdateChecker().announce ({ "1.2.1", address, "" });
+        checker.announce ({ "1.2.1", address, "" });
         pump (50);
         update.triggerClick();
+        auto* plain = waitForAlert ("Tonmarr 1.2.1 is available");
+        ASSERT_NE (plain, nullptr);
+        EXPECT_EQ (findDialogTextPanel (*plain), nullptr) << "no notes, no panel";
+        clickButton (plain, "Download");
         pump (300);
         EXPECT_TRUE (openers.recorded().isEmpty()) << address;
         EXPECT_TRUE (logged ("Update page not opened: The update's page is not an https page of tonmarr.app")) << address;
+        closeAlerts();
     }
+
+    // Skip This Version: remembered, and the link goes.
+    update.triggerClick();
+    clickButton (waitForAlert ("Tonmarr 1.2.1 is available"), "Skip This Version");
+    EXPECT_EQ (UiSettings::getSkippedUpdate(), "1.2.1");
+    EXPECT_FALSE (checker.hasUpdate());
+    ASSERT_TRUE (pumpUntil ([&] { return ! update.isVisible(); }, 5000));
+}
+
+TEST_F (MainCommandsGui, ChangedKeysReachTheTooltipsAndTheBadgesOfEveryWindow)
+{
+    SM::resetToDefaults (true);
+    SM::setKeyHintsShown (false);
+    Rig rig;
+    auto& practice = rig->getPracticeHost().ensurePracticeComponent();
+    auto& jam = I::jamView (*rig);
+
+    EXPECT_EQ (I::modeButton (*rig, 1).getTooltip(), "Practice songs, backing tracks, section loops and scenes (K)");
+    EXPECT_EQ (I::modeButton (*rig, 2).getTooltip(), "Jam: looper, drums, and riff library (J)");
+    EXPECT_EQ (I::settingsButton (*rig).getTooltip(), "Settings (F5)");
+    EXPECT_EQ (I::modeButton (*rig, 0).getTooltip(), "Play: presets and signal chain");
+
+    // A rebound key names itself in the tooltips within a third of a second, hints on or off.
+    ASSERT_TRUE (SM::setKey (SM::togglePractice, juce::KeyPress ('Y')));
+    EXPECT_TRUE (pumpUntil ([&] { return I::modeButton (*rig, 1).getTooltip().endsWith ("(Y)"); }, 2000));
+
+    // With the hints on, the Practice and Jam views repaint whole for it, as the main view does.
+    struct RepaintCounter : juce::CachedComponentImage
+    {
+        int& count;
+        explicit RepaintCounter (int& c) : count (c) {}
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override                          { ++count; return false; }
+        bool invalidate (const juce::Rectangle<int>&) override { return false; }
+        void releaseResources() override {}
+    };
+
+    int practiceRepaints = 0, jamRepaints = 0;
+    practice.setVisible (true);
+    jam.setVisible (true);
+    practice.setCachedComponentImage (new RepaintCounter (practiceRepaints));
+    jam.setCachedComponentImage (new RepaintCounter (jamRepaints));
+    SM::setKeyHintsShown (true);
+    pump (500);
+    practiceRepaints = jamRepaints = 0;
+    ASSERT_TRUE (SM::setKey (SM::play, juce::KeyPress ('V')));
+    EXPECT_TRUE (pumpUntil ([&] { return practiceRepaints > 0 && jamRepaints > 0; }, 2000));
+
+    practice.setCachedComponentImage (nullptr);
+    jam.setCachedComponentImage (nullptr);
+    SM::setKeyHintsShown (false);
+    SM::resetToDefaults (true);
 }
 
 TEST_F (MainCommandsGui, TheLibraryChangedOnDiskWaitsWhileThePresetManagerShows)

@@ -8,6 +8,7 @@
 #include "app/UiSettings.h"
 #include "settings/SettingsComponent.h"
 #include "settings/WelcomeComponent.h"
+#include "practice/PracticeComponent.h"
 
 using namespace scenetest;
 
@@ -80,6 +81,13 @@ TEST (SettingsWindowGui, EachButtonOpensItsWindow)
 
     click (panel, "JAM");
     EXPECT_EQ (m.getMode(), MainViewModes::jam);
+
+    // PRACTICE is the Practice Manager: the Practice window with its song editor.
+    click (panel, "PRACTICE");
+    auto* practice = m.getPracticeHost().getPracticeComponent();
+    ASSERT_NE (practice, nullptr);
+    EXPECT_TRUE (pumpUntil ([&] { return m.getDetachedWindows().isShowing (DetachedWindows::practice); }, 5000));
+    EXPECT_TRUE (practice->isManagerVisible());
 
     // F5 in the panel hides the window.
     EXPECT_TRUE (panel.keyPressed (juce::KeyPress (juce::KeyPress::F5Key)));
