@@ -7,14 +7,15 @@
 // looper's audio-thread flag set as the device start sets it. The message thread meanwhile records, dubs, records the next
 // part, switches parts, stops (a take stopped early among them) and clears,
 // each command handed over to the device thread; then switches scenes (with
-// a smooth-change fade-out and without), loads presets (the crossfade into a
+// a smooth-change fade-out and without, and scenes that change only a
+// plug-in's state, without the notes-off a bypass sends), loads presets (the crossfade into a
 // new rig of eight plug-ins made while the old one plays) and restarts the
 // device.
 //
 // Reported as shares of the 128-sample budget (2.67 ms): the mean, the
 // 99.9th percentile and the worst block of the whole run
-// ("mean_percent", "p999_percent", "worst_percent"), and the worst block of
-// each transition ("worst_<transition>_percent"), in wall-clock time; the
+// ("mean_percent", "p999_percent", "worst_percent"), and the same of each
+// transition ("mean_<transition>_percent", ...), in wall-clock time; the
 // same three in the device thread's CPU time ("cpu_..."), which leaves out
 // the time a loaded machine kept the thread waiting; for each transition's
 // worst block its place in the transition ("worst_<transition>_block") and
@@ -26,6 +27,7 @@
 #include "audio/AudioEngine.h"
 #include "BenchAudio.h"
 #include "BenchPlugins.h"
+#include "RealTimeThread.h"
 #include "sources/TakeFile.h"
 #include "support/FakeAudioDevice.h"
 #include <benchmark/benchmark.h>
@@ -37,10 +39,7 @@
 #include <functional>
 #include <numeric>
 #include <thread>
-#include <pthread.h>
-#include <sched.h>
 #include <sys/resource.h>
-#include <time.h>
 #include <vector>
 
 namespace
@@ -57,20 +56,15 @@ namespace
         return usage.ru_minflt + usage.ru_majflt;
     }
 
-    double threadCpuSeconds()
-    {
-        timespec t {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-        return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
-    }
+    using benchsupport::threadCpuSeconds;
 
     // The stretches of the run, each opened by the command that names it.
     enum Phase { steady, recordA, loopA, dubA, recordNextB, switchParts, stopAll, clearAll,
-                 stopTakeEarly, clearPart, sceneSmooth, scenePlain, presetLoad, deviceRestart, numPhases };
+                 stopTakeEarly, clearPart, sceneSmooth, scenePlain, sceneState, presetLoad, deviceRestart, numPhases };
 
     constexpr std::array<const char*, numPhases> phaseNames {
         "steady", "record", "loop", "dub", "record_next", "switch_parts", "stop", "clear",
-        "stop_take_early", "clear_part", "scene_smooth", "scene_plain", "preset_load", "device_restart"
+        "stop_take_early", "clear_part", "scene_smooth", "scene_plain", "scene_state", "preset_load", "device_restart"
     };
 
     // The device: calls the engine back on its own thread at the pace of a
@@ -126,9 +120,7 @@ namespace
         {
             // A device calls back on a real-time thread: without it the
             // timings would show every other program the machine runs.
-            sched_param param {};
-            param.sched_priority = sched_get_priority_min (SCHED_FIFO) + 10;
-            realTime = pthread_setschedparam (pthread_self(), SCHED_FIFO, &param) == 0;
+            realTime = benchsupport::makeRealTime();
 
             using clock = std::chrono::steady_clock;
             const auto period = std::chrono::duration_cast<clock::duration> (std::chrono::duration<double> (budgetSeconds));
@@ -225,6 +217,13 @@ namespace
 
     double percentOfBudget (double seconds)   { return 100.0 * seconds / budgetSeconds; }
 
+    // The 99.9th percentile of the times (a sorted copy).
+    double percentile999 (std::vector<double> times)
+    {
+        std::sort (times.begin(), times.end());
+        return times[std::min (times.size() - 1, (size_t) std::ceil (0.999 * (double) times.size()) - 1)];
+    }
+
     // The rig's transitions: scene switches (the first slot's state and the
     // last one's bypass change, with and without a smooth-change fade-out),
     // preset loads and a device restart; an error text, empty when all went.
@@ -240,7 +239,7 @@ namespace
             guitar.getSlotState (0, states[i]);
         }
 
-        for (const auto phase : { sceneSmooth, scenePlain })
+        for (const auto phase : { sceneSmooth, scenePlain, sceneState })
         {
             device.phase = phase;
 
@@ -252,7 +251,10 @@ namespace
                 if (! guitar.setSlotState (0, states[change % 2]))
                     return "a scene's state was refused";
 
-                guitar.setSlotBypassed (guitar.getNumSlots() - 1, change % 2 == 0);
+                // A bypass switched off sends every slot its notes-off.
+                if (phase != sceneState)
+                    guitar.setSlotBypassed (guitar.getNumSlots() - 1, change % 2 == 0);
+
                 guitar.duck();
                 runFor (device, 0.25);
             }
@@ -445,6 +447,9 @@ static void BM_EngineTransitionsWorstBlock (benchmark::State& state)
                 allCpu.insert (allCpu.end(), cpuTimes.begin(), cpuTimes.end());
                 state.counters[std::string ("worst_") + phaseNames[p] + "_percent"]
                     = percentOfBudget (*std::max_element (times.begin(), times.end()));
+                state.counters[std::string ("mean_") + phaseNames[p] + "_percent"]
+                    = percentOfBudget (std::accumulate (times.begin(), times.end(), 0.0) / (double) times.size());
+                state.counters[std::string ("p999_") + phaseNames[p] + "_percent"] = percentOfBudget (percentile999 (times));
                 state.counters[std::string ("cpu_worst_") + phaseNames[p] + "_percent"]
                     = percentOfBudget (*std::max_element (cpuTimes.begin(), cpuTimes.end()));
 
@@ -488,11 +493,9 @@ static void BM_EngineTransitionsWorstBlock (benchmark::State& state)
             for (double t : times)
                 total += t;
 
-            std::sort (times.begin(), times.end());
-            const auto p999 = times[std::min (times.size() - 1, (size_t) std::ceil (0.999 * (double) times.size()) - 1)];
             state.counters[prefix + "mean_percent"] = percentOfBudget (total / (double) times.size());
-            state.counters[prefix + "p999_percent"] = percentOfBudget (p999);
-            state.counters[prefix + "worst_percent"] = percentOfBudget (times.back());
+            state.counters[prefix + "p999_percent"] = percentOfBudget (percentile999 (times));
+            state.counters[prefix + "worst_percent"] = percentOfBudget (*std::max_element (times.begin(), times.end()));
             return total / (double) times.size();
         };
 

@@ -8,13 +8,17 @@
 //
 // Reported as shares of the 128-sample budget (2.67 ms): the mean, the
 // 99.9th percentile and the worst block of the run ("mean_percent",
-// "p999_percent", "worst_percent") and the worst of the blocks from each
-// change to 0.1 s after it ("worst_change_percent"). Every input block is
+// "p999_percent", "worst_percent"), the worst of the blocks from each
+// change to 0.1 s after it ("worst_change_percent") and the worst block in
+// the thread's CPU time ("cpu_worst_percent"); the audio thread runs at
+// real-time priority where the system grants it ("real_time_thread" 1).
+// Every input block is
 // written and every output block checked to be finite and to reach the
 // level of the scene asked for.
 
 #include "fxplugin/TonmarrFxProcessor.h"
 #include "rig/Preset.h"
+#include "RealTimeThread.h"
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <atomic>
@@ -118,12 +122,17 @@ static void BM_FxAutomatedSceneWorstBlock (benchmark::State& state)
         std::atomic<bool> running { true };
         std::atomic<int> nonFinite { 0 };
         std::atomic<float> lastLeft { 0.0f };
-        std::vector<double> times, changeTimes;
+        std::vector<double> times, cpuTimes, changeTimes;
         times.reserve (1 << 16);
+        cpuTimes.reserve (1 << 16);
         changeTimes.reserve (1 << 16);
+
+        std::atomic<bool> realTime { false };
 
         std::thread audio ([&]
         {
+            // A DAW's audio thread runs at real-time priority.
+            realTime = benchsupport::makeRealTime();
             juce::AudioBuffer<float> buffer (2, blockSize);
             juce::MidiBuffer midi;
             using clock = std::chrono::steady_clock;
@@ -140,6 +149,7 @@ static void BM_FxAutomatedSceneWorstBlock (benchmark::State& state)
                 }
 
                 const auto start = clock::now();
+                const auto cpuStart = benchsupport::threadCpuSeconds();
                 const auto value = (float) wanted.load() / 3.0f;
 
                 if (scene->getValue() != value)
@@ -150,9 +160,13 @@ static void BM_FxAutomatedSceneWorstBlock (benchmark::State& state)
 
                 fx.processBlock (buffer, midi);
                 const double seconds = std::chrono::duration<double> (clock::now() - start).count();
+                const double cpuSeconds = benchsupport::threadCpuSeconds() - cpuStart;
 
                 if (times.size() < times.capacity())
+                {
                     times.push_back (seconds);
+                    cpuTimes.push_back (cpuSeconds);
+                }
 
                 if (sinceChange++ < (int) (0.1 / budgetSeconds) && changeTimes.size() < changeTimes.capacity())
                     changeTimes.push_back (seconds);
@@ -212,6 +226,8 @@ static void BM_FxAutomatedSceneWorstBlock (benchmark::State& state)
         state.counters["p999_percent"] = percentOfBudget (p999);
         state.counters["worst_percent"] = percentOfBudget (times.back());
         state.counters["worst_change_percent"] = percentOfBudget (*std::max_element (changeTimes.begin(), changeTimes.end()));
+        state.counters["cpu_worst_percent"] = percentOfBudget (*std::max_element (cpuTimes.begin(), cpuTimes.end()));
+        state.counters["real_time_thread"] = realTime.load() ? 1.0 : 0.0;
         state.counters["blocks"] = (double) times.size();
     }
 

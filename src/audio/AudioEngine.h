@@ -30,7 +30,6 @@
 #include "sources/TunerEngine.h"
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <atomic>
-#include <future>
 
 class AudioEngine : public juce::AudioIODeviceCallback,
                     public juce::ChangeBroadcaster,
@@ -171,7 +170,7 @@ private:
     juce::String lastDeviceError;
 
     bool started = false, sourcesRegistered = false, settingsSavable = false, preparedAhead = false;
-    std::future<std::shared_ptr<const void>> drumKitsAhead;
+    std::shared_ptr<const void> drumKitsAhead;
     // The settings file failed to load and could not be set aside: never overwrite it.
     bool settingsFileBlocked = false;
 

@@ -217,16 +217,23 @@ void ChainSlot::release()
     prepared = false;
 }
 
-bool ChainSlot::applyState (const juce::MemoryBlock& state)
+bool ChainSlot::applyState (const juce::MemoryBlock& state, StateSetter setter)
 {
     if (state.isEmpty() || instance == nullptr || crashed.load())
         return true;
 
     auto* plugin = instance.get();
-    const auto guard = FaultGuard::call ([&] { plugin->setStateInformation (state.getData(), (int) state.getSize()); });
+    bool taken = true;
+    const auto guard = FaultGuard::call ([&]
+    {
+        if (setter != nullptr)
+            taken = setter (*plugin, state);
+        else
+            plugin->setStateInformation (state.getData(), (int) state.getSize());
+    });
 
     if (guard > 0)
         crashed.store (true);
 
-    return ! isFault (guard);
+    return ! isFault (guard) && taken;
 }

@@ -61,8 +61,10 @@ struct ChainSlot
                           std::atomic<bool>& crashedFlag);
     // Stops a prepared plug-in (a fault marks the slot crashed).
     void release();
-    // False when the plug-in faulted or threw on the state.
-    bool applyState (const juce::MemoryBlock& state);
+    // False when the plug-in faulted or threw on the state, or when a setter
+    // (which sets it some other way than setStateInformation) saw it refused.
+    using StateSetter = bool (*) (juce::AudioPluginInstance&, const juce::MemoryBlock&);
+    bool applyState (const juce::MemoryBlock& state, StateSetter setter = nullptr);
 
     // Keeps the library of a faulted plug-in mapped for the rest of the run.
     static void pinLibrary (const juce::PluginDescription& description);

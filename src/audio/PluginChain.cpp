@@ -375,24 +375,27 @@ void PluginChain::moveSlot (int from, int to)
 
 void PluginChain::releaseAllPlugins()
 {
-    SlotList all;
+    const auto all = takeAllSlots();
 
-    {
-        const juce::ScopedLock sl (edits);
-
-        for (auto* list : { &slots, &tailSlots })
-            while (! list->isEmpty())
-                all.add (list->removeAndReturn (0));
-
-        // No tail plays any more, nothing is held.
-        tail.setHeld (false);
-        ++crossfadeSerial;
-        crossfadeRuns = false;
-        publish();
-    }
-
-    for (auto* slot : all)
+    for (auto* slot : *all)
         slot->release();
+}
+
+std::unique_ptr<PluginChain::TakenSlots> PluginChain::takeAllSlots()
+{
+    auto all = std::make_unique<TakenSlots>();
+    const juce::ScopedLock sl (edits);
+
+    for (auto* list : { &slots, &tailSlots })
+        while (! list->isEmpty())
+            all->add (list->removeAndReturn (0));
+
+    // No tail plays any more, nothing is held.
+    tail.setHeld (false);
+    ++crossfadeSerial;
+    crossfadeRuns = false;
+    publish();
+    return all;
 }
 
 //==============================================================================
@@ -668,14 +671,14 @@ void PluginChain::setSlotMidiRouted (int index, bool shouldBeRouted)
     slot->midiRouted.store (shouldBeRouted);
 }
 
-bool PluginChain::setSlotState (int index, const juce::MemoryBlock& state)
+bool PluginChain::setSlotState (int index, const juce::MemoryBlock& state, Slot::StateSetter setter)
 {
     auto* slot = slotAt (index);
 
     if (slot == nullptr || state.isEmpty())
         return false;
 
-    if (! slot->applyState (state))
+    if (! slot->applyState (state, setter))
     {
         if (slot->crashed.load())
             crashedFlag.store (true);

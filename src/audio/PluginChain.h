@@ -87,6 +87,11 @@ public:
     void moveSlot (int from, int to);
     void releaseAllPlugins();
 
+    // Every slot (with the tail's) leaves the chain, neither released nor
+    // deleted: the caller lets them go where their plug-ins may be called.
+    using TakenSlots = juce::OwnedArray<ChainSlot>;
+    std::unique_ptr<TakenSlots> takeAllSlots();
+
     void prepareToPlay (double sampleRate, int blockSize, int numChannels);
     void releaseResources();
     void setPlayHead (juce::AudioPlayHead* playHead);
@@ -123,7 +128,8 @@ public:
     void setSlotIcon (int index, const juce::String& id);
     void setSlotBypassed (int index, bool shouldBeBypassed);
     void setSlotMidiRouted (int index, bool shouldBeRouted);
-    bool setSlotState (int index, const juce::MemoryBlock& state);
+    // With a setter, the state is set that way (inside the fault guard).
+    bool setSlotState (int index, const juce::MemoryBlock& state, Slot::StateSetter setter = nullptr);
 
     // The tail the slot's plug-in reports, asked inside the guard; 0 for a
     // slot without a live plug-in (a fault marks the slot crashed).

@@ -7,21 +7,11 @@ FxHandOver::FxHandOver (std::function<void()> wakeMessageThread)
 
 bool FxHandOver::waitFor (const std::function<bool()>& done, int timeoutMs)
 {
-    if (stalled.load() && ! done())
-        return false;
-
-    return wait (done, timeoutMs, true);
-}
-
-bool FxHandOver::waitEach (const std::function<bool()>& done, int timeoutMs)
-{
-    return wait (done, timeoutMs, false);
-}
-
-bool FxHandOver::wait (const std::function<bool()>& done, int timeoutMs, bool stallOnTimeout)
-{
     if (done())
         return true;
+
+    if (stalled.load())
+        return false;
 
     if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
         return false;
@@ -33,9 +23,7 @@ bool FxHandOver::wait (const std::function<bool()>& done, int timeoutMs, bool st
     {
         if (juce::Time::getMillisecondCounter() - start > (juce::uint32) timeoutMs)
         {
-            if (stallOnTimeout)
-                stalled.store (true);
-
+            stalled.store (true);
             return false;
         }
 

@@ -21,14 +21,9 @@ public:
 
     // True when done() holds, at once or within timeoutMs.
     bool waitFor (const std::function<bool()>& done, int timeoutMs);
-    // The same for work asked once (a scene change): it waits its full time
-    // even after another wait ran out, and its own time-out stalls no one.
-    bool waitEach (const std::function<bool()>& done, int timeoutMs);
     void ran();
 
 private:
-    bool wait (const std::function<bool()>& done, int timeoutMs, bool stallOnTimeout);
-
     std::function<void()> wake;
     juce::WaitableEvent event;
     std::atomic<bool> stalled { false };

@@ -1,5 +1,6 @@
 #include "fxplugin/FxRigScenes.h"
 #include "audio/PluginChain.h"
+#include "fxplugin/FxDirectState.h"
 #include "fxplugin/FxSlotTracking.h"
 
 FxRigScenes::FxRigScenes (Host& h, Preset& r, PluginChain& c, FxSlotTracking& t, juce::CriticalSection& lock)
@@ -21,7 +22,7 @@ void FxRigScenes::parameterChanged (float newValue)
     // audio thread, just before the block the change belongs to.
     const auto scene = juce::roundToInt (parameter->convertFrom0to1 (newValue));
 
-    if (settingParameter.load() && juce::MessageManager::existsAndIsCurrentThread())
+    if (settingParameter.load() == juce::Thread::getCurrentThreadId())
     {
         requests.noteShown (scene);
         return;
@@ -31,11 +32,18 @@ void FxRigScenes::parameterChanged (float newValue)
         host.requestSceneUpdate();
 }
 
-void FxRigScenes::applyRequests()
+void FxRigScenes::applyRequests (StatePath path)
 {
+    // The message thread and a render thread that gave up waiting for it
+    // take the requests in turn.
+    const juce::ScopedLock sl (processorLock);
+
+    if (path == StatePath::host)
+        resyncDirectSwitches();
+
     for (auto scene = requests.next(); scene >= 0; scene = requests.next())
     {
-        switchScene (scene);
+        switchScene (scene, path);
         requests.markApplied();
     }
 }
@@ -99,12 +107,12 @@ void FxRigScenes::syncSceneParameter()
     if (parameter == nullptr || parameter->getIndex() == rig.activeScene)
         return;
 
-    settingParameter.store (true);
+    settingParameter.store (juce::Thread::getCurrentThreadId());
     parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) rig.activeScene));
-    settingParameter.store (false);
+    settingParameter.store (nullptr);
 }
 
-void FxRigScenes::switchScene (int target)
+void FxRigScenes::switchScene (int target, StatePath path)
 {
     if (! host.isRigPresent() || ! isSceneNamed (target) || target == rig.activeScene)
     {
@@ -116,6 +124,8 @@ void FxRigScenes::switchScene (int target)
     const auto from = rig.activeScene;
     const auto named = hasScenes();
     const auto n = juce::jmin (rig.guitarSlots.size(), chain.getNumSlots());
+    const auto direct = path == StatePath::direct;
+    const auto setter = direct ? &FxDirectState::apply : nullptr;
 
     for (int i = 0; i < n; ++i)
     {
@@ -127,10 +137,19 @@ void FxRigScenes::switchScene (int target)
         auto& incoming = slot.sceneStates[(size_t) target];
         slot.scenesEnabled = true;
 
+        // Read from the plug-in, or, directly, its last baseline: nothing
+        // edits a plug-in while the message thread does not run.
         juce::MemoryBlock current;
-        chain.getSlotState (i, current);
+        const bool known = juce::isPositiveAndBelow (i, tracking.baseline.size());
 
-        if (! juce::isPositiveAndBelow (i, tracking.baseline.size()) || current != tracking.baseline.getReference (i))
+        if (! direct)
+            chain.getSlotState (i, current);
+        else if (known)
+            current = tracking.baseline.getReference (i);
+        else
+            chain.getSlotSavedState (i, current);
+
+        if (! known || current != tracking.baseline.getReference (i))
         {
             if (named)
                 markSceneSlot (i);
@@ -152,9 +171,9 @@ void FxRigScenes::switchScene (int target)
         }
 
         // A plug-in without a state has nothing to apply: only its bypass changes.
-        if (! incoming.isEmpty() && ! chain.setSlotState (i, incoming))
+        if (! incoming.isEmpty() && ! chain.setSlotState (i, incoming, setter))
         {
-            rollBackScene (i, from, target);
+            rollBackScene (i, from, target, path);
             return;
         }
 
@@ -162,15 +181,66 @@ void FxRigScenes::switchScene (int target)
     }
 
     rig.activeScene = target;
-    host.resetEditBaseline();
+    rebase (path);
     host.updateLatencyAndTail();
     syncSceneParameter();
     host.log ("scene " + getSceneLabel (target));
-    host.send();
+
+    if (direct)
+        host.sendLater();
+    else
+        host.send();
 }
 
-void FxRigScenes::rollBackScene (int failedSlot, int from, int to)
+void FxRigScenes::resyncDirectSwitches()
 {
+    if (! switchedDirectly)
+        return;
+
+    // A state set directly reached only the plug-in's component: through
+    // the host its edit controller (and JUCE's copy of its parameters) takes
+    // it too, and what the host reads back becomes the baseline.
+    switchedDirectly = false;
+
+    for (int i = 0; i < chain.getNumSlots(); ++i)
+    {
+        juce::MemoryBlock playing;
+        chain.getSlotSavedState (i, playing);
+
+        if (host.isLiveSlot (i) && ! playing.isEmpty())
+            chain.setSlotState (i, playing);
+    }
+
+    host.resetEditBaseline();
+}
+
+void FxRigScenes::rebase (StatePath path)
+{
+    if (path == StatePath::host)
+    {
+        host.resetEditBaseline();
+        return;
+    }
+
+    // Without reading the plug-ins: each plays the state it was last given.
+    switchedDirectly = true;
+    const auto n = juce::jmin (tracking.baseline.size(), chain.getNumSlots());
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (! host.isLiveSlot (i))
+            continue;
+
+        juce::MemoryBlock playing;
+        chain.getSlotSavedState (i, playing);
+        tracking.baseline.set (i, playing);
+    }
+}
+
+void FxRigScenes::rollBackScene (int failedSlot, int from, int to, StatePath path)
+{
+    const auto setter = path == StatePath::direct ? &FxDirectState::apply : nullptr;
+
     for (int j = 0; j <= failedSlot; ++j)
     {
         if (! host.isLiveSlot (j) && j != failedSlot)
@@ -179,12 +249,12 @@ void FxRigScenes::rollBackScene (int failedSlot, int from, int to)
         const auto& slot = rig.guitarSlots.getReference (j);
 
         if (const auto& state = slot.sceneStates[(size_t) from]; ! state.isEmpty())
-            chain.setSlotState (j, state);
+            chain.setSlotState (j, state, setter);
 
         chain.setSlotBypassed (j, slot.sceneBypassed[(size_t) from]);
     }
 
-    host.resetEditBaseline();
+    rebase (path);
     syncSceneParameter();
 
     const auto title = host.getSlotTitle (failedSlot);
@@ -192,7 +262,11 @@ void FxRigScenes::rollBackScene (int failedSlot, int from, int to)
               + getSceneLabel (from));
     host.setStatus ("Scene " + getSceneLabel (to) + " not changed: " + title + " did not take its settings. Still on scene "
                     + getSceneLabel (from) + ".", 1);
-    host.send();
+
+    if (path == StatePath::direct)
+        host.sendLater();
+    else
+        host.send();
 }
 
 juce::String FxRigScenes::renameScene (int i, const juce::String& name)

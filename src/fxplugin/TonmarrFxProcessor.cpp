@@ -23,6 +23,7 @@ namespace
     constexpr int prepareWaitMs = 2000;
     constexpr int stateWaitMs = 2000;
     constexpr int offlineWaitMs = 5000;
+    constexpr int offlineSceneWaitMs = 1000;
     constexpr int stateLogIntervalMs = 30000;
     constexpr double maxTailSeconds = 60.0;
 
@@ -50,6 +51,46 @@ namespace
     {
         return count == 1 ? " plugin" : " plugins";
     }
+
+    // What a processor destroyed off the message thread leaves to it: the
+    // hosted windows (closed first), the plug-ins and the message link. A
+    // message never delivered (JUCE shutting down in the process) leaves them
+    // as they are: letting them go would need the message thread.
+    class Leftovers : public juce::CallbackMessage
+    {
+    public:
+        Leftovers (std::unique_ptr<HostedEditorWindows> w, std::unique_ptr<PluginChain::TakenSlots> s, FxMessageLink::Ptr l)
+            : windows (std::move (w)), slots (std::move (s)), link (std::move (l))
+        {
+        }
+
+        ~Leftovers() override
+        {
+            if (delivered)
+                return;
+
+            (void) windows.release();
+            (void) slots.release();
+
+            if (link != nullptr)
+                link->incReferenceCount();
+        }
+
+        void messageCallback() override
+        {
+            windows->closeAll();
+            windows.reset();
+            slots.reset();
+            link = nullptr;
+            delivered = true;
+        }
+
+    private:
+        std::unique_ptr<HostedEditorWindows> windows;
+        std::unique_ptr<PluginChain::TakenSlots> slots;
+        FxMessageLink::Ptr link;
+        bool delivered = false;
+    };
 
     // General notation with at most six significant digits: 48000, 44100, 88200.
     juce::String rateText (double rate)
@@ -97,25 +138,31 @@ TonmarrFxProcessor::TonmarrFxProcessor()
 
     // A cached state exists before a DAW asks from another thread.
     recacheState();
-    startTimer (timerIntervalMs);
+    link->start (timerIntervalMs);
 }
 
 TonmarrFxProcessor::~TonmarrFxProcessor()
 {
-    // The timer and the windows belong to the message thread: wait until it is free.
-    std::unique_ptr<juce::MessageManagerLock> messageLock;
-
-    if (! isMessageThread() && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
-        messageLock = std::make_unique<juce::MessageManagerLock>();
-
-    stopTimer();
-    cancelPendingUpdate();
+    // Nothing of the message thread reaches this processor from here on.
+    link->cut();
     scenes.getParameter()->removeListener (this);
-    hostedWindows.closeAll();
 
+    auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (messages == nullptr || messages->currentThreadHasLockedMessageManager())
     {
+        // The message thread's own work, done here: on that thread, under
+        // its lock, or with no message thread left in the process.
+        hostedWindows->closeAll();
         const juce::ScopedLock sl (processorLock);
         chain.releaseAllPlugins();
+    }
+    else
+    {
+        // The windows, the plug-ins and the link go to the message thread;
+        // this thread never waits for it. The play head goes with this processor.
+        chain.setPlayHead (nullptr);
+        (new Leftovers (std::move (hostedWindows), chain.takeAllSlots(), std::move (link)))->post();
     }
 
     writeFxLog ("Tonmarr FX #" + juce::String (instanceNumber) + " removed");
@@ -133,7 +180,7 @@ void TonmarrFxProcessor::send()
     // gets it even when it cannot wait.
     scenes.refreshSceneLabels();
     recacheState();
-    changes.sendChangeMessage();
+    link->getChanges().sendChangeMessage();
 }
 
 void TonmarrFxProcessor::setStatus (const juce::String& text, int severity)
@@ -204,7 +251,7 @@ void TonmarrFxProcessor::prepareToPlay (double sampleRate, int maximumExpectedSa
     if (! isNonRealtime())
         handOver.waitFor ([this] { return ! preparePending.load() && ! stateBlocks.hasPending(); }, prepareWaitMs);
     else
-        triggerAsyncUpdate();
+        link->trigger();
 }
 
 void TonmarrFxProcessor::prepareChain()
@@ -257,22 +304,26 @@ void TonmarrFxProcessor::awaitMessageThread()
     // A host that renders on the message thread: do the work here.
     if (isMessageThread())
     {
-        cancelPendingUpdate();
-        handleAsyncUpdate();
+        link->runPendingUpdate();
         return;
     }
 
-    // Every scene change waits for its own switch, whatever became of the
-    // one before: a slow message thread delays the render, it does not
-    // drop the later changes from it.
-    const auto serial = scenes.getRequests().lastRequested();
-
-    if (serial > sceneWaitGivenUp
-        && ! handOver.waitEach ([this, serial] { return scenes.getRequests().isApplied (serial); }, offlineWaitMs))
+    // The message thread switches the scenes asked for up to this block. One
+    // that does not do it in time (an export that holds it up, so that it
+    // never runs) leaves them to this thread: every change is in the render
+    // at its block. Until that thread runs again, no later change waits.
+    if (scenes.getRequests().hasUnapplied())
     {
-        sceneWaitGivenUp = serial;
-        log ("offline render: a scene change waited " + juce::String (offlineWaitMs)
-             + " ms for the message thread; the render went on");
+        const auto serial = scenes.getRequests().lastRequested();
+
+        if (! handOver.waitFor ([this, serial] { return scenes.getRequests().isApplied (serial); }, offlineSceneWaitMs))
+        {
+            if (! switchingOffMessageThread.exchange (true))
+                log ("offline render: the message thread did not run within " + juce::String (offlineSceneWaitMs)
+                     + " ms; the render switches scenes itself");
+
+            scenes.applyRequests (FxRigScenes::StatePath::direct);
+        }
     }
 
     handOver.waitFor ([this] { return ! audio.mutedUntilPrepared.load() && ! stateBlocks.hasPending(); }, offlineWaitMs);
@@ -308,10 +359,19 @@ void TonmarrFxProcessor::updateLatencyAndTail()
 }
 
 //==============================================================================
-void TonmarrFxProcessor::timerCallback()
+void TonmarrFxProcessor::timerTick()
 {
     handOver.ran();
+
+    // Scenes a render switched while this thread did not run: the plug-ins
+    // take their states through the host (applyRequests), the editor hears.
+    const auto changedElsewhere = changedOffMessageThread.exchange (false);
     scenes.applyRequests();
+    switchingOffMessageThread.store (false);
+
+    if (changedElsewhere)
+        send();
+
     ++tickCount;
 
     if (tickCount % 8 == 0)
@@ -337,7 +397,7 @@ void TonmarrFxProcessor::announceFaults()
     {
         for (int i = 0; i < chain.getNumSlots(); ++i)
             if (chain.isSlotCrashed (i))
-                hostedWindows.closeFor (chain.getInstanceUnchecked (i));
+                hostedWindows->closeFor (chain.getInstanceUnchecked (i));
 
         const auto names = crashed.joinIntoString (", ");
         setStatus (names + " stopped working and was switched off. The rest of the rig keeps playing.", 2);
@@ -362,7 +422,7 @@ void TonmarrFxProcessor::parameterValueChanged (int, float newValue)
     scenes.parameterChanged (newValue);
 }
 
-void TonmarrFxProcessor::handleAsyncUpdate()
+void TonmarrFxProcessor::asyncUpdate()
 {
     if (preparePending.load())
         prepareChain();
@@ -399,7 +459,7 @@ PluginChain::RestoreOptions TonmarrFxProcessor::restoreOptions() const
 
 void TonmarrFxProcessor::releaseRig()
 {
-    hostedWindows.closeAll();
+    hostedWindows->closeAll();
     audio.muted.store (true);
     chain.releaseAllPlugins();
 }
@@ -614,9 +674,9 @@ void TonmarrFxProcessor::removePlugin (int i)
     const auto title = getSlotStatusText (i).title;
 
     if (chain.isSlotCrashed (i))
-        hostedWindows.closeFor (chain.getInstanceUnchecked (i));
+        hostedWindows->closeFor (chain.getInstanceUnchecked (i));
     else if (auto* instance = chain.getInstance (i))
-        hostedWindows.deleteFor (instance);
+        hostedWindows->deleteFor (instance);
 
     chain.removeSlot (i);
 
@@ -700,7 +760,7 @@ juce::String TonmarrFxProcessor::openPluginEditor (int i)
     log ("opening editor: " + s.pluginName);
 
     bool faulted = false;
-    const auto error = hostedWindows.open (*instance, s.title + " - " + "Tonmarr FX", getActiveEditor(), &faulted);
+    const auto error = hostedWindows->open (*instance, s.title + " - " + "Tonmarr FX", getActiveEditor(), &faulted);
 
     if (faulted)
         chain.markSlotCrashed (i);
@@ -775,7 +835,7 @@ void TonmarrFxProcessor::detectEdits()
 
         const bool reported = chain.takeSlotChange (i);
 
-        if (! reported && ! hostedWindows.isOpen (chain.getInstance (i)))
+        if (! reported && ! hostedWindows->isOpen (chain.getInstance (i)))
             continue;
 
         juce::MemoryBlock before, state;
@@ -827,13 +887,18 @@ void TonmarrFxProcessor::sceneLabelsChanged()
     updateHostDisplay (ChangeDetails().withParameterInfoChanged (true));
 }
 
+void TonmarrFxProcessor::sendLater()
+{
+    changedOffMessageThread.store (true);
+}
+
 void TonmarrFxProcessor::requestSceneUpdate()
 {
     // Off the message thread (the DAW's audio thread) the request only waits
     // in its lock-free queue for the timer: posting a message there would
     // lock, allocate and write to a socket.
     if (isMessageThread())
-        triggerAsyncUpdate();
+        link->trigger();
 }
 
 //==============================================================================
@@ -918,7 +983,7 @@ void TonmarrFxProcessor::setStateInformation (const void* data, int sizeInBytes)
     stateBlocks.setPending (std::move (block));
     audio.muted.store (true);
     log ("state received off the message thread; restoring shortly");
-    triggerAsyncUpdate();
+    link->trigger();
 }
 
 bool TonmarrFxProcessor::restoreState (const juce::MemoryBlock& block)

@@ -3,6 +3,7 @@
 #include "audio/PluginChain.h"
 #include "fxplugin/FxAudioPath.h"
 #include "fxplugin/FxHandOver.h"
+#include "fxplugin/FxMessageLink.h"
 #include "fxplugin/FxRigScenes.h"
 #include "fxplugin/FxSlotStatus.h"
 #include "fxplugin/FxSlotTracking.h"
@@ -45,15 +46,20 @@
 // block (else the last one built is served, under a short lock of its own).
 // Scenes the DAW automates are queued in order, lock-free, and switched by
 // the message thread's timer; an offline render (isNonRealtime) waits before
-// each block until the scenes asked for up to it are in place (each change
-// at most a bounded time), so every export sounds the same.
+// each block until the scenes asked for up to it are in place, and switches
+// them itself when the message thread does not come within a bounded time
+// (FxRigScenes::StatePath::direct), so every export sounds the same.
 // Lock order: the processor lock, then the chain's edits, the state lock or
 // the library, inventory and log locks.
+//
+// The DAW may destroy it on any thread. Off the message thread (without its
+// lock) it never waits for that thread: the message thread's callbacks are
+// cut off (FxMessageLink), and the hosted windows and plug-ins are handed to
+// the message thread, which lets them go when it next runs.
 class TonmarrFxProcessor : public juce::AudioProcessor,
                            public juce::AudioProcessorParameter::Listener,
                            private FxRigScenes::Host,
-                           private juce::AsyncUpdater,
-                           private juce::Timer
+                           private FxMessageLink::Target
 {
 public:
     static constexpr const char* versionText = TONMARR_FX_VERSION;
@@ -146,8 +152,8 @@ public:
     PluginChain& getChain()                           { return chain; }
     std::shared_ptr<RigLibrary> getLibrary() const    { return library; }
     std::shared_ptr<PluginInventory> getInventory() const { return inventory; }
-    HostedEditorWindows& getHostedWindows()           { return hostedWindows; }
-    juce::ChangeBroadcaster& getChangeBroadcaster()   { return changes; }
+    HostedEditorWindows& getHostedWindows()           { return *hostedWindows; }
+    juce::ChangeBroadcaster& getChangeBroadcaster()   { return link->getChanges(); }
 
     // The largest levels since the last call, then 0 (any thread).
     float takeInputPeak() noexcept                    { return audio.takeInputPeak(); }
@@ -169,8 +175,9 @@ private:
     };
 
     //==============================================================================
-    void handleAsyncUpdate() override;
-    void timerCallback() override;
+    // FxMessageLink::Target
+    void asyncUpdate() override;
+    void timerTick() override;
 
     void prepareChain();
     bool needsMessageThread() const noexcept;
@@ -192,6 +199,7 @@ private:
     void markEdited() override;
     void log (const juce::String& text) const override;
     void send() override;
+    void sendLater() override;
     void sceneLabelsChanged() override;
     void requestSceneUpdate() override;
 
@@ -202,14 +210,14 @@ private:
 
 
     //==============================================================================
-    juce::ChangeBroadcaster changes;
+    FxMessageLink::Ptr link { new FxMessageLink (*this) };
     const int instanceNumber;
     std::shared_ptr<RigLibrary> library;
     std::shared_ptr<PluginInventory> inventory;
     juce::AudioPluginFormatManager formats;
     ForwardingPlayHead forwardingPlayHead { *this };
     PluginChain chain { PluginChain::guitar };
-    HostedEditorWindows hostedWindows;
+    std::unique_ptr<HostedEditorWindows> hostedWindows { std::make_unique<HostedEditorWindows>() };
     juce::CriticalSection processorLock;
 
     Preset rig;
@@ -227,8 +235,9 @@ private:
     double lastSampleRate = 0.0;
     int lastBlockSize = 0;
     std::atomic<bool> preparePending { false };
-    FxHandOver handOver { [this] { triggerAsyncUpdate(); } };
-    juce::uint32 sceneWaitGivenUp = 0;   // the render thread's
+    FxHandOver handOver { [this] { link->trigger(); } };
+    // An offline render switched scenes itself; the change is sent later.
+    std::atomic<bool> switchingOffMessageThread { false }, changedOffMessageThread { false };
 
     bool edited = false;
     FxSlotTracking tracking;

@@ -69,6 +69,16 @@ bool JamAutosave::autosave (juce::uint32 now, bool force)
     if (capturing())
         return ! force;
 
+    // Loops being converted to a new device rate are saved once converted;
+    // a save that must happen now waits for that.
+    if (looper.isConverting())
+    {
+        if (! force)
+            return true;
+
+        looper.waitForConversion();
+    }
+
     if (isHeldBack != nullptr && isHeldBack())
         return true;
 

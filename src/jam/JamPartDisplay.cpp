@@ -21,6 +21,7 @@ JamPartDisplay JamPartDisplay::of (const RiffRecorder& looper, int part)
     d.looperMode = ! sync;
     d.hasLoop = looper.partHasLoop (part);
     d.waiting = looper.isWaitingForSignal();
+    d.converting = looper.isConverting();
     d.countIn = sync && (looper.isCountingIn() || looper.isWaitingForSignal()) && target;
     d.recNext = sync && capturingState (state) && recordNext && target;
     d.recording = ! looper.isWaitingToDub()
@@ -33,6 +34,8 @@ JamPartDisplay JamPartDisplay::of (const RiffRecorder& looper, int part)
 
 juce::String JamPartDisplay::stateWord() const
 {
+    // The loop is converted to the device's new rate (a second or so).
+    if (converting && hasLoop)  return "CONVERTING";
     if (countIn)    return waiting ? "WAITING" : "COUNT-IN";
     if (recNext)    return "REC NEXT";
     if (recording)  return "RECORDING";

@@ -13,7 +13,7 @@ class RiffRecorder;
 struct JamPartDisplay
 {
     bool countIn = false, recNext = false, recording = false, overdub = false, playing = false;
-    bool hasLoop = false, looperMode = false, waiting = false;
+    bool hasLoop = false, looperMode = false, waiting = false, converting = false;
 
     static JamPartDisplay of (const RiffRecorder& looper, int part);
 

@@ -3,6 +3,7 @@
 #include "TonmarrBinaryData.h"
 #include <cmath>
 #include <mutex>
+#include <thread>
 
 namespace
 {
@@ -70,7 +71,6 @@ juce::AudioBuffer<float> loadResource (const juce::String& name, double deviceRa
 }
 
 DrumKitBank::DrumKitBank()
-    : samples (makeSamples (0.0))
 {
     initVoices();
 }
@@ -121,39 +121,82 @@ float DrumKitBank::channelGain (int channel, int numChannels, float pan)
     return channel == 0 ? std::cos (angle) : channel == 1 ? std::sin (angle) : 0.7071f;
 }
 
-void DrumKitBank::load (double sampleRate)
+void DrumKitBank::startLoading (double sampleRate)
 {
     fadeLength = juce::jmax (1, (int) std::lround (0.003 * sampleRate));
 
-    // The old set goes before the new one is looked up: a bank moving to
-    // another rate lets the samples of the old one go when it was the last.
-    samples.reset();
-    samples = samplesAt (sampleRate);
-    roundRobin.fill (0);
+    // The voices play the old kits: they go first. The old kits go before
+    // the new ones are looked up, so a bank moving to another rate lets the
+    // old rate's go when it was the last to hold them.
     initVoices();
-}
+    roundRobin.fill (0);
 
-std::future<std::shared_ptr<const void>> DrumKitBank::loadAhead (double sampleRate)
-{
-    return std::async (std::launch::async, [sampleRate]() -> std::shared_ptr<const void>
+    if (kits == nullptr || kits->sampleRate != sampleRate)
     {
-        return samplesAt (sampleRate);
-    });
+        kits.reset();
+        kits = kitsAt (sampleRate);
+    }
 }
 
-std::shared_ptr<const DrumKitBank::Samples> DrumKitBank::samplesAt (double sampleRate)
+void DrumKitBank::load (double sampleRate)
 {
-    // Decoding and resampling every kit takes a good part of a device start:
-    // done once for all banks at the rate.
+    startLoading (sampleRate);
+    waitUntilLoaded();
+}
+
+void DrumKitBank::waitUntilLoaded() const
+{
+    if (kits != nullptr)
+        kits->done.wait();
+}
+
+bool DrumKitBank::isLoading() const noexcept
+{
+    return kits != nullptr && ! kits->ready.load (std::memory_order_acquire);
+}
+
+double DrumKitBank::getLoadedRate() const noexcept
+{
+    return kits != nullptr && kits->ready.load (std::memory_order_acquire) ? kits->sampleRate : 0.0;
+}
+
+const DrumKitBank::Samples DrumKitBank::noSamples;
+
+const DrumKitBank::Samples& DrumKitBank::playing() const noexcept
+{
+    if (kits != nullptr && kits->ready.load (std::memory_order_acquire))
+        return *kits->samples;
+
+    return noSamples;
+}
+
+std::shared_ptr<const void> DrumKitBank::loadAhead (double sampleRate)
+{
+    return kitsAt (sampleRate);
+}
+
+std::shared_ptr<DrumKitBank::Kits> DrumKitBank::kitsAt (double sampleRate)
+{
+    // Decoding and resampling every kit takes tens of milliseconds: done
+    // once for all banks at the rate, on a thread that never holds up a
+    // device start.
     static std::mutex lock;
-    static std::weak_ptr<const Samples> shared;
+    static std::weak_ptr<Kits> shared;
     const std::lock_guard<std::mutex> sl (lock);
 
     if (auto existing = shared.lock(); existing != nullptr && existing->sampleRate == sampleRate)
         return existing;
 
-    auto made = makeSamples (sampleRate);
+    auto made = std::make_shared<Kits> (sampleRate);
     shared = made;
+
+    std::thread ([made]
+    {
+        made->samples = makeSamples (made->sampleRate);
+        made->ready.store (true, std::memory_order_release);
+        made->done.signal();
+    }).detach();
+
     return made;
 }
 
@@ -242,7 +285,7 @@ const juce::AudioBuffer<float>& DrumKitBank::getSample (int kit, int instrument,
     if (kit < 0 || kit >= numKits || instrument < 0 || instrument >= numInstruments || slot < 0 || slot >= maxSlots)
         return emptyBuffer();
 
-    return samples->kits[(size_t) kit][(size_t) instrument][(size_t) slot];
+    return playing().kits[(size_t) kit][(size_t) instrument][(size_t) slot];
 }
 
 const juce::AudioBuffer<float>& DrumKitBank::getAlternateLowTom (int kit, int slot) const
@@ -250,7 +293,7 @@ const juce::AudioBuffer<float>& DrumKitBank::getAlternateLowTom (int kit, int sl
     if (kit < 0 || kit >= numKits || slot < 0 || slot >= maxSlots)
         return emptyBuffer();
 
-    return samples->alternateLowToms[(size_t) kit][(size_t) slot];
+    return playing().alternateLowToms[(size_t) kit][(size_t) slot];
 }
 
 bool DrumKitBank::isKitComplete() const
@@ -276,9 +319,10 @@ void DrumKitBank::trigger (int instrument, int sampleOffset, float gain, bool al
     const int slot = (int) (roundRobin[(size_t) instrument] % (uint32_t) juce::jmax (count, 1));
     ++roundRobin[(size_t) instrument];
 
+    const auto& kit = playing();
     const auto& sample = (alternateTom && instrument == highTom)
-                           ? samples->alternateLowToms[(size_t) currentKit][(size_t) slot]
-                           : samples->kits[(size_t) currentKit][(size_t) instrument][(size_t) slot];
+                           ? kit.alternateLowToms[(size_t) currentKit][(size_t) slot]
+                           : kit.kits[(size_t) currentKit][(size_t) instrument][(size_t) slot];
 
     if (sample.getNumSamples() == 0)
         return;

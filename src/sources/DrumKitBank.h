@@ -1,9 +1,10 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_core/juce_core.h>
 #include <array>
+#include <atomic>
 #include <cstdint>
-#include <future>
 #include <memory>
 
 // The sampled drum kits: 5 kits of 8 instruments with up to 3 round-robin
@@ -11,10 +12,12 @@
 // device rate. Mixes up to 48 voices with a pan per instrument; a closed
 // hi-hat chokes a ringing open hi-hat.
 //
-// The decoded samples of a rate are shared by every bank loaded at that rate
-// while any of them holds them. No thread of its own: the owner calls load()
-// from its prepare (which takes a lock on the shared samples) and everything
-// else from the audio thread.
+// The decoded samples of a rate are made on a thread of their own and shared
+// by every bank loaded at that rate while any of them holds them. A bank
+// whose kits are still being made plays nothing (isLoading), never the kits
+// of another rate. The owner calls startLoading() from its prepare, while
+// no block runs, and trigger/render from the audio thread, which never waits
+// for the kits.
 class DrumKitBank
 {
 public:
@@ -30,12 +33,21 @@ public:
 
     DrumKitBank();
 
-    // Loads and resamples every sample; no audio block may run meanwhile.
+    // The kits at the rate, made on a thread of their own (or shared with a
+    // bank at that rate); until they are done the bank plays nothing. The
+    // voices are freed. No audio block may run meanwhile.
+    void startLoading (double sampleRate);
+    // The same, and waits until the kits are done (an offline bounce, tests).
     void load (double sampleRate);
+    void waitUntilLoaded() const;
+    // Any thread: the kits asked for are still being made.
+    bool isLoading() const noexcept;
+    // The rate of the kits the bank plays, 0 while none (still being made).
+    double getLoadedRate() const noexcept;
 
-    // Loads every kit at the rate on a thread of its own, so that a load at
-    // that rate while the handle lives finds them done.
-    static std::future<std::shared_ptr<const void>> loadAhead (double sampleRate);
+    // Starts making every kit at the rate, so that a load at that rate
+    // while the handle lives shares them.
+    static std::shared_ptr<const void> loadAhead (double sampleRate);
 
     struct ResourceName
     {
@@ -96,10 +108,24 @@ private:
         std::array<Slots, numKits> alternateLowToms;
     };
 
-    static std::shared_ptr<const Samples> samplesAt (double sampleRate);
-    static std::shared_ptr<const Samples> makeSamples (double sampleRate);
+    // One rate's kits: made once on a thread of their own, then ready.
+    struct Kits
+    {
+        explicit Kits (double rate) : sampleRate (rate) {}
+        const double sampleRate;
+        std::shared_ptr<const Samples> samples;   // set once, before ready
+        std::atomic<bool> ready { false };
+        juce::WaitableEvent done { true };
+    };
 
-    std::shared_ptr<const Samples> samples;
+    static std::shared_ptr<Kits> kitsAt (double sampleRate);
+    static std::shared_ptr<const Samples> makeSamples (double sampleRate);
+    // What plays now: the kits when they are ready, else no samples at all.
+    const Samples& playing() const noexcept;
+    static const Samples noSamples;
+
+    // Replaced only while no block runs; the audio thread reads its flag.
+    std::shared_ptr<Kits> kits;
     int currentKit = 0;
     std::array<uint32_t, numInstruments> roundRobin {};
     std::array<Voice, maxVoices> voices;

@@ -7,7 +7,7 @@ namespace
 }
 
 JamCommandHandover::Pass::Pass (JamCommandHandover& h) noexcept
-    : pass (h.handshake), entered (pass && ! h.unavailable.load())
+    : pass (h.handshake), entered (pass && ! h.unavailable.load() && ! h.converting.load())
 {
 }
 
@@ -57,6 +57,9 @@ bool JamCommandHandover::run (const std::function<bool()>& body)
     if (commandDepth.load() > 0)
         return body();
 
+    if (converting.load())
+        return false;
+
     auto inside = [this, &body]
     {
         ++commandDepth;
@@ -100,7 +103,7 @@ bool JamCommandHandover::run (const std::function<bool()>& body)
 bool JamCommandHandover::read (const std::function<bool()>& body) const
 {
     const juce::ScopedLock sl (lock);
-    return body();
+    return ! converting.load() && body();
 }
 
 void JamCommandHandover::runHanded() noexcept

@@ -25,7 +25,7 @@ public:
     // The audio thread.
 
     // One audio pass; false (the pass must skip) while a command holds the
-    // suspension or the engine is unavailable.
+    // suspension, the engine is unavailable or its audio is being converted.
     class Pass
     {
     public:
@@ -44,12 +44,13 @@ public:
     // The message thread.
 
     // Runs the body as one unit (see above). A body may run other commands:
-    // those run inline.
+    // those run inline. Declined (false) while the audio is being converted.
     bool run (const std::function<bool()>& body);
 
     // Runs the body on the calling thread while no command can run and no
     // device start can replace the buffers; audio passes go on. For readers
-    // of what only a command lets the audio thread write.
+    // of what only a command lets the audio thread write. Declined (false)
+    // while the audio is being converted.
     bool read (const std::function<bool()>& body) const;
 
     // Set while the device calls back: commands are then handed over.
@@ -57,6 +58,11 @@ public:
 
     void setUnavailable (bool isUnavailable) noexcept      { unavailable = isUnavailable; }
     bool isUnavailable() const noexcept                    { return unavailable.load(); }
+
+    // Any thread: the parts' audio is being converted to a new rate, off
+    // the message thread; no pass, command or read reaches it meanwhile.
+    void setConverting (bool isConverting) noexcept        { converting = isConverting; }
+    bool isConverting() const noexcept                     { return converting.load(); }
 
     // Held for the whole of a device start, with no limit on the wait; the
     // code inside runs as a command body, so commands it calls run inline.
@@ -94,7 +100,7 @@ private:
 
     // The suspension, re-entrant on the message thread through lockDepth.
     AudioSuspension handshake;
-    std::atomic<bool> unavailable { false };
+    std::atomic<bool> unavailable { false }, converting { false };
     juce::CriticalSection lock;
     int lockDepth = 0;
 

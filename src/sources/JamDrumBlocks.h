@@ -21,6 +21,7 @@ public:
     JamDrumBlocks() = default;
 
     void prepare (double sampleRate);
+    void waitForKits() const                                 { drums.waitForKits(); }
     void resetClock() noexcept                               { drums.resetClock(); }
 
     // Adds the drums of one block; inputOffset is where this block's take or

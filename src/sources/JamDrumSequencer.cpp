@@ -58,7 +58,8 @@ namespace
 
 void JamDrumSequencer::prepare (double sampleRate)
 {
-    bank.load (sampleRate);
+    // A new rate's kits are made off the device start; silent till then.
+    bank.startLoading (sampleRate);
     bank.setCurrentKit (bankKitFor (lastKitSelection));
     fallback.make (sampleRate);
     gridAnchored = false;
@@ -274,7 +275,8 @@ void JamDrumSequencer::render (const Block& b, float* const* channels, int numCh
     const double rel = ppq - gridAnchor;
     const double from = rel + b.inputOffset * perSample;
     const double to = blockEnd - gridAnchor;
-    const bool useSamples = b.drumKit > 0 && bank.isKitComplete();
+    // Kits still being made stay silent rather than fall back.
+    const bool useSamples = b.drumKit > 0 && (bank.isLoading() || bank.isKitComplete());
     const bool fourFour = b.numerator == 4 && b.denominator == 4;
     const bool taking = st == JamState::recording || st == JamState::playing || st == JamState::overdubbing;
 

@@ -78,8 +78,11 @@ public:
 
     JamDrumSequencer() = default;
 
-    // Loads the drum bank and synthesises the fallback drums for the rate.
+    // Starts loading the drum bank and synthesises the fallback drums for
+    // the rate; a sample kit plays nothing until the bank is loaded.
     void prepare (double sampleRate);
+    // Waits until the bank is loaded (an offline bounce).
+    void waitForKits() const                                { bank.waitUntilLoaded(); }
     bool isPrepared() const noexcept                        { return fallback.isReady(); }
 
     // Adds the drums of one block. A log, when given, receives each step that

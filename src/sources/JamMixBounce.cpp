@@ -44,6 +44,7 @@ bool JamMixBounce::bounce (const JamLooperModel& engine, const JamDrumBlocks& be
     player.numChannels = 2;
     player.capacity = capacity;
     playerDrums.prepare (rate);
+    playerDrums.waitForKits();
 
     player.bpm = transport.getBpm();
     player.quarterBeatsPerBar = transport.getQuarterNotesPerBar();

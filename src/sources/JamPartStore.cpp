@@ -20,7 +20,11 @@ const float* JamPartStore::getUndoSamples (int p, int channel) const noexcept
 
 bool JamPartStore::reallocate (double oldRate, double newRate, int oldCapacity, int newCapacity)
 {
-    std::array<juce::HeapBlock<float>, 2> newLeft, newRight, newUndoLeft, newUndoRight;
+    // A conversion not run yet (a second start before it) runs first.
+    if (held != nullptr)
+        convertHeld();
+
+    auto fresh = std::make_unique<HeldAudio>();
     bool ok = true;
 
     auto allocate = [&] (juce::HeapBlock<float>& block, int size)
@@ -31,39 +35,66 @@ bool JamPartStore::reallocate (double oldRate, double newRate, int oldCapacity, 
 
     for (size_t p = 0; p < 2 && ok; ++p)
     {
-        allocate (newLeft[p], newCapacity);
-        allocate (newRight[p], newCapacity);
-        allocate (newUndoLeft[p], newCapacity);
-        allocate (newUndoRight[p], newCapacity);
+        allocate (fresh->left[p], newCapacity);
+        allocate (fresh->right[p], newCapacity);
+        allocate (fresh->undoLeft[p], newCapacity);
+        allocate (fresh->undoRight[p], newCapacity);
     }
 
     if (! ok)
         return false;
 
+    // The new buffers go in, the old ones (with what they hold) come out.
+    bool anyHeld = false;
+
     for (size_t p = 0; p < 2; ++p)
     {
         auto& audio = parts[p];
-        const int held = juce::jmin (oldCapacity, juce::jmax (audio.loopLength.load(), audio.recordedLength.load()));
-        BandLimitedResampler::resampleInto (newLeft[p].get(), audio.left.get(), held, oldRate, newRate, newCapacity);
-        BandLimitedResampler::resampleInto (newRight[p].get(), audio.right.get(), held, oldRate, newRate, newCapacity);
+        fresh->partSamples[p] = juce::jmin (oldCapacity, juce::jmax (audio.loopLength.load(), audio.recordedLength.load()));
+        fresh->undoSamples[p] = juce::jmin (oldCapacity, undoLength[p].load());
+        anyHeld = anyHeld || fresh->partSamples[p] > 0 || fresh->undoSamples[p] > 0;
 
-        const int undo = juce::jmin (oldCapacity, undoLength[p].load());
-        BandLimitedResampler::resampleInto (newUndoLeft[p].get(), undoLeft[p].get(), undo, oldRate, newRate, newCapacity);
-        BandLimitedResampler::resampleInto (newUndoRight[p].get(), undoRight[p].get(), undo, oldRate, newRate, newCapacity);
-    }
-
-    for (size_t p = 0; p < 2; ++p)
-    {
-        parts[p].left.swapWith (newLeft[p]);
-        parts[p].right.swapWith (newRight[p]);
-        undoLeft[p].swapWith (newUndoLeft[p]);
-        undoRight[p].swapWith (newUndoRight[p]);
-        parts[p].loopLength = BandLimitedResampler::resampledLength (parts[p].loopLength.load(), oldRate, newRate, newCapacity);
-        parts[p].recordedLength = BandLimitedResampler::resampledLength (parts[p].recordedLength.load(), oldRate, newRate, newCapacity);
+        audio.left.swapWith (fresh->left[p]);
+        audio.right.swapWith (fresh->right[p]);
+        undoLeft[p].swapWith (fresh->undoLeft[p]);
+        undoRight[p].swapWith (fresh->undoRight[p]);
+        audio.loopLength = BandLimitedResampler::resampledLength (audio.loopLength.load(), oldRate, newRate, newCapacity);
+        audio.recordedLength = BandLimitedResampler::resampledLength (audio.recordedLength.load(), oldRate, newRate, newCapacity);
         undoLength[p] = BandLimitedResampler::resampledLength (undoLength[p].load(), oldRate, newRate, newCapacity);
     }
 
+    fresh->oldRate = oldRate;
+    fresh->newRate = newRate;
+    fresh->newCapacity = newCapacity;
+
+    if (anyHeld)
+    {
+        held = std::move (fresh);
+
+        // At the same rate it is a plain copy, done at once.
+        if (oldRate == newRate)
+            convertHeld();
+    }
+
     return true;
+}
+
+void JamPartStore::convertHeld()
+{
+    if (held == nullptr)
+        return;
+
+    const auto& h = *held;
+
+    for (size_t p = 0; p < 2; ++p)
+    {
+        BandLimitedResampler::resampleInto (parts[p].left.get(), h.left[p].get(), h.partSamples[p], h.oldRate, h.newRate, h.newCapacity);
+        BandLimitedResampler::resampleInto (parts[p].right.get(), h.right[p].get(), h.partSamples[p], h.oldRate, h.newRate, h.newCapacity);
+        BandLimitedResampler::resampleInto (undoLeft[p].get(), h.undoLeft[p].get(), h.undoSamples[p], h.oldRate, h.newRate, h.newCapacity);
+        BandLimitedResampler::resampleInto (undoRight[p].get(), h.undoRight[p].get(), h.undoSamples[p], h.oldRate, h.newRate, h.newCapacity);
+    }
+
+    held.reset();
 }
 
 void JamPartStore::dropUndo() noexcept

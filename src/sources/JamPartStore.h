@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 #include <array>
 #include <atomic>
+#include <memory>
 
 // The jam looper's audio: the two parts' buffers with their lengths, bars,
 // styles and arm flags, the one level of undo an overdub leaves, and what
@@ -11,8 +12,11 @@
 //
 // Threads: the buffers are replaced only by reallocate (a device start, no
 // audio pass running) and by swaps inside the looper's commands; the audio
-// thread writes the samples while it records or overdubs. The counters and
-// marks are single atomics; the source names are guarded by their own lock.
+// thread writes the samples while it records or overdubs. Audio held over a
+// change of rate is converted by convertHeld, on a thread of the looper's,
+// while neither the audio thread nor a command touches the parts. The
+// counters and marks are single atomics; the source names are guarded by
+// their own lock.
 class JamPartStore
 {
 public:
@@ -32,9 +36,17 @@ public:
     const float* rightOf (int p, bool mono) const noexcept;
 
     // New buffers of newCapacity samples for the parts and the undo copies,
-    // the audio held so far carried over at the new rate. False, with
-    // nothing changed, when the memory cannot be had. No audio pass may run.
+    // their lengths at the new rate. The audio held so far is copied in at
+    // the same rate; held at another rate, it waits in the old buffers for
+    // convertHeld (hasHeldAudio). False, with nothing changed, when the
+    // memory cannot be had. No audio pass may run.
     bool reallocate (double oldRate, double newRate, int oldCapacity, int newCapacity);
+
+    // Audio that reallocate left at its old rate.
+    bool hasHeldAudio() const noexcept                       { return held != nullptr; }
+    // Converts it into the parts and the undo copies at the new rate and
+    // frees the old buffers. Nothing else may touch the parts meanwhile.
+    void convertHeld();
 
     //==============================================================================
     // Undo (inside a command or on the audio thread).
@@ -72,7 +84,17 @@ public:
     bool wasImportTruncated() const noexcept                 { return importTruncated.load(); }
 
 private:
+    // The old buffers and what they hold, between reallocate and convertHeld.
+    struct HeldAudio
+    {
+        std::array<juce::HeapBlock<float>, 2> left, right, undoLeft, undoRight;
+        std::array<int, 2> partSamples {}, undoSamples {};
+        double oldRate = 0.0, newRate = 0.0;
+        int newCapacity = 0;
+    };
+
     std::array<PartAudio, 2> parts;
+    std::unique_ptr<HeldAudio> held;
     std::array<juce::HeapBlock<float>, 2> undoLeft, undoRight;
     std::array<std::atomic<int>, 2> undoLength {};
     std::atomic<bool> undoAvailable { false };

@@ -86,7 +86,8 @@ void Metronome::prepare (double newSampleRate, int, int)
     countInClickPosition = -1;
     countInClickPlaying = false;
 
-    drumBank.load (sampleRate);
+    // The rock kit at a new rate is made off the device start; silent till then.
+    drumBank.startLoading (sampleRate);
 
     lastSound = -1;
     clickLength = juce::jmax (1, (int) std::nearbyint (0.12 * sampleRate));

@@ -51,6 +51,11 @@ public:
 
     static juce::String soundName (int sound);
 
+    // The rock kit's samples at the prepared rate: being made after a
+    // prepare (silent till then), and a wait for them.
+    const DrumKitBank& getDrumBank() const  { return drumBank; }
+    void waitForDrumKits() const            { drumBank.waitUntilLoaded(); }
+
     // Audio thread.
     void prepare (double sampleRate, int blockSize, int numChannels) override;
     void render (float* const* channels, int numChannels, int numSamples, Transport* transport) override;

@@ -15,7 +15,17 @@ RiffRecorder::AudioPass::AudioPass (RiffRecorder& r) noexcept
 }
 
 RiffRecorder::RiffRecorder() = default;
-RiffRecorder::~RiffRecorder() = default;
+
+RiffRecorder::~RiffRecorder()
+{
+    finishConversion();
+}
+
+void RiffRecorder::finishConversion()
+{
+    if (conversion.joinable())
+        conversion.join();
+}
 
 void RiffRecorder::callPartStart (int part)
 {
@@ -67,6 +77,9 @@ bool RiffRecorder::activate()
 
 void RiffRecorder::allocate (double rate, int blockSize, int channels)
 {
+    // A conversion still running for the rate before ends first.
+    finishConversion();
+
     JamCommandHandover::Suspension suspension (commands, true);
     const JamCommandHandover::ScopedCommand command (commands);
 
@@ -125,6 +138,20 @@ void RiffRecorder::allocate (double rate, int blockSize, int channels)
     }
 
     commands.setUnavailable (false);
+
+    // The loops at the old rate: converted off the device start, while the
+    // audio thread and the commands pass the looper by.
+    if (model.store.hasHeldAudio())
+    {
+        commands.setConverting (true);
+        conversion = std::thread ([this]
+        {
+            model.store.convertHeld();
+            commands.setConverting (false);
+            // What was drawn or read while it converted is read again.
+            model.store.bumpGeneration();
+        });
+    }
 }
 
 void RiffRecorder::processInput (const float* const* channels, int numInputChannels, int numSamples, Transport* transport)
@@ -766,7 +793,7 @@ bool RiffRecorder::hasSomethingToPlay() const noexcept
 
 const float* RiffRecorder::getPartSamples (int part, int channel) const noexcept
 {
-    if (! isValidPart (part))
+    if (! isValidPart (part) || isConverting())
         return nullptr;
 
     return channel == 0 ? model.store.part (part).left.get() : model.store.part (part).right.get();
@@ -971,7 +998,7 @@ bool RiffRecorder::getWaveform (int part, float* peaks, int count) const
     std::fill (peaks, peaks + count, 0.0f);
     const int st = getState();
 
-    if (! isValidPart (part) || (st == JamState::recording && part == model.recPart.load()))
+    if (! isValidPart (part) || isConverting() || (st == JamState::recording && part == model.recPart.load()))
         return false;
 
     const auto& p = model.store.part (part);

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 class Transport;
 
@@ -38,6 +39,9 @@ class Transport;
 // that cannot get through changes nothing and reports false. prepare() waits
 // without a limit. The part-start callback is called on the message thread
 // after the command's change.
+//
+// A device start at another rate leaves the loops it holds to a thread of
+// their own, which converts them to the new rate (isConverting meanwhile).
 //
 // A hub: the state and the take and dub cycle are JamLooperModel's, the
 // hand-over JamCommandHandover's, the audio pass JamBlockProcessor's and the
@@ -247,6 +251,12 @@ public:
     bool hasSomethingToPlay() const noexcept;
     int getAudioGeneration() const noexcept                  { return model.store.getGeneration(); }
     bool isUnavailable() const noexcept                      { return commands.isUnavailable() && ! dormant; }
+    // The loops held over a change of the device rate are being converted
+    // to the new rate, on a thread of their own: until that is done the
+    // looper plays and records nothing and every command declines (false).
+    bool isConverting() const noexcept                       { return commands.isConverting(); }
+    // Waits until the loops are converted (message thread; a save that cannot wait).
+    void waitForConversion()                                 { finishConversion(); }
 
     float getLoopProgress (int part) const noexcept;
     float getRecordProgress (int part) const noexcept;
@@ -266,7 +276,8 @@ public:
     double getBpm() const noexcept                           { return model.bpm.load(); }
 
     // The part's audio, for drawing and tests: capacity samples, valid up to
-    // the recorded length. Message thread, while the part is not recorded.
+    // the recorded length; nullptr while it is converted. Message thread,
+    // while the part is not recorded.
     const float* getPartSamples (int part, int channel) const noexcept;
 
     //==============================================================================
@@ -290,6 +301,7 @@ private:
         return commands.run (body);
     }
     void allocate (double sampleRate, int blockSize, int numChannels);
+    void finishConversion();
     // The same for a command refused while recording, counting in or dubbing.
     bool runIdleCommand (const std::function<bool()>& body, bool needsAudio = true);
     // The same for a command that reports the part it starts (-1 for none).
@@ -305,6 +317,7 @@ private:
     int preparedBlockSize = 0, preparedChannels = 0;
     JamDrumBlocks drumBlocks;
     JamBlockProcessor processor { model, drumBlocks, commands };
+    std::thread conversion;
 
     JUCE_DECLARE_NON_COPYABLE (RiffRecorder)
 };

@@ -115,12 +115,24 @@ TEST (ChainPublication, EditsHeldBusyForTenSecondsNeverLeaveABlockUnprocessed)
     long edits = 0;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (10);
 
-    while (std::chrono::steady_clock::now() < end)
+    // A failed edit stops the loop rather than returning with the device
+    // thread still running.
+    juce::String failure;
+
+    while (failure.isEmpty() && std::chrono::steady_clock::now() < end)
     {
-        ASSERT_EQ (chain.insertPlugin (description, formats, unity, false, -1), "");
+        if (const auto error = chain.insertPlugin (description, formats, unity, false, -1); error.isNotEmpty())
+        {
+            failure = "insert: " + error;
+            break;
+        }
+
         chain.moveSlot (1, 0);
         chain.addUnavailableSlot (description, unity, false, "Not installed", 1);
-        ASSERT_TRUE (chain.setSlotState (2, half));
+
+        if (! chain.setSlotState (2, half))
+            failure = "the state of slot 3 was refused";
+
         chain.setSlotBypassed (1, true);
         chain.removeSlot (1);
         chain.moveSlot (1, 0);
@@ -132,6 +144,7 @@ TEST (ChainPublication, EditsHeldBusyForTenSecondsNeverLeaveABlockUnprocessed)
     editing = false;
     device.join();
 
+    ASSERT_TRUE (failure.isEmpty()) << failure;
     EXPECT_GT (edits, 100);
     EXPECT_GT (blocks.load(), 1000);
     EXPECT_EQ (unprocessed.load(), 0) << "of " << blocks.load() << " blocks";

@@ -1,10 +1,13 @@
 // Tonmarr FX's rig: activating library presets with missing plug-ins, editing
-// the chain, saving back to the library, and edits made inside hosted windows.
+// the chain, saving back to the library, edits made inside hosted windows,
+// and the instance destroyed on a DAW thread.
 
 #include "FxHarness.h"
 #include "support/BareDisplay.h"
 
 #include <gtest/gtest.h>
+#include <chrono>
+#include <future>
 
 using namespace fxtest;
 
@@ -213,4 +216,45 @@ TEST_F (FxRigGui, NoticesEditsMadeInAHostedWindowOnce)
     }
 
     EXPECT_EQ (changes.settle(), afterEdit);
+}
+
+TEST_F (FxRigGui, ADawThreadDestroysItWithoutWaitingAndTheMessageThreadLetsItsPluginsGoAfterwards)
+{
+    TempFolder folder;
+    const auto events = folder / "lifecycle.txt";
+    const ScopedEnv lifecycleLog ("TONMARR_FIXTURE_LIFECYCLE_LOG", events.getFullPathName());
+
+    FxHarness h;
+    h.profile.writeLibrary ({ presetOf ("Two", { slotOf ("TonmarrTestGain", gainFixtureState (kit(), 0.5f)),
+                                                 slotOf ("TonmarrTestLifecycle") }) });
+    ASSERT_TRUE (h.fx->loadPresetFromLibrary ("Two"));
+    ASSERT_EQ (h.fx->openPluginEditor (0), "");
+    const auto title = h.fx->getSlotStatusText (0).title + " - Tonmarr FX";
+    auto windowShown = [&title]
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (desktop.getComponent (i)->getName() == title)
+                return true;
+
+        return false;
+    };
+    ASSERT_TRUE (windowShown());
+
+    // What the rig's plug-in hears from here on.
+    const auto eventsSoFar = events.loadFileAsString().length();
+    auto laterEvents = [&] { return events.loadFileAsString().substring (eventsSoFar); };
+
+    // The DAW destroys the instance on a thread of its own while the message
+    // thread waits for that thread: the destruction must not wait for it.
+    auto destroyed = std::async (std::launch::async, [&h] { h.fx.reset(); });
+    ASSERT_EQ (destroyed.wait_for (std::chrono::seconds (5)), std::future_status::ready);
+    EXPECT_FALSE (laterEvents().contains ("destroy"));
+    EXPECT_TRUE (windowShown());
+
+    // The message thread then closes the window and lets the plug-ins go.
+    ASSERT_TRUE (pumpUntil ([&] { return laterEvents().contains (" destroy"); }, 5000));
+    EXPECT_TRUE (laterEvents().contains (" release"));
+    EXPECT_FALSE (windowShown());
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace fxtest;
 
@@ -93,6 +95,70 @@ TEST (FxScenes, SwitchesBeforeTheBlockThatCarriesTheChangeInAnOfflineRender)
         EXPECT_NEAR (out.getSample (0, 0), 0.5f * gains[scene], 1.0e-6f) << "scene " << scene;
         EXPECT_EQ (h.fx->getActiveScene(), scene);
     }
+}
+
+TEST (FxScenes, PutsEverySceneChangeInAnOfflineRenderWhoseMessageThreadNeverRuns)
+{
+    FxHarness h;
+    loadFourScenes (h);
+    h.fx->setNonRealtime (true);
+    h.processSteady();
+
+    // The render runs on a thread of its own while the message thread (this
+    // one) waits for it to end: the scenes are switched without it.
+    const std::vector<std::pair<int, int>> changes { { 5, 2 }, { 10, 3 }, { 15, 0 }, { 20, 1 } };
+    constexpr int numBlocks = 25;
+    std::vector<float> firstSamples;
+
+    std::thread ([&]
+    {
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            for (const auto& [block, scene] : changes)
+                if (block == b)
+                    sceneParameter (*h.fx).setValueNotifyingHost ((float) scene / 3.0f);
+
+            firstSamples.push_back (h.processSteady().getSample (0, 0));
+        }
+    }).join();
+
+    const float gains[] = { 0.25f, 0.5f, 1.0f, 1.5f };
+
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        int scene = 0;
+
+        for (const auto& [block, to] : changes)
+            if (block <= b)
+                scene = to;
+
+        EXPECT_NEAR (firstSamples[(size_t) b], 0.5f * gains[scene], 1.0e-6f) << "block " << b;
+    }
+
+    EXPECT_EQ (h.fx->getActiveScene(), 1);
+    EXPECT_EQ (sceneLinesIn (h.profile.log()), (juce::StringArray { "SOL", "OUT", "VS", "CH" }));
+
+    // Once the message thread runs again it is in step: the editor hears of
+    // the change, and the plug-in's state read through its host is CH's.
+    bool told = false;
+    struct Listener : juce::ChangeListener
+    {
+        explicit Listener (bool& t) : flag (t) {}
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { flag = true; }
+        bool& flag;
+    } listener (told);
+    h.fx->getChangeBroadcaster().addChangeListener (&listener);
+    EXPECT_TRUE (pumpUntil ([&] { return told; }, 2000));
+    h.fx->getChangeBroadcaster().removeChangeListener (&listener);
+    EXPECT_FLOAT_EQ (gainOf (*h.fx, 0), 0.5f);
+    h.fx->switchScene (3);
+    EXPECT_FLOAT_EQ (gainOf (*h.fx, 0), 1.5f);
+    EXPECT_NEAR (h.processSteady().getSample (0, 0), 0.5f * 1.5f, 1.0e-6f);
+
+    // Nothing the render switched reads as an edit of a scene.
+    h.fx->switchScene (1);
+    EXPECT_FLOAT_EQ (gainOf (*h.fx, 0), 0.5f);
+    EXPECT_FALSE (h.fx->isEdited());
 }
 
 TEST (FxScenes, SwitchesKeepingWhatPlayedInTheOutgoingScene)

@@ -9,7 +9,7 @@ namespace fxtest
 PluginKit& kit()
 {
     static PluginKit k { "TonmarrTestGain", "TonmarrTestLatency", "TonmarrTestCrash", "TonmarrTestNaN",
-                         "TonmarrTestState", "TonmarrTestSynth", "TonmarrTestProbe" };
+                         "TonmarrTestState", "TonmarrTestSynth", "TonmarrTestProbe", "TonmarrTestLifecycle" };
     return k;
 }
 

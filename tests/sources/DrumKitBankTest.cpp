@@ -191,6 +191,33 @@ TEST (DrumKitBankTest, BanksAtOneRateShareTheirSamplesAndAnotherRateHasItsOwn)
     EXPECT_GT (second.getSample (1, DrumKitBank::snare, 0).getMagnitude (0, 0, length), 0.3f);
 }
 
+TEST (DrumKitBankTest, ABankMovingToAnotherRatePlaysNothingUntilItsNewKitsAreMade)
+{
+    DrumKitBank bank;
+    bank.load (48000.0);
+    ASSERT_FALSE (bank.isLoading());
+
+    // The kits at the new rate are made on a thread of their own: the old
+    // rate's are gone at once, and a hit while they are made sounds nothing.
+    bank.startLoading (88200.0);
+    EXPECT_NE (bank.getLoadedRate(), 48000.0);
+    bank.trigger (DrumKitBank::kick, 0, 1.0f, false);
+
+    if (bank.isLoading())
+        EXPECT_EQ (bank.getActiveVoiceCount(), 0);
+
+    bank.waitUntilLoaded();
+    EXPECT_EQ (bank.getLoadedRate(), 88200.0);
+    bank.clearVoices();
+    bank.trigger (DrumKitBank::kick, 0, 1.0f, false);
+    EXPECT_EQ (bank.getActiveVoiceCount(), 1);
+
+    DrumKitBank reference;
+    reference.load (48000.0);
+    const auto oldLength = reference.getSample (0, DrumKitBank::kick, 0).getNumSamples();
+    EXPECT_NEAR (bank.getSample (0, DrumKitBank::kick, 0).getNumSamples(), oldLength * 88200.0 / 48000.0, 1.0);
+}
+
 INSTANTIATE_TEST_SUITE_P (Rates, DrumKitBankLoadTest, ::testing::Values (48000.0, 44100.0, 96000.0),
                           [] (const auto& info) { return std::to_string ((int) info.param) + "Hz"; });
 

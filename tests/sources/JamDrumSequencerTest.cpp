@@ -18,6 +18,7 @@ struct DrumRig
         : block (blockSize), out (2, blockSize)
     {
         seq.prepare (rate);
+        seq.waitForKits();
         b.sampleRate = rate;
         b.bpm = bpm;
         b.state = JamState::playing;

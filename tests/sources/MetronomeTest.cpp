@@ -25,6 +25,7 @@ struct Rig
         output.clear();
         transport.prepare (rate);
         metronome.prepare (rate, 512, 2);
+        metronome.waitForDrumKits();
         metronome.setLevelDb (0.0f);
     }
 

@@ -596,7 +596,10 @@ TEST (RiffRecorder, ANewDeviceRateKeepsTheLoopsDurations)
     EXPECT_EQ (rig.jam.getPartLoopLength (0), 88200);
     EXPECT_EQ (rig.jam.getPartRecordedLength (0), 88200);
     EXPECT_EQ (rig.jam.getCapacity(), 44100 * 60);
-    // The audio is carried over through the band-limited resampler.
+    // The audio is carried over through the band-limited resampler, on a
+    // thread of its own.
+    rig.jam.waitForConversion();
+    EXPECT_FALSE (rig.jam.isConverting());
     std::vector<float> carried (88200, 0.0f);
     BandLimitedResampler::resampleInto (carried.data(), before.data(), 96000, 48000.0, 44100.0, 88200);
     for (int i = 0; i < 88200; i += 101)
