@@ -10,6 +10,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include "platform/Hook.h"
 
 struct PresetSlot;
 
@@ -41,11 +42,11 @@ public:
 
     struct RestoreOptions
     {
-        std::function<bool (const juce::PluginDescription&)> isDisabled;
+        Hook<bool (const juce::PluginDescription&)> isDisabled;
         // A non-empty reason means the plug-in is not to be loaded.
-        std::function<juce::String (const juce::PluginDescription&)> preCheck;
+        Hook<juce::String (const juce::PluginDescription&)> preCheck;
         // The description to load instead of the saved one.
-        std::function<juce::PluginDescription (const juce::PluginDescription&)> resolveDescription;
+        Hook<juce::PluginDescription (const juce::PluginDescription&)> resolveDescription;
         bool deferLoading = false;
     };
 

@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include "platform/Hook.h"
 
 // Request to the scan child: the format name and the file or identifier, each
 // a zero-terminated UTF-8 string.
@@ -36,13 +37,13 @@ public:
 
         // Called at the first file scanned: the launch has come far enough to count
     // as good. ScanHooks::applicationOptions wires these to the application.
-        std::function<void()> onFirstScan;
+        Hook<void()> onFirstScan;
 
         // The activity named in crash reports; an empty text clears it.
-        std::function<void (const juce::String&)> setActivity;
+        Hook<void (const juce::String&)> setActivity;
 
         // Log lines; the application log by default.
-        std::function<void (const juce::String&)> log;
+        Hook<void (const juce::String&)> log;
     };
 
     PluginScanner();

@@ -5,6 +5,7 @@
 
 #include "app/MediaWriteHold.h"
 #include "rig/RigContext.h"
+#include "platform/Hook.h"
 
 class ChainPanelController;
 class KeyHintRefresh;
@@ -39,33 +40,33 @@ public:
     //==============================================================================
     // Hooks the main component fills; each is called only when set.
     // After a switch, with the control set MIDI controls now use.
-    std::function<void (int set)> onControlSetSwitched;
+    Hook<void (int set)> onControlSetSwitched;
     // The metronome started or stopped: its panel and tool button follow.
-    std::function<void()> onMetronomeChanged;
+    Hook<void()> onMetronomeChanged;
     // The Settings window shows, or hides when it shows.
-    std::function<void()> onToggleSettings;
+    Hook<void()> onToggleSettings;
     // The user guide did not open: what the player can do instead. It may
     // come after the dispatcher is gone, so it must check its own target.
-    std::function<void (const juce::String& instead)> onUserGuideFailed;
+    Hook<void (const juce::String& instead)> onUserGuideFailed;
 
     // The recorder panel's commands, for its transport keys outside JAM.
     struct RecorderCommands
     {
-        std::function<void()> playPause, stop, toggleLoop, record;
-        std::function<bool()> undo, saveTake;
+        Hook<void()> playPause, stop, toggleLoop, record;
+        Hook<bool()> undo, saveTake;
     };
 
     RecorderCommands recorder;
 
     // PRACTICE's play, stop and loop for the Practice view; false while the
     // view does not exist.
-    std::function<bool (int action)> practiceTransport;
+    Hook<bool (int action)> practiceTransport;
 
     // JAM's transport (play, stop, record, loop) and looper actions (undoLoop
     // to loopBPlay, saveTake) for the Jam view; the answer is the action's.
-    std::function<bool (int action)> jamAction;
+    Hook<bool (int action)> jamAction;
     // The Jam runs (counts in, records, plays or dubs): the click is the Jam's then.
-    std::function<bool()> jamRunning;
+    Hook<bool()> jamRunning;
 
     //==============================================================================
     // A key pressed in the main window; true when it was used. While the

@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include "platform/Hook.h"
 
 class MidiManager;
 
@@ -40,7 +41,7 @@ public:
     ControllerSetupComponent (MidiManager&, const juce::String& deviceId, const juce::String& deviceName);
     ~ControllerSetupComponent() override;
 
-    std::function<void()> onDone;
+    Hook<void()> onDone;
 
     void paint (juce::Graphics&) override;
     void resized() override;

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <set>
+#include "platform/Hook.h"
 
 class DialogHost;
 class MidiManager;
@@ -23,8 +24,8 @@ class ControllerWatch
 public:
     ControllerWatch (MidiManager&, DialogHost&);
 
-    std::function<bool()> isPromptBlocked;
-    std::function<void (const juce::String& deviceId, const juce::String& name)> onSetUp;
+    Hook<bool()> isPromptBlocked;
+    Hook<void (const juce::String& deviceId, const juce::String& name)> onSetUp;
 
     void check();
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <vector>
+#include "platform/Hook.h"
 
 class MidiManager;
 class PluginChain;
@@ -32,7 +33,7 @@ public:
     ~ControlsComponent() override;
 
     // Opens the MIDI Devices window.
-    std::function<void()> onOpenMidiDevices;
+    Hook<void()> onOpenMidiDevices;
 
     // Scroll to an action's row and learn its key, or its MIDI control with
     // the press trigger; actions out of range are ignored.
@@ -53,7 +54,7 @@ public:
     {
     public:
         LearnButton();
-        std::function<void (const juce::MouseEvent&)> onRightClick;
+        Hook<void (const juce::MouseEvent&)> onRightClick;
 
         void mouseDown (const juce::MouseEvent&) override;
         void mouseUp (const juce::MouseEvent&) override;

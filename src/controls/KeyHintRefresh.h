@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 #include <functional>
+#include "platform/Hook.h"
 
 // Keeps the key-hint badges current: every tenth tick of the owner's 30 Hz
 // timer (a third of a second) it compares KeyHints::bindingSignature with the
@@ -16,10 +17,10 @@ class KeyHintRefresh
 public:
     static constexpr int ticksBetweenChecks = 10;
 
-    std::function<void()> onChanged;
+    Hook<void()> onChanged;
     // The keys themselves changed, shown or not: texts that name them (the
     // tooltips) are made again.
-    std::function<void()> onKeysChanged;
+    Hook<void()> onKeysChanged;
 
     // The one entry point of the owner's timer; true when onChanged ran.
     bool tick();

@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <vector>
+#include "platform/Hook.h"
 
 class AudioEngine;
 class RigSession;
@@ -31,9 +32,9 @@ public:
     //==============================================================================
     // Filled by the main component.
     // Whether the KEYS tab is selected (the button shows only there).
-    std::function<bool()> isKeysTabShown;
+    Hook<bool()> isKeysTabShown;
     // The player chose another input or channel: the rig is modified.
-    std::function<void()> onChoiceChanged;
+    Hook<void()> onChoiceChanged;
 
     //==============================================================================
     void apply();

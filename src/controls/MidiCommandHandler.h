@@ -2,6 +2,7 @@
 
 #include "controls/MidiControl.h"
 #include <functional>
+#include "platform/Hook.h"
 
 class PresetController;
 class PresetLibrary;
@@ -25,8 +26,8 @@ public:
 
     MidiCommandHandler (PresetLibrary&, PresetController&, PluginChain& guitarChain, PluginChainComponent& guitarView);
 
-    std::function<bool()> isStartupDeferred;
-    std::function<bool (int action)> performAction;
+    Hook<bool()> isStartupDeferred;
+    Hook<bool (int action)> performAction;
 
     void handle (const MidiControl::CommandEvent&);
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <vector>
+#include "platform/Hook.h"
 
 // The MIDI side of the control layer. It keeps the MIDI inputs with their two
 // roles (Host: may run commands and MIDI learn; Plugins: its other MIDI goes
@@ -131,8 +132,8 @@ public:
 
     //==============================================================================
     // Callbacks, message thread.
-    std::function<void (const CommandEvent&)> onCommand;
-    std::function<void()> onChange;
+    Hook<void (const CommandEvent&)> onCommand;
+    Hook<void()> onChange;
 
 private:
     // MidiDeviceWorker::Owner

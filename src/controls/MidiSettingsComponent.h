@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <vector>
+#include "platform/Hook.h"
 
 class MidiManager;
 class PluginChain;
@@ -23,9 +24,9 @@ public:
     MidiSettingsComponent (MidiManager&, PluginChain& guitarChain, PluginChain* keysChain);
     ~MidiSettingsComponent() override;
 
-    std::function<void()> onRoutingChanged;
-    std::function<void()> onOpenKeyboardAndMidi;
-    std::function<void (const juce::String& deviceId, const juce::String& name)> onSetUpDevice;
+    Hook<void()> onRoutingChanged;
+    Hook<void()> onOpenKeyboardAndMidi;
+    Hook<void (const juce::String& deviceId, const juce::String& name)> onSetUpDevice;
 
     void rebuildRows();
 

@@ -8,6 +8,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <functional>
 #include <memory>
+#include "platform/Hook.h"
 
 // The window Tonmarr FX shows inside the DAW: a 460 px panel with the name
 // header and the two level dots, the preset chooser with RELOAD, the scene
@@ -73,14 +74,14 @@ public:
     {
     public:
         void mouseDown (const juce::MouseEvent&) override;
-        std::function<void()> onRightClick;
+        Hook<void()> onRightClick;
     };
 
     class SceneButton : public juce::TextButton
     {
     public:
         void mouseDown (const juce::MouseEvent&) override;
-        std::function<void()> onRightClick;
+        Hook<void()> onRightClick;
     };
 
     class PlusButton : public juce::TextButton

@@ -4,6 +4,7 @@
 
 #include "jam/CyclingComboBox.h"
 #include "sources/BeatProject.h"
+#include "platform/Hook.h"
 
 // The beat picker of a Jam part: the built-in beats (item id = style + 1),
 // optionally a "No drums" item first, stepped through in the catalog's menu
@@ -17,15 +18,15 @@ public:
     DrumPatternBox();
     ~DrumPatternBox() override;
 
-    std::function<void()> onImportBeat;
-    std::function<void()> onUseImportedBeat;
+    Hook<void()> onImportBeat;
+    Hook<void()> onUseImportedBeat;
     // A My Beats beat was chosen; the My Beats sections exist only while set.
-    std::function<void (const BeatProject&)> onMyBeatChosen;
+    Hook<void (const BeatProject&)> onMyBeatChosen;
     // The menu's rename and delete of a My Beats beat, with the profile
     // folder of the moment the menu was built.
-    std::function<void (const BeatProject&, const juce::File& profileFolder)> onRenameMyBeat, onDeleteMyBeat;
+    Hook<void (const BeatProject&, const juce::File& profileFolder)> onRenameMyBeat, onDeleteMyBeat;
     // The active profile folder; ProfileStore's unless replaced.
-    std::function<juce::File()> getProfileFolder;
+    Hook<juce::File()> getProfileFolder;
 
     void showPopup() override;
     void cycle (int direction) override;

@@ -2,6 +2,7 @@
 
 #include "sources/JamTakeSave.h"
 #include <functional>
+#include "platform/Hook.h"
 
 class RiffRecorder;
 
@@ -29,20 +30,20 @@ public:
     // Hooks (an unset hook is skipped).
 
     // The jam to save: captureJamFromRecorder completed with the view's setup.
-    std::function<RiffManager::Jam()> captureJam;
+    Hook<RiffManager::Jam()> captureJam;
     // The view is capturing: a take, a dub or its count-in, or a dub pending.
-    std::function<bool()> isCapturing;
+    Hook<bool()> isCapturing;
     // While true nothing is saved (the loops were cleared and wait for a
     // deliberate save or an undo; the saved files must stay as they are).
-    std::function<bool()> isHeldBack;
+    Hook<bool()> isHeldBack;
     // The name of the preset that plays, linked to a jam saved for the first time.
-    std::function<juce::String()> currentPresetName;
+    Hook<juce::String()> currentPresetName;
     // A status for the view's status line; failure says it is a refusal or a failure.
-    std::function<void (const juce::String& text, bool failure)> showStatus;
+    Hook<void (const juce::String& text, bool failure)> showStatus;
     // A save changed the library (rows, names, the selected jam).
-    std::function<void()> onSaved;
+    Hook<void()> onSaved;
     // The view's part of a New jam, after the looper was cleared.
-    std::function<void()> onNewJam;
+    Hook<void()> onNewJam;
 
     //==============================================================================
     // Saving.

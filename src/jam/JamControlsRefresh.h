@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
+#include "platform/Hook.h"
 
 class JamDrumControls;
 class JamHeaderControls;
@@ -39,9 +40,9 @@ public:
     // Hooks the view sets: a control changed size, the visibility and the
     // bar layout rules, the tempo or the click changed, and what the view
     // knows beyond the engine.
-    std::function<void()> relayout, updateControlVisibility, updateBarLayout, tempoChanged;
-    std::function<juce::String (int part)> partDisplayName;
-    std::function<juce::String()> currentJamName, linkedPresetNotice;
+    Hook<void()> relayout, updateControlVisibility, updateBarLayout, tempoChanged;
+    Hook<juce::String (int part)> partDisplayName;
+    Hook<juce::String()> currentJamName, linkedPresetNotice;
 
     void refresh();
 

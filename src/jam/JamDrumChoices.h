@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
+#include "platform/Hook.h"
 
 class JamDrumControls;
 class RiffRecorder;
@@ -15,7 +16,7 @@ class JamDrumChoices
 public:
     JamDrumChoices (RiffRecorder& engine, JamDrumControls& controls);
 
-    std::function<void()> refreshControls;
+    Hook<void()> refreshControls;
 
     // The parts' drums and fills as the settings left them.
     void restoreFromSettings();

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
+#include "platform/Hook.h"
 
 class JamDrumControls;
 
@@ -15,7 +16,7 @@ public:
     JamDrumsCallOut (JamDrumControls& controls, juce::Component& view);
     ~JamDrumsCallOut();
 
-    std::function<void (bool open)> openChanged;
+    Hook<void (bool open)> openChanged;
 
     bool isOpen() const noexcept                             { return open; }
     // Opens the call-out pointing at an area of the view, or closes the open one.

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "jam/JamExportFolder.h"
+#include "platform/Hook.h"
 
 class RiffRecorder;
 class Transport;
@@ -27,15 +28,15 @@ public:
 
     //==============================================================================
     // Hooks, each skipped (or answering empty or false) when unset.
-    std::function<juce::String()> getSavedJamName;   // the loaded saved jam's name, empty when none
-    std::function<bool()> isCapturing;
-    std::function<juce::String (int part)> getPartLabel;
-    std::function<void (const juce::String& text, juce::Colour colour)> showStatus;
-    std::function<void()> refreshControls;
-    std::function<void()> refreshSidebar;
-    std::function<void()> clearAllLoops;             // the clear-all confirmation
-    std::function<bool (const juce::File& file, const juce::String& title, const juce::String& presetName)> sendToPractice;
-    std::function<juce::String()> currentPresetName;
+    Hook<juce::String()> getSavedJamName;   // the loaded saved jam's name, empty when none
+    Hook<bool()> isCapturing;
+    Hook<juce::String (int part)> getPartLabel;
+    Hook<void (const juce::String& text, juce::Colour colour)> showStatus;
+    Hook<void()> refreshControls;
+    Hook<void()> refreshSidebar;
+    Hook<void()> clearAllLoops;             // the clear-all confirmation
+    Hook<bool (const juce::File& file, const juce::String& title, const juce::String& presetName)> sendToPractice;
+    Hook<juce::String()> currentPresetName;
 
     // The save chooser: title, proposed file and what to do with the choice
     // (an empty File when cancelled). The native chooser unless replaced.

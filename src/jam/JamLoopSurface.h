@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <array>
 #include <functional>
+#include "platform/Hook.h"
 
 class RiffRecorder;
 class Transport;
@@ -50,9 +51,9 @@ public:
     const Layout& getLayout() const noexcept                 { return layout; }
 
     // Adds what the view's geometry leaves out (header leads, status label).
-    std::function<void (Layout&)> completeLayout;
+    Hook<void (Layout&)> completeLayout;
     // What the view knows of the parts now; read at every refresh.
-    std::function<Parts()> readParts;
+    Hook<Parts()> readParts;
 
     // Reads the overviews and advances the waveform scale; repaints.
     void refresh (juce::uint32 now);

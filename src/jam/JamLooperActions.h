@@ -4,6 +4,7 @@
 #include <juce_graphics/juce_graphics.h>
 #include <functional>
 #include <optional>
+#include "platform/Hook.h"
 
 class Metronome;
 class RiffRecorder;
@@ -27,19 +28,19 @@ public:
 
     //==============================================================================
     // Hooks the view sets once; an unset hook is skipped.
-    std::function<void (const juce::String& text, std::optional<juce::Colour> colour)> status;
-    std::function<void()> refresh;              // controls, waveforms, repaint, focus
-    std::function<void()> refreshControls;      // the controls alone
-    std::function<void()> updateBarLayout;
-    std::function<void()> metronomeChanged;
-    std::function<juce::String (int part)> partLabel;
-    std::function<bool (bool two)> setTwoLoops;
+    Hook<void (const juce::String& text, std::optional<juce::Colour> colour)> status;
+    Hook<void()> refresh;              // controls, waveforms, repaint, focus
+    Hook<void()> refreshControls;      // the controls alone
+    Hook<void()> updateBarLayout;
+    Hook<void()> metronomeChanged;
+    Hook<juce::String (int part)> partLabel;
+    Hook<bool (bool two)> setTwoLoops;
     // Asks before a destructive step; calls proceed when the player agrees.
-    std::function<void (const juce::String& title, const juce::String& message, std::function<void()> proceed)> confirm;
+    Hook<void (const juce::String& title, const juce::String& message, std::function<void()> proceed)> confirm;
     // The Export loops flow (the saveTake action).
-    std::function<void()> exportLoops;
+    Hook<void()> exportLoops;
     // A New jam or a loaded jam begins (resetJamState).
-    std::function<void()> onJamStateReset;
+    Hook<void()> onJamStateReset;
 
     //==============================================================================
     // The transport.

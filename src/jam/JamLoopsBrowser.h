@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "jam/LoopFolderScan.h"
+#include "platform/Hook.h"
 
 // The LOOPS tab of the Jam sidebar: a tree of the loop folder with the
 // folders that hold audio, the audio files, and the saved jams' recordings
@@ -20,11 +21,11 @@ public:
     ~JamLoopsBrowser() override;
 
     // Hooks, skipped (or answering empty) when unset.
-    std::function<juce::String()> getSearch;                     // trimmed, empty unless the LOOPS tab shows
-    std::function<juce::File()> getJamsRoot;                     // none without a jam library
-    std::function<std::vector<LoopFolderScan::Jam>()> getJams;   // the library's jams in library order
-    std::function<void (const juce::String& tooltip)> setFolderTooltip;
-    std::function<void()> layoutChanged;                         // rows were opened or closed
+    Hook<juce::String()> getSearch;                     // trimmed, empty unless the LOOPS tab shows
+    Hook<juce::File()> getJamsRoot;                     // none without a jam library
+    Hook<std::vector<LoopFolderScan::Jam>()> getJams;   // the library's jams in library order
+    Hook<void (const juce::String& tooltip)> setFolderTooltip;
+    Hook<void()> layoutChanged;                         // rows were opened or closed
 
     // The loop folder: the jamLoopFolder setting when it names an existing
     // folder, else the media folder.

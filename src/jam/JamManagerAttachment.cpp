@@ -157,7 +157,9 @@ namespace JamManagerAttachment
         };
 
         view.onAddJam = [p] (const juce::String& group) { p->showAddJamDialog (group); };
-        view.currentJamName = [p, &library] { return library.getJamName (p->findLoadedJam()); };
+        // The panel's loaded jam names the view's, unless the sessions side does already.
+        if (view.currentJamName == nullptr)
+            view.currentJamName = [p, &library] { return library.getJamName (p->findLoadedJam()); };
 
         view.setJamManager (std::move (owned));
         return panel;

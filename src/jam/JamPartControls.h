@@ -3,6 +3,7 @@
 #include "jam/JamControlState.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
+#include "platform/Hook.h"
 
 // The controls of one part of the Jam view (A or B): its name button, bar
 // count and beat (SONG page), its scene box and its loop REC and PLAY
@@ -29,7 +30,7 @@ public:
     juce::TextButton partName, loopRec, loopPlay;
     juce::ComboBox bars, scene;
 
-    std::function<void (int id)> onBeatChosen;
+    Hook<void (int id)> onBeatChosen;
 
 private:
     void wireBeatBox();

@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <memory>
+#include "platform/Hook.h"
 
 class RiffRecorder;
 
@@ -25,17 +26,17 @@ public:
     ~JamPartDrops();
 
     // Hooks, skipped (or answering empty or false) when unset.
-    std::function<juce::Rectangle<int> (int part)> getPartRow, getPartStrip;
-    std::function<bool()> isJamManagerOpen;
-    std::function<bool()> isCapturing;
-    std::function<juce::String (int part)> getPartName;   // the jam's name of the part, may be empty
-    std::function<void (const juce::String& text, juce::Colour colour)> showStatus;
-    std::function<void()> refreshControls;
-    std::function<void (juce::Rectangle<int> area)> repaintArea;
-    std::function<juce::File()> getLoopFolder;           // where "Add audio..." starts
+    Hook<juce::Rectangle<int> (int part)> getPartRow, getPartStrip;
+    Hook<bool()> isJamManagerOpen;
+    Hook<bool()> isCapturing;
+    Hook<juce::String (int part)> getPartName;   // the jam's name of the part, may be empty
+    Hook<void (const juce::String& text, juce::Colour colour)> showStatus;
+    Hook<void()> refreshControls;
+    Hook<void (juce::Rectangle<int> area)> repaintArea;
+    Hook<juce::File()> getLoopFolder;           // where "Add audio..." starts
     // The chooser of "Add audio...": title, start folder, and the choice
     // (an empty File when cancelled). The native chooser unless replaced.
-    std::function<void (const juce::String& title, const juce::File& start, std::function<void (const juce::File&)> chosen)> chooseAudioFile;
+    Hook<void (const juce::String& title, const juce::File& start, std::function<void (const juce::File&)> chosen)> chooseAudioFile;
 
     // The part (0 A, 1 B) at a point of the view, or -1.
     int partAt (juce::Point<int> point) const;

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
+#include "platform/Hook.h"
 
 class RiffRecorder;
 
@@ -18,9 +19,9 @@ public:
 
     // Hooks the view sets: the part's chosen scene when its box holds it
     // (else -1), the scene that plays now, the switch itself.
-    std::function<int (int part)> sceneOfPart;
-    std::function<int()> getActiveScene;
-    std::function<void (int scene)> switchScene;
+    Hook<int (int part)> sceneOfPart;
+    Hook<int()> getActiveScene;
+    Hook<void (int scene)> switchScene;
 
     // One tick of the follow.
     void follow();

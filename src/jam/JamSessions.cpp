@@ -98,7 +98,8 @@ void JamSessions::wireView()
     };
     view.writeTempoToSavedJam = [this] { autosave.writeTempoToSavedJam(); };
     view.writeBarsToSavedJam = [this] { autosave.writeBarsToSavedJam(); };
-    view.currentJamName = [this] { return library.getJamName (autosave.getTakeSave().findLoadedJam()); };
+    // The take's jam, the one the Jam Manager's attachment named until now.
+    view.currentJamName.replace ([this] { return library.getJamName (autosave.getTakeSave().findLoadedJam()); });
 
     loopSurface->completeLayout = [this] (JamLoopSurface::Layout& layout)
     {
@@ -288,7 +289,8 @@ void JamSessions::linkJamManager (RiffEditorComponent& manager)
     linkedManager = &manager;
     manager.shareTakeSave (autosave.getTakeSave());
 
-    manager.onLoaded = [this, &manager, loaded = manager.onLoaded]
+    // After the attachment's own step, which this one calls last.
+    manager.onLoaded.replace ([this, &manager, loaded = manager.onLoaded]
     {
         const int index = manager.findLoadedJam();
 
@@ -302,9 +304,10 @@ void JamSessions::linkJamManager (RiffEditorComponent& manager)
 
         if (loaded != nullptr)
             loaded();
-    };
+    });
 
-    manager.saveCurrentTake = [this] { return autosave.autosave (now(), true); };
+    // The autosave's forced save takes the place of the attachment's own.
+    manager.saveCurrentTake.replace ([this] { return autosave.autosave (now(), true); });
     manager.onChanged = [this] { jamManagerEdited(); };
     manager.onSelectedJamGone = [this] { if (view.isJamManagerOpen()) view.setJamManagerVisible (false); };
 
@@ -336,13 +339,13 @@ void JamSessions::linkJamManager (RiffEditorComponent& manager)
     sessionsList->refreshRows();
 
     // While the Jam Manager is open a picked row only selects the jam there.
-    sessionsList->pickJam = [this, &manager] (int index)
+    sessionsList->pickJam.replace ([this, &manager] (int index)
     {
         if (view.isJamManagerOpen())
             manager.selectJam (index);
         else
             loadJam (index);
-    };
+    });
 }
 
 void JamSessions::jamManagerOpening()

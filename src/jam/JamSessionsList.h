@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <vector>
+#include "platform/Hook.h"
 
 // The SESSIONS tab of the Jam view's sidebar: the list of saved jams ("Saved
 // Jams", rows of 44 px) under the sidebar's group filter, which it fills,
@@ -28,17 +29,17 @@ public:
     // Hooks.
 
     // The library index of the jam the take belongs to, -1 for a New jam.
-    std::function<int()> currentJamIndex;
+    Hook<int()> currentJamIndex;
     // A saved jam's row was clicked (load it, or select it in the Jam Manager).
-    std::function<void (int index)> pickJam;
+    Hook<void (int index)> pickJam;
     // The library changed here (rename, copy, delete, group).
-    std::function<void()> onLibraryChanged;
+    Hook<void()> onLibraryChanged;
     // The jam the take belonged to was deleted: the take is a New jam's now.
-    std::function<void()> onCurrentJamDeleted;
+    Hook<void()> onCurrentJamDeleted;
     // Whether the Jam Manager is open, and its row button pressed on a jam
     // (open the manager on that jam, or close it). No button without them.
-    std::function<bool()> isJamManagerOpen;
-    std::function<void (int index)> editJam;
+    Hook<bool()> isJamManagerOpen;
+    Hook<void (int index)> editJam;
 
     //==============================================================================
     // Rows.

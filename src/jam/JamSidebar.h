@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <memory>
+#include "platform/Hook.h"
 
 // The Jam view's sidebar panel (224 px wide, 48 collapsed, drawn at the
 // sidebar scale): the collapse toggle, the "JAM" title, "+", the SESSIONS
@@ -29,13 +30,13 @@ public:
 
     //==============================================================================
     // Hooks the view sets.
-    std::function<void()> onLayoutChanged;       // collapsed, tab or scale changed
-    std::function<void()> onAdd;                 // "+"
-    std::function<void()> onChooseLoopFolder;    // the folder button
-    std::function<void()> onGear;                // collapsed: the Jam Manager
-    std::function<void()> onGroupFilterChanged;
+    Hook<void()> onLayoutChanged;       // collapsed, tab or scale changed
+    Hook<void()> onAdd;                 // "+"
+    Hook<void()> onChooseLoopFolder;    // the folder button
+    Hook<void()> onGear;                // collapsed: the Jam Manager
+    Hook<void()> onGroupFilterChanged;
     // The rows the LOOPS tree shows now (its builder sets it); 0 when unset.
-    std::function<int()> countLoopsRows;
+    Hook<int()> countLoopsRows;
 
     // Whoever filters by the search box (the sessions list, the LOOPS tree)
     // hears each change of its text, also when a tab switch or Escape empties it.

@@ -5,6 +5,7 @@
 
 #include "app/UiSettings.h"
 #include "ui/UiScaleHandle.h"
+#include "platform/Hook.h"
 
 // The detachable window of the Practice view (practiceMode, titled
 // "Practice") or the Jam view (jamMode, titled "Jam"). It shows a view the
@@ -35,12 +36,12 @@ public:
 
     //==============================================================================
     // Hooks, each called only when set.
-    std::function<void()> onClosed;          // after the close button hid the window
-    std::function<void()> onMoved;           // from the window's move callback
-    std::function<void()> onLayoutChanged;   // after a resize and after showFadingIn
-    std::function<float()> getDefaultScale;  // the scale a reset goes back to
+    Hook<void()> onClosed;          // after the close button hid the window
+    Hook<void()> onMoved;           // from the window's move callback
+    Hook<void()> onLayoutChanged;   // after a resize and after showFadingIn
+    Hook<float()> getDefaultScale;  // the scale a reset goes back to
     // The room left beside the main window on its display (width, height).
-    std::function<juce::Point<int>()> getSpaceBesideMainWindow;
+    Hook<juce::Point<int>()> getSpaceBesideMainWindow;
 
     int getWindowMode() const noexcept           { return windowMode; }
     float getUiScale() const noexcept override   { return size.scale; }

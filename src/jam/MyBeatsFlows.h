@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "sources/BeatProject.h"
+#include "platform/Hook.h"
 
 class RiffRecorder;
 class Transport;
@@ -26,11 +27,11 @@ public:
     ~MyBeatsFlows();
 
     // Hooks, skipped (or answering false) when unset.
-    std::function<void (const juce::String& text)> showStatus;
-    std::function<bool()> isCapturing;
-    std::function<void()> refreshControls;
+    Hook<void (const juce::String& text)> showStatus;
+    Hook<bool()> isCapturing;
+    Hook<void()> refreshControls;
     // The active profile folder; ProfileStore's unless replaced.
-    std::function<juce::File()> getProfileFolder;
+    Hook<juce::File()> getProfileFolder;
 
     // The beat import chooser ("Import beat to My Beats").
     void importBeatFile();

@@ -8,6 +8,7 @@
 #include "jam/JamManagerControls.h"
 #include "jam/JamManagerLayout.h"
 #include "ui/RoundedListBox.h"
+#include "platform/Hook.h"
 
 struct BeatProject;
 class RiffRecorder;
@@ -44,22 +45,22 @@ public:
 
     //==============================================================================
     // Hooks.
-    std::function<void()> onChanged;                      // after every change of the library or the selection
-    std::function<void()> onLoaded;                       // after a jam was loaded into the looper
-    std::function<bool()> saveCurrentTake;                // before the looper's take is replaced; false cancels
-    std::function<void (const RiffManager::Jam&)> onJamApplied;   // the loaded jam's settings for the view
-    std::function<juce::StringArray()> getSceneNames;     // set: the scene rows are shown
-    std::function<juce::StringArray (const juce::String& preset)> getPresetSceneNames;
-    std::function<juce::StringArray()> getPresetNames;
-    std::function<bool (const juce::String& preset)> loadPreset;
-    std::function<juce::String()> getCurrentPresetName;
-    std::function<void (int index)> onDeleteJam;
-    std::function<void (const juce::String& jam, const juce::String& group)> onMoveJamToGroup;
-    std::function<void (const juce::String& jam)> onNewGroup;
+    Hook<void()> onChanged;                      // after every change of the library or the selection
+    Hook<void()> onLoaded;                       // after a jam was loaded into the looper
+    Hook<bool()> saveCurrentTake;                // before the looper's take is replaced; false cancels
+    Hook<void (const RiffManager::Jam&)> onJamApplied;   // the loaded jam's settings for the view
+    Hook<juce::StringArray()> getSceneNames;     // set: the scene rows are shown
+    Hook<juce::StringArray (const juce::String& preset)> getPresetSceneNames;
+    Hook<juce::StringArray()> getPresetNames;
+    Hook<bool (const juce::String& preset)> loadPreset;
+    Hook<juce::String()> getCurrentPresetName;
+    Hook<void (int index)> onDeleteJam;
+    Hook<void (const juce::String& jam, const juce::String& group)> onMoveJamToGroup;
+    Hook<void (const juce::String& jam)> onNewGroup;
     // Every outcome line, for the view's status line.
-    std::function<void (const juce::String& text)> showStatus;
+    Hook<void (const juce::String& text)> showStatus;
     // The jam the panel showed is no longer in the library (it was deleted).
-    std::function<void()> onSelectedJamGone;
+    Hook<void()> onSelectedJamGone;
 
     //==============================================================================
     // Selection and loading (called by the Jam view).

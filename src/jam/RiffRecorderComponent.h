@@ -21,6 +21,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <memory>
+#include "platform/Hook.h"
 
 class Metronome;
 class RiffRecorder;
@@ -54,41 +55,41 @@ public:
 
     //==============================================================================
     // Callbacks the owner sets (an unset one is skipped or gives its default).
-    std::function<void()> openJamManager;
-    std::function<bool (const juce::File&, const juce::String& title, const juce::String& presetName)> sendToPractice;
-    std::function<void()> metronomeChanged;
-    std::function<void()> layoutChanged;
-    std::function<void()> tempoChanged;
-    std::function<juce::StringArray()> getSceneLabels;
-    std::function<int()> getActiveScene;
-    std::function<juce::StringArray (const juce::String& presetName)> sceneNamesOfPreset;
-    std::function<void (int scene)> switchScene;
-    std::function<juce::StringArray()> getPresetNames;
-    std::function<bool (const juce::String& presetName)> loadPresetByName;
-    std::function<juce::String()> currentPresetName;
-    std::function<bool (int action)> performAction;
+    Hook<void()> openJamManager;
+    Hook<bool (const juce::File&, const juce::String& title, const juce::String& presetName)> sendToPractice;
+    Hook<void()> metronomeChanged;
+    Hook<void()> layoutChanged;
+    Hook<void()> tempoChanged;
+    Hook<juce::StringArray()> getSceneLabels;
+    Hook<int()> getActiveScene;
+    Hook<juce::StringArray (const juce::String& presetName)> sceneNamesOfPreset;
+    Hook<void (int scene)> switchScene;
+    Hook<juce::StringArray()> getPresetNames;
+    Hook<bool (const juce::String& presetName)> loadPresetByName;
+    Hook<juce::String()> currentPresetName;
+    Hook<bool (int action)> performAction;
 
     //==============================================================================
     // Hooks of the pieces that live in the view (sessions, exports, Jam Manager).
     // The FILE button; unset, a menu with "Clear all loops..." alone opens.
-    std::function<void (juce::Component& fileButton)> showFileMenu;
+    Hook<void (juce::Component& fileButton)> showFileMenu;
     // The Export loops flow (saveTake).
-    std::function<void()> exportLoops;
+    Hook<void()> exportLoops;
     // The view's 30 Hz tick, with the millisecond counter (the autosave).
-    std::function<void (juce::uint32 nowMs)> onTick;
+    Hook<void (juce::uint32 nowMs)> onTick;
     // The tempo, time signature or part names changed; the bars changed.
-    std::function<void()> writeTempoToSavedJam;
-    std::function<void()> writeBarsToSavedJam;
+    Hook<void()> writeTempoToSavedJam;
+    Hook<void()> writeBarsToSavedJam;
     // The name of the saved jam the view works on, empty for a New jam.
-    std::function<juce::String()> currentJamName;
+    Hook<juce::String()> currentJamName;
     // DONE of the open Jam Manager, before it closes.
-    std::function<void()> onJamManagerDone;
+    Hook<void()> onJamManagerDone;
     // The Jam Manager is about to open (it shows the library's selected jam).
-    std::function<void()> onJamManagerOpening;
+    Hook<void()> onJamManagerOpening;
     // "+" of the sidebar, with the group the filter shows (empty for none).
-    std::function<void (const juce::String& group)> onAddJam;
+    Hook<void (const juce::String& group)> onAddJam;
     // setRiffManager attached the library.
-    std::function<void (RiffManager&)> onLibraryAttached;
+    Hook<void (RiffManager&)> onLibraryAttached;
 
     //==============================================================================
     // Slots.

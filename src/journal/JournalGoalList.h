@@ -2,6 +2,7 @@
 
 #include "journal/PracticeJournalComponent.h"
 #include <vector>
+#include "platform/Hook.h"
 
 // The Journal page's goal list: the open goals with their progress, a
 // placeholder when there are none, and the COMPLETED section, newest first,
@@ -30,10 +31,10 @@ public:
     bool isShowingCompleted() const noexcept           { return showCompleted; }
     void setShowingCompleted (bool show);
 
-    std::function<void (const juce::String& goalId, bool done)> onSetCompleted;
-    std::function<void (const juce::String& goalId)> onGoalMenu;
+    Hook<void (const juce::String& goalId, bool done)> onSetCompleted;
+    Hook<void (const juce::String& goalId)> onGoalMenu;
     // The rows changed size (the COMPLETED section opened or closed).
-    std::function<void()> onRowsChanged;
+    Hook<void()> onRowsChanged;
 
     void paint (juce::Graphics&) override;
     void mouseUp (const juce::MouseEvent&) override;

@@ -3,6 +3,7 @@
 #include "journal/JournalLogGroups.h"
 #include "journal/PracticeJournalComponent.h"
 #include <vector>
+#include "platform/Hook.h"
 
 // The Journal page's practice log: month and year headers with their totals
 // and the lines of the open groups, newest first. A click on a header opens
@@ -25,8 +26,8 @@ public:
     juce::String getTooltipForRow (int row) const;
 
     // (line index or -1, group key or empty) of the row clicked.
-    std::function<void (int lineIndex, const juce::String& groupKey)> onLogMenu;
-    std::function<void()> onRowsChanged;
+    Hook<void (int lineIndex, const juce::String& groupKey)> onLogMenu;
+    Hook<void()> onRowsChanged;
 
     void paint (juce::Graphics&) override;
     void mouseUp (const juce::MouseEvent&) override;

@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <memory>
+#include "platform/Hook.h"
 
 class PracticeLibrary;
 struct PracticeSong;
@@ -94,11 +95,11 @@ public:
     static juce::String formatTimerLength (int seconds);
 
     //==============================================================================
-    std::function<void (const JournalRoutine::Step&)> openStep;
-    std::function<void (bool)> setBackingTrackPlaying;
-    std::function<bool (bool)> setMetronomeRunning;
-    std::function<void (int bpm, int numerator, int denominator)> setTempoAndMeter;
-    std::function<void()> onFinished;
+    Hook<void (const JournalRoutine::Step&)> openStep;
+    Hook<void (bool)> setBackingTrackPlaying;
+    Hook<bool (bool)> setMetronomeRunning;
+    Hook<void (int bpm, int numerator, int denominator)> setTempoAndMeter;
+    Hook<void()> onFinished;
 
     // The clocks the countdown and the log lines read; replaceable for tests.
     std::function<double()> monotonicClock;

@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <memory>
+#include "platform/Hook.h"
 
 // The Song Explorer pane of the Practice view: the built-in catalog's songs
 // in three columns, RIFFS, RHYTHM and LEAD, each from the easiest up, with a
@@ -29,8 +30,8 @@ public:
     void setStatusText (const juce::String& text);
     juce::String getStatusText() const;
 
-    std::function<void()> onBack;
-    std::function<void (const LearningSong&)> onAddToSetlist;
+    Hook<void()> onBack;
+    Hook<void (const LearningSong&)> onAddToSetlist;
 
     const std::vector<LearningSong>& getCatalog() const   { return catalog; }
     const SongCatalogQuery& getQuery() const              { return query; }

@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <memory>
+#include "platform/Hook.h"
 
 class JournalDialogs;
 class JournalTimerPanel;
@@ -35,7 +36,7 @@ public:
     void refresh();
 
     // After a line was added or edited by hand and after parts of the log were cleared.
-    std::function<void()> onJournalChanged;
+    Hook<void()> onJournalChanged;
 
     //==============================================================================
     // The page's edits; each marks the journal's edits unsaved and refreshes.

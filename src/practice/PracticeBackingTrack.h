@@ -1,6 +1,7 @@
 #pragma once
 
 #include "practice/PracticeComponent.h"
+#include "platform/Hook.h"
 
 // The selected song's backing track: which file it is (set from a file,
 // replaced or removed, asking first when sections would go with the old
@@ -20,10 +21,10 @@ public:
     struct Actions
     {
         // Fills the song editor from the selected song again.
-        std::function<void()> refreshEditor;
+        Hook<void()> refreshEditor;
         // The player's request closes the journal page.
-        std::function<void()> hideJournal;
-        std::function<void (int libraryIndex)> selectSong;
+        Hook<void()> hideJournal;
+        Hook<void (int libraryIndex)> selectSong;
     };
 
     // Confirmations open over the view.

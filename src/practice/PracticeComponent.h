@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <vector>
+#include "platform/Hook.h"
 
 class PracticeLinkedPreset;
 class PracticePlayer;
@@ -68,22 +69,22 @@ public:
 
     //==============================================================================
     // Hooks the main component sets.
-    std::function<juce::StringArray()> getPresetNames;
-    std::function<juce::StringArray()> getSceneNames;
-    std::function<int()> getActiveScene;
-    std::function<std::vector<SetlistManager::Setlist>()> getSetlists;
-    std::function<bool (const juce::String& presetName)> loadPreset;
-    std::function<void (int scene)> onSceneChange;
-    std::function<void()> onOpenFullWindowWithManager;
-    std::function<void()> onOpenFullWindow;
-    std::function<void()> onReturnToCompact;
-    std::function<void()> onManagerDone;
-    std::function<void()> onLayoutChanged;
-    std::function<void (const juce::String& songId)> onSongSelected;
-    std::function<bool (ShortcutManager::Action)> performAction;
-    std::function<bool (bool on)> setMetronomeRunning;
-    std::function<void (int bpm, int numerator, int denominator)> setTempoAndMeter;
-    std::function<void()> onTimerFinished;
+    Hook<juce::StringArray()> getPresetNames;
+    Hook<juce::StringArray()> getSceneNames;
+    Hook<int()> getActiveScene;
+    Hook<std::vector<SetlistManager::Setlist>()> getSetlists;
+    Hook<bool (const juce::String& presetName)> loadPreset;
+    Hook<void (int scene)> onSceneChange;
+    Hook<void()> onOpenFullWindowWithManager;
+    Hook<void()> onOpenFullWindow;
+    Hook<void()> onReturnToCompact;
+    Hook<void()> onManagerDone;
+    Hook<void()> onLayoutChanged;
+    Hook<void (const juce::String& songId)> onSongSelected;
+    Hook<bool (ShortcutManager::Action)> performAction;
+    Hook<bool (bool on)> setMetronomeRunning;
+    Hook<void (int bpm, int numerator, int denominator)> setTempoAndMeter;
+    Hook<void()> onTimerFinished;
 
     //==============================================================================
     // On the application's stores of the profile.
@@ -255,9 +256,9 @@ private:
 
 public:
     // Filled by the constructor; a test or the main component may replace them.
-    std::function<bool (const juce::URL&)> openUrl;
-    std::function<bool (const juce::URL&)> openUrlInNewWindow;
-    std::function<bool (const juce::File&)> openFile;
+    Hook<bool (const juce::URL&)> openUrl;
+    Hook<bool (const juce::URL&)> openUrlInNewWindow;
+    Hook<bool (const juce::File&)> openFile;
 
 private:
     juce::Label statusLabel;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "practice/PracticeComponent.h"
+#include "platform/Hook.h"
 
 // What a drop on the Practice view does: audio files become backing tracks
 // (or new songs), PDFs the song's local tab, links its lesson or tab link
@@ -20,11 +21,11 @@ public:
     // What the view does for a drop; Drops calls only the ones that are set.
     struct Actions
     {
-        std::function<void (const juce::File&)> importWebLoopFile;
-        std::function<void (const juce::String&)> importWebLoopLink;
+        Hook<void (const juce::File&)> importWebLoopFile;
+        Hook<void (const juce::String&)> importWebLoopLink;
         // The selected song's backing track, or a new song's.
-        std::function<void (const juce::File&)> setBackingTrack;
-        std::function<void()> openSongEditor;
+        Hook<void (const juce::File&)> setBackingTrack;
+        Hook<void()> openSongEditor;
     };
 
     Drops (PracticeViewModel& model, Actions actions);

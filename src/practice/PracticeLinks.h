@@ -1,6 +1,7 @@
 #pragma once
 
 #include "practice/PracticeComponent.h"
+#include "platform/Hook.h"
 
 // Opening the selected song's links: its lesson or tab link (or a search for
 // one when none is saved, the lesson search with the web looper beside it),
@@ -24,15 +25,15 @@ public:
     struct Actions
     {
         // Counts the time from now as practice away from the view.
-        std::function<void()> startLinkTiming;
+        Hook<void()> startLinkTiming;
         // Removes the selected song's lesson (true) or tab (false) link.
-        std::function<void (bool lesson)> removeWebLink;
-        std::function<void()> removeLocalPdf;
+        Hook<void (bool lesson)> removeWebLink;
+        Hook<void()> removeLocalPdf;
         // The control the tab-or-PDF menu opens at.
-        std::function<juce::Component*()> tabMenuTarget;
+        Hook<juce::Component*()> tabMenuTarget;
         // The song's "Web loops" submenu and its results (above 5000).
-        std::function<void (juce::PopupMenu&, const juce::String& songId)> addWebLoopMenu;
-        std::function<void (int result, const juce::String& songId)> handleWebLoopMenuResult;
+        Hook<void (juce::PopupMenu&, const juce::String& songId)> addWebLoopMenu;
+        Hook<void (int result, const juce::String& songId)> handleWebLoopMenuResult;
     };
 
     Links (PracticeViewModel& model, Hooks hooks, Actions actions);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "practice/PracticeComponent.h"
+#include "platform/Hook.h"
 
 // The sections of the selected song: named markers on its backing track, each
 // optionally bound to one of the four scenes of the song's linked preset.
@@ -29,9 +30,9 @@ public:
     struct Actions
     {
         // The track menu's file commands.
-        std::function<void()> removeBackingTrack;
-        std::function<void (bool pdf)> chooseFile;
-        std::function<void()> removeLocalPdf;
+        Hook<void()> removeBackingTrack;
+        Hook<void (bool pdf)> chooseFile;
+        Hook<void()> removeLocalPdf;
     };
 
     // Dialogs open over the view.

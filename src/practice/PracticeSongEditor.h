@@ -4,6 +4,7 @@
 #include "practice/PracticeLearnCard.h"
 #include "practice/PracticeLinkButton.h"
 #include "practice/PracticeStarRating.h"
+#include "platform/Hook.h"
 
 // The song editor ("Practice manager") and the song's own controls: the
 // header's title and subtitle, the editor's fields (title, artist, setlist,
@@ -25,21 +26,21 @@ public:
     struct Actions
     {
         // The player's side shows the selected song (refresh() starts with it).
-        std::function<void()> refreshPlayer;
-        std::function<juce::StringArray()> getPresetNames;
+        Hook<void()> refreshPlayer;
+        Hook<juce::StringArray()> getPresetNames;
         // The linked preset was changed in the box (after the song took it).
-        std::function<void()> linkedPresetChosen;
-        std::function<void (const juce::File&)> setBackingTrack;
-        std::function<void()> done;
-        std::function<void()> showSetlistMenu;
-        std::function<bool (const juce::String&)> openWebLink;
+        Hook<void()> linkedPresetChosen;
+        Hook<void (const juce::File&)> setBackingTrack;
+        Hook<void()> done;
+        Hook<void()> showSetlistMenu;
+        Hook<bool (const juce::String&)> openWebLink;
         // The song's saved web loops open, or a menu of them; false without any.
-        std::function<bool()> openWebLoopChoice;
-        std::function<void (bool lesson)> openSongLink;
-        std::function<bool()> openLocalPdf;
-        std::function<void()> startLinkTiming;
+        Hook<bool()> openWebLoopChoice;
+        Hook<void (bool lesson)> openSongLink;
+        Hook<bool()> openLocalPdf;
+        Hook<void()> startLinkTiming;
         // The right-click menu of a link control: 0 lesson, 1 tab, 2 PDF.
-        std::function<void (int kind, juce::Component& target)> showLinkMenu;
+        Hook<void (int kind, juce::Component& target)> showLinkMenu;
     };
 
     // Dialogs and the file chooser open over the view, which is laid out again after a change.

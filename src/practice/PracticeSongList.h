@@ -1,6 +1,7 @@
 #pragma once
 
 #include "practice/PracticeComponent.h"
+#include "platform/Hook.h"
 
 // The song sidebar of the Practice view: its controls (the collapse toggle,
 // the "PRACTICE" heading, "+ Song", the search field, the filter box and the
@@ -17,26 +18,26 @@ class PracticeComponent::SongList : public juce::ListBoxModel,
 public:
     struct Actions
     {
-        std::function<void()> saveChanges;
+        Hook<void()> saveChanges;
         // Before another song is selected: playback stops.
-        std::function<void()> stopPlaying;
+        Hook<void()> stopPlaying;
         // The new selection is set: the playing side forgets the old song's section and preset state.
-        std::function<void()> resetPlayingState;
+        Hook<void()> resetPlayingState;
         // The selected song gets its start marker; true when one was added.
-        std::function<bool()> ensureStartMarker;
-        std::function<void()> refreshEditor;
+        Hook<bool()> ensureStartMarker;
+        Hook<void()> refreshEditor;
         // After a selection: the player loads the song (outside the song editor).
-        std::function<void()> songSelected;
-        std::function<void()> relayout;
-        std::function<void()> updateSongListToggle;
-        std::function<void()> hideJournal;
+        Hook<void()> songSelected;
+        Hook<void()> relayout;
+        Hook<void()> updateSongListToggle;
+        Hook<void()> hideJournal;
         // Opens the song editor on the selected song; with true its title field takes the focus.
-        std::function<void (bool focusTitle)> editSelectedSong;
-        std::function<void (const juce::String& songId, juce::Component& target)> showSongMenu;
+        Hook<void (bool focusTitle)> editSelectedSong;
+        Hook<void (const juce::String& songId, juce::Component& target)> showSongMenu;
         // A row's stars changed the selected song's rating.
-        std::function<void (int rating)> showRating;
+        Hook<void (int rating)> showRating;
         // The Delete key in the list.
-        std::function<void()> deletePressed;
+        Hook<void()> deletePressed;
     };
 
     // Dialogs open over the view.

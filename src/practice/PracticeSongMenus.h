@@ -1,6 +1,7 @@
 #pragma once
 
 #include "practice/PracticeComponent.h"
+#include "platform/Hook.h"
 
 // The song list's menus and the links between practice songs and the rest
 // of the program: the context menu of a row (favourite, setlists, web loops,
@@ -19,19 +20,19 @@ class PracticeComponent::SongMenus
 public:
     struct Actions
     {
-        std::function<void()> saveChanges;
+        Hook<void()> saveChanges;
         // The song's "Web loops" submenu and its results.
-        std::function<void (juce::PopupMenu&, const juce::String& songId)> addWebLoopMenu;
-        std::function<void (int result, const juce::String& songId)> handleWebLoopMenuResult;
+        Hook<void (juce::PopupMenu&, const juce::String& songId)> addWebLoopMenu;
+        Hook<void (int result, const juce::String& songId)> handleWebLoopMenuResult;
         // The Song Explorer's status line, while it is shown.
-        std::function<void (const juce::String&)> showExplorerStatus;
+        Hook<void (const juce::String&)> showExplorerStatus;
         // The setlists read from the main window when the view has no setlist store.
-        std::function<std::vector<SetlistManager::Setlist>()> getSetlists;
+        Hook<std::vector<SetlistManager::Setlist>()> getSetlists;
         // A song opened from a setlist entry does not load its linked preset.
-        std::function<void()> dropPendingPreset;
+        Hook<void()> dropPendingPreset;
         // Where the setlist menu and the Song Explorer's setlist chooser open.
-        std::function<juce::Component*()> setlistMenuTarget;
-        std::function<juce::Component*()> explorerTarget;
+        Hook<juce::Component*()> setlistMenuTarget;
+        Hook<juce::Component*()> explorerTarget;
     };
 
     // Dialogs open over the view.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "practice/PracticeComponent.h"
+#include "platform/Hook.h"
 
 // The song's progress stars, 0..5; the song list rows draw the same stars.
 class PracticeComponent::StarRating : public juce::Component, public juce::SettableTooltipClient
@@ -9,7 +10,7 @@ public:
     StarRating();
     void setRating (int value, bool notify);
     int getRating() const noexcept   { return rating; }
-    std::function<void (int)> onChange;
+    Hook<void (int)> onChange;
 
     // Five stars side by side; the first count filled.
     static void drawStars (juce::Graphics&, juce::Rectangle<float> area, int count);

@@ -5,6 +5,7 @@
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <functional>
+#include "platform/Hook.h"
 
 //==============================================================================
 // The envelope of the loaded backing track, as the Practice view's waveform
@@ -33,7 +34,7 @@ public:
 
     const juce::AudioThumbnail& get() const noexcept     { return thumbnail; }
 
-    std::function<void()> onGrown;
+    Hook<void()> onGrown;
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;

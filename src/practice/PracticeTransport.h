@@ -1,6 +1,7 @@
 #pragma once
 
 #include "practice/PracticeComponent.h"
+#include "platform/Hook.h"
 
 class PracticeLinkedPreset;
 
@@ -28,17 +29,17 @@ public:
     struct Actions
     {
         // Another song's track is loaded.
-        std::function<void (const juce::String& songId)> songLoaded;
+        Hook<void (const juce::String& songId)> songLoaded;
         // The compact panel's height may change with the track.
-        std::function<void()> layoutChanged;
-        std::function<void (int scene)> changeScene;
+        Hook<void()> layoutChanged;
+        Hook<void (int scene)> changeScene;
         // The journal's timer counts a routine, which logs its own time.
-        std::function<bool()> isRoutineRunning;
-        std::function<void()> saveChanges;
+        Hook<bool()> isRoutineRunning;
+        Hook<void()> saveChanges;
         // Twice a second: the song list and the journal show the counted time again.
-        std::function<void()> showPracticeTime;
+        Hook<void()> showPracticeTime;
         // The "+ Marker" button: a section at that time.
-        std::function<void (double seconds)> addSectionAt;
+        Hook<void (double seconds)> addSectionAt;
     };
 
     // The view is the window the waveform's repaints look at.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "practice/PracticeComponent.h"
+#include "platform/Hook.h"
 
 // Web loops in the Practice view: a loop arriving as a tonmarr:// link or a
 // .tonmarr-practice file is filed under a song the player picks in the import
@@ -19,14 +20,14 @@ public:
     struct Actions
     {
         // Loads the selected song's track when another song or track was chosen meanwhile.
-        std::function<void()> reloadIfChanged;
+        Hook<void()> reloadIfChanged;
         // Fills the song editor from the selected song again.
-        std::function<void()> refreshEditor;
-        std::function<void()> saveChanges;
+        Hook<void()> refreshEditor;
+        Hook<void()> saveChanges;
         // Opens the song editor.
-        std::function<void()> showManager;
+        Hook<void()> showManager;
         // Counts the time from now as practice away from the view.
-        std::function<void()> startLinkTiming;
+        Hook<void()> startLinkTiming;
     };
 
     using OpenUrl = std::function<bool (const juce::URL&)>;

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
+#include "platform/Hook.h"
 
 // A button that reports right-clicks to onRightClick instead of clicking.
 template <typename ButtonType>
@@ -10,7 +11,7 @@ class RightClickButton : public ButtonType
 public:
     using ButtonType::ButtonType;
 
-    std::function<void (const juce::MouseEvent&)> onRightClick;
+    Hook<void (const juce::MouseEvent&)> onRightClick;
 
     void mouseDown (const juce::MouseEvent& e) override
     {

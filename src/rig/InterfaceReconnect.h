@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 #include <functional>
+#include "platform/Hook.h"
 
 class AudioEngine;
 
@@ -24,15 +25,15 @@ public:
     // What the check asks of the engine; AudioEngine's own by default.
     struct Device
     {
-        std::function<bool()> isSavedDeviceAvailable;
-        std::function<juce::String()> getSavedDeviceName;
+        Hook<bool()> isSavedDeviceAvailable;
+        Hook<juce::String()> getSavedDeviceName;
         // Opens the saved device again: the error text, empty on success.
-        std::function<juce::String()> reopen;
-        std::function<bool()> isOnFallbackDevice;
+        Hook<juce::String()> reopen;
+        Hook<bool()> isOnFallbackDevice;
         // Nothing plays because the device stopped or failed by itself.
-        std::function<bool()> isDeviceLost;
+        Hook<bool()> isDeviceLost;
         // Lists the devices again; true when the one to open is listed.
-        std::function<bool()> lookForLostDevice;
+        Hook<bool()> lookForLostDevice;
     };
 
     explicit InterfaceReconnect (AudioEngine&);

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <functional>
 #include "audio/PluginChain.h"
+#include "platform/Hook.h"
 
 struct Preset;
 class SceneEngine;
@@ -21,12 +22,12 @@ public:
 
     // Plug-ins are only created from the scanned list behind this lookup.
     PluginChain::PluginLookup lookup;
-    std::function<bool (const juce::PluginDescription&)> isDisabled;
-    std::function<void (const juce::String&)> log, setActivity;
+    Hook<bool (const juce::PluginDescription&)> isDisabled;
+    Hook<void (const juce::String&)> log, setActivity;
     // "Loading <name>... (i/n)" before each deferred plug-in.
-    std::function<void (const juce::String&)> onProgress;
+    Hook<void (const juce::String&)> onProgress;
     // The deferred load ended, with the messages about plug-ins that did not load.
-    std::function<void (const juce::StringArray&)> onFinished;
+    Hook<void (const juce::StringArray&)> onFinished;
     int stepIntervalMs = 35;
 
     // Rebuilds both chains from the preset. Messages about plug-ins that could

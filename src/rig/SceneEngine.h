@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <vector>
+#include "platform/Hook.h"
 
 class PluginChain;
 class SceneSwitcher;
@@ -72,18 +73,18 @@ public:
     //==============================================================================
     // Hooks from the window: an open plug-in editor, smooth scene changes, the
     // registration of the plug-in listeners, the clock (64-bit ms).
-    std::function<bool (int slot)> isEditorOpen;
-    std::function<bool (const juce::PluginDescription&)> wantsSmoothSceneChange;
-    std::function<juce::int64()> now;
+    Hook<bool (int slot)> isEditorOpen;
+    Hook<bool (const juce::PluginDescription&)> wantsSmoothSceneChange;
+    Hook<juce::int64()> now;
     // The gains and keys settings around the guitar chain, the keys chain.
-    std::function<RigValues()> getRigValues;
+    Hook<RigValues()> getRigValues;
     PluginChain* keysChain = nullptr;
     // The unsaved marker and the chain rows need drawing again.
-    std::function<void()> onModifiedChanged, onRowsChanged;
+    Hook<void()> onModifiedChanged, onRowsChanged;
     // An edit of a rig that was already modified: the Jam view's scene choices.
-    std::function<void()> onSceneChoicesChanged;
+    Hook<void()> onSceneChoicesChanged;
     // A switch went through: the scene choice is to be stored.
-    std::function<void()> onSceneSwitched;
+    Hook<void()> onSceneSwitched;
 
     //==============================================================================
     juce::StringArray liveSceneNames { "", "", "", "" };

@@ -3,6 +3,7 @@
 #include "ui/RoundedListBox.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
+#include "platform/Hook.h"
 
 // The content of the About window: the logo, the tagline, the version, the
 // maker's notice, the EULA, PRIVACY, SUPPORT and FEEDBACK links, and a
@@ -16,7 +17,7 @@ public:
     ~AboutComponent() override;
 
     // FEEDBACK: the owner opens the feedback form.
-    std::function<void()> onSendFeedback;
+    Hook<void()> onSendFeedback;
 
     // The notices as built in, with their CR LF line ends.
     static juce::String getNoticesText();

@@ -3,6 +3,7 @@
 #include "settings/FeedbackSender.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
+#include "platform/Hook.h"
 
 // The form through which the player writes to the maker: a bug, an idea or
 // anything else, an optional e-mail address for a reply and, when asked, a
@@ -20,11 +21,11 @@ public:
     FeedbackComponent (Opening opening, std::function<juce::String()> setupDetails);
     ~FeedbackComponent() override;
 
-    std::function<void()> onClose;
+    Hook<void()> onClose;
     // Hands a mail link to the desktop; opened answers later whether a mail
     // program took it (on the message thread, possibly after the form is gone).
-    std::function<void (const juce::String& link, std::function<void (bool opened)> opened)> openLink;
-    std::function<void (const juce::String&)> copyToClipboard;
+    Hook<void (const juce::String& link, std::function<void (bool opened)> opened)> openLink;
+    Hook<void (const juce::String&)> copyToClipboard;
 
     // The height the form needs at a width.
     int layoutForm (bool apply);

@@ -108,7 +108,7 @@ void SettingsComponent::buildControls()
         add (b);
     };
 
-    auto hook = [] (std::function<void()>& h) { return [&h] { if (h != nullptr) h(); }; };
+    auto hook = [] (const Hook<void()>& h) { return [&h] { if (h != nullptr) h(); }; };
 
     // AUDIO.
     styleHeading (audioHeading, "AUDIO");

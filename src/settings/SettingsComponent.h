@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <memory>
+#include "platform/Hook.h"
 
 // The content of the Settings window: one scrolling column of sections
 // (AUDIO with the live ENGINE LOAD, RIG & CONTROLS, MANAGERS, FILES & BACKUP,
@@ -34,18 +35,18 @@ public:
 
     //==============================================================================
     // Hooks, each called only when set.
-    std::function<void()> onAudioSettings, onKeyboardAndMidi, onMidiDevices, onPresetManager, onSetlistManager,
+    Hook<void()> onAudioSettings, onKeyboardAndMidi, onMidiDevices, onPresetManager, onSetlistManager,
         onPluginManager, onJamManager, onPracticeManager, onAbout, onSendFeedback, onCheckForUpdates,
         onGettingStarted;
     // Before a backup, a restore and a media move: every store written.
-    std::function<void()> onSaveAll;
+    Hook<void()> onSaveAll;
     // After a successful restore: everything from the profile read again.
-    std::function<void()> onProfileRestored;
-    std::function<void()> onSettingsShortcut;
-    std::function<void (bool enabled)> onKeysRigChanged;
+    Hook<void()> onProfileRestored;
+    Hook<void()> onSettingsShortcut;
+    Hook<void (bool enabled)> onKeysRigChanged;
     // Why the media folder can't change now, or empty text.
-    std::function<juce::String()> getMediaChangeBlocker;
-    std::function<void (const juce::File& oldRoot, const juce::File& newRoot)> onMediaFolderChanged;
+    Hook<juce::String()> getMediaChangeBlocker;
+    Hook<void (const juce::File& oldRoot, const juce::File& newRoot)> onMediaFolderChanged;
 
     //==============================================================================
     int getHeightForWidth();

@@ -177,7 +177,7 @@ WelcomeComponent::WelcomeComponent (juce::AudioDeviceManager& devices, PluginMan
         b.onClick = std::move (click);
         addChildComponent (b);
     };
-    auto hook = [] (std::function<void()>& h) { return [&h] { if (h != nullptr) h(); }; };
+    auto hook = [] (const Hook<void()>& h) { return [&h] { if (h != nullptr) h(); }; };
 
     button (backButton, {}, false, [this] { goToStep (step - 1); });
     button (skipButton, {}, false, hook (onSkip));

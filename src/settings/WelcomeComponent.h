@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include "platform/Hook.h"
 
 class PluginManager;
 
@@ -30,7 +31,7 @@ public:
 
     // Hooks the owner sets: the Audio Settings and Plugins windows, START
     // PLAYING on the last step, SKIP SETUP on the first.
-    std::function<void()> onAudioSettings, onPluginManager, onFinish, onSkip;
+    Hook<void()> onAudioSettings, onPluginManager, onFinish, onSkip;
 
     void goToStep (int step);
     int getStep() const noexcept                      { return step; }

@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 #include <vector>
+#include "platform/Hook.h"
 
 class Metronome;
 class Transport;
@@ -25,7 +26,7 @@ public:
     MetronomeComponent (Transport& transport, Metronome& metronome);
     ~MetronomeComponent() override;
 
-    std::function<void()> playStateChanged, layoutChanged, settingsChanged;
+    Hook<void()> playStateChanged, layoutChanged, settingsChanged;
 
     void refresh();
     void setExpanded (bool shouldBeExpanded);

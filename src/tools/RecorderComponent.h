@@ -6,6 +6,7 @@
 #include "ui/FrameTimer.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
+#include "platform/Hook.h"
 
 class AudioRecorder;
 class Metronome;
@@ -34,8 +35,8 @@ public:
     RecorderComponent (AudioRecorder& recorder, Transport& transport, Metronome& metronome);
     ~RecorderComponent() override;
 
-    std::function<void()> layoutChanged, metronomeChanged;
-    std::function<juce::String()> currentSongName;
+    Hook<void()> layoutChanged, metronomeChanged;
+    Hook<juce::String()> currentSongName;
 
     // The commands of the buttons and keys.
     void record();

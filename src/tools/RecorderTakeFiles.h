@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include "platform/Hook.h"
 
 class AudioRecorder;
 class DialogHost;
@@ -23,7 +24,7 @@ public:
     RecorderTakeFiles (AudioRecorder& recorder, DialogHost& dialogs);
     ~RecorderTakeFiles();
 
-    std::function<void()> listChanged, changed;
+    Hook<void()> listChanged, changed;
 
     // The take's file, empty for a take with no file of its own.
     const juce::File& getCurrentTakeFile() const noexcept     { return currentTakeFile; }

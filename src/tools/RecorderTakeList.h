@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
+#include "platform/Hook.h"
 
 class AudioRecorder;
 class RecorderTakeFiles;
@@ -17,7 +18,7 @@ public:
     RecorderTakeList (AudioRecorder& recorder, RecorderTakeFiles& files);
     ~RecorderTakeList() override;
 
-    std::function<void()> closeTake, togglePlayback, refreshList;
+    Hook<void()> closeTake, togglePlayback, refreshList;
 
     juce::ListBox& getListBox() noexcept   { return list; }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include "platform/Hook.h"
 
 // The Setlist Manager page of the Preset / Setlist Manager window: the
 // setlists (added, renamed, deleted), the songs of the shown setlist (added,
@@ -30,7 +31,7 @@ public:
     ~SetlistEditorComponent() override;
 
     // After each edit the page made through the setlist store.
-    std::function<void()> onEdited;
+    Hook<void()> onEdited;
 
     int getCurrentSetlist() const noexcept               { return currentSetlist; }
     int getCurrentSong() const noexcept                  { return currentSong; }

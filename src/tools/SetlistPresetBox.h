@@ -3,6 +3,7 @@
 #include "rig/PresetLibrary.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
+#include "platform/Hook.h"
 
 // The PRESET box of the Setlist Manager: "No linked preset" (item 1), then
 // the library's presets under their group headings and, last, the ungrouped
@@ -22,7 +23,7 @@ public:
     ~SetlistPresetBox() override;
 
     // After the player chose an item.
-    std::function<void()> onChosen;
+    Hook<void()> onChosen;
 
     // Rebuilds the items from the library, showing the same link.
     void fill();

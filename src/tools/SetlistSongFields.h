@@ -4,6 +4,7 @@
 #include "tools/SetlistPresetBox.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
+#include "platform/Hook.h"
 
 // The fields block of the Setlist Manager: five 28 px rows 8 px apart, each
 // an upper-case label and its control: SONG and ARTIST editors, the PRESET
@@ -20,9 +21,9 @@ public:
     SetlistSongFields (SetlistManager&, PresetLibrary&);
 
     // Return or focus loss in an editor, or a preset chosen.
-    std::function<void()> onCommit;
+    Hook<void()> onCommit;
     // A setlist chosen in MOVE TO SETLIST or ADD TO SETLIST (its index).
-    std::function<void (int setlist)> onMoveTo, onAddTo;
+    Hook<void (int setlist)> onMoveTo, onAddTo;
 
     // Fills every field from the song (null: none, all cleared) as it
     // stands in this setlist.

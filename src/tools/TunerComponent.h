@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
+#include "platform/Hook.h"
 
 class AudioEngine;
 class TunerEngine;
@@ -25,7 +26,7 @@ public:
     explicit TunerComponent (AudioEngine& engine);
     ~TunerComponent() override;
 
-    std::function<void()> onMuteChanged, onCalibrationChanged, onExpandedChanged;
+    Hook<void()> onMuteChanged, onCalibrationChanged, onExpandedChanged;
 
     void setActive (bool shouldBeActive);
     bool isActive() const noexcept             { return active; }

@@ -90,7 +90,7 @@ void ChainEditorWindows::openEditor (int slot)
         juce::Component::SafePointer<PluginChainComponent> self (&view);
 
         // The slot is found again by its plug-in: the chain may have changed since.
-        auto forSlot = [self, instance] (std::function<void (int)> PluginChainComponent::* hook)
+        auto forSlot = [self, instance] (Hook<void (int)> PluginChainComponent::* hook)
         {
             return [self, instance, hook]
             {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "rig/RigContext.h"
+#include "platform/Hook.h"
 
 class PluginChainComponent;
 class PresetController;
@@ -25,10 +26,10 @@ public:
                           PluginChainComponent& guitarView, PluginChainComponent& keysView);
 
     // A view asks for a scan of the plug-in folders.
-    std::function<void()> onScanRequested;
+    Hook<void()> onScanRequested;
     // The views took their new heights: the signal-chain header follows
     // (the keys view's add button names what it adds).
-    std::function<void()> onViewsRefitted;
+    Hook<void()> onViewsRefitted;
 
     //==============================================================================
     // The editor windows close before the chains' contents are replaced, and

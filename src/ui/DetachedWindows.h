@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "jam/JamWindow.h"
+#include "platform/Hook.h"
 
 // Where a docked window's content starts: the top inset (at most limit, in
 // the window's unscaled pixels) and the window's screen y, so that the
@@ -42,14 +43,14 @@ public:
 
     //==============================================================================
     // Hooks, each called only when set.
-    std::function<void (Kind)> onClosed;
+    Hook<void (Kind)> onClosed;
     // The content's top inset: a value when docked, none when free.
-    std::function<void (Kind, std::optional<int> inset)> setTopInset;
+    Hook<void (Kind, std::optional<int> inset)> setTopInset;
     // Whether a window is wanted at all (the Jam view is on, or the mode is
     // PRACTICE), for showing it again after a minimise.
-    std::function<bool (Kind)> isWanted;
+    Hook<bool (Kind)> isWanted;
     // Whether a mouse button is held; the real pointer state when not set.
-    std::function<bool()> isMouseButtonDown;
+    Hook<bool()> isMouseButtonDown;
 
     //==============================================================================
     // The window, created on first use with its hooks and the main window's

@@ -7,6 +7,7 @@
 #include "ui/LevelMeter.h"
 #include "ui/SpectrumView.h"
 #include "ui/StatusBanner.h"
+#include "platform/Hook.h"
 
 class AnalyserTap;
 
@@ -25,23 +26,23 @@ public:
 
     //==============================================================================
     // Hooks, empty until the main component fills them.
-    std::function<void (bool muted)> onOutputMuteClicked;
-    std::function<void (double db)> onInputGainChanged, onOutputGainChanged;
+    Hook<void (bool muted)> onOutputMuteClicked;
+    Hook<void (double db)> onInputGainChanged, onOutputGainChanged;
     // A click on PLAY (0), PRACTICE (1) or JAM (2).
-    std::function<void (int button)> onModeClicked;
+    Hook<void (int button)> onModeClicked;
     // A click on the tuner (0), metronome (1) or recorder (2) button, with its new toggle state.
-    std::function<void (int tool, bool on)> onToolClicked;
+    Hook<void (int tool, bool on)> onToolClicked;
     // A click on the status banner, on settings, on the pin (with its new state).
-    std::function<void()> onStatusBannerClicked, onSettingsClicked;
+    Hook<void()> onStatusBannerClicked, onSettingsClicked;
     // A click on the update link, shown while an update is known.
-    std::function<void()> onUpdateClicked;
-    std::function<void (bool pinned)> onPinClicked;
+    Hook<void()> onUpdateClicked;
+    Hook<void (bool pinned)> onPinClicked;
     // A right-click on the logo or the analyser over it.
-    std::function<void()> onLogoMenu;
+    Hook<void()> onLogoMenu;
     // A left-button drag on the header's background or the logo moves the
     // main window: its start, each move and its end, in screen coordinates.
-    std::function<void (juce::Point<int> screen)> onDragStarted, onDragged;
-    std::function<void()> onDragEnded;
+    Hook<void (juce::Point<int> screen)> onDragStarted, onDragged;
+    Hook<void()> onDragEnded;
 
     //==============================================================================
     void setOutputMuted (bool muted);

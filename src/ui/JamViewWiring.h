@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include "platform/Hook.h"
 
 class ActionDispatcher;
 class JamViewHost;
@@ -30,8 +31,8 @@ namespace JamViewWiring
         PresetController& presets;
         PresetLibrary& presetLibrary;
         RiffManager& jamLibrary;
-        std::function<void()> updateMetronomeButton;
-        std::function<void()> showJamManager;
+        Hook<void()> updateMetronomeButton;
+        Hook<void()> showJamManager;
     };
 
     void wire (const Parts&);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include "platform/Hook.h"
 
 class LibraryManagerComponent;
 class PresetController;
@@ -25,8 +26,8 @@ namespace LibraryManagerWiring
         PresetController& presets;
         SetlistController& setlists;
         SceneCommands& sceneCommands;
-        std::function<void()> updatePresetHeader;
-        std::function<void()> updateWindowSize;
+        Hook<void()> updatePresetHeader;
+        Hook<void()> updateWindowSize;
     };
 
     void wire (const Parts&);

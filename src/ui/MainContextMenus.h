@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
+#include "platform/Hook.h"
 
 class DialogHost;
 
@@ -25,10 +26,10 @@ public:
 
     //==============================================================================
     // Hooks, empty until the main component fills them.
-    std::function<void (int action)> learnKey, learnMidi;
+    Hook<void (int action)> learnKey, learnMidi;
     // The Preset Manager (false) or the Setlist Manager (true).
-    std::function<void (bool setlists)> showLibraryManager;
-    std::function<void()> showPracticeManager, showJamManager;
+    Hook<void (bool setlists)> showLibraryManager;
+    Hook<void()> showPracticeManager, showJamManager;
 
     //==============================================================================
     void setModeButtons (juce::Component& play, juce::Component& practice, juce::Component& jam);

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 #include <functional>
+#include "platform/Hook.h"
 
 // The counted duties of the main component's 30 Hz timer. Each counter runs
 // on its own and fires on the tick it reaches its limit, then starts again:
@@ -18,8 +19,8 @@ public:
     static constexpr int deviceTicks = 60, reportTicks = 60;
 
     //==============================================================================
-    std::function<void()> checkControllers, forceStatusBanner, checkReconnect, refreshKeysMidiButton;
-    std::function<void()> updateReportContext;
+    Hook<void()> checkControllers, forceStatusBanner, checkReconnect, refreshKeysMidiButton;
+    Hook<void()> updateReportContext;
 
     //==============================================================================
     void tickDevices();

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 #include <functional>
+#include "platform/Hook.h"
 
 // What the main view shows: the mode (PLAY, PRACTICE or JAM), the mini view
 // and the three tool panels (tuner, metronome, recorder). It keeps the flags,
@@ -23,9 +24,9 @@ public:
 
     //==============================================================================
     // Called back after a change, once for each.
-    std::function<void (int previousMode)> onModeChanged;
-    std::function<void()> onMiniModeChanged;
-    std::function<void (int tool)> onToolChanged;
+    Hook<void (int previousMode)> onModeChanged;
+    Hook<void()> onMiniModeChanged;
+    Hook<void (int tool)> onToolChanged;
 
     //==============================================================================
     int getMode() const noexcept                          { return mode; }

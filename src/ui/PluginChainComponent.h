@@ -12,6 +12,7 @@
 #include "ui/PluginChainRow.h"
 #include "ui/PluginEditorWindow.h"
 #include "ui/PluginSlotCommands.h"
+#include "platform/Hook.h"
 
 class PluginChain;
 class PluginManager;
@@ -34,23 +35,23 @@ public:
 
     //==============================================================================
     // Hooks; each may be empty.
-    std::function<void()> onChainChanged, onPluginAdded, onScanRequested;
-    std::function<void (int slot)> onBeforeDuplicate;
-    std::function<void (int source, int copy)> onSlotDuplicated;
-    std::function<void()> onUndoStepAdded;
-    std::function<void (int slot)> onSlotRemoved, onSlotReloaded, onBeforeSlotRemoved;
-    std::function<SlotScenes (int slot)> captureSlotScenes;
-    std::function<void (int slot)> onBeforeSlotRestored;
-    std::function<void (int slot, SlotScenes)> onRestoreSlotScenes;
-    std::function<void (int from, int to)> onSlotMoved;
-    std::function<void (int slot)> onSlotBypassToggled;
-    std::function<bool (int slot)> hasSceneVariations;
-    std::function<bool (int slot, int scene)> sceneDiffersForSlot;
-    std::function<bool (int scene)> isSceneDefined;
-    std::function<int()> getActiveScene;
-    std::function<juce::String (int scene)> getSceneName;
-    std::function<void (int slot, int scene)> onSceneLetterClicked;
-    std::function<void (int slot)> onEditorShown, onEditorClosed, onEditorActivity;
+    Hook<void()> onChainChanged, onPluginAdded, onScanRequested;
+    Hook<void (int slot)> onBeforeDuplicate;
+    Hook<void (int source, int copy)> onSlotDuplicated;
+    Hook<void()> onUndoStepAdded;
+    Hook<void (int slot)> onSlotRemoved, onSlotReloaded, onBeforeSlotRemoved;
+    Hook<SlotScenes (int slot)> captureSlotScenes;
+    Hook<void (int slot)> onBeforeSlotRestored;
+    Hook<void (int slot, SlotScenes)> onRestoreSlotScenes;
+    Hook<void (int from, int to)> onSlotMoved;
+    Hook<void (int slot)> onSlotBypassToggled;
+    Hook<bool (int slot)> hasSceneVariations;
+    Hook<bool (int slot, int scene)> sceneDiffersForSlot;
+    Hook<bool (int scene)> isSceneDefined;
+    Hook<int()> getActiveScene;
+    Hook<juce::String (int scene)> getSceneName;
+    Hook<void (int slot, int scene)> onSceneLetterClicked;
+    Hook<void (int slot)> onEditorShown, onEditorClosed, onEditorActivity;
 
     //==============================================================================
     PluginChainComponent (PluginChain& chain, PluginManager& manager);

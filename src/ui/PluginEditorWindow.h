@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
+#include "platform/Hook.h"
 
 // The top-level window that shows one hosted plug-in's editor, with our own
 // title bar (close button only). Its close button only hides it; mouse use anywhere inside it is reported, so that the
@@ -15,7 +16,7 @@ public:
                         juce::AudioPluginInstance& plugin);
     ~PluginEditorWindow() override;
 
-    std::function<void()> onClose, onMouseActivity;
+    Hook<void()> onClose, onMouseActivity;
 
     juce::AudioPluginInstance* getPlugin() const noexcept   { return plugin; }
 

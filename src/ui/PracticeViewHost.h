@@ -6,6 +6,7 @@
 
 #include "practice/PracticeComponent.h"
 #include "ui/DetachedWindows.h"
+#include "platform/Hook.h"
 
 class AudioEngine;
 class ActionDispatcher;
@@ -59,7 +60,7 @@ public:
     ~PracticeViewHost() override;
 
     // The main view's height follows the compact panel.
-    std::function<void()> onContentSizeChanged;
+    Hook<void()> onContentSizeChanged;
 
     //==============================================================================
     // Creates the view on first use, hidden in the main view.

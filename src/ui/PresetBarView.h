@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/SetlistManager.h"
+#include "platform/Hook.h"
 
 // The preset bar of the main view: the PRESET / SETLIST switch, the preset or
 // song name with the song stepping, save, browse and revert buttons, the
@@ -19,12 +20,12 @@ public:
 
     //==============================================================================
     // Hooks, empty until the main component fills them.
-    std::function<void()> onPresetToggle, onSetlistToggle, onPreviousSong, onNextSong, onSave, onRevert, onAddScene;
+    Hook<void()> onPresetToggle, onSetlistToggle, onPreviousSong, onNextSong, onSave, onRevert, onAddScene;
     // A click on the name; popup is true for a right-click.
-    std::function<void (bool popup)> onNameClicked;
-    std::function<void (juce::Component& button)> onBrowse;
-    std::function<void (bool expanded)> onExpandClicked;
-    std::function<void (int scene)> onSceneClicked, onSceneMenu;
+    Hook<void (bool popup)> onNameClicked;
+    Hook<void (juce::Component& button)> onBrowse;
+    Hook<void (bool expanded)> onExpandClicked;
+    Hook<void (int scene)> onSceneClicked, onSceneMenu;
 
     //==============================================================================
     // What the bar shows of the rig and the setlist.

@@ -5,6 +5,7 @@
 #include "ui/RoundedListBox.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
+#include "platform/Hook.h"
 
 // The preset page of the Preset / Setlist Manager window: the groups, the
 // presets of the selected group and, for the selected preset, its group and
@@ -27,10 +28,10 @@ public:
     ~PresetEditorComponent() override;
 
     // After the page changed the library's groups or presets.
-    std::function<void()> onLibraryChanged;
-    std::function<void (const juce::String& oldName, const juce::String& newName)> onPresetRenamed;
+    Hook<void()> onLibraryChanged;
+    Hook<void (const juce::String& oldName, const juce::String& newName)> onPresetRenamed;
     // After a scene name of the preset at this index was stored.
-    std::function<void (int presetIndex)> onSceneRenamed;
+    Hook<void (int presetIndex)> onSceneRenamed;
 
     // Shows the preset in its group; -1 or out of range shows the first
     // group and its first preset.

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "ui/PluginChainComponent.h"
+#include "platform/Hook.h"
 
 class PluginChain;
 class PluginManager;
@@ -21,10 +22,10 @@ public:
 
     //==============================================================================
     // Hooks, empty until the main component fills them.
-    std::function<void (int tab)> onTabClicked;
-    std::function<void (bool on)> onGuitarPathClicked, onKeysPathClicked;
-    std::function<void()> onManagePlugins;
-    std::function<void (double db)> onKeysLevelChanged;
+    Hook<void (int tab)> onTabClicked;
+    Hook<void (bool on)> onGuitarPathClicked, onKeysPathClicked;
+    Hook<void()> onManagePlugins;
+    Hook<void (double db)> onKeysLevelChanged;
 
     //==============================================================================
     // The keys rig's tabs and dots show only while it is enabled; without it

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <functional>
+#include "platform/Hook.h"
 
 class PluginChain;
 
@@ -17,8 +18,8 @@ public:
     // Where the buttons lead that open other windows.
     struct Actions
     {
-        std::function<void (const juce::File& report)> tellUsWhatHappened;
-        std::function<void()> continueScan;
+        Hook<void (const juce::File& report)> tellUsWhatHappened;
+        Hook<void()> continueScan;
     };
 
     // Result codes of the prompts' buttons.

@@ -4,6 +4,7 @@
 #include "ui/WindowChrome.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
+#include "platform/Hook.h"
 
 // A secondary window: window-colour background, our dark title bar with only
 // a close button (moved by the window manager like any window), not
@@ -53,7 +54,7 @@ public:
     }
 
     // Runs after the window was hidden by its close button or Escape.
-    std::function<void()> onClose;
+    Hook<void()> onClose;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UtilityWindow)

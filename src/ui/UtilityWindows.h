@@ -4,6 +4,7 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <functional>
 #include <memory>
+#include "platform/Hook.h"
 
 class ControlsComponent;
 class MidiManager;
@@ -41,22 +42,22 @@ public:
 
     //==============================================================================
     // Whether the main window stays on top: windows created from now on do too.
-    std::function<bool()> isMainWindowPinned;
+    Hook<bool()> isMainWindowPinned;
     // The Welcome ended, by its buttons or its close button; and, after that,
     // its START PLAYING.
-    std::function<void()> onWelcomeCompleted, onWelcomeFinished;
+    Hook<void()> onWelcomeCompleted, onWelcomeFinished;
     // The input peak the Welcome's meter shows.
-    std::function<float()> inputLevel;
+    Hook<float()> inputLevel;
     // The Settings panel once it is built, for the hooks that reach beyond
     // these windows, and the keys rig's state it shows at each showing.
-    std::function<void (SettingsComponent&)> prepareSettings;
-    std::function<bool()> isKeysRigEnabled;
+    Hook<void (SettingsComponent&)> prepareSettings;
+    Hook<bool()> isKeysRigEnabled;
     // The Preset / Setlist Manager's content (an empty page while unset), and
     // what it is told before each showing: the page asked for.
-    std::function<std::unique_ptr<juce::Component>()> makeLibraryManager;
-    std::function<void (juce::Component& content, bool setlistPage)> prepareLibraryManager;
+    Hook<std::unique_ptr<juce::Component>()> makeLibraryManager;
+    Hook<void (juce::Component& content, bool setlistPage)> prepareLibraryManager;
     // The set-up description the feedback form offers to send.
-    std::function<juce::String()> setupDetails;
+    Hook<juce::String()> setupDetails;
 
     // What the Controls, MIDI Devices and Set Up Controller pages show and
     // change; without a MIDI manager the Controls page shows keys only and
@@ -70,7 +71,7 @@ public:
     };
     ControlServices controlServices;
     // A plug-in slot's MIDI routing was changed on the MIDI DEVICES page.
-    std::function<void()> onMidiRoutingChanged;
+    Hook<void()> onMidiRoutingChanged;
 
     //==============================================================================
     // Each opens its window (created on first use), visible and in front

@@ -192,12 +192,12 @@ TEST_F (JamPartDropsGui, AddAudioLoadsTheChosenFileAndTellsAFailureInYellow)
     drops.showStatus = [&] (const juce::String& text, juce::Colour colour) { statuses.add (text); colours.add (colour); };
     drops.getPartName = [] (int part) { return part == 0 ? juce::String ("Intro") : juce::String(); };
     drops.getLoopFolder = [&] { return temp.get(); };
-    drops.chooseAudioFile = [&] (const juce::String& t, const juce::File& start, std::function<void (const juce::File&)> chosen)
+    drops.chooseAudioFile.replace ([&] (const juce::String& t, const juce::File& start, std::function<void (const juce::File&)> chosen)
     {
         title = t;
         EXPECT_EQ (start, temp.get());
         chosen (answer);
-    };
+    });
 
     answer = writeLoop ("Chosen.wav", 2.0);
     drops.addAudioToPart (0);

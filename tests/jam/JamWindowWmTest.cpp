@@ -171,7 +171,8 @@ TEST_F (JamWindowWm, TheFirstWindowFitsTheRoomBesideTheMainWindowButNotBelowThre
     window.restoreSize (1.0f);
     EXPECT_NEAR (window.getUiScale(), (800.0f - 2.0f) / 900.0f, 0.001f);
 
-    window.getSpaceBesideMainWindow = [] { return juce::Point<int> (300, 1080); };
+    // The test stands for a smaller room: its own callback again.
+    window.getSpaceBesideMainWindow.replace ([] { return juce::Point<int> (300, 1080); });
     window.restoreSize (1.0f);
     EXPECT_FLOAT_EQ (window.getUiScale(), 0.75f);
 }

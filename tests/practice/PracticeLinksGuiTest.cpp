@@ -31,7 +31,7 @@ TEST_F (PracticeLinksGui, CardsAndLinkButtonsHandCheckedLinksToTheLauncher)
     view.getLibrary().songs[(size_t) index].artist = "Led Zeppelin";
     view.restoreSavedState();
     juce::StringArray newWindow;
-    view.openUrlInNewWindow = [&newWindow] (const juce::URL& url) { newWindow.add (url.toString (true)); return true; };
+    view.openUrlInNewWindow.replace ([&newWindow] (const juce::URL& url) { newWindow.add (url.toString (true)); return true; });
 
     // Without links: the lesson card searches the video site, and the web looper opens beside it.
     in.lessonCard().triggerClick();

@@ -368,7 +368,7 @@ TEST_F (PracticeViewGui, EditorControlsMoveAndAddSongsAndRefuseLinksWithoutASche
 
     // A lesson link without its scheme is refused and nothing opens.
     int opened = 0;
-    view.openUrl = [&opened] (const juce::URL&) { ++opened; return true; };
+    view.openUrl.replace ([&opened] (const juce::URL&) { ++opened; return true; });
     in.lessonUrlEditor().setText ("youtube.com/watch?v=abc", juce::sendNotificationSync);
     in.openLessonButton().triggerClick();
     ASSERT_TRUE (pumpUntil ([&] { return in.statusLabel().getText().isNotEmpty(); }, 2000));

@@ -57,8 +57,8 @@ TEST_F (FeedbackFormGui, TheFormChecksSendsAndFallsBackToMail)
     FeedbackComponentInspector in (form);
     juce::StringArray opened, copied;
     bool mailOpens = true;
-    form.openLink = [&] (const juce::String& link, std::function<void (bool)> answer) { opened.add (link); answer (mailOpens); };
-    form.copyToClipboard = [&] (const juce::String& text) { copied.add (text); };
+    form.openLink.replace ([&] (const juce::String& link, std::function<void (bool)> answer) { opened.add (link); answer (mailOpens); });
+    form.copyToClipboard.replace ([&] (const juce::String& text) { copied.add (text); });
 
     EXPECT_EQ (form.getHeight(), 556);
     EXPECT_TRUE (in.detailsHint().isVisible());

@@ -332,7 +332,7 @@ TEST_F (PluginChainViewGui, AnEditInThePluginWindowLandsInThePlayingScene)
     // Mouse use inside the window is reported for its slot.
     int activity = -1;
     auto previousActivity = view.onEditorActivity;
-    view.onEditorActivity = [&] (int slot) { activity = slot; previousActivity (slot); };
+    view.onEditorActivity.replace ([&] (int slot) { activity = slot; previousActivity (slot); });
     window->mouseDown (mouseEventIn (*slider));
     EXPECT_EQ (activity, 0);
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "rig/RigContext.h"
+#include "platform/Hook.h"
 
 class PresetBrowserMenu;
 class PresetWriteTask;
@@ -29,9 +30,9 @@ public:
 
     // Hooks the main component sets after construction: learning a key or a
     // MIDI control for an action.
-    std::function<void (int action)> learnKey, learnMidi;
+    Hook<void (int action)> learnKey, learnMidi;
     // Renames the preset in the practice songs that link it, and saves them.
-    std::function<void (const juce::String& oldName, const juce::String& newName)> renameInPracticeSongs;
+    Hook<void (const juce::String& oldName, const juce::String& newName)> renameInPracticeSongs;
 
     // Menus open at this component unless given another (the preset name).
     void setMenuAnchor (juce::Component& anchor)         { menuAnchor = &anchor; }

@@ -7,6 +7,7 @@
 #include "rig/Preset.h"
 #include "rig/RigContext.h"
 #include "rig/SceneEngine.h"
+#include "platform/Hook.h"
 
 class OutputMutePolicy;
 class PluginChain;
@@ -34,15 +35,15 @@ public:
     // Hooks set after construction: the start-up coordinator sets isStarting
     // and the two start-up hooks, the main component the others.
     // The deferred start-up runs: plug-ins load in the background and nothing is saved.
-    std::function<bool()> isStarting;
+    Hook<bool()> isStarting;
     // A preset write runs: session saves wait for its end.
-    std::function<bool()> isPresetWriteRunning;
+    Hook<bool()> isPresetWriteRunning;
     // The selected library preset's name, empty when none.
-    std::function<juce::String()> getSelectedPresetName;
+    Hook<juce::String()> getSelectedPresetName;
     // The start-up's background load: progress texts, and its end with the
     // messages about plug-ins that did not load.
-    std::function<void (const juce::String&)> onStartupProgress;
-    std::function<void (const juce::StringArray&)> onStartupLoadFinished;
+    Hook<void (const juce::String&)> onStartupProgress;
+    Hook<void (const juce::StringArray&)> onStartupLoadFinished;
 
     // True while the deferred start-up runs, as the hook says.
     bool isStartupPending() const                        { return starting(); }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "rig/RigContext.h"
+#include "platform/Hook.h"
 
 class PresetController;
 class RigSession;
@@ -26,11 +27,11 @@ public:
 
     //==============================================================================
     // Hooks the main component sets after construction.
-    std::function<bool()> isPresetManagerShowing;
-    std::function<bool()> areSceneLettersShown;
-    std::function<void (bool)> showSceneLetters;
+    Hook<bool()> isPresetManagerShowing;
+    Hook<bool()> areSceneLettersShown;
+    Hook<void (bool)> showSceneLetters;
     // Learning a key or a MIDI control for a scene's action.
-    std::function<void (int action)> learnKey, learnMidi;
+    Hook<void (int action)> learnKey, learnMidi;
 
     //==============================================================================
     // A failed switch stays on the playing scene and tells the player; a copy

@@ -6,6 +6,7 @@
 
 #include "rig/RigContext.h"
 #include "tools/SetlistManager.h"
+#include "platform/Hook.h"
 
 class PresetController;
 class RigSession;
@@ -48,7 +49,7 @@ public:
     //==============================================================================
     // A song made current by loadSetlistSong, before its preset loads (the
     // Practice view opens it while PRACTICE shows).
-    std::function<void (const juce::String& setlistName, const SetlistManager::Song& song)> onSongChosen;
+    Hook<void (const juce::String& setlistName, const SetlistManager::Song& song)> onSongChosen;
 
     void loadSetlistSong (int setlist, int song);
     void reloadCurrentSong()                             { loadSetlistSong (currentSetlist, currentSong); }

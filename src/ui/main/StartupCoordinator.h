@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "rig/RigContext.h"
+#include "platform/Hook.h"
 
 class OutputMutePolicy;
 class PresetController;
@@ -29,12 +30,12 @@ public:
     ~StartupCoordinator();
 
     // The notices' "Continue Scan" button.
-    std::function<void()> onContinueScan;
+    Hook<void()> onContinueScan;
     // The crash prompt's "Tell Us What Happened", with the report of the last run.
-    std::function<void (const juce::File& report)> onTellUsWhatHappened;
+    Hook<void (const juce::File& report)> onTellUsWhatHappened;
     // Library files outside the rig's stores that could not be read (the
     // practice library and the journal).
-    std::function<juce::Array<juce::File>()> getOtherUnreadableFiles;
+    Hook<juce::Array<juce::File>()> getOtherUnreadableFiles;
 
     //==============================================================================
     // True from a deferred construction until the end of start-up.
