@@ -26,7 +26,7 @@ namespace
         void setField (juce::TextEditor& f)
         {
             field = &f;
-            settled = forwarded = false;
+            settled = forwarded = chosen = false;
 
             // The notice of the proposal's text, still on its way, would put
             // the proposal back over keys typed before it arrives: it is
@@ -81,11 +81,17 @@ namespace
                 take();
         }
 
-        void mouseDown (const juce::MouseEvent&) override   { settled = true; }
+        void mouseDown (const juce::MouseEvent&) override   { settled = chosen = true; }
 
         bool keyPressed (const juce::KeyPress& key, juce::Component*) override
         {
-            if (settled || alert == nullptr || field == nullptr || field->hasKeyboardFocus (false))
+            if (chosen || alert == nullptr || field == nullptr || field->hasKeyboardFocus (false))
+                return false;
+
+            // Once the field had the focus, keys still come here when the
+            // focus left the alert for the window it blocks (the main window
+            // taking the X focus back for a moment): they stay the field's.
+            if (settled && alert->hasKeyboardFocus (true))
                 return false;
 
             if (key.isKeyCode (juce::KeyPress::returnKey) || key.isKeyCode (juce::KeyPress::escapeKey)
@@ -99,11 +105,10 @@ namespace
 
             // The first key replaces the text, as the focus would have let
             // it; the focus that comes later keeps what was typed.
-            if (! std::exchange (forwarded, true))
-            {
+            if (! std::exchange (forwarded, true) && ! settled)
                 field->selectAll();
-                field->setSelectAllWhenFocused (false);
-            }
+
+            field->setSelectAllWhenFocused (false);
 
             take();
             return field->keyPressed (key);
@@ -111,7 +116,7 @@ namespace
 
         juce::Component* alert = nullptr;
         juce::Component::SafePointer<juce::TextEditor> field;
-        bool settled = false, forwarded = false;
+        bool settled = false, forwarded = false, chosen = false;
     };
 
     FieldFocus& focusOf (juce::AlertWindow& alert)

@@ -9,7 +9,8 @@
 // focuses it arrive at the main window, which hands them to the modal alert,
 // which drops them. So the field takes the focus when the alert's window is
 // mapped, and when the focus lands elsewhere in the alert before the field
-// has had it; until then the alert passes the keys it gets to the field
+// has had it; until then, and whenever the focus has left the alert for the
+// window it blocks, the alert passes the keys it gets to the field
 // (Return, Escape, Tab and its buttons' own keys stay the alert's). A click in
 // the alert ends the help: the player then chose where to type.
 //

@@ -309,7 +309,15 @@ TEST_F (DialogsGui, KeysTypedAtOnceGoToTheNameFieldAndReplaceTheProposal)
     pump (50);
     peer->handleKeyPress (juce::KeyPress ('l', {}, 'L'));
     EXPECT_EQ (field->getText(), "VSL");
+
+    // The main window takes the focus back for a moment (its own map, late
+    // on a busy display): what is typed still goes to the field, after the rest.
+    ASSERT_NE (alert->getPeer(), nullptr);
+    alert->getPeer()->handleFocusLoss();
+    peer->handleKeyPress (juce::KeyPress ('x', {}, 'X'));
+    EXPECT_EQ (field->getText(), "VSLX");
+
     peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
     ASSERT_TRUE (pumpUntil ([&] { return currentAlert() == nullptr; }, 5000));
-    EXPECT_EQ (named, "VSL");
+    EXPECT_EQ (named, "VSLX");
 }
