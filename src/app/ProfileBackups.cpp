@@ -66,7 +66,7 @@ void addFolderToZip (juce::ZipFile::Builder& builder, const juce::File& folder, 
 
         if (entry.isDirectory())
             addFolderToZip (builder, item, prefix + item.getFileName() + "/");
-        else
+        else if (! SafeFile::isTemporaryName (item.getFileName()))   // a save running now renames it away
             builder.addFile (item, 9, prefix + item.getFileName());
     }
 }

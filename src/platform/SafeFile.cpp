@@ -246,3 +246,14 @@ juce::String SafeFile::remove (const juce::File& file)
 
     return {};
 }
+
+bool SafeFile::isTemporaryName (const juce::String& fileName)
+{
+    const auto mark = fileName.lastIndexOf (".tmp-");
+
+    if (! fileName.startsWithChar ('.') || mark <= 1)
+        return false;
+
+    const auto suffix = fileName.substring (mark + 5);
+    return suffix.isNotEmpty() && suffix.length() <= 16 && suffix.containsOnly ("0123456789abcdef");
+}

@@ -56,6 +56,10 @@ public:
     // file beside it is named "." + the name + ".tmp-" + 16 hex digits.
     static constexpr int maxNameBytes = 255 - 22;
 
+    // Whether the name is one of those temporary files, which a write in
+    // progress renames or removes at any moment.
+    static bool isTemporaryName (const juce::String& fileName);
+
 private:
     SafeFile() = delete;
 };

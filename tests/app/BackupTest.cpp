@@ -124,6 +124,27 @@ TEST (Backup, ManualBackupAndRestoreRoundTripTheProfile)
     EXPECT_EQ (snapshot (previous[0]), changed);
 }
 
+TEST (Backup, ASaveRunningDuringTheBackupLeavesItsTemporaryFileOut)
+{
+    // A save in progress holds a hidden temporary file beside its target and
+    // renames it away at any moment: listed in the archive, it would fail it.
+    seedProfile();
+    write (profile().getChildFile (".presets.xml.tmp-9f03c2a17be4d650"), "half a save");
+    write (profile().getChildFile ("Riffs/.riff two.txt.tmp-1c"), "half a save");
+    write (profile().getChildFile ("notes.tmp-1c"), "not a save's");
+
+    const auto zip = backups().getChildFile ("during-a-save.zip");
+    juce::String error;
+    ASSERT_TRUE (ProfileBackups::backupActiveProfile (zip, error)) << error;
+
+    juce::ZipFile archive (zip);
+    juce::StringArray names;
+    for (int i = 0; i < archive.getNumEntries(); ++i)
+        names.add (archive.getEntry (i)->filename);
+    names.sort (true);
+    EXPECT_EQ (names, juce::StringArray ({ ".hidden", "jams.xml", "notes.tmp-1c", "presets.xml", "Riffs/riff one.txt", "setlists.xml", "ui_settings.xml" }));
+}
+
 TEST (Backup, ArchivesOfTheFolderItselfAndOfJamLibrariesRestore)
 {
     seedProfile();
