@@ -118,17 +118,6 @@ namespace soak::steps
                               .getChildFile ("soak-backup-" + juce::String (action.id) + ".zip");
         panel->backupTo (file);
 
-        // A backup zipped while a save of the profile still runs on its
-        // thread fails when a file it listed is gone (the save's temporary
-        // file): "Could not write the backup zip." A fault still open,
-        // noted; the player's second press is the one checked.
-        if (! file.existsAsFile() && panel->getStatusText().contains ("Could not write the backup zip"))
-        {
-            ctx.notes.add ("the backup failed while a save ran: " + panel->getStatusText());
-            pump (300);
-            panel->backupTo (file);
-        }
-
         if (! file.existsAsFile())
         {
             ctx.fail ("no backup was written: " + panel->getStatusText());
@@ -156,15 +145,40 @@ namespace soak::steps
         pump (30);
         closeStrayAlerts (ctx);
 
-        if (panel->getStatusText() != "Restored into Default")
+        // "Restored into Default", or with the files restored named and
+        // those the backup lacks kept: "Restored a.xml, b.xml into Default;
+        // kept the current c.xml (not in the backup)".
+        const auto status = panel->getStatusText();
+
+        if (! status.startsWith ("Restored ") || ! status.contains (" into Default"))
         {
-            ctx.fail ("the restore said " + panel->getStatusText().quoted());
+            ctx.fail ("the restore said " + status.quoted());
             return true;
         }
 
-        // The profile is the backup's; the jams' audio lies in the media
-        // folder, which a profile backup leaves as it is.
+        juce::StringArray kept;
+        kept.addTokens (status.fromFirstOccurrenceOf ("kept the current ", false, false)
+                              .upToFirstOccurrenceOf (" (not in the backup)", false, false), ",", {});
+        kept.trim();
+
+        // The profile is the backup's, but for the files it lacks; the jams'
+        // audio lies in the media folder, which a profile backup leaves as it is.
         auto restored = *ctx.backup;
+        const auto& current = ctx.model;
+
+        if (kept.contains ("presets.xml"))       restored.presets = current.presets;
+        if (kept.contains ("setlists.xml"))      restored.setlists = current.setlists;
+        if (kept.contains ("practice.xml"))      restored.songs = current.songs;
+        if (kept.contains ("jams.xml"))          restored.jams = current.jams;
+        if (kept.contains ("shortcuts.xml"))     restored.keys = current.keys;
+        if (kept.contains ("midi_settings.xml")) restored.midi = current.midi;
+
+        if (kept.contains ("journal.xml"))
+        {
+            restored.goals = current.goals;
+            restored.routines = current.routines;
+            restored.logLines = current.logLines;
+        }
         const auto sessions = jamsMediaFolder (false);
 
         for (auto& [id, jam] : restored.jams)
@@ -250,9 +264,7 @@ namespace soak
             { "rebindKey",           2, true,  rebindKey },
             { "midiLearn",           2, true,  midiLearn },
             { "backup",              1, true,  makeBackup },
-            // Left out until a restore reloads every store, so that nothing
-            // written at quit carries what was there before it: issue 67.
-            { "restore",             1, false, restoreBackup },
+            { "restore",             1, true,  restoreBackup },
             { "switchMode",          4, true,  switchMode },
             // The runner's own: it compares the files between the quit and the start.
             { "restart",             1, true,  nullptr },
