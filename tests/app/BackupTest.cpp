@@ -81,6 +81,17 @@ namespace
         return target;
     }
 
+    // The archive's entry names, sorted.
+    juce::StringArray entryNames (const juce::File& zip)
+    {
+        juce::ZipFile archive (zip);
+        juce::StringArray names;
+        for (int i = 0; i < archive.getNumEntries(); ++i)
+            names.add (archive.getEntry (i)->filename);
+        names.sort (true);
+        return names;
+    }
+
     bool hasStagingFolder()
     {
         return ! ProfileStore::getProfilesFolder()
@@ -98,12 +109,7 @@ TEST (Backup, ManualBackupAndRestoreRoundTripTheProfile)
     juce::String error;
     ASSERT_TRUE (ProfileBackups::backupActiveProfile (zip, error)) << error;
 
-    juce::ZipFile archive (zip);
-    juce::StringArray names;
-    for (int i = 0; i < archive.getNumEntries(); ++i)
-        names.add (archive.getEntry (i)->filename);
-    names.sort (true);
-    EXPECT_EQ (names, juce::StringArray ({ ".hidden", "jams.xml", "presets.xml", "Riffs/riff one.txt", "setlists.xml", "ui_settings.xml" }));
+    EXPECT_EQ (entryNames (zip), juce::StringArray ({ ".hidden", "jams.xml", "presets.xml", "Riffs/riff one.txt", "setlists.xml", "ui_settings.xml" }));
 
     // Changes after the backup: they end up in the safety copies.
     write (profile().getChildFile ("presets.xml"), "changed");
@@ -137,12 +143,7 @@ TEST (Backup, ASaveRunningDuringTheBackupLeavesItsTemporaryFileOut)
     juce::String error;
     ASSERT_TRUE (ProfileBackups::backupActiveProfile (zip, error)) << error;
 
-    juce::ZipFile archive (zip);
-    juce::StringArray names;
-    for (int i = 0; i < archive.getNumEntries(); ++i)
-        names.add (archive.getEntry (i)->filename);
-    names.sort (true);
-    EXPECT_EQ (names, juce::StringArray ({ ".hidden", "jams.xml", "notes.tmp-1c", "presets.xml", "Riffs/riff one.txt", "setlists.xml", "ui_settings.xml" }));
+    EXPECT_EQ (entryNames (zip), juce::StringArray ({ ".hidden", "jams.xml", "notes.tmp-1c", "presets.xml", "Riffs/riff one.txt", "setlists.xml", "ui_settings.xml" }));
 }
 
 TEST (Backup, ArchivesOfTheFolderItselfAndOfJamLibrariesRestore)
