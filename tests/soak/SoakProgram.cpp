@@ -48,6 +48,11 @@ namespace soak
         // in JAM, and the Jam view enters its jam.
         component->showJamWindowAtStartup();
         pump (30);
+
+        // Without a main window to place it beside, the Jam window opens
+        // after its wait for one (3 s): the player's first action comes after it.
+        if (component->getMode() == MainViewModes::jam)
+            pumpUntil ([this] { return component->getJamView().isShowing(); }, 5000);
     }
 
     void Program::quit()
