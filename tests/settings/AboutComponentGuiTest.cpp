@@ -108,9 +108,12 @@ TEST_F (AboutComponentGui, CopyPutsTheWholeTextOnTheClipboardAndLinksOpenThrough
 {
     AboutComponent about;
     AboutComponentInspector in (about);
-    in.copy().triggerClick();
-    testsupport::pump (50);
-    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), AboutComponent::getNoticesText());
+    {
+        const testsupport::ClipboardLock clipboard;
+        in.copy().triggerClick();
+        testsupport::pump (50);
+        EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), AboutComponent::getNoticesText());
+    }
 
     testsupport::StubOpeners openers;
     in.support().triggerClick();

@@ -158,6 +158,7 @@ TEST_F (FeedbackFormGui, EmailInsteadWithNoMailProgramKeepsTheTextOnTheClipboard
 {
     testsupport::StubOpeners openers;
     testsupport::ScopedEnv failing ("STUB_EXIT", "3");
+    const testsupport::ClipboardLock clipboard;
     juce::SystemClipboard::copyTextToClipboard ("something else");
 
     auto form = std::make_unique<FeedbackComponent> (FeedbackComponent::Opening::settings, nullptr);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <stdlib.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace testsupport
 {
@@ -155,6 +158,23 @@ bool pumpUntil (const std::function<bool()>& done, int timeoutMs)
 void pump (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+ClipboardLock::ClipboardLock()
+{
+    // One lock file for every test process that shares the display.
+    const auto display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).retainCharacters ("0123456789");
+    const auto path = "/tmp/tonmarr-tests-clipboard-" + display + ".lock";
+    fd = ::open (path.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+
+    if (fd >= 0)
+        ::flock (fd, LOCK_EX);
+}
+
+ClipboardLock::~ClipboardLock()
+{
+    if (fd >= 0)
+        ::close (fd);
 }
 
 ScopedEnv::ScopedEnv (const char* n, const juce::String& value) : name (n)

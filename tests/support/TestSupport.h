@@ -64,6 +64,17 @@ namespace testsupport
         std::string oldValue;
     };
 
+    // The X clipboard is one for every test on the display, and tests run
+    // side by side: a test that copies and reads it back holds this between.
+    class ClipboardLock
+    {
+    public:
+        ClipboardLock();
+        ~ClipboardLock();
+    private:
+        int fd = -1;
+    };
+
     // A fresh folder under the system temporary folder, deleted at the end.
     class TempFolder
     {
