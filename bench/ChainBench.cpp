@@ -1,6 +1,8 @@
 // The chain of two hosted gain plug-ins against the same two called directly,
-// and the plug-in state text with and without the per-thread cache.
+// the cost of a chain reset's notes-off, and the plug-in state text with and
+// without the per-thread cache.
 
+#include "BenchPlugins.h"
 #include "audio/PluginChain.h"
 #include "rig/Preset.h"
 #include "rig/StateTextCache.h"
@@ -9,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <vector>
 
 namespace
@@ -176,6 +179,92 @@ static void BM_ChainTwoGainsAgainstDirect (benchmark::State& state)
         plugin->releaseResources();
 }
 BENCHMARK (BM_ChainTwoGainsAgainstDirect)->Iterations (1)->UseManualTime()->Unit (benchmark::kMicrosecond);
+
+// What a chain reset costs: a block that carries the notes-off set (sustain
+// off, all notes off and all sound off on channels 1-16) to every slot, against
+// the plain blocks between, on a chain of 1 or 8 hosted gain plug-ins. A VST3
+// plug-in gets MIDI controllers as parameter changes, so each slot sees 48 of
+// them; with "evict" set, 64 MB are written before each reset block, as the
+// rest of a callback does between two scene changes. Every output is compared
+// with the first plain block's (the same input each time).
+static void BM_ChainNotesOffBlock (benchmark::State& state)
+{
+    juce::AudioPluginFormatManager formats;
+    formats.addFormat (new juce::VST3PluginFormat());
+    juce::KnownPluginList known;
+    PluginChain chain (PluginChain::guitar);
+    chain.prepareToPlay (48000.0, chainBlock, 2);
+
+    if (const auto error = benchsupport::addGains (chain, formats, known, (int) state.range (0)); ! error.empty())
+    {
+        state.SkipWithError (error.c_str());
+        return;
+    }
+
+    constexpr int blocks = 20000, resetEvery = 10;
+    const bool evict = state.range (1) != 0;
+    std::vector<int> eviction (evict ? 16 * 1024 * 1024 : 0);
+    juce::AudioBuffer<float> buffer (2, chainBlock), reference (2, chainBlock);
+    juce::MidiBuffer midi;
+    std::vector<double> plainTimes, resetTimes;
+    plainTimes.reserve (blocks);
+    resetTimes.reserve (blocks / resetEvery + 1);
+    float worstDifference = 0.0f;
+
+    using clock = std::chrono::steady_clock;
+
+    for (auto _ : state)
+    {
+        for (int b = 0; b < blocks; ++b)
+        {
+            const bool reset = b % resetEvery == resetEvery / 2;
+
+            if (reset)
+            {
+                for (size_t i = 0; i < eviction.size(); i += 16)
+                    ++eviction[i];
+
+                chain.requestReset();
+            }
+
+            writeInput (buffer, 0);
+            const auto start = clock::now();
+            chain.process (buffer, midi, nullptr);
+            const auto micros = std::chrono::duration<double, std::micro> (clock::now() - start).count();
+            (reset ? resetTimes : plainTimes).push_back (micros);
+
+            if (b == 0)
+                reference.makeCopyOf (buffer);
+            else
+                worstDifference = std::max (worstDifference, largestDifference (buffer, reference));
+        }
+
+        state.SetIterationTime (1.0e-6 * std::accumulate (resetTimes.begin(), resetTimes.end(), 0.0) / (double) resetTimes.size());
+    }
+
+    benchmark::DoNotOptimize (eviction.data());
+
+    if (! (worstDifference <= 1.0e-6f) || reference.getMagnitude (0, chainBlock) <= 0.0f)
+    {
+        state.SkipWithError ("a reset block's output differs from a plain block's or stayed silent");
+        return;
+    }
+
+    const auto budgetMicros = 1.0e6 * chainBlock / 48000.0;
+
+    auto report = [&] (std::vector<double>& times, const std::string& name)
+    {
+        std::sort (times.begin(), times.end());
+        state.counters[name + "_mean_percent"] = 100.0 * std::accumulate (times.begin(), times.end(), 0.0) / (double) times.size() / budgetMicros;
+        state.counters[name + "_p999_percent"] = 100.0 * times[std::min (times.size() - 1, (size_t) ((double) times.size() * 0.999))] / budgetMicros;
+        state.counters[name + "_worst_percent"] = 100.0 * times.back() / budgetMicros;
+    };
+
+    report (plainTimes, "plain");
+    report (resetTimes, "reset");
+}
+BENCHMARK (BM_ChainNotesOffBlock)->ArgNames ({ "slots", "evict" })->Args ({ 1, 0 })->Args ({ 8, 0 })->Args ({ 8, 1 })
+    ->Iterations (1)->UseManualTime()->Unit (benchmark::kMicrosecond);
 
 static juce::MemoryBlock largeState()
 {
