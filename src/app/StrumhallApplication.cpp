@@ -11,6 +11,7 @@
 #include "look/SystemFontNames.h"
 #include "platform/KeyboardState.h"
 #include "platform/SingleInstance.h"
+#include "platform/TerminationSignal.h"
 #include "platform/X11EventQueue.h"
 #include "practice/LaunchRequest.h"
 #include "rig/PresetLibrary.h"
@@ -99,6 +100,13 @@ void StrumhallApplication::initialise (const juce::String& commandLine)
         quit();
         return;
     }
+
+    // A logout or shutdown quits as the close button does.
+    terminationSignal = std::make_unique<TerminationSignal> ([this]
+    {
+        Diagnostics::log ("Asked to quit by the system (SIGTERM)");
+        systemRequestedQuit();
+    });
 
     // The system's fonts and the logo get ready while the profile, the log and the window do.
     SystemFontNames::listAhead();

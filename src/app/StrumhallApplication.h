@@ -8,6 +8,7 @@ class MainWindow;
 class PluginScanWorker;
 class SingleInstance;
 class StrumhallLookAndFeel;
+class TerminationSignal;
 class X11EventQueue;
 
 // The application object. In a plug-in scan child it builds only the scan
@@ -38,6 +39,7 @@ private:
 
     std::unique_ptr<PluginScanWorker> scanWorker;
     std::unique_ptr<SingleInstance> singleInstance;
+    std::unique_ptr<TerminationSignal> terminationSignal;
     bool ready = false;
     CommandLineQueue queuedCommandLines;
     std::unique_ptr<StrumhallLookAndFeel> lookAndFeel;

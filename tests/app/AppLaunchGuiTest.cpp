@@ -165,6 +165,27 @@ TEST_F (AppLaunchGui, WindowOpensAndClosingItQuitsInOrder)
     EXPECT_FALSE (second.logText().contains ("Installed the starter profile"));
 }
 
+// A logout or shutdown sends SIGTERM: the program quits as its close button
+// makes it quit, saving on the way, and counts the launch as good.
+TEST_F (AppLaunchGui, TheSystemsTerminationSignalQuitsAsTheCloseButtonDoes)
+{
+    TempFolder home;
+    AppRun run (home.get(), {});
+    ASSERT_NE (run.waitForWindow (display), 0u);
+    ASSERT_TRUE (pumpUntil ([&] { return run.logText().contains ("Daily backup checked in "); }, 20000));
+
+    ASSERT_EQ (::kill (run.pid, SIGTERM), 0);
+    ASSERT_TRUE (run.waitForExit()) << "the program did not quit after SIGTERM";
+    EXPECT_TRUE (run.exitedCleanly()) << "status " << run.rawStatus();
+
+    const auto log = run.logText();
+    for (auto* expected : { "Asked to quit by the system (SIGTERM)", "Shutdown: closing the main window", "Closed normally" })
+        EXPECT_TRUE (log.contains (expected)) << expected << "\n" << log;
+
+    EXPECT_FALSE (run.dataRoot().getChildFile ("launch.pending").exists());
+    EXPECT_TRUE (run.dataRoot().getChildFile ("Logs/shutdown.log").loadFileAsString().contains ("application object destroyed"));
+}
+
 TEST_F (AppLaunchGui, SafeModeOnRequestAndAfterFailedLaunches)
 {
     {
