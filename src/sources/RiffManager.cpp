@@ -1,19 +1,13 @@
 #include "sources/RiffManager.h"
 #include "app/Diagnostics.h"
-#include "app/LibraryXml.h"
 #include "app/ProfileStore.h"
 #include "platform/ChildPath.h"
 #include "platform/PosixIo.h"
 #include "platform/SafeFile.h"
 #include "platform/SafeXml.h"
-#include "sources/BeatProject.h"
+#include "sources/JamListFormat.h"
 #include "sources/JamMediaFolders.h"
 #include "sources/JamSaveTransaction.h"
-
-#include <charconv>
-#include <cmath>
-#include <type_traits>
-#include <unordered_set>
 
 namespace
 {
@@ -21,47 +15,14 @@ namespace
     using Riff = RiffManager::Riff;
 
     template <typename Entry>
-    constexpr bool isJamEntry = std::is_same_v<Entry, Jam>;
-
-    // Far deeper than the files' two levels, far shallower than what would
-    // exhaust the parser's stack.
-    constexpr int maxElementDepth = 16;
+    constexpr bool isJamEntry = JamListFormat::isJamEntry<Entry>;
 
     constexpr const char* deletedPrefix = ".deleted-";
 
-    struct ListNames
-    {
-        const char* file;
-        const char* rootTag;
-        const char* childTag;
-        const char* rootFolder;    // under a given root
-        const char* cleanupLine;
-    };
-
     template <typename Entry>
-    constexpr ListNames namesOf()
+    constexpr JamListFormat::ListNames namesOf()
     {
-        if constexpr (isJamEntry<Entry>)
-            return { "jams.xml", "JAMS", "JAM", "Jams", "Jam media cleanup remains at: " };
-        else
-            return { "riffs.xml", "RIFFS", "RIFF", "Riffs", "Riff media cleanup remains at: " };
-    }
-
-    juce::String folderKey (const juce::String& name, const juce::String& storageId, const juce::String& legacyFolder)
-    {
-        if (storageId.isNotEmpty())
-            return storageId;
-
-        if (legacyFolder.isNotEmpty())
-            return legacyFolder;
-
-        return RiffManager::safeFolderName (name);
-    }
-
-    template <typename Entry>
-    juce::String folderKey (const Entry& e)
-    {
-        return folderKey (e.name, e.storageId, e.legacyFolder);
+        return JamListFormat::namesOf<Entry>();
     }
 
     juce::String newEntryId()
@@ -73,164 +34,17 @@ namespace
     {
         return part == 0 ? "A.wav" : (part == 1 ? "B.wav" : nullptr);
     }
-
-    //==============================================================================
-    // Attribute reading: integers as decimal numbers (a text without one reads
-    // as 0), booleans as integers, numbers that are not finite as the default.
-
-    int readInt (const juce::XmlElement& e, const char* name, int fallback)
-    {
-        return LibraryXml::readInt (e, name, fallback);
-    }
-
-    bool readFlag (const juce::XmlElement& e, const char* name, bool fallback)
-    {
-        return readInt (e, name, fallback ? 1 : 0) != 0;
-    }
-
-    int readClamped (const juce::XmlElement& e, const char* name, int fallback, int low, int high)
-    {
-        return juce::jlimit (low, high, readInt (e, name, fallback));
-    }
-
-    double readNumber (const juce::XmlElement& e, const char* name, double fallback)
-    {
-        const auto value = LibraryXml::readDouble (e, name, fallback);
-        return std::isfinite (value) ? value : fallback;
-    }
-
-    float readLevel (const juce::XmlElement& e, const char* name, float fallback)
-    {
-        const auto value = (float) readNumber (e, name, fallback);
-        return std::isfinite (value) ? value : fallback;
-    }
-
-    // The shortest text that reads back as the same float.
-    juce::String floatText (float value)
-    {
-        char buffer[32];
-        const auto result = std::to_chars (buffer, buffer + sizeof (buffer), value);
-        return juce::String (buffer, (size_t) (result.ptr - buffer));
-    }
-
-    template <typename Entry>
-    void readPartFields (const juce::XmlElement& e, Entry& entry)
-    {
-        entry.barsA = readClamped (e, "barsA", 4, 1, 12);
-        entry.barsB = readClamped (e, "barsB", 4, 1, 12);
-        entry.styleA = readClamped (e, "styleA", 0, 0, 180);
-        entry.styleB = readClamped (e, "styleB", 1, 0, 180);
-        entry.audioGeneration = e.getStringAttribute ("audioGeneration");
-    }
-
-    void writeFolderAttributes (juce::XmlElement& e, const juce::String& storageId, const juce::String& legacyFolder)
-    {
-        if (storageId.isNotEmpty())
-            e.setAttribute ("storageId", storageId);
-
-        if (legacyFolder.isNotEmpty())
-            e.setAttribute ("legacyFolder", legacyFolder);
-    }
-
-    template <typename Entry>
-    void writePartAttributes (juce::XmlElement& e, const Entry& entry)
-    {
-        e.setAttribute ("barsA", entry.barsA);
-        e.setAttribute ("barsB", entry.barsB);
-        e.setAttribute ("styleA", entry.styleA);
-        e.setAttribute ("styleB", entry.styleB);
-        e.setAttribute ("hasA", entry.hasA ? 1 : 0);
-        e.setAttribute ("hasB", entry.hasB ? 1 : 0);
-        e.setAttribute ("audioNameA", entry.audioNameA);
-        e.setAttribute ("audioNameB", entry.audioNameB);
-
-        if (entry.audioGeneration.isNotEmpty())
-            e.setAttribute ("audioGeneration", entry.audioGeneration);
-    }
-
-    void writeEntry (juce::XmlElement& e, const Jam& jam)
-    {
-        e.setAttribute ("name", jam.name);
-        writeFolderAttributes (e, jam.storageId, jam.legacyFolder);
-
-        if (jam.group.isNotEmpty())
-            e.setAttribute ("group", jam.group);
-
-        e.setAttribute ("preset", jam.preset);
-        writePartAttributes (e, jam);
-        e.setAttribute ("playMode", jam.playMode);
-        e.setAttribute ("drums", jam.drums ? 1 : 0);
-        e.setAttribute ("sampledKit", jam.drumKit > 0 ? 1 : 0);
-        e.setAttribute ("drumKit", jam.drumKit);
-        e.setAttribute ("drumsB", jam.drumsB ? 1 : 0);
-        e.setAttribute ("sectionB", jam.sectionB ? 1 : 0);
-        e.setAttribute ("looping", jam.looping ? 1 : 0);
-        e.setAttribute ("loopDb", floatText (jam.loopDb));
-        e.setAttribute ("drumDb", floatText (jam.drumDb));
-        e.setAttribute ("armA", jam.armA ? 1 : 0);
-        e.setAttribute ("armB", jam.armB ? 1 : 0);
-        e.setAttribute ("countIn", jam.countIn);
-        e.setAttribute ("active", jam.active);
-        jam.writeSetup (e);
-    }
-
-    void writeEntry (juce::XmlElement& e, const Riff& riff)
-    {
-        e.setAttribute ("name", riff.name);
-        writeFolderAttributes (e, riff.storageId, riff.legacyFolder);
-        writePartAttributes (e, riff);
-    }
 }
 
 //==============================================================================
 void RiffManager::Jam::writeSetup (juce::XmlElement& e) const
 {
-    if (beatA.isNotEmpty())
-        e.setAttribute ("beatA", beatA);
-
-    if (beatB.isNotEmpty())
-        e.setAttribute ("beatB", beatB);
-
-    if (! hasSetup)
-        return;
-
-    e.setAttribute ("setupVersion", 1);
-    e.setAttribute ("bpm", bpm);
-    e.setAttribute ("numerator", numerator);
-    e.setAttribute ("denominator", denominator);
-    e.setAttribute ("fills", fills ? 1 : 0);
-    e.setAttribute ("sceneA", sceneA);
-    e.setAttribute ("sceneB", sceneB);
-    e.setAttribute ("loopMode", loopFree ? "free" : "sync");
-    e.setAttribute ("recEnds", recEndsDub ? "dub" : "play");
-    e.setAttribute ("partNames", partNames[0] + ";" + partNames[1]);
-    e.setAttribute ("leadIn", leadIn ? 1 : 0);
+    JamListFormat::writeSetup (e, *this);
 }
 
 void RiffManager::readSetup (const juce::XmlElement& e, Jam& jam)
 {
-    jam.beatA = e.getStringAttribute ("beatA");
-    jam.beatB = e.getStringAttribute ("beatB");
-    jam.hasSetup = readInt (e, "setupVersion", 0) > 0;
-    jam.bpm = juce::jlimit (40.0, 300.0, readNumber (e, "bpm", 120.0));
-    jam.numerator = readClamped (e, "numerator", 4, 1, 12);
-    jam.denominator = readInt (e, "denominator", 4) == 8 ? 8 : 4;
-    jam.fills = LibraryXml::readBool (e, "fills", true);
-
-    const int noScene = jam.hasSetup ? 0 : -1;
-    jam.sceneA = readClamped (e, "sceneA", noScene, -1, 3);
-    jam.sceneB = readClamped (e, "sceneB", noScene, -1, 3);
-    jam.loopFree = e.getStringAttribute ("loopMode") == "free";
-    jam.recEndsDub = e.getStringAttribute ("recEnds") == "dub";
-
-    jam.partNames = { "Verse", "Chorus" };
-    size_t next = 0;
-
-    for (const auto& piece : juce::StringArray::fromTokens (e.getStringAttribute ("partNames"), ";", {}))
-        if (piece.trim().isNotEmpty() && next < jam.partNames.size())
-            jam.partNames[next++] = piece;
-
-    jam.leadIn = readFlag (e, "leadIn", true);
+    JamListFormat::readSetup (e, jam);
 }
 
 //==============================================================================
@@ -364,7 +178,7 @@ juce::String RiffManager::safeFolderName (const juce::String& name)
 juce::File RiffManager::resolveFolder (const juce::File& mediaBase, const juce::String& name, const juce::String& storageId,
                                        bool isJam, const juce::String& legacyFolder) const
 {
-    const auto key = folderKey (name, storageId, legacyFolder);
+    const auto key = JamListFormat::folderKey (name, storageId, legacyFolder);
 
     if ((storageId.isNotEmpty() && ! isEntryId (storageId))
          || (legacyFolder.isNotEmpty() && legacyFolder != safeFolderName (legacyFolder))
@@ -374,7 +188,7 @@ juce::File RiffManager::resolveFolder (const juce::File& mediaBase, const juce::
     auto clashes = [&] (const auto& list)
     {
         for (const auto& other : list)
-            if (other.name != name && folderKey (other).equalsIgnoreCase (key))
+            if (other.name != name && JamListFormat::folderKey (other).equalsIgnoreCase (key))
                 return true;
 
         return false;
@@ -395,44 +209,7 @@ juce::File RiffManager::resolveFolder (const juce::File& mediaBase, const juce::
 //==============================================================================
 bool RiffManager::validateJams (const juce::XmlElement& rootElement, const juce::String& childTag)
 {
-    std::unordered_set<std::string> names, keys;
-    int count = 0;
-
-    for (auto* e : rootElement.getChildWithTagNameIterator (childTag))
-    {
-        if (++count > maxEntries)
-            return false;
-
-        for (auto* attribute : { "beatA", "beatB" })
-        {
-            const auto beat = e->getStringAttribute (attribute);
-            BeatProject project;
-
-            if (beat.isNotEmpty() && readBeatProject (beat, project).isNotEmpty())
-                return false;
-        }
-
-        const auto name = e->getStringAttribute ("name").trim();
-
-        if (name.isEmpty())
-            continue;
-
-        const auto storageId = e->getStringAttribute ("storageId");
-        const auto legacyFolder = e->getStringAttribute ("legacyFolder");
-
-        if (storageId.isEmpty() ? (legacyFolder.isNotEmpty() && legacyFolder != safeFolderName (legacyFolder))
-                                : (! isEntryId (storageId) || legacyFolder.isNotEmpty()))
-            return false;
-
-        const auto key = folderKey (name, storageId, legacyFolder);
-
-        if (key.isEmpty()
-             || ! names.insert (name.toLowerCase().toStdString()).second
-             || ! keys.insert (key.toLowerCase().toStdString()).second)
-            return false;
-    }
-
-    return true;
+    return JamListFormat::validate (rootElement, childTag);
 }
 
 template <typename Entry>
@@ -482,9 +259,9 @@ void RiffManager::loadListFrom (const juce::String& text, bool fileExists)
 
     if (fileExists)
     {
-        xml = SafeXml::parse (text, maxFileBytes, nullptr, maxElementDepth);
+        xml = SafeXml::parse (text, maxFileBytes, nullptr, JamListFormat::maxElementDepth);
 
-        if (xml == nullptr || ! xml->hasTagName (names.rootTag) || readInt (*xml, "version", 1) > 1
+        if (xml == nullptr || ! xml->hasTagName (names.rootTag) || JamListFormat::readInt (*xml, "version", 1) > 1
              || ! validateJams (*xml, names.childTag))
         {
             // The list in memory stays as it was, and the file is never overwritten.
@@ -497,7 +274,7 @@ void RiffManager::loadListFrom (const juce::String& text, bool fileExists)
     auto& list = listOf<Entry>();
     auto& selected = selectionOf<Entry>();
     list.clear();
-    selected = xml != nullptr ? readInt (*xml, "selected", -1) : -1;
+    selected = xml != nullptr ? JamListFormat::readInt (*xml, "selected", -1) : -1;
 
     if constexpr (isJamEntry<Entry>)
     {
@@ -513,21 +290,10 @@ void RiffManager::loadListFrom (const juce::String& text, bool fileExists)
     for (auto* e : xml->getChildWithTagNameIterator (names.childTag))
     {
         Entry entry;
-
-        if constexpr (isJamEntry<Entry>)
-            readSetup (*e, entry);
-
-        entry.name = e->getStringAttribute ("name").trim();
-        entry.storageId = e->getStringAttribute ("storageId");
-        entry.legacyFolder = e->getStringAttribute ("legacyFolder");
-
-        if constexpr (isJamEntry<Entry>)
-            entry.group = e->getStringAttribute ("group").trim();
+        JamListFormat::readEntry (*e, entry);
 
         if (entry.name.isEmpty())
             continue;
-
-        readPartFields (*e, entry);
 
         // An interrupted audio save is finished or undone before the entry is used.
         const auto folder = resolveFolder (base, entry.name, entry.storageId, isJamEntry<Entry>, entry.legacyFolder);
@@ -538,28 +304,8 @@ void RiffManager::loadListFrom (const juce::String& text, bool fileExists)
             return folder != juce::File() && folder.getChildFile (part).existsAsFile();
         };
 
-        entry.hasA = readFlag (*e, "hasA", false) || holds ("A.wav");
-        entry.hasB = readFlag (*e, "hasB", false) || holds ("B.wav");
-        entry.audioNameA = e->getStringAttribute ("audioNameA");
-        entry.audioNameB = e->getStringAttribute ("audioNameB");
-
-        if constexpr (isJamEntry<Entry>)
-        {
-            entry.preset = e->getStringAttribute ("preset");
-            entry.playMode = readClamped (*e, "playMode", 0, 0, 2);
-            entry.drums = readFlag (*e, "drums", true);
-            entry.drumKit = storedDrumKit (readInt (*e, "drumKit", readFlag (*e, "sampledKit", false) ? 1 : 0));
-            entry.drumsB = readFlag (*e, "drumsB", entry.drums);
-            entry.sectionB = readFlag (*e, "sectionB", true);
-            entry.looping = readFlag (*e, "looping", true);
-            entry.loopDb = readLevel (*e, "loopDb", -8.0f);
-            entry.drumDb = readLevel (*e, "drumDb", -10.0f);
-            entry.armA = readFlag (*e, "armA", true);
-            entry.armB = readFlag (*e, "armB", false);
-            entry.countIn = readClamped (*e, "countIn", 0, 0, 2);
-            entry.active = readClamped (*e, "active", 0, 0, 1);
-        }
-
+        entry.hasA = entry.hasA || holds ("A.wav");
+        entry.hasB = entry.hasB || holds ("B.wav");
         list.push_back (entry);
     }
 
@@ -601,7 +347,7 @@ bool RiffManager::saveList()
     }
 
     for (const auto& entry : listOf<Entry>())
-        writeEntry (*xml.createNewChildElement (names.childTag), entry);
+        JamListFormat::writeEntry (*xml.createNewChildElement (names.childTag), entry);
 
     // Never write a file the next load would refuse: that would hide every entry.
     if (! validateJams (xml, names.childTag))

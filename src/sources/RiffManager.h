@@ -198,6 +198,7 @@ public:
     juce::File resolveFolder (const juce::File& mediaBase, const juce::String& name, const juce::String& storageId,
                               bool isJam, const juce::String& legacyFolder) const;
 
+    // The files' XML form is JamListFormat's; these two forward there.
     // Accepts the children of that tag of a whole file before it is loaded.
     static bool validateJams (const juce::XmlElement& root, const juce::String& childTag);
 
