@@ -5,6 +5,7 @@
 #include "sources/JamCommandHandover.h"
 #include "sources/JamDrumBlocks.h"
 #include "sources/JamLooperModel.h"
+#include "sources/JamLooperReadout.h"
 #include "sources/JamPartEdits.h"
 #include "sources/JamState.h"
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -46,8 +47,9 @@ class Transport;
 // their own, which converts them to the new rate (isConverting meanwhile).
 //
 // A hub: the state and the take and dub cycle are JamLooperModel's, the
-// hand-over JamCommandHandover's, the audio pass JamBlockProcessor's and the
-// drums JamDrumBlocks'; the part files, the bounce and the edits
+// hand-over JamCommandHandover's, the audio pass JamBlockProcessor's, the
+// drums JamDrumBlocks' and the position and peaks the Jam window polls
+// JamLooperReadout's; the part files, the bounce and the edits
 // (JamPartFiles, JamMixBounce, JamPartEdits) work on the model through the
 // hand-over's commands and reads.
 class RiffRecorder : public AuxSource
@@ -269,17 +271,18 @@ public:
     // Waits until the loops are converted (message thread; a save that cannot wait).
     void waitForConversion()                                 { finishConversion(); }
 
-    float getLoopProgress (int part) const noexcept;
-    float getRecordProgress (int part) const noexcept;
-    float getPlayheadBars (int part) const noexcept;
-    int barsUntilPending() const noexcept;
-    int getNextPart (double& seconds) const noexcept;
+    // The position and the peaks the Jam window draws (JamLooperReadout).
+    float getLoopProgress (int part) const noexcept          { return readout.getLoopProgress (part); }
+    float getRecordProgress (int part) const noexcept        { return readout.getRecordProgress (part); }
+    float getPlayheadBars (int part) const noexcept          { return readout.getPlayheadBars (part); }
+    int barsUntilPending() const noexcept                    { return readout.barsUntilPending(); }
+    int getNextPart (double& seconds) const noexcept         { return readout.getNextPart (seconds); }
     int getBarIndex() const noexcept                         { return model.barIndex.load(); }
     float getBarFraction() const noexcept                    { return model.barFraction.load(); }
 
-    bool getOverview (int part, float* peaks, int count) const;
-    bool getRecordingOverview (int part, float* peaks, int count) const;
-    bool getWaveform (int part, float* peaks, int count) const;
+    bool getOverview (int part, float* peaks, int count) const              { return readout.getOverview (part, peaks, count); }
+    bool getRecordingOverview (int part, float* peaks, int count) const     { return readout.getRecordingOverview (part, peaks, count); }
+    bool getWaveform (int part, float* peaks, int count) const              { return readout.getWaveform (part, peaks, count); }
 
     double getSampleRate() const noexcept                    { return model.sampleRate.load(); }
     int getCapacity() const noexcept                         { return model.capacity.load(); }
@@ -332,6 +335,7 @@ private:
     int preparedBlockSize = 0, preparedChannels = 0;
     JamDrumBlocks drumBlocks;
     JamBlockProcessor processor { model, drumBlocks, commands };
+    JamLooperReadout readout { model, commands };
     std::thread conversion;
 
     JUCE_DECLARE_NON_COPYABLE (RiffRecorder)
