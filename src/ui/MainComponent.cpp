@@ -17,6 +17,7 @@
 #include "ui/ProfileReload.h"
 #include "ui/SettingsWiring.h"
 #include "ui/UpdatePrompt.h"
+#include "ui/ViewModeWiring.h"
 #include "ui/MainWindow.h"
 #include "look/Palette.h"
 #include "ui/ReportContext.h"
@@ -37,8 +38,8 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
 {
     wireCollaborators();
     wireViews();
-    wireViewModes();
-    wireDetachedWindows();
+    ViewModeWiring::wireViewModes (*this);
+    ViewModeWiring::wireDetachedWindows (*this);
     wireMenusAndDuties();
 
     // Device changes, updates and the preset library's changes; opaque, takes the keyboard.
@@ -94,7 +95,7 @@ MainComponent::MainComponent (AudioEngine& audioEngine, PluginManager& plugins, 
             jamHost.setJamViewVisible (true, false);
 
         for (int tool = 0; tool < MainViewModes::numTools; ++tool)
-            toolPanelChanged (tool);
+            ViewModeWiring::toolPanelChanged (*this, tool);
     }
 
     updateWindowSize();
@@ -243,60 +244,7 @@ void MainComponent::wireViews()
         return practiceHost.ensurePracticeComponent().addSongFromJam (file, title, preset).isNotEmpty();
     };
 
-    // The metronome's expanded state, sound, level and tempo live in the UI settings.
-    metronomePanel.layoutChanged = [this]
-    {
-        UiSettings::setMetronomeExpanded (metronomePanel.isExpanded());
-        updateWindowSize();
-    };
-    metronomePanel.settingsChanged = [this]
-    {
-        UiSettings::saveMetronomeSettings (engine.getMetronome(), engine.getTransport());
-
-        // Plug-ins that follow the new tempo are not the player's edits.
-        if (! sceneEngine.rigModified && presets.getSelectedPreset() >= 0)
-            sceneEngine.retakeReferenceAfter (45);
-    };
-    metronomePanel.playStateChanged = [this] { updateMetronomeButton(); };
-
-    // The recorder: its expanded state lives in the UI settings; new takes
-    // belong to the Practice song in PRACTICE (or while it plays), else to
-    // the setlist song on stage.
-    recorderPanel.layoutChanged = [this]
-    {
-        UiSettings::setRecorderExpanded (recorderPanel.isExpanded());
-        updateWindowSize();
-    };
-    recorderPanel.metronomeChanged = [this]
-    {
-        updateMetronomeButton();
-        metronomePanel.refresh();
-    };
-    recorderPanel.currentSongName = [this]
-    {
-        if (auto* practice = practiceHost.getPracticeComponent();
-            practice != nullptr && (viewModes.getMode() == MainViewModes::practice || engine.practicePlayer.isPlaying()))
-        {
-            const auto& songs = practice->getLibrary().songs;
-            const auto index = practice->getSelectedSong();
-            return juce::isPositiveAndBelow (index, (int) songs.size()) ? songs[(size_t) index].title : juce::String();
-        }
-
-        if (setlists.isSetlistMode())
-            if (const auto* song = setlists.getCurrentSetlistSong())
-                return SetlistManager::getSongDisplayName (*song);
-
-        return juce::String();
-    };
-
-    // The tuner keeps its options in the UI settings, its calibration in the session.
-    tunerPanel.onMuteChanged = [this] { UiSettings::setTunerMute (tunerPanel.isMuteWhileTuning()); };
-    tunerPanel.onCalibrationChanged = [this] { rigSession.queueSessionSave(); };
-    tunerPanel.onExpandedChanged = [this]
-    {
-        UiSettings::setTunerExpanded (tunerPanel.isExpanded());
-        updateWindowSize();
-    };
+    ViewModeWiring::wireToolPanels (*this);
 
     // The header: the player's own mute and the gain knobs.
     header.onOutputMuteClicked = [this] (bool muted) { actions.setOutputMuted (muted); };
@@ -848,114 +796,6 @@ void MainComponent::mouseUp (const juce::MouseEvent& e)
 }
 
 //==============================================================================
-void MainComponent::wireViewModes()
-{
-    viewModes.onModeChanged = [this] (int previous) { modeChanged (previous); };
-    viewModes.onMiniModeChanged = [this] { miniModeChanged(); };
-    viewModes.onToolChanged = [this] (int tool) { toolPanelChanged (tool); };
-    header.onModeClicked = [this] (int button)
-    {
-        viewModes.setMode (MainViewModes::modeForButton (button, viewModes.getMode()));
-    };
-    header.onToolClicked = [this] (int tool, bool on) { viewModes.toolButtonClicked (tool, on); };
-}
-
-void MainComponent::modeChanged (int previousMode)
-{
-    const auto mode = viewModes.getMode();
-    practiceHost.modeChanged (previousMode);
-
-    // Leaving JAM saves the take; entering may start a New jam.
-    if (jamSessions != nullptr && previousMode == MainViewModes::jam && mode != MainViewModes::jam)
-    {
-        jamView.setJamManagerVisible (false);
-        jamView.stop();
-        jamSessions->leaveJam (presets.getSelectedLibraryPresetName());
-    }
-    else if (jamSessions != nullptr && mode == MainViewModes::jam)
-    {
-        jamSessions->enterJam (presets.getSelectedLibraryPresetName());
-    }
-
-    {
-        const juce::ScopedValueSetter<bool> batch (batchingPanelChanges, true);
-        jamHost.setJamViewVisible (mode == MainViewModes::jam, false);
-
-        // A metronome panel left open shows again in the main view.
-        if (viewModes.isToolShown (MainViewModes::metronome))
-            toolPanelChanged (MainViewModes::metronome);
-
-        if (viewModes.isJamViewVisible())
-            jamHost.fadeIn();
-
-        header.setMode (mode);
-    }
-
-    updateWindowSize();
-}
-
-void MainComponent::wireDetachedWindows()
-{
-    practiceHost.onContentSizeChanged = [this] { updateWindowSize(); };
-
-    detachedWindows.isWanted = [this] (DetachedWindows::Kind kind)
-    {
-        return kind == DetachedWindows::jam ? viewModes.isJamViewVisible() : viewModes.getMode() == MainViewModes::practice;
-    };
-    detachedWindows.setTopInset = [this] (DetachedWindows::Kind kind, std::optional<int> inset)
-    {
-        if (kind == DetachedWindows::jam)
-            jamView.setTopInset (inset.value_or (0), inset.has_value());
-        else if (auto* practice = practiceHost.getPracticeComponent())
-            practice->setTopInset (inset);
-    };
-    // Closing the Practice window brings the view back; closing the Jam window leaves JAM.
-    detachedWindows.onClosed = [this] (DetachedWindows::Kind kind)
-    {
-        if (kind == DetachedWindows::practice)
-            practiceHost.dockPracticeComponent();
-        else if (viewModes.getMode() == MainViewModes::jam)
-            viewModes.setMode (MainViewModes::play);
-    };
-}
-
-void MainComponent::miniModeChanged()
-{
-    // The mini view keeps the header without the mode switch.
-    header.setModeSwitchShown (! viewModes.isMiniMode());
-    practiceHost.miniModeChanged();
-    updateWindowSize();
-    repaint();
-
-    if (auto* window = findParentComponentOfClass<MainWindow>())
-        window->updateMiniViewButton();
-}
-
-void MainComponent::toolPanelChanged (int tool)
-{
-    const auto shown = viewModes.isToolShown (tool);
-    auto& panel = layout.toolPanel (tool);
-
-    if (panel.getParentComponent() != this)
-        addChildComponent (panel);
-
-    panel.setVisible (shown);
-
-    if (tool == MainViewModes::tuner)
-        tunerPanel.setActive (shown);
-
-    if (tool == MainViewModes::metronome)
-        updateMetronomeButton();
-    else
-        header.setToolState (tool, shown, shown);
-
-    if (! batchingPanelChanges)
-        updateWindowSize();
-
-    if (shown && tool == MainViewModes::recorder && recorderPanel.isShowing())
-        recorderPanel.grabKeyboardFocus();
-}
-
 void MainComponent::updateMetronomeButton()
 {
     const auto shown = viewModes.isToolShown (MainViewModes::metronome);

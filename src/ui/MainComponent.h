@@ -260,15 +260,9 @@ private:
 
     void wireCollaborators();
     void wireViews();
-    void wireViewModes();
-    void wireDetachedWindows();
     void wireMenusAndDuties();
     // The Jam view's manager: Jam mode first.
     void showJamManager();
-    // The views follow a change of the mode, the mini view or a tool panel.
-    void modeChanged (int previousMode);
-    void miniModeChanged();
-    void toolPanelChanged (int tool);
     void updateMetronomeButton();
     // The main window and the windows that go with it stay on top, or not.
     void setPinned (bool pinned);
@@ -342,6 +336,7 @@ private:
 
     friend class SettingsWiring;           // the Settings panel's hooks reach the stores
     friend class ProfileReload;            // reads every store again after a restore
+    friend class ViewModeWiring;           // the views follow the modes and tool panels
     friend class MainComponentInspector;   // tests look at the members in place
     friend class SceneCommandsInspector;
     friend class PresetCommandsInspector;
