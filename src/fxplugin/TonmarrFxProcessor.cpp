@@ -1,7 +1,7 @@
 #include "fxplugin/TonmarrFxProcessor.h"
 #include "fxplugin/TonmarrFxEditor.h"
+#include "fxplugin/FxLeftovers.h"
 #include "fxplugin/FxLog.h"
-#include "fxplugin/FxProjectState.h"
 #include "fxplugin/FxRigCapture.h"
 #include "fxplugin/LibraryWriter.h"
 
@@ -18,13 +18,11 @@ namespace
     constexpr int editCheckTicks = 34;
 
     // How long a DAW thread waits for the message thread: to prepare the
-    // chain (and restore a state set before), to build a state it asked for,
-    // and, in an offline render, to switch the scenes asked for.
+    // chain (and restore a state set before) and, in an offline render, to
+    // switch the scenes asked for.
     constexpr int prepareWaitMs = 2000;
-    constexpr int stateWaitMs = 2000;
     constexpr int offlineWaitMs = 5000;
     constexpr int offlineSceneWaitMs = 1000;
-    constexpr int stateLogIntervalMs = 30000;
     constexpr double maxTailSeconds = 60.0;
 
     // The plug-in's own VST3 identity, as JUCE's wrapper builds its class id
@@ -51,46 +49,6 @@ namespace
     {
         return count == 1 ? " plugin" : " plugins";
     }
-
-    // What a processor destroyed off the message thread leaves to it: the
-    // hosted windows (closed first), the plug-ins and the message link. A
-    // message never delivered (JUCE shutting down in the process) leaves them
-    // as they are: letting them go would need the message thread.
-    class Leftovers : public juce::CallbackMessage
-    {
-    public:
-        Leftovers (std::unique_ptr<HostedEditorWindows> w, std::unique_ptr<PluginChain::TakenSlots> s, FxMessageLink::Ptr l)
-            : windows (std::move (w)), slots (std::move (s)), link (std::move (l))
-        {
-        }
-
-        ~Leftovers() override
-        {
-            if (delivered)
-                return;
-
-            (void) windows.release();
-            (void) slots.release();
-
-            if (link != nullptr)
-                link->incReferenceCount();
-        }
-
-        void messageCallback() override
-        {
-            windows->closeAll();
-            windows.reset();
-            slots.reset();
-            link = nullptr;
-            delivered = true;
-        }
-
-    private:
-        std::unique_ptr<HostedEditorWindows> windows;
-        std::unique_ptr<PluginChain::TakenSlots> slots;
-        FxMessageLink::Ptr link;
-        bool delivered = false;
-    };
 
     // General notation with at most six significant digits: 48000, 44100, 88200.
     juce::String rateText (double rate)
@@ -162,7 +120,7 @@ TonmarrFxProcessor::~TonmarrFxProcessor()
         // The windows, the plug-ins and the link go to the message thread;
         // this thread never waits for it. The play head goes with this processor.
         chain.setPlayHead (nullptr);
-        (new Leftovers (std::move (hostedWindows), chain.takeAllSlots(), std::move (link)))->post();
+        (new FxLeftovers (std::move (hostedWindows), chain.takeAllSlots(), std::move (link)))->post();
     }
 
     writeFxLog ("Tonmarr FX #" + juce::String (instanceNumber) + " removed");
@@ -427,18 +385,10 @@ void TonmarrFxProcessor::asyncUpdate()
     if (preparePending.load())
         prepareChain();
 
-    // A newer block that arrives meanwhile stays pending for its own update.
-    if (const auto block = stateBlocks.beginRestore(); ! block.isEmpty())
-        restoreState (block);
-
-    stateBlocks.endRestore();
+    projectState.restorePending();
     scenes.applyRequests();
 
-    if (const auto wanted = freshStateWanted.load(); freshStateBuilt.load() < wanted)
-    {
-        recacheState();
-        freshStateBuilt.store (wanted);
-    }
+    projectState.buildRequested();
 
     handOver.ran();
 }
@@ -903,125 +853,12 @@ void TonmarrFxProcessor::requestSceneUpdate()
 
 //==============================================================================
 // Project state
-juce::MemoryBlock TonmarrFxProcessor::buildState()
-{
-    const juce::ScopedLock sl (processorLock);
-    const auto kept = stateBlocks.getKept();
-
-    // A block that could not be restored goes back unchanged until the player builds a rig.
-    if (! kept.isEmpty() && ! rigPresent)
-        return kept;
-
-    FxProjectState::Contents contents;
-    Preset captured;
-
-    if (rigPresent)
-    {
-        captured = captureRig();
-        contents.rig = &captured;
-        contents.source = sourceName;
-        contents.libraryHash = libraryHash;
-    }
-
-    contents.carried = kept;
-    return FxProjectState::build (contents, versionText);
-}
-
-void TonmarrFxProcessor::recacheState()
-{
-    stateBlocks.setCached (buildState());
-}
-
 void TonmarrFxProcessor::getStateInformation (juce::MemoryBlock& dest)
 {
-    if (! isMessageThread())
-    {
-        // The block is built on the message thread: ask it for the current
-        // one (a pending block is the current one already).
-        if (! stateBlocks.hasPending())
-        {
-            const auto ticket = ++freshStateWanted;
-            handOver.waitFor ([this, ticket] { return freshStateBuilt.load() >= ticket; }, stateWaitMs);
-        }
-
-        dest = stateBlocks.serve();
-        return;
-    }
-
-    if (auto pending = stateBlocks.getPending(); ! pending.isEmpty())
-    {
-        dest = std::move (pending);
-        return;
-    }
-
-    dest = buildState();
-    stateBlocks.setCached (dest);
-
-    const auto now = juce::Time::getMillisecondCounter();
-
-    if (! stateLogged || now - lastStateLogTime > (juce::uint32) stateLogIntervalMs)
-    {
-        log ("state saved (" + juce::String ((juce::int64) dest.getSize()) + " bytes)");
-        lastStateLogTime = now;
-        stateLogged = true;
-    }
+    projectState.getStateInformation (dest);
 }
 
 void TonmarrFxProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
-        return;
-
-    juce::MemoryBlock block (data, (size_t) sizeInBytes);
-
-    if (isMessageThread())
-    {
-        restoreState (block);
-        return;
-    }
-
-    stateBlocks.setPending (std::move (block));
-    audio.muted.store (true);
-    log ("state received off the message thread; restoring shortly");
-    link->trigger();
-}
-
-bool TonmarrFxProcessor::restoreState (const juce::MemoryBlock& block)
-{
-    auto result = FxProjectState::read (block.getData(), block.getSize());
-
-    if (result.outcome == FxProjectState::ReadResult::unreadable)
-        return keepUnreadableState (block, result.message);
-
-    if (result.outcome == FxProjectState::ReadResult::emptyRig)
-    {
-        clearRig();
-        log ("state restored (empty rig)");
-    }
-    else
-    {
-        activateRig (result.preset, result.source);
-        libraryHash = result.libraryHash;
-        log ("state restored (stateVersion " + juce::String (result.stateVersion) + ")");
-    }
-
-    if (! result.carried.isEmpty())
-        stateBlocks.setKept (std::move (result.carried));
-
-    recacheState();
-    return true;
-}
-
-bool TonmarrFxProcessor::keepUnreadableState (const juce::MemoryBlock& block, const juce::String& message)
-{
-    {
-        const juce::ScopedLock sl (processorLock);
-        resetToEmptyRig();
-        stateBlocks.keepUnreadable (block);
-    }
-
-    setStatus (message, 2);
-    log ("state not restored: " + message);
-    send();
-    return false;
+    projectState.setStateInformation (data, sizeInBytes);
 }

@@ -8,6 +8,7 @@
 #include "fxplugin/FxSlotStatus.h"
 #include "fxplugin/FxSlotTracking.h"
 #include "fxplugin/FxStateBlocks.h"
+#include "fxplugin/FxStateExchange.h"
 #include "fxplugin/HostedEditorWindows.h"
 #include "fxplugin/PluginInventory.h"
 #include "fxplugin/RigLibrary.h"
@@ -30,7 +31,8 @@
 //
 // It owns a PluginChain (the application's chain engine) run inside an
 // FxAudioPath, and the rig: a Preset whose guitar slot i always describes
-// chain slot i, with its scenes (FxRigScenes). Every operation that changes the rig, a scene, a slot or the
+// chain slot i, with its scenes (FxRigScenes) and its project state
+// (FxStateExchange). Every operation that changes the rig, a scene, a slot or the
 // status runs on the message thread, returns an error text where it can fail
 // (empty on success), sets the status text with a severity (0 information,
 // 1 warning, 2 error) and ends with one change message of getChangeBroadcaster(),
@@ -59,6 +61,7 @@
 class TonmarrFxProcessor : public juce::AudioProcessor,
                            public juce::AudioProcessorParameter::Listener,
                            private FxRigScenes::Host,
+                           private FxStateExchange::Host,
                            private FxMessageLink::Target
 {
 public:
@@ -107,7 +110,7 @@ public:
     // The rig (message thread)
     bool loadPresetFromLibrary (const juce::String& name);
     juce::String saveToLibrary (const juce::String& name, const juce::String& group);
-    void clearRig();
+    void clearRig() override;
     juce::String addPlugin (const juce::PluginDescription& description, int position);
     void removePlugin (int slot);
     void moveSlot (int from, int to);
@@ -132,8 +135,8 @@ public:
     bool slotHasSceneMarker (int slot) const          { return scenes.slotHasSceneMarker (slot); }
 
     //==============================================================================
-    // Project state (message thread)
-    bool restoreState (const juce::MemoryBlock& block);
+    // Project state (message thread; FxStateExchange does the work)
+    bool restoreState (const juce::MemoryBlock& block)  { return projectState.restoreState (block); }
 
     //==============================================================================
     // What the editor reads (message thread)
@@ -185,8 +188,6 @@ private:
     void processInChunks (juce::AudioBuffer<float>&, juce::MidiBuffer&, bool hostBypass);
     void announceFaults();
 
-    void activateRig (const Preset& preset, const juce::String& source);
-    Preset captureRig();
     void releaseRig();
     void detectEdits();
     PluginChain::RestoreOptions restoreOptions() const;
@@ -203,10 +204,12 @@ private:
     void sceneLabelsChanged() override;
     void requestSceneUpdate() override;
 
-    juce::MemoryBlock buildState();
-    void recacheState();
-    bool keepUnreadableState (const juce::MemoryBlock& block, const juce::String& message);
-    void resetToEmptyRig();
+    // FxStateExchange::Host
+    void activateRig (const Preset& preset, const juce::String& source) override;
+    Preset captureRig() override;
+    void resetToEmptyRig() override;
+    void wakeMessageThread() override                 { link->trigger(); }
+    void recacheState()                               { projectState.recacheState(); }
 
 
     //==============================================================================
@@ -228,9 +231,6 @@ private:
     int statusSeverity = 0;
 
     FxStateBlocks stateBlocks;
-    juce::uint32 lastStateLogTime = 0;
-    bool stateLogged = false;
-    std::atomic<juce::uint32> freshStateWanted { 0 }, freshStateBuilt { 0 };
 
     double lastSampleRate = 0.0;
     int lastBlockSize = 0;
@@ -247,6 +247,9 @@ private:
 
     FxAudioPath audio;
     std::atomic<double> tail { 0.0 };
+
+    FxStateExchange projectState { *this, stateBlocks, handOver, processorLock, sourceName, libraryHash, audio.muted,
+                                   versionText };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TonmarrFxProcessor)
 };
