@@ -76,5 +76,6 @@ private:
     bool prefsWritable = true;
     bool knownListWritable = true;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PluginManager)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginManager)
 };

@@ -200,5 +200,6 @@ private:
     juce::String lastSaveError;
     juce::ListenerList<Listener> listeners;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PresetLibrary)
     JUCE_DECLARE_NON_COPYABLE (PresetLibrary)
 };

@@ -3,10 +3,15 @@
 
 PluginStarMenuItem::PluginStarMenuItem (PluginManager& pluginManager, const juce::PluginDescription& d,
                                         std::function<void()> onToggled)
-    : StarMenuItem (d.name, false, std::move (onToggled)), manager (pluginManager), description (d)
+    : StarMenuItem (d.name, false, std::move (onToggled)), manager (&pluginManager), description (d)
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
 
-bool PluginStarMenuItem::isFavourite() const   { return manager.isFavourite (description); }
-void PluginStarMenuItem::toggleFavourite()     { manager.toggleFavourite (description); }
+bool PluginStarMenuItem::isFavourite() const   { return manager != nullptr && manager->isFavourite (description); }
+
+void PluginStarMenuItem::toggleFavourite()
+{
+    if (manager != nullptr)
+        manager->toggleFavourite (description);
+}

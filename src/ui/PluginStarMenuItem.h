@@ -1,9 +1,8 @@
 #pragma once
 
+#include "audio/PluginManager.h"
 #include "ui/StarMenuItem.h"
 #include <juce_audio_processors/juce_audio_processors.h>
-
-class PluginManager;
 
 // A plug-in entry of the add-plugin menu; its star keeps the plug-in among
 // the favourites of the plug-in manager.
@@ -17,7 +16,8 @@ private:
     bool isFavourite() const override;
     void toggleFavourite() override;
 
-    PluginManager& manager;
+    // A menu being closed may still paint after the manager went.
+    juce::WeakReference<PluginManager> manager;
     juce::PluginDescription description;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginStarMenuItem)

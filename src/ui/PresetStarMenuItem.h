@@ -1,10 +1,10 @@
 #pragma once
 
+#include "rig/PresetLibrary.h"
 #include "ui/StarMenuItem.h"
 
-class PresetLibrary;
-
-// A preset row of the preset browser. The library must outlive the open menu.
+// A preset row of the preset browser. A menu being closed may still paint
+// after its library went (the main component's end): the row then shows no star.
 class PresetStarMenuItem : public StarMenuItem
 {
 public:
@@ -20,7 +20,7 @@ private:
     // The row's preset now: found again by name when the library changed meanwhile, else -1.
     int findPreset() const;
 
-    PresetLibrary& library;
+    juce::WeakReference<PresetLibrary> library;
     const int presetIndex;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetStarMenuItem)

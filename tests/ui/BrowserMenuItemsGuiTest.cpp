@@ -102,6 +102,38 @@ TEST_F (BrowserMenuItemsGui, RowsHaveTheirIdealSizes)
     }
 }
 
+// A closing menu may paint once more after its library went (as at the main
+// component's end): the row then draws as a row without a star, and reads no
+// freed library.
+TEST_F (BrowserMenuItemsGui, ARowThatOutlivesItsLibraryPaintsAsOneWithoutAFavourite)
+{
+    TempFolder otherFolder;
+    auto gone = std::make_unique<PresetLibrary> (otherFolder.get());
+    Preset favourite;
+    favourite.name = "Clean";
+    ASSERT_GE (gone->savePreset (favourite), 0);
+    ASSERT_TRUE (gone->toggleFavourite (0));
+
+    PresetStarMenuItem orphan (*gone, 0, false, {});
+    gone.reset();
+
+    addPreset ("Clean");
+    PresetStarMenuItem plain (library, 0, false, {});
+
+    for (auto* row : { &orphan, &plain })
+        row->setSize (280, 30);
+
+    const auto a = orphan.createComponentSnapshot (orphan.getLocalBounds());
+    const auto b = plain.createComponentSnapshot (plain.getLocalBounds());
+    int differing = 0;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            differing += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+
+    EXPECT_EQ (differing, 0);
+}
+
 TEST_F (BrowserMenuItemsGui, TheBrowserMenuListsSectionsStarRowsAndActions)
 {
     const juce::StringArray actions { "0:separator:", "-1101:action:Start empty", "1100:action:Preset Manager..." };
