@@ -1,13 +1,11 @@
 #include "sources/AudioRecorder.h"
-#include "app/Diagnostics.h"
 #include "app/ProfileStore.h"
-#include "audio/ExtraAudioFormats.h"
 #include "audio/Transport.h"
 #include "platform/ChildPath.h"
 #include "sources/LevelDb.h"
 #include "sources/BandLimitedResampler.h"
 #include "sources/RecorderBuffers.h"
-#include "sources/TakeFile.h"
+#include "sources/RecorderTakeFiles.h"
 
 #include <cmath>
 #include <utility>
@@ -21,22 +19,6 @@ namespace
 
     using Resampler = BandLimitedResampler;
 }
-
-// The editing lock's scope at the recorder's limit of tries, or without a limit.
-class AudioRecorder::EditScope : public RecorderEditLock::Scope
-{
-public:
-    explicit EditScope (AudioRecorder& r, bool waitWithoutLimit = false)
-        : Scope (r.edits, waitWithoutLimit ? -1 : editTries), recorder (r)
-    {
-    }
-
-    // An operation declines while the take is being converted.
-    explicit operator bool() const noexcept  { return Scope::operator bool() && ! recorder.converting.load(); }
-
-private:
-    const AudioRecorder& recorder;
-};
 
 //==============================================================================
 AudioRecorder::AudioRecorder()
@@ -808,173 +790,12 @@ juce::String AudioRecorder::getSongName() const
 
 bool AudioRecorder::loadTake (const juce::File& file, juce::AudioFormatManager* formats)
 {
-    if (! file.existsAsFile() || noBuffers)
-        return false;
-
-    juce::AudioFormatManager basicFormats;
-
-    if (formats == nullptr)
-    {
-        registerBasicAudioFormats (basicFormats);
-        formats = &basicFormats;
-    }
-
-    std::unique_ptr<juce::AudioFormatReader> reader (formats->createReaderFor (file));
-
-    if (reader == nullptr)
-        return false;
-
-    double rate = 0.0;
-    int cap = 0;
-
-    {
-        const EditScope scope (*this);
-
-        if (! scope)
-            return false;
-
-        rate = deviceRate.load();
-        cap = capacity.load();
-    }
-
-    TakeFile::Decoded decoded;
-
-    if (! TakeFile::decode (*reader, rate, cap, decoded))
-        return false;
-
-    const EditScope scope (*this);
-
-    if (! scope || deviceRate.load() != rate || capacity.load() < decoded.length || buffers == nullptr)
-        return false;
-
-    state.store (idle);
-    takeEnded.store (false);
-    dubPending.store (false);
-    countInRemaining.store (0);
-
-    for (int c = 0; c < 2; ++c)
-        juce::FloatVectorOperations::copy (buffers->take[c], decoded.audio.getReadPointer (c), decoded.length);
-
-    buffers->takeExtent = juce::jmax (buffers->takeExtent, decoded.length);
-    ++generation;
-    takeLength.store (decoded.length);
-    playPosition.store (0);
-    takePresent.store (true);
-    unsaved.store (false);
-    dubLayerKept.store (false);
-    practiceMixCaptured.store (false);
-    dubCount.store (0);
-    loadTruncated.store ((juce::int64) cap < decoded.fullLength);
-
-    const juce::ScopedLock sl (nameLock);
-    takeName = file.getFileNameWithoutExtension();
-    songName = {};
-    return true;
-}
-
-juce::Result AudioRecorder::failWrite (const juce::File& file, const juce::String& reason) const
-{
-    const auto message = "Take not saved as " + file.getFullPathName() + ": " + reason;
-    Diagnostics::log (message);
-    return juce::Result::fail (message);
+    return RecorderTakeFiles::loadTake (*this, file, formats);
 }
 
 juce::Result AudioRecorder::writeTakeWav (const juce::File& file, int kind)
 {
-    // The chosen name is taken as it is: "~idea.mp3" becomes "~idea.wav" in its folder.
-    const auto target = file.hasFileExtension ("wav") ? file
-                      : ChildPath::placeBelow (file.getParentDirectory(), file.getFileNameWithoutExtension() + ".wav");
-
-    if (kind < takeWithLayer || kind > dubLayerOnly)
-        return failWrite (target, "unknown kind of take file");
-
-    juce::AudioBuffer<float> audio (channels.load(), takeLength.load());
-    juce::int64 noted = 0;
-    double rate = 0.0;
-
-    {
-        // No edit and no device start meanwhile. The audio thread goes on
-        // playing: it only reads the take, and writes the record and mix
-        // buffers only while it captures, when their copy waits for it.
-        const juce::ScopedLock sl (edits.getLock());
-
-        if (takeEnded.load())
-        {
-            const EditScope scope (*this);
-
-            if (! scope)
-                return failWrite (target, "the recorder is busy");
-
-            if (takeEnded.exchange (false))
-                finaliseTake();
-        }
-
-        if (converting.load())
-            return failWrite (target, "the take is being converted to the device's new rate");
-
-        if (! hasTake() || buffers == nullptr)
-            return failWrite (target, "there is no take");
-
-        if (kind == dubLayerOnly && ! dubLayerKept.load())
-            return failWrite (target, "the take has no dub layer");
-
-        if (kind == takeWithBackingTrack && ! practiceMixCaptured.load())
-            return failWrite (target, "no backing track was captured with the take");
-
-        const int n = takeLength.load();
-        const int numChannels = channels.load();
-
-        if (audio.getNumChannels() != numChannels || audio.getNumSamples() != n)
-            audio.setSize (numChannels, n, false, false, true);
-
-        const bool layered = dubLayerKept.load();
-        noted = generation.load();
-        rate = deviceRate.load();
-
-        auto copyTake = [&]
-        {
-            buffers->mixDown (audio, n, kind == dubLayerOnly, layered, kind == takeWithBackingTrack);
-        };
-
-        const int s = state.load();
-        const bool captureMayWrite = s == recording || s == waitingForSignal || s == countingIn;
-        const bool readsCapture = kind != takeWithLayer || layered;
-
-        if (captureMayWrite && readsCapture)
-        {
-            const EditScope scope (*this);
-
-            if (! scope)
-                return failWrite (target, "the recorder is busy");
-
-            copyTake();
-        }
-        else
-        {
-            copyTake();
-        }
-    }
-
-    const auto error = TakeFile::writeWav (target, audio, rate);
-
-    if (error.isNotEmpty())
-    {
-        Diagnostics::log ("Take not saved: " + error);
-        return juce::Result::fail (error);
-    }
-
-    // A take that changed while it was copied or written keeps its name and
-    // stays unsaved.
-    const juce::ScopedLock sl (edits.getLock());
-
-    if (generation.load() == noted)
-    {
-        unsaved.store (false);
-        const juce::ScopedLock names (nameLock);
-        takeName = target.getFileNameWithoutExtension();
-    }
-
-    return juce::Result::ok();
+    return RecorderTakeFiles::writeTakeWav (*this, file, kind);
 }
 
 juce::String AudioRecorder::nextTakeName (const juce::String& song)

@@ -143,7 +143,7 @@ public:
     juce::String getSongName() const;
 
     //==============================================================================
-    // Message thread: take files.
+    // Message thread: take files (RecorderTakeFiles loads and writes them).
 
     // Makes the file the take, resampled to the device rate and cut to five
     // minutes (wasLoadTruncated then says so), named after the file and with
@@ -174,6 +174,7 @@ public:
 
 private:
     class EditScope;
+    friend class RecorderTakeFiles;   // loads and writes the take
 
     // Audio thread.
     bool tickCountIn (Transport* transport, int numSamples) noexcept;
@@ -190,8 +191,6 @@ private:
     void clearRecordBuffers (int numSamples) noexcept;
     void stopRecordingLocked();
     bool hasBuffers() const noexcept;
-
-    juce::Result failWrite (const juce::File& file, const juce::String& reason) const;
 
     std::atomic<double> deviceRate { 48000.0 };
     std::atomic<double> takeRate { 48000.0 };
@@ -235,4 +234,20 @@ private:
     struct CaptureSpan { int position = 0, offset = 0, count = 0; } captureSpan;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioRecorder)
+};
+
+// The editing lock's scope at the recorder's limit of tries, or without a limit.
+class AudioRecorder::EditScope : public RecorderEditLock::Scope
+{
+public:
+    explicit EditScope (AudioRecorder& r, bool waitWithoutLimit = false)
+        : Scope (r.edits, waitWithoutLimit ? -1 : editTries), recorder (r)
+    {
+    }
+
+    // An operation declines while the take is being converted.
+    explicit operator bool() const noexcept  { return Scope::operator bool() && ! recorder.converting.load(); }
+
+private:
+    const AudioRecorder& recorder;
 };
