@@ -152,9 +152,6 @@ private:
     void reportWriteFailure();
     void changed()                                           { if (onChanged != nullptr) onChanged(); }
     void wireControls();
-    void showJamValues (const RiffManager::Jam& jam);
-    void showPattern (juce::ComboBox& box, int style, const juce::String& beatJson);
-    RiffManager::Jam editedCopy (const RiffManager::Jam& jam);
     void onTempoEdited();
     void onPresetChosen();
     void onGroupChosen();
