@@ -187,8 +187,11 @@ namespace soak::steps
             jam.hasB = sessions.getChildFile (id).getChildFile ("B.wav").existsAsFile();
         }
 
+        // A "Clear all loops" still holds the jam's files as they were: the
+        // restore leaves the looper as it is. A take not saved yet is saved
+        // after it, as a New jam when the restored jams lack its jam.
         ctx.model = restored;
-        ctx.clearedAllHeld = false;
+        ctx.jamTouched = true;
         return true;
     }
 

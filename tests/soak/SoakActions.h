@@ -41,6 +41,17 @@ namespace soak
         // its saved files are held as they were.
         bool clearedAllHeld = false;
 
+        // The bar counts the looper's undo puts back: a part's count when its
+        // take began (undoing the take empties it) or when it was cleared
+        // (undoing the clear brings its audio back), newest last.
+        struct BarsUndo
+        {
+            int part = 0;
+            bool take = false;
+            int bars = 4;
+        };
+        std::vector<BarsUndo> barsUndo;
+
         // The Jam view was used since the last settling: its save may be due.
         bool jamTouched = false;
 

@@ -17,6 +17,13 @@ namespace soak::steps
     //==============================================================================
     // JAM: the looper and the saved jams.
 
+    // The model's bar count of a part of the jam in the looper.
+    int* modelBars (Context& ctx, int part)
+    {
+        const auto at = ctx.model.jams.find (currentJamId (ctx));
+        return at == ctx.model.jams.end() ? nullptr : (part == 0 ? &at->second.barsA : &at->second.barsB);
+    }
+
     bool jamRecord (Context& ctx, const Action& action)
     {
         auto& view = jamView (ctx);
@@ -29,12 +36,17 @@ namespace soak::steps
         if (part == 1)
             view.setTwoLoops (true);
 
+        // A New jam is in the model once its first save named it.
+        const auto* barsBefore = modelBars (ctx, part);
+        const auto bars = barsBefore != nullptr ? *barsBefore : engine.getPartBars (part);
         view.getActions().loopRecordDub (part);
         pump (5);
         const auto recorded = waitForLooper (ctx, [&] { return engine.partHasLoop (part) && ! view.isCapturing(); });
 
         if (! recorded)
             ctx.fail ("the take on loop " + juce::String (part == 0 ? "A" : "B") + " did not end");
+        else
+            ctx.barsUndo.push_back ({ part, true, bars });
 
         ctx.clearedAllHeld = false;
         waitForJamSave (ctx);
@@ -86,8 +98,32 @@ namespace soak::steps
         if (view.isCapturing() || ! view.getActions().canUndo())
             return false;
 
+        const bool had[] = { looper (ctx).partHasLoop (0), looper (ctx).partHasLoop (1) };
         view.undo();
         pump (20);
+
+        // An undone take empties its part and puts its bar count back; an
+        // undone clear brings the audio back with the count it had then.
+        for (int part = 0; part < 2; ++part)
+        {
+            const bool has = looper (ctx).partHasLoop (part);
+
+            if (has == had[part])
+                continue;
+
+            for (auto e = ctx.barsUndo.rbegin(); e != ctx.barsUndo.rend(); ++e)
+            {
+                if (e->part == part && e->take == had[part])
+                {
+                    if (auto* bars = modelBars (ctx, part))
+                        *bars = e->bars;
+
+                    ctx.barsUndo.erase (std::next (e).base());
+                    break;
+                }
+            }
+        }
+
         ctx.clearedAllHeld = ctx.clearedAllHeld && view.getActions().clearedSinceSave();
         waitForJamSave (ctx);
         return true;
@@ -101,9 +137,14 @@ namespace soak::steps
         if (view.isCapturing() || ! looper (ctx).partHasLoop (part))
             return false;
 
+        const auto* barsBefore = modelBars (ctx, part);
+        const auto bars = barsBefore != nullptr ? *barsBefore : looper (ctx).getPartBars (part);
         view.getActions().confirmClearPart (part);
         pump (10);
         closeStrayAlerts (ctx);
+
+        if (! looper (ctx).partHasLoop (part))
+            ctx.barsUndo.push_back ({ part, false, bars });
         waitForJamSave (ctx);
         return true;
     }

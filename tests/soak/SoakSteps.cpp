@@ -207,12 +207,18 @@ namespace soak::steps
 
         auto& view = mainOf (ctx).getJamView();
         auto& autosave = sessions->getAutosave();
+        auto& engine = looper (ctx);
         pump (80);
+
+        // No save due is at rest only once the looper holds nothing unsaved:
+        // a take whose jam went (deleted, or not in a restored backup) is
+        // saved as a New jam after the view's next tick.
         pumpUntil ([&]
         {
             const auto due = autosave.getDueTime();
             return ! view.isCapturing()
-                   && (due == 0 || ctx.clearedAllHeld || (juce::int32) (juce::Time::getMillisecondCounter() - due) > 150);
+                   && (ctx.clearedAllHeld
+                       || (due == 0 ? ! engine.hasUnsavedAudio() : (juce::int32) (juce::Time::getMillisecondCounter() - due) > 150));
         }, 4000);
     }
 
