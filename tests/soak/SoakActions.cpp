@@ -142,8 +142,11 @@ namespace soak::steps
         if (! answer (ctx, "Restore Default profile", 1))
             return true;
 
+        // The rig and the views come back after the files: a take whose jam
+        // the backup lacks may then be saved as a New jam, after the quiet period.
         pump (30);
         closeStrayAlerts (ctx);
+        pump (1000);
 
         // "Restored into Default", or with the files restored named and
         // those the backup lacks kept: "Restored a.xml, b.xml into Default;
