@@ -137,6 +137,9 @@ namespace soak::steps
         if (panel == nullptr || ! ctx.backup || mainOf (ctx).getJamView().isCapturing())
             return false;
 
+        const auto takeJam = currentJamId (ctx);
+        const bool takeHasLoops = looper (ctx).partHasLoop (0) || looper (ctx).partHasLoop (1);
+        const auto before = ctx.model;
         panel->confirmRestore (ctx.backupFile);
 
         if (! answer (ctx, "Restore Default profile", 1))
@@ -193,6 +196,15 @@ namespace soak::steps
         // A "Clear all loops" still holds the jam's files as they were: the
         // restore leaves the looper as it is. A take not saved yet is saved
         // after it, as a New jam when the restored jams lack its jam.
+        // A take whose jam the backup lacks is kept: the program saves it as
+        // a New jam (at once when the restored mode leaves JAM, else at its
+        // next change, which the settling sees).
+        if (takeHasLoops && restored.jams.find (takeJam) == restored.jams.end())
+            for (const auto& [id, jam] : Store::read().jams)
+                if (restored.jams.find (id) == restored.jams.end() && before.jams.find (id) == before.jams.end()
+                    && jam.name.startsWith ("Jam "))
+                    restored.jams[id] = jam;
+
         ctx.model = restored;
         ctx.jamTouched = true;
         return true;
