@@ -9,6 +9,7 @@
 //   TONMARR_SOAK_SEED=7 TONMARR_SOAK_STEPS=50000 build/tests/tonmarr_soak_tests --gtest_filter=SoakGui.Search
 // and a sequence a failure printed:
 //   TONMARR_SOAK_REPLAY="..." build/tests/tonmarr_soak_tests --gtest_filter=SoakGui.Replay
+// (or TONMARR_SOAK_REPLAY=@file, the sequence in that file).
 
 #include "SoakRunner.h"
 #include "support/BareDisplay.h"
@@ -67,7 +68,11 @@ TEST_F (SoakGui, Search)
 
 TEST_F (SoakGui, Replay)
 {
-    const auto sequence = juce::SystemStats::getEnvironmentVariable ("TONMARR_SOAK_REPLAY", {});
+    // "@file" reads a sequence too long for the environment (over 128 KB).
+    auto sequence = juce::SystemStats::getEnvironmentVariable ("TONMARR_SOAK_REPLAY", {});
+
+    if (sequence.startsWithChar ('@'))
+        sequence = juce::File (sequence.substring (1)).loadFileAsString().trim().unquoted();
 
     if (sequence.isEmpty())
         GTEST_SKIP() << "TONMARR_SOAK_REPLAY replays a sequence a failure printed";
