@@ -156,11 +156,22 @@ namespace soak::steps
         if (view.isCapturing() || ! (looper (ctx).partHasLoop (0) || looper (ctx).partHasLoop (1)))
             return false;
 
+        int barsBefore[2] = { 4, 4 };
+        const bool had[] = { looper (ctx).partHasLoop (0), looper (ctx).partHasLoop (1) };
+
+        for (int part = 0; part < 2; ++part)
+            barsBefore[part] = modelBars (ctx, part) != nullptr ? *modelBars (ctx, part) : looper (ctx).getPartBars (part);
+
         view.confirmClearAllLoops();
         pump (10);
 
         if (auto* alert = modalAlert())
             answer (ctx, alert->getName(), 1);
+
+        // Undoable here: both parts come back with their bars.
+        for (int part = 0; part < 2; ++part)
+            if (had[part] && ! looper (ctx).partHasLoop (part))
+                ctx.barsUndo.push_back ({ part, false, barsBefore[part] });
 
         ctx.clearedAllHeld = view.getActions().clearedSinceSave();
         waitForJamSave (ctx);
@@ -176,6 +187,7 @@ namespace soak::steps
 
         auto* sessions = Inspector::jamSessions (mainOf (ctx));
         sessions->getAutosave().newJam (juce::Time::getMillisecondCounter());
+        ctx.barsUndo.clear();   // a New jam or a load empties the undo history
         pump (20);
         closeStrayAlerts (ctx);
         ctx.clearedAllHeld = view.getActions().clearedSinceSave();
@@ -192,7 +204,9 @@ namespace soak::steps
             return false;
 
         // A click on its row in the sessions list.
-        Inspector::jamSessions (mainOf (ctx))->loadJam (index);
+        if (Inspector::jamSessions (mainOf (ctx))->loadJam (index))
+            ctx.barsUndo.clear();
+
         pump (20);
         closeStrayAlerts (ctx);
         ctx.clearedAllHeld = view.getActions().clearedSinceSave();
