@@ -24,6 +24,14 @@ namespace soak::steps
         return at == ctx.model.jams.end() ? nullptr : (part == 0 ? &at->second.barsA : &at->second.barsB);
     }
 
+    // The count an undo puts back: the model's, or the looper's for a New
+    // jam, which is in the model once its first save named it.
+    int barsToRestore (Context& ctx, int part)
+    {
+        const auto* bars = modelBars (ctx, part);
+        return bars != nullptr ? *bars : looper (ctx).getPartBars (part);
+    }
+
     bool jamRecord (Context& ctx, const Action& action)
     {
         auto& view = jamView (ctx);
@@ -36,9 +44,7 @@ namespace soak::steps
         if (part == 1)
             view.setTwoLoops (true);
 
-        // A New jam is in the model once its first save named it.
-        const auto* barsBefore = modelBars (ctx, part);
-        const auto bars = barsBefore != nullptr ? *barsBefore : engine.getPartBars (part);
+        const auto bars = barsToRestore (ctx, part);
         view.getActions().loopRecordDub (part);
         pump (5);
         const auto recorded = waitForLooper (ctx, [&] { return engine.partHasLoop (part) && ! view.isCapturing(); });
@@ -137,8 +143,7 @@ namespace soak::steps
         if (view.isCapturing() || ! looper (ctx).partHasLoop (part))
             return false;
 
-        const auto* barsBefore = modelBars (ctx, part);
-        const auto bars = barsBefore != nullptr ? *barsBefore : looper (ctx).getPartBars (part);
+        const auto bars = barsToRestore (ctx, part);
         view.getActions().confirmClearPart (part);
         pump (10);
         closeStrayAlerts (ctx);
@@ -156,11 +161,8 @@ namespace soak::steps
         if (view.isCapturing() || ! (looper (ctx).partHasLoop (0) || looper (ctx).partHasLoop (1)))
             return false;
 
-        int barsBefore[2] = { 4, 4 };
         const bool had[] = { looper (ctx).partHasLoop (0), looper (ctx).partHasLoop (1) };
-
-        for (int part = 0; part < 2; ++part)
-            barsBefore[part] = modelBars (ctx, part) != nullptr ? *modelBars (ctx, part) : looper (ctx).getPartBars (part);
+        const int barsBefore[] = { barsToRestore (ctx, 0), barsToRestore (ctx, 1) };
 
         view.confirmClearAllLoops();
         pump (10);
